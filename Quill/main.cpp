@@ -1,1 +1,11 @@
-int main(){return 0;}
+// Quill: the process entry runs first (heaps, fault handling, the core thread), then the shell.
+#include "Quill/shell.h"
+#include "System/debserver.h"
+#include "System/sysman.h"
+
+int main(int argc, char** argv) {
+    // Until the debug server exists, its console text shows on standard error.
+    DebugSink::SetEcho(true);
+    ProcessEntry();
+    return RunShell(argc, argv);
+}

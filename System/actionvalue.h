@@ -24,8 +24,10 @@ enum ActionCode : std::int32_t {
 constexpr std::int32_t kActionTagList = -1998;
 constexpr std::int32_t kActionTagNone = -2000;
 
-// Bytes a code takes in an argument block, and bytes of result storage. Fatal ("action error")
-// for an invalid code (-989 to 0).
+// Bytes a code takes in an argument block, and bytes of result storage: none 0, double 8,
+// addresses 8 (they are 64-bit here), other scalars 4, a record of n bytes n rounded up to 4 in
+// a block and n in storage. Fatal ("action error") for an invalid code (-989 to 0, or a list
+// terminator below -999).
 std::size_t ActionCodeBlockSize(std::int32_t code);
 std::size_t ActionCodeStorageSize(std::int32_t code);
 
@@ -54,8 +56,7 @@ template <class T> void Put(std::byte*& p, const T& v) {
     } else if constexpr (std::is_null_pointer_v<U>) {
         std::memset(p, 0, sizeof(void*));
     } else if constexpr (std::is_pointer_v<U>) {
-        const void* q = v;
-        std::memcpy(p, &q, sizeof(void*));
+        std::memcpy(p, &v, sizeof(U));
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
         if constexpr (sizeof(U) <= 4) {
             std::int32_t w = static_cast<std::int32_t>(v);
@@ -79,9 +80,7 @@ template <class T> Bare<T> Get(const std::byte*& p) {
         std::memcpy(&d, p, 8);
         out = static_cast<U>(d);
     } else if constexpr (std::is_pointer_v<U>) {
-        void* q;
-        std::memcpy(&q, p, sizeof(void*));
-        out = static_cast<U>(q);
+        std::memcpy(&out, p, sizeof(U));
     } else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) {
         if constexpr (sizeof(U) <= 4) {
             std::int32_t w;
@@ -104,7 +103,7 @@ template <class... A> struct Packed {
     alignas(16) std::byte bytes[BlockSize<A...>() == 0 ? 1 : BlockSize<A...>()];
     static constexpr std::size_t size = BlockSize<A...>();
     explicit Packed(const A&... a) {
-        std::byte* p = bytes;
+        [[maybe_unused]] std::byte* p = bytes;
         (Put(p, a), ...);
     }
 };
@@ -131,14 +130,17 @@ template <class R> void StoreResult(const R& r, void* storage, std::size_t size)
             }
         }
     } else {
+        static_assert(std::is_trivially_copyable_v<U>, "records return by value as bytes");
         std::memcpy(storage, &r, size < sizeof(U) ? size : sizeof(U));
     }
 }
 
 }  // namespace action_detail
 
-// A call target: a plain function or a member function, with a typed invoker. The
-// this-adjustment is kept for the record; typed invokers convert the object pointer themselves.
+// A call target: a plain function or a member function, with a typed invoker that unpacks an
+// argument block for the function's own parameter types. The object pointer handed to a member
+// target must already point at the member's class: callers that keep a derived object add the
+// this-adjustment (Adjustment) to it, as the actions do.
 class FnRef {
 public:
     using Invoker = void (*)(const FnRef& self, void* object, const std::byte* args, std::size_t n,
@@ -147,33 +149,49 @@ public:
     FnRef() = default;
     FnRef(std::nullptr_t) {}
 
-    template <class R, class... A> FnRef(R (*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment) {
+    template <class R, class... A> FnRef(R (*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment),
+        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         std::memcpy(target_, &f, sizeof f);
         invoke_ = &InvokePlain<R, A...>;
     }
-    template <class C, class R, class... A> FnRef(R (C::*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment) {
+    template <class C, class R, class... A> FnRef(R (C::*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment),
+        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         static_assert(sizeof f <= sizeof target_);
         std::memcpy(target_, &f, sizeof f);
         invoke_ = &InvokeMember<C, R (C::*)(A...), R, A...>;
     }
-    template <class C, class R, class... A> FnRef(R (C::*f)(A...) const, std::int32_t adjustment = 0) : adjustment_(adjustment) {
+    template <class C, class R, class... A> FnRef(R (C::*f)(A...) const, std::int32_t adjustment = 0) : adjustment_(adjustment),
+        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         static_assert(sizeof f <= sizeof target_);
         std::memcpy(target_, &f, sizeof f);
         invoke_ = &InvokeMember<const C, R (C::*)(A...) const, R, A...>;
     }
+    // A lambda without captures, as its function.
+    template <class F>
+        requires(std::is_empty_v<F> && std::is_class_v<F> && requires(F f) { +f; })
+    FnRef(F f, std::int32_t adjustment = 0) : FnRef(+f, adjustment) {}
 
     bool IsNull() const { return invoke_ == nullptr; }
     explicit operator bool() const { return invoke_ != nullptr; }
     std::int32_t Adjustment() const { return adjustment_; }
-    // Identity of the target, for logs and comparisons.
-    const void* Address() const { return target_; }
+    // The code address of a plain function (the first word of a member target), for logs.
+    const void* Address() const {
+        const void* a;
+        std::memcpy(&a, target_, sizeof a);
+        return a;
+    }
+    // Bytes of argument block the target's parameters take by the slot rules (also known for a
+    // null function of a given signature).
+    std::size_t ArgBytes() const { return argBytes_; }
     bool operator==(const FnRef& o) const {
         return invoke_ == o.invoke_ && std::memcmp(target_, o.target_, sizeof target_) == 0;
     }
 
+    // Calls the target on `args`, which must hold at least ArgBytes() bytes (CallWithArgs
+    // guarantees it).
     void Invoke(void* object, const std::byte* args, std::size_t n, void* storage, std::size_t size) const {
         if (invoke_) invoke_(*this, object, args, n, storage, size);
     }
@@ -196,7 +214,7 @@ private:
     }
     template <class R, class F, class... A>
     static void Call(void* storage, std::size_t size, F&& f, const std::byte* args, std::tuple<A...>*) {
-        const std::byte* p = args;
+        [[maybe_unused]] const std::byte* p = args;
         // Braced initialisation keeps the unpacking in parameter order.
         std::tuple<action_detail::Bare<A>...> values{action_detail::Get<A>(p)...};
         if constexpr (std::is_void_v<R>) {
@@ -210,6 +228,7 @@ private:
     Invoker invoke_ = nullptr;
     alignas(8) unsigned char target_[16] = {};
     std::int32_t adjustment_ = 0;
+    std::uint32_t argBytes_ = 0;
 };
 
 // Descriptor of a call's result code and argument bytes.
@@ -230,6 +249,8 @@ struct ActionArgs {
 };
 
 // A typed result: 8 bytes inline, or an owned block from "default" for records over 8 bytes.
+// Readers accept the codes of their kind and are fatal ("action error") for any other; writers
+// keep the code. Address codes hold a whole 64-bit address in the two inline words.
 class ActionValue {
 public:
     ActionValue();

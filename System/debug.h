@@ -30,7 +30,12 @@ void DebugFilterInit();
 using DebugOutputHook = int (*)(DebugType type, const char* format, va_list args);
 void SetDebugOutputHook(DebugOutputHook hook);
 void SetDebugSettingsAvailable(bool available);
+// Loads the filter and the server console's geometry from the panel state once, switches
+// console output on or off, and saves both when switching it off.
 void DebugSettings(bool consoleOn);
+// Makes the next DebugSettings load the settings again (after the panel state was pointed at
+// another file).
+void ForgetDebugSettings();
 
 void OutputDebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void OutputDebugError(const char* format, ...) __attribute__((format(printf, 1, 2)));

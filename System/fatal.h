@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdarg>
 #include <stdexcept>
+#include <string>
 
 // The exception sys_abort throws; what() is the text.
 class SysAbortError : public std::runtime_error {
@@ -28,5 +29,15 @@ void SendFatalDump(const char* text);
 [[noreturn]] void FatalFromStandardException(const char* what, bool onThread);
 [[noreturn]] void FatalFromUnknownException(bool onThread);
 
-// Installs the handler that turns a hardware fault into the fatal path ("SEtranslator Fault").
+// The unhandled-exception end of the process: the box that asks to remove critical samples and
+// tips, then FatalExit("SEhandler: unhandled exception").
+[[noreturn]] void FatalUnhandled();
+
+// Installs the handler that turns a hardware fault into the fatal path ("SEtranslator Fault");
+// nothing when a debugger is attached, so that it sees the fault. Also gives the calling thread
+// an alternate signal stack.
 void InstallFatalFaultHandler();
+
+// The text of the extra dump that a second fatal error sends: "Double" in place of the first
+// six characters of the stored message ("Double" alone when the message is shorter).
+std::string DoubleFatalText(const char* storedMessage);

@@ -9,7 +9,7 @@ endfunction()
 function(quill_test name)
   cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${QT_SOURCES})
-  target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${QT_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   quill_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

@@ -11,6 +11,7 @@ public:
     static constexpr std::size_t kDefaultStackSize = 256 * 1024;
 
     // Wraps the calling thread's own stack, so that it can be switched away from and back to.
+    // The caller owns the result (delete it once nothing will switch back to it).
     static FiberContext* ConvertCurrentThread();
 
     // A new fiber with its own mmap'd stack (guard page below). The entry must never return:
@@ -21,7 +22,7 @@ public:
     FiberContext& operator=(const FiberContext&) = delete;
 
     // Saves the running context into `from` and resumes `to`. Returns when something switches
-    // back to `from`.
+    // back to `from`. Switching to oneself does nothing.
     static void Switch(FiberContext* from, FiberContext* to);
 
     // Stack bounds (null for a converted thread).
@@ -29,6 +30,7 @@ public:
     void* StackHigh() const;
 
 private:
+    friend struct FiberAccess;
     FiberContext() = default;
     struct Impl;
     Impl* impl_ = nullptr;

@@ -1,5 +1,6 @@
 // Events, semaphores and recursive mutexes.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <pthread.h>
 
@@ -14,7 +15,8 @@ public:
     Event& operator=(const Event&) = delete;
     bool Set();
     bool Reset();
-    // true when signalled within the time (-1: no limit); consumes the signal of an auto-reset event.
+    // true when signalled within the time (-1: no limit, 0: poll); consumes the signal of an
+    // auto-reset event (however many times it was set, it releases one waiter).
     bool Wait(int timeoutMs);
     int Fd() const { return fd_; }
     bool ManualReset() const { return manual_; }
@@ -33,6 +35,7 @@ public:
     Semaphore(const Semaphore&) = delete;
     Semaphore& operator=(const Semaphore&) = delete;
     bool Wait(int timeoutMs = -1);
+    // False (and nothing released) when the count would pass the maximum.
     bool Release(int count = 1);
 
 private:
@@ -54,8 +57,8 @@ public:
 
 private:
     pthread_mutex_t m_;
-    std::uint32_t owner_ = 0;
-    int depth_ = 0;
+    std::atomic<std::uint32_t> owner_{0};  // kernel thread id of the owner, 0 when free
+    int depth_ = 0;                         // touched only by the owner
 };
 
 }  // namespace platform

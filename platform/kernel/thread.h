@@ -37,13 +37,17 @@ int RunQueuedCalls();
 
 // Starts a thread running `body`. The new thread's state exists when this returns.
 ThreadRef StartThread(std::function<void()> body);
+// Waits for the end of the thread (any thread, not only those started here).
 void JoinThread(const ThreadRef& t);
 void DetachThread(const ThreadRef& t);
 bool IsThreadRunning(const ThreadRef& t);
-// Stops another thread (at its next cancellation point or at once). Last resort only.
+// Stops another thread at its next cancellation point (pthread_cancel): a thread that never
+// reaches one (a pure computing loop, a suspended thread until resumed) keeps running. Its
+// stack unwinds, so destructors run. Last resort only.
 bool TerminateThread(const ThreadRef& t);
-// Suspension of another thread by signal; counts nest like the Win32 calls. Return the previous
-// count, or -1 on failure. Suspending the calling thread itself blocks until resumed.
+// Suspension of another thread by signal (SIGRTMIN+6, reserved for this); counts nest like the
+// Win32 calls. Return the previous count, or -1 on failure. SuspendThread returns once the
+// target stands still. Suspending the calling thread itself blocks until another resumes it.
 int SuspendThread(const ThreadRef& t);
 int ResumeThread(const ThreadRef& t);
 // Best effort; false when the system refuses.

@@ -1,0 +1,294 @@
+#include "PC/toolkit/panelstate.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "System/debserver.h"
+#include "System/debug.h"
+
+namespace {
+
+// Each test works on a file name of its own, so the stores never meet.
+std::string FreshPath() {
+    static int n = 0;
+    return "panelstate-test-" + std::to_string(++n) + ".pan";
+}
+
+std::string Read(PanelState& ps, const char* section, const char* key) {
+    ps.Lock();
+    ps.SelectSection(section);
+    const char* text = nullptr;
+    const bool found = ps.ReadString(key, text);
+    std::string value = found ? std::string(text) : std::string("<absent>");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+    return value;
+}
+
+void Write(PanelState& ps, const char* section, const char* key, const char* value) {
+    ps.Lock();
+    ps.SelectSection(section);
+    ps.WriteString(key, value);
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, MissingEntryReadsFalseAndNull) {
+    PanelState ps(FreshPath());
+    ps.Lock();
+    ps.SelectSection("Nowhere");
+    const char* text = "stale";
+    EXPECT_FALSE(ps.ReadString("Key", text));
+    EXPECT_EQ(text, nullptr);
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, StringsRoundTripAcrossBatchesAndHolders) {
+    const std::string path = FreshPath();
+    PanelState writer(path);
+    Write(writer, "Section", "Key", "value one");
+    Write(writer, "Section", "Key", "value two");
+    PanelState reader(path);
+    EXPECT_EQ(Read(reader, "Section", "Key"), "value two");
+    EXPECT_EQ(Read(reader, "Other", "Key"), "<absent>");
+}
+
+TEST(PanelState, EmptyOrNullTextRemovesTheEntry) {
+    PanelState ps(FreshPath());
+    Write(ps, "S", "A", "1");
+    Write(ps, "S", "B", "2");
+    Write(ps, "S", "A", "");
+    Write(ps, "S", "B", nullptr);
+    EXPECT_EQ(Read(ps, "S", "A"), "<absent>");
+    EXPECT_EQ(Read(ps, "S", "B"), "<absent>");
+}
+
+TEST(PanelState, SectionsNestAndNullReturnsToTheEnclosingOne) {
+    PanelState ps(FreshPath());
+    ps.Lock();
+    ps.SelectSection("Outer");
+    ps.WriteString("K", "outer");
+    ps.SelectSection("Inner");
+    ps.WriteString("K", "inner");
+    ps.SelectSection(nullptr);
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("K", text));
+    EXPECT_STREQ(text, "outer");
+    ps.SelectSection(nullptr);
+    EXPECT_FALSE(ps.ReadString("K", text));  // at the root now
+    ps.SelectSection("Outer");
+    ps.SelectSection("Inner");
+    ASSERT_TRUE(ps.ReadString("K", text));
+    EXPECT_STREQ(text, "inner");
+    ps.SelectSection(nullptr);
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, ATextStaysValidWhileOtherEntriesAreWritten) {
+    PanelState ps(FreshPath());
+    ps.Lock();
+    ps.SelectSection("S");
+    ps.WriteString("First", "kept");
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("First", text));
+    for (int i = 0; i < 100; ++i) ps.WriteString(("K" + std::to_string(i)).c_str(), "x");
+    EXPECT_STREQ(text, "kept");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, NestedLocksWriteOnceAtTheOuterUnlock) {
+    const std::string path = FreshPath();
+    PanelState ps(path);
+    PanelState other(path);
+    ps.Lock();
+    ps.Lock();
+    EXPECT_EQ(ps.LockCount(), 2);
+    ps.SelectSection("S");
+    ps.WriteString("K", "v");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+    EXPECT_EQ(Read(other, "S", "K"), "<absent>");  // the batch is still open
+    ps.Unlock();
+    EXPECT_EQ(Read(other, "S", "K"), "v");
+    ps.Unlock();  // one too many: ignored
+    EXPECT_EQ(ps.LockCount(), 0);
+}
+
+TEST(PanelState, DestroyingAHolderWithLocksHeldWritesItsBatch) {
+    const std::string path = FreshPath();
+    {
+        PanelState ps(path);
+        ps.Lock();
+        ps.Lock();
+        ps.SelectSection("S");
+        ps.WriteString("K", "saved");
+    }
+    PanelState reader(path);
+    EXPECT_EQ(Read(reader, "S", "K"), "saved");
+}
+
+TEST(PanelState, SetPathSwitchesTheFileAtTheNextBatch) {
+    const std::string a = FreshPath();
+    const std::string b = FreshPath();
+    PanelState ps(a);
+    Write(ps, "S", "K", "in a");
+    ps.SetPath(b);
+    EXPECT_EQ(ps.FilePath(), b);
+    EXPECT_EQ(Read(ps, "S", "K"), "<absent>");
+    Write(ps, "S", "K", "in b");
+    ps.SetPath(a);
+    EXPECT_EQ(Read(ps, "S", "K"), "in a");
+}
+
+TEST(PanelState, ABatchIsWrittenToThePathSetWhenItEnds) {
+    const std::string a = FreshPath();
+    const std::string b = FreshPath();
+    PanelState ps(a);
+    ps.Lock();
+    ps.SelectSection("S");
+    ps.WriteString("K", "moved");
+    ps.SelectSection(nullptr);
+    ps.SetPath(b);
+    ps.Unlock();
+    EXPECT_EQ(Read(ps, "S", "K"), "moved");
+    PanelState atA(a);
+    EXPECT_EQ(Read(atA, "S", "K"), "<absent>");
+}
+
+TEST(PanelState, PlacementRoundTripWithStateFlags) {
+    PanelState ps(FreshPath());
+    Placement out;
+    out.X = -5;
+    out.Y = 7;
+    out.Xs = 640;
+    out.Ys = 480;
+    out.State.Set(100, true);  // Hide
+    out.State.Set(102, true);  // Max
+    ps.Lock();
+    ps.SelectSection("Window");
+    ps.WritePlacement(out);
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("State", text));
+    EXPECT_STREQ(text, "Hide Max");
+    ASSERT_TRUE(ps.ReadString("X", text));
+    EXPECT_STREQ(text, "-5");
+    Placement in;
+    ASSERT_TRUE(ps.ReadPlacement(in));
+    EXPECT_EQ(in.X, -5);
+    EXPECT_EQ(in.Y, 7);
+    EXPECT_EQ(in.Xs, 640);
+    EXPECT_EQ(in.Ys, 480);
+    EXPECT_EQ(in.State.Format(), "Hide Max");
+
+    out.State.ClearAll();
+    ps.WritePlacement(out);
+    EXPECT_FALSE(ps.ReadString("State", text));
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, PlacementWithoutYsIsNotPresentAndItsStateIsNotRead) {
+    PanelState ps(FreshPath());
+    ps.Lock();
+    ps.SelectSection("Window");
+    ps.WriteString("X", "1");
+    ps.WriteString("Y", "2");
+    ps.WriteString("Xs", "3");
+    ps.WriteString("State", "Max");
+    Placement in;
+    in.State.Set(101, true);
+    EXPECT_FALSE(ps.ReadPlacement(in));
+    EXPECT_EQ(in.X, 1);  // the numbers read so far stay
+    EXPECT_EQ(in.Xs, 3);
+    EXPECT_FALSE(in.State.Any());
+    ps.WriteString("Ys", "four");
+    EXPECT_FALSE(ps.ReadPlacement(in));
+    ps.WriteString("Ys", "4");
+    EXPECT_TRUE(ps.ReadPlacement(in));
+    EXPECT_EQ(in.State.Format(), "Max");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, FlagsReadClearsFirstAndEmptyWriteRemoves) {
+    PanelState ps(FreshPath());
+    BitSet flags;
+    flags.InitProfileAttributes();
+    ps.Lock();
+    ps.SelectSection("Profiles:");
+    ps.WriteString("Attributes", "Hidden readonly Other");
+    flags.Set(300, true);
+    ps.ReadFlags("Attributes", flags);
+    EXPECT_EQ(flags.Format(), "Hidden");
+    ps.ReadFlags("Missing", flags);
+    EXPECT_FALSE(flags.Any());
+
+    flags.Set(300, true);
+    ps.WriteFlags("Attributes", flags);
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("Attributes", text));
+    EXPECT_STREQ(text, "ReadOnly");
+    flags.ClearAll();
+    ps.WriteFlags("Attributes", flags);
+    EXPECT_FALSE(ps.ReadString("Attributes", text));
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST(PanelState, CopiesShareTheStore) {
+    PanelState ps(FreshPath());
+    PanelState copy(ps);
+    EXPECT_EQ(copy.FilePath(), ps.FilePath());
+    Write(copy, "S", "K", "shared");
+    EXPECT_EQ(Read(ps, "S", "K"), "shared");
+    EXPECT_EQ(copy.LockCount(), 0);
+}
+
+TEST(PanelState, TheProgramsPanelStateIsDefaultPan) {
+    EXPECT_EQ(panelState.FilePath(), "default.pan");
+}
+
+// The first lock of the run says once in the debug log that the store is in memory only. Run in
+// a fresh process, where no lock was taken yet.
+TEST(PanelStateDeathTest, FirstLockNotesTheInMemoryStoreOnce) {
+    EXPECT_EXIT(
+        {
+            DebugFilterSet(dtLogAllChecked, true);
+            PanelState a(FreshPath());
+            PanelState b(FreshPath());
+            for (int i = 0; i < 3; ++i) {
+                a.Lock();
+                a.Unlock();
+                b.Lock();
+                b.Unlock();
+            }
+            const std::string log = DebugSink::LogText();
+            const std::string note = "is kept in memory";
+            const auto first = log.find(note);
+            const bool once =
+                first != std::string::npos && log.find(note, first + 1) == std::string::npos;
+            std::exit(once ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+// Death tests start the child as a fresh run of the program (other threads exist, and the
+// process-wide once-only notes must not have been given yet).
+class ThreadsafeDeathTests : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+[[maybe_unused]] ::testing::Environment* const threadsafeDeathTests =
+    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
+
+}  // namespace
