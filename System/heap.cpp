@@ -134,7 +134,7 @@ void heap::Init() {
         }
         HeapLockGuard lock;
         void* object = g.mainHeap->AllocFor(sizeof(heap), kMarked);
-        g.defaultHeap = ::new (object) heap("default", 0);
+        g.defaultHeap = ::new (object) heap("default", heap::Growable);
         g.ready.store(true, std::memory_order_release);
         tInitialising = false;
     });

@@ -1,3 +1,4 @@
+#include "System/tests/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <cstdarg>
@@ -14,34 +15,6 @@
 #include "processman.h"
 
 namespace {
-
-std::string FatalText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "<none>";
-}
-
-class DebugCapture {
-public:
-    DebugCapture() {
-        text_.clear();
-        SetDebugOutputHook(&Hook);
-    }
-    ~DebugCapture() { SetDebugOutputHook(nullptr); }
-    const std::string& Text() const { return text_; }
-
-private:
-    static int Hook(DebugType, const char* format, va_list args) {
-        char buf[512];
-        const int n = std::vsnprintf(buf, sizeof buf, format, args);
-        text_ += buf;
-        return n;
-    }
-    static inline std::string text_;
-};
 
 std::string Hex(const void* p) {
     char buf[16];
@@ -133,8 +106,8 @@ TEST(Abort, ThrowAbortRaisesTheTypesException) {
     }
     EXPECT_THROW(ThrowAbort(abortSoft), ExAbortStop);
     EXPECT_THROW(ThrowAbort(abortHard), ExAbortStop);
-    EXPECT_EQ(FatalText([] { ThrowAbort(5); }), "");
-    EXPECT_EQ(FatalText([] { ThrowAbort(-1); }), "");
+    EXPECT_EQ(SysAbortText([] { ThrowAbort(5); }), "");
+    EXPECT_EQ(SysAbortText([] { ThrowAbort(-1); }), "");
 }
 
 TEST(Abort, SystemsChainInConstructionOrder) {

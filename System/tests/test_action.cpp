@@ -1,3 +1,4 @@
+#include "System/tests/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -19,35 +20,6 @@
 #include "processman.h"
 
 namespace {
-
-std::string FatalText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "<none>";
-}
-
-// Collects what reaches the debug log's output hook while it lives.
-class DebugCapture {
-public:
-    DebugCapture() {
-        text_.clear();
-        SetDebugOutputHook(&Hook);
-    }
-    ~DebugCapture() { SetDebugOutputHook(nullptr); }
-    const std::string& Text() const { return text_; }
-
-private:
-    static int Hook(DebugType, const char* format, va_list args) {
-        char buf[512];
-        const int n = std::vsnprintf(buf, sizeof buf, format, args);
-        text_ += buf;
-        return n;
-    }
-    static inline std::string text_;
-};
 
 std::atomic<int> calls{0};
 
@@ -161,12 +133,12 @@ TEST_F(ActionTest, NullFunctionGivesANullAddressInEveryMode) {
 
 TEST_F(ActionTest, InvalidModesAreFatal) {
     ArgFnAction seven(FnRef(&Nothing), 7, ActionArgs::List(acInt));
-    EXPECT_EQ(FatalText([&] { ActionCall(&seven); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { ActionCall(&seven); }), "action error");
     ArgFnAction negative(FnRef(&Nothing), -1, ActionArgs::List(acInt));
-    EXPECT_EQ(FatalText([&] { ActionCall(&negative); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { ActionCall(&negative); }), "action error");
     // Thread and window messages are not kept: building such an action is refused.
-    EXPECT_EQ(FatalText([] { FnAction a(FnRef(&Nothing), 5, ActionArgs::List(acInt)); }), "action error");
-    EXPECT_EQ(FatalText([] { FnAction a(FnRef(&Nothing), 6, ActionThread()); }), "action error");
+    EXPECT_EQ(SysAbortText([] { FnAction a(FnRef(&Nothing), 5, ActionArgs::List(acInt)); }), "action error");
+    EXPECT_EQ(SysAbortText([] { FnAction a(FnRef(&Nothing), 6, ActionThread()); }), "action error");
     EXPECT_EQ(calls.load(), 0);
 }
 
@@ -309,13 +281,13 @@ TEST_F(ActionTest, QueuedCallCopiesItsArgumentsAndFreesThePacketFirst) {
 
 TEST_F(ActionTest, QueuedCallWithoutALiveTargetIsFatal) {
     ArgFnAction none(FnRef(&Take12), 4, ActionThread(), ActionArgs::List(acNone, acInt, acInt, acInt));
-    EXPECT_EQ(FatalText([&] { ActionCall(&none, 1, 2, 3); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { ActionCall(&none, 1, 2, 3); }), "action error");
 
     ActionThread ended = platform::StartThread([] {});
     platform::JoinThread(ended);
     ArgFnAction late(FnRef(&Take12), 4, ended, ActionArgs::List(acNone, acInt, acInt, acInt));
     const std::size_t before = heap::UsedBytes(heap::Default());
-    EXPECT_EQ(FatalText([&] { ActionCall(&late, 1, 2, 3); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { ActionCall(&late, 1, 2, 3); }), "action error");
     EXPECT_EQ(heap::UsedBytes(heap::Default()), before);
 }
 

@@ -1,3 +1,4 @@
+#include "System/tests/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,16 +11,6 @@
 #include "heap.h"
 
 namespace {
-
-// The text of the fatal error `f` raises, or "<none>".
-std::string FatalText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "<none>";
-}
 
 class ActionValueTest : public ::testing::Test {
 protected:
@@ -52,8 +43,8 @@ TEST_F(ActionValueTest, CodeSizesInBlocksAndStorage) {
     }
     for (std::int32_t bad : {0, -1, -500, -989, -1000}) {
         SCOPED_TRACE(bad);
-        EXPECT_EQ(FatalText([&] { ActionCodeBlockSize(bad); }), "action error");
-        EXPECT_EQ(FatalText([&] { ActionCodeStorageSize(bad); }), "action error");
+        EXPECT_EQ(SysAbortText([&] { ActionCodeBlockSize(bad); }), "action error");
+        EXPECT_EQ(SysAbortText([&] { ActionCodeStorageSize(bad); }), "action error");
     }
 }
 
@@ -82,9 +73,9 @@ TEST_F(ActionValueTest, DescriptorCountsArgumentBytesUpToTheTerminator) {
 }
 
 TEST_F(ActionValueTest, DescriptorWithAnInvalidCodeIsFatal) {
-    EXPECT_EQ(FatalText([] { ActionArgs::List(acInt, acInt, 0); }), "action error");
-    EXPECT_EQ(FatalText([] { ActionArgs::List(acInt, -500, acInt); }), "action error");
-    EXPECT_EQ(FatalText([] { ActionArgs::List(acNone, acDouble, -989); }), "action error");
+    EXPECT_EQ(SysAbortText([] { ActionArgs::List(acInt, acInt, 0); }), "action error");
+    EXPECT_EQ(SysAbortText([] { ActionArgs::List(acInt, -500, acInt); }), "action error");
+    EXPECT_EQ(SysAbortText([] { ActionArgs::List(acNone, acDouble, -989); }), "action error");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -203,7 +194,7 @@ TEST_F(ActionValueTest, ReadersRejectCodesOutsideTheirRange) {
         ActionValue v;
         v.SetType(c.code);
         auto ok = [](bool accepted, const std::function<void()>& f) {
-            return FatalText(f) == (accepted ? "<none>" : "action error");
+            return SysAbortText(f) == (accepted ? "<none>" : "action error");
         };
         EXPECT_TRUE(ok(c.asBool, [&] { v.AsBool(); }));
         EXPECT_TRUE(ok(c.asChar, [&] { v.AsChar(); }));
@@ -215,8 +206,8 @@ TEST_F(ActionValueTest, ReadersRejectCodesOutsideTheirRange) {
         EXPECT_TRUE(ok(c.asPointer, [&] { v.AsPointer(); }));
     }
     ActionValue v;
-    EXPECT_EQ(FatalText([&] { v.SetType(0); }), "action error");
-    EXPECT_EQ(FatalText([&] { v.SetType(-500); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { v.SetType(0); }), "action error");
+    EXPECT_EQ(SysAbortText([&] { v.SetType(-500); }), "action error");
     EXPECT_EQ(v.Type(), acNone);  // a refused code leaves the value as it was
 }
 

@@ -1,3 +1,4 @@
+#include "System/tests/testsupport.h"
 #include "System/debug.h"
 
 #include <gmock/gmock.h>
@@ -342,16 +343,3 @@ TEST_F(DebugTest, HostOutputIsCutAt100Characters) {
 
 }  // namespace
 
-namespace {
-
-// Death tests start the child as a fresh run of the program (other threads exist, and the
-// process-wide once-only notes must not have been given yet).
-class ThreadsafeDeathTests : public ::testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-[[maybe_unused]] ::testing::Environment* const threadsafeDeathTests =
-    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
-
-}  // namespace

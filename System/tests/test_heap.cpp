@@ -1,4 +1,5 @@
 // Named heaps: block layout, fit rules, merging, reallocation, the heap tree and the front ends.
+#include "System/tests/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -22,16 +23,6 @@ constexpr bool kPlain = false;
     if (kPlain) GTEST_SKIP() << "every heap is growable in this build"
 
 constexpr std::size_t kH = heap::kHeaderSize;
-
-template <class F>
-std::string AbortText(F&& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "<no abort>";
-}
 
 std::uintptr_t U(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 void* P(std::uintptr_t a) { return reinterpret_cast<void*>(a); }
@@ -89,12 +80,12 @@ TEST(HeapStartup, MainAndDefault) {
     EXPECT_EQ(heap::Main(), m);
     EXPECT_EQ(heap::Default(), d);
     if (kPlain) return;
-    // "main" sits at the start of slot 0, its area right behind it; "default" has slot 1.
+    // "main" sits at the start of slot 0, its area right behind it; "default" is growable.
     EXPECT_EQ(U(m) % heap::kSlotSize, 0u);
     EXPECT_EQ(m->Base() % 16, 0u);
     EXPECT_GE(m->Base(), U(m) + sizeof(heap));
     EXPECT_EQ(m->Base() + m->Limit(), U(m) + heap::kSlotSize);
-    EXPECT_EQ(d->Base(), U(m) + heap::kSlotSize);
+    EXPECT_TRUE(d->Flags() & heap::Growable);
     EXPECT_EQ(heap::Owner(m), nullptr);
 }
 
@@ -260,28 +251,28 @@ TEST(SlotHeap, NextFitStartsAtTheRover) {
 
 TEST(SlotHeap, LimitsAndSearchFailures) {
     SLOT_HEAPS_ONLY();
-    EXPECT_EQ(AbortText([] { heap big("big", heap::kSlotSize + 1, 0); }), "Heap size requested is too large");
+    EXPECT_EQ(SysAbortText([] { heap big("big", heap::kSlotSize + 1, 0); }), "Heap size requested is too large");
     EXPECT_NO_THROW({ heap exact("exact", heap::kSlotSize, 0); });
     EXPECT_NO_THROW({ heap grows("grows", heap::kSlotSize + 1, heap::Growable); });
 
     heap small("small", 256, 0);
-    EXPECT_EQ(AbortText([&] { small.Alloc(300); }), "Heap size exceeds limit, heap: small");
+    EXPECT_EQ(SysAbortText([&] { small.Alloc(300); }), "Heap size exceeds limit, heap: small");
     void* a = small.Alloc(200);  // top 240
     EXPECT_EQ(small.Top(), 240u);
     // Shorter than what the search passed over: reported as fragmentation.
-    EXPECT_EQ(AbortText([&] { small.Alloc(100); }), "Heap fragmentation error, heap: small");
+    EXPECT_EQ(SysAbortText([&] { small.Alloc(100); }), "Heap fragmentation error, heap: small");
     small.deallocator(a);
 
     heap unnamed(256);
     EXPECT_STREQ(unnamed.Name(), "");
-    EXPECT_EQ(AbortText([&] { unnamed.Alloc(1000); }), "Heap size exceeds limit");
+    EXPECT_EQ(SysAbortText([&] { unnamed.Alloc(1000); }), "Heap size exceeds limit");
 
     // Many small holes, none of them big enough.
     heap holes("holes", 16 + 10 * 32, 0);
     std::vector<void*> blocks;
     for (int i = 0; i < 10; ++i) blocks.push_back(holes.Alloc(16));
     for (int i = 0; i < 10; i += 2) holes.deallocator(blocks[i]);
-    EXPECT_EQ(AbortText([&] { holes.Alloc(32); }), "Heap fragmentation error, heap: holes");
+    EXPECT_EQ(SysAbortText([&] { holes.Alloc(32); }), "Heap fragmentation error, heap: holes");
 }
 
 TEST(SlotHeap, CorruptChainIsAConsistencyFailure) {
@@ -289,7 +280,7 @@ TEST(SlotHeap, CorruptChainIsAConsistencyFailure) {
     heap h("cons");
     void* a = h.Alloc(16);
     Hdr(a).size = 48;  // now claims to run past the top
-    EXPECT_EQ(AbortText([&] { h.Alloc(16); }), "Heap consistency failure, heap: cons");
+    EXPECT_EQ(SysAbortText([&] { h.Alloc(16); }), "Heap consistency failure, heap: cons");
     Hdr(a).size = 16;
     EXPECT_NO_THROW(h.Alloc(16));
 }
@@ -297,22 +288,22 @@ TEST(SlotHeap, CorruptChainIsAConsistencyFailure) {
 TEST(SlotHeap, BadFreesAreFatal) {
     HeapFree(nullptr);  // does nothing
     int local = 0;
-    EXPECT_EQ(AbortText([&] { HeapFree(&local); }), "Memory deallocation failure");
-    EXPECT_EQ(AbortText([&] { HeapRealloc(&local, 8); }), "Memory reallocation failure");
-    EXPECT_EQ(AbortText([&] { HeapBlockSize(&local); }), "Get size failure");
+    EXPECT_EQ(SysAbortText([&] { HeapFree(&local); }), "Memory deallocation failure");
+    EXPECT_EQ(SysAbortText([&] { HeapRealloc(&local, 8); }), "Memory reallocation failure");
+    EXPECT_EQ(SysAbortText([&] { HeapBlockSize(&local); }), "Get size failure");
     if (kPlain) return;
 
     heap h("dbl");
     void* a = HeapNew(32, &h);
     void* b = HeapNew(32, &h);
     HeapFree(a);
-    EXPECT_EQ(AbortText([&] { HeapFree(a); }), "Memory deallocation failure, heap: dbl");
-    EXPECT_EQ(AbortText([&] { h.Reallocate(a, 8); }), "Memory reallocation failure, heap: dbl");
-    EXPECT_EQ(AbortText([&] { h.deallocator(static_cast<char*>(b) + 8); }), "Memory deallocation failure, heap: dbl");
+    EXPECT_EQ(SysAbortText([&] { HeapFree(a); }), "Memory deallocation failure, heap: dbl");
+    EXPECT_EQ(SysAbortText([&] { h.Reallocate(a, 8); }), "Memory reallocation failure, heap: dbl");
+    EXPECT_EQ(SysAbortText([&] { h.deallocator(static_cast<char*>(b) + 8); }), "Memory deallocation failure, heap: dbl");
     HeapFree(b);
     EXPECT_EQ(h.Top(), 16u);
     // Past the top no heap owns it any more.
-    EXPECT_EQ(AbortText([&] { HeapFree(b); }), "Memory deallocation failure");
+    EXPECT_EQ(SysAbortText([&] { HeapFree(b); }), "Memory deallocation failure");
 }
 
 // ---- reallocation -------------------------------------------------------------------------
@@ -491,8 +482,8 @@ TEST(GrowableHeap, BlocksSizesAndFailures) {
     EXPECT_EQ(q[99], 0x11);
     EXPECT_TRUE(AllZero(q + 100, 4900));
     int local = 0;
-    EXPECT_EQ(AbortText([&] { g.deallocator(&local); }), "heap::deallocator - not on winHeap");
-    EXPECT_EQ(AbortText([&] { g.Reallocate(&local, 4); }), "Memory reallocation failure, heap: winheap");
+    EXPECT_EQ(SysAbortText([&] { g.deallocator(&local); }), "heap::deallocator - not on winHeap");
+    EXPECT_EQ(SysAbortText([&] { g.Reallocate(&local, 4); }), "Memory reallocation failure, heap: winheap");
     EXPECT_EQ(heap::UsedBytes(&g), 5000u);
     g.Reset();
     EXPECT_EQ(heap::Owner(q), nullptr);
@@ -536,7 +527,7 @@ TEST(HeapTree, SixtyFiveSlotHeapsAreTooMany) {
     std::vector<heap*> kids;
     for (int i = 0; i < room; ++i) kids.push_back(new (parent) heap(("k" + std::to_string(i)).c_str()));
     EXPECT_EQ(SlotHeapsInUse(), heap::kMaxHeaps);
-    EXPECT_EQ(AbortText([&] { new (parent) heap("onetoomany"); }), "Too many heaps");
+    EXPECT_EQ(SysAbortText([&] { new (parent) heap("onetoomany"); }), "Too many heaps");
     // The failed heap left neither its object nor a place in the tree.
     EXPECT_EQ(heap::UsedBytes(parent), kids.size() * sizeof(heap));
     int count = 0;

@@ -1,4 +1,5 @@
 // Heap validation, statistics, marks, dumps and the heap table.
+#include "System/tests/testsupport.h"
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -24,16 +25,6 @@ constexpr bool kPlain = false;
 #endif
 #define SLOT_HEAPS_ONLY() \
     if (kPlain) GTEST_SKIP() << "every heap is growable in this build"
-
-template <class F>
-std::string AbortText(F&& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "<no abort>";
-}
 
 std::uintptr_t U(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 heap::BlockHeader& Hdr(const void* user) { return *heap::HeaderOf(user); }
@@ -68,28 +59,6 @@ int SlotHeapsIn(const heap* h) {
     return n;
 }
 bool SlotHeapsInUseBelowMax() { return SlotHeapsIn(heap::Main()) < heap::kMaxHeaps; }
-
-// Captures what Debug writes while a test runs.
-std::string gCaptured;
-int CaptureDebug(DebugType, const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    std::string piece(static_cast<std::size_t>(std::max(n, 0)) + 1, '\0');
-    std::vsnprintf(piece.data(), piece.size(), format, args);
-    piece.resize(static_cast<std::size_t>(std::max(n, 0)));
-    gCaptured += piece;
-    return n;
-}
-
-struct DebugCapture {
-    DebugCapture() {
-        gCaptured.clear();
-        SetDebugOutputHook(&CaptureDebug);
-    }
-    ~DebugCapture() { SetDebugOutputHook(nullptr); }
-};
 
 // The lines that a dump wrote for one heap.
 std::vector<std::string> DumpSection(const std::string& dump, const std::string& name) {
@@ -130,20 +99,20 @@ TEST(HeapValidate, BrokenChainNamesTheBlockAndItsCreator) {
     const std::uint32_t good = Hdr(c).previous;
     Hdr(c).previous = 0;  // c no longer names b
     const std::string expected = Format("Heap check failure: element, heap: chk, creator: @%08X", Low32(Hdr(b).creator));
-    EXPECT_EQ(AbortText([] { heap::Check(); }), expected);
-    EXPECT_EQ(AbortText([&] { h.Validate(); }), expected);
-    EXPECT_EQ(AbortText([&] { heap::UsedBytes(&h); }), expected);
+    EXPECT_EQ(SysAbortText([] { heap::Check(); }), expected);
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), expected);
+    EXPECT_EQ(SysAbortText([&] { heap::UsedBytes(&h); }), expected);
 
     // A marked block reports all ones, and so does one allocated with no caller recorded.
     HeapMark();
-    EXPECT_EQ(AbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
     Hdr(c).previous = good;
     void* d = h.Alloc(16);
     EXPECT_EQ(Hdr(d).creator, heap::kMarked);
     auto& endMarker = *heap::HeaderOf(reinterpret_cast<void*>(h.Base() + h.Top()));
     const std::uint32_t endGood = endMarker.previous;
     endMarker.previous = 0;  // the end no longer names d
-    EXPECT_EQ(AbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
     endMarker.previous = endGood;
     EXPECT_NO_THROW(heap::Check());
 }
@@ -157,20 +126,20 @@ TEST(HeapValidate, FreeBlockAndEndFailures) {
     h.deallocator(a);
     const std::uint32_t good = Hdr(b).previous;
     Hdr(b).previous = 999;
-    EXPECT_EQ(AbortText([&] { h.Validate(); }), "Heap check failure: element, heap: ends");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: element, heap: ends");
     Hdr(b).previous = good;
 
     // The last block claims more than lies below the top.
     void* last = h.Alloc(200);
     Hdr(last).size = 100000;
-    EXPECT_EQ(AbortText([&] { h.Validate(); }), "Heap check failure: end, heap: ends");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: end, heap: ends");
     Hdr(last).size = 200;
     EXPECT_NO_THROW(h.Validate());
 
     heap unnamed(4096);
     void* x = unnamed.Alloc(16);
     Hdr(x).size = 5000;
-    EXPECT_EQ(AbortText([&] { unnamed.Validate(); }), "Heap check failure: end");
+    EXPECT_EQ(SysAbortText([&] { unnamed.Validate(); }), "Heap check failure: end");
     Hdr(x).size = 16;
 }
 
@@ -187,7 +156,7 @@ TEST(HeapValidate, NoValidateHeapPassesButItsChildrenAreChecked) {
     void* c = child->Alloc(16);
     child->Alloc(16);
     Hdr(c).size = 100000;
-    EXPECT_EQ(AbortText([&] { nv.Validate(); }), "Heap check failure: end, heap: nvchild");
+    EXPECT_EQ(SysAbortText([&] { nv.Validate(); }), "Heap check failure: end, heap: nvchild");
     Hdr(c).size = 16;
     Hdr(a).size = 16;
 }
@@ -212,7 +181,7 @@ TEST(HeapDumpTest, ListsOnlyBlocksAllocatedAfterTheMark) {
     {
         DebugCapture capture;
         HeapDump();
-        dump = gCaptured;
+        dump = capture.Text();
     }
     const std::vector<std::string> section = DumpSection(dump, "dumped");
     const std::vector<std::string> expected = {
@@ -245,7 +214,7 @@ TEST(HeapDumpTest, GrowableHeapsListEveryBusyEntry) {
     {
         DebugCapture capture;
         HeapDump();
-        dump = gCaptured;
+        dump = capture.Text();
     }
     EXPECT_EQ(DumpSection(dump, "dumpgrow"), (std::vector<std::string>{Format("%08X:(%8d)", Low32(U(a)), 12)}));
 }
@@ -325,7 +294,7 @@ TEST(HeapReportTest, SixtyFourHeapsAreListedWhole) {
     {
         DebugCapture capture;
         HeapDump();
-        dump = gCaptured;
+        dump = capture.Text();
     }
     const std::string table = report.substr(report.find(kColumns));
     EXPECT_NE(dump.find(table), std::string::npos);

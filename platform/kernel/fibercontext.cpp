@@ -1,5 +1,6 @@
 #include "platform/kernel/fibercontext.h"
 
+#include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -9,9 +10,35 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/common_interface_defs.h>
+#define QUILL_FIBER_ASAN 1
+#endif
+
 namespace platform {
 
 namespace bcd = boost::context::detail;
+
+namespace {
+
+// AddressSanitizer must be told about every stack switch, or it takes the new stack for an
+// overflow of the old one.
+inline void AsanStartSwitch([[maybe_unused]] void** fakeStack, [[maybe_unused]] const void* bottom,
+                            [[maybe_unused]] std::size_t size) {
+#ifdef QUILL_FIBER_ASAN
+    __sanitizer_start_switch_fiber(fakeStack, bottom, size);
+#endif
+}
+
+inline void AsanFinishSwitch([[maybe_unused]] void* fakeStack) {
+#ifdef QUILL_FIBER_ASAN
+    const void* oldBottom = nullptr;
+    std::size_t oldSize = 0;
+    __sanitizer_finish_switch_fiber(fakeStack, &oldBottom, &oldSize);
+#endif
+}
+
+}  // namespace
 
 struct FiberContext::Impl {
     bcd::fcontext_t ctx = nullptr;  // saved context while not running
@@ -19,6 +46,8 @@ struct FiberContext::Impl {
     std::size_t mapSize = 0;
     Entry entry = nullptr;
     void* arg = nullptr;
+    const void* stackBottom = nullptr;  // lowest usable address, for the sanitizer
+    std::size_t stackSize = 0;
 };
 
 namespace {
@@ -44,6 +73,7 @@ struct FiberAccess {
         rec->from->impl_->ctx = t.fctx;
     }
     static void Trampoline(bcd::transfer_t t) noexcept {
+        AsanFinishSwitch(nullptr);
         StoreJumper(t);
         FiberContext* self = static_cast<SwitchRecord*>(t.data)->to;
         Entry(self);
@@ -64,6 +94,16 @@ struct FiberAccess {
 FiberContext* FiberContext::ConvertCurrentThread() {
     FiberContext* f = FiberAccess::MakeConverted();
     f->impl_ = new Impl();
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        void* bottom = nullptr;
+        std::size_t size = 0;
+        if (pthread_attr_getstack(&attr, &bottom, &size) == 0) {
+            f->impl_->stackBottom = bottom;
+            f->impl_->stackSize = size;
+        }
+        pthread_attr_destroy(&attr);
+    }
     return f;
 }
 
@@ -84,6 +124,8 @@ FiberContext::FiberContext(Entry entry, void* arg, std::size_t stackSize) : impl
     impl_->mapSize = mapSize;
     impl_->entry = entry;
     impl_->arg = arg;
+    impl_->stackBottom = static_cast<char*>(base) + page;
+    impl_->stackSize = stackSize;
     void* top = static_cast<char*>(base) + mapSize;
     impl_->ctx = bcd::make_fcontext(top, stackSize, &FiberAccess::Trampoline);
 }
@@ -97,7 +139,10 @@ FiberContext::~FiberContext() {
 void FiberContext::Switch(FiberContext* from, FiberContext* to) {
     if (from == to) return;
     SwitchRecord rec{from, to};
+    void* fakeStack = nullptr;
+    AsanStartSwitch(&fakeStack, to->impl_->stackBottom, to->impl_->stackSize);
     bcd::transfer_t t = bcd::jump_fcontext(to->impl_->ctx, &rec);
+    AsanFinishSwitch(fakeStack);
     // Back on `from`: whoever jumped here parked its own context.
     FiberAccess::StoreJumper(t);
 }

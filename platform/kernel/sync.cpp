@@ -124,11 +124,10 @@ bool Semaphore::Wait(int timeoutMs) {
 
 bool Semaphore::Release(int count) {
     if (count <= 0) return false;
-    {
-        std::lock_guard<std::mutex> lock(impl_->m);
-        if (impl_->count + count > impl_->maximum) return false;
-        impl_->count += count;
-    }
+    // Signalled under the lock: a woken waiter may destroy the semaphore as soon as it runs.
+    std::lock_guard<std::mutex> lock(impl_->m);
+    if (impl_->count + count > impl_->maximum) return false;
+    impl_->count += count;
     if (count == 1) impl_->cv.notify_one();
     else impl_->cv.notify_all();
     return true;

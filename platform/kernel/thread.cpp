@@ -65,6 +65,7 @@ public:
             std::lock_guard<std::mutex> l2(m);
             ended.store(true);
             dropped.swap(calls);
+            pending.store(0);
         }
         endCv.notify_all();
     }
@@ -73,6 +74,8 @@ public:
     std::mutex m;
     std::condition_variable endCv;
     std::deque<std::function<void()>> calls;
+    // Calls queued and not yet taken: lets a zero-time wait skip the system call when idle.
+    std::atomic<int> pending{0};
     int efd = -1;
     std::atomic<bool> ended{false};
     std::atomic<std::uint32_t> tid{0};
@@ -136,9 +139,10 @@ using Clock = std::chrono::steady_clock;
 
 int RemainingMs(int timeoutMs, Clock::time_point deadline) {
     if (timeoutMs < 0) return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    // Rounded up, so a short wait is never cut to nothing.
+    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
     if (left <= 0) return 0;
-    return static_cast<int>(left) + 1;
+    return static_cast<int>((left + 999) / 1000);
 }
 
 struct StartBlock {
@@ -204,6 +208,7 @@ bool QueueApc(const ThreadRef& target, std::function<void()> call) {
         std::lock_guard<std::mutex> l(target->m);
         if (target->ended.load()) return false;
         target->calls.push_back(std::move(call));
+        target->pending.fetch_add(1, std::memory_order_release);
     }
     std::uint64_t one = 1;
     ssize_t n;
@@ -218,11 +223,17 @@ bool QueueApc(const ThreadRef& target, ApcRoutine routine, std::uintptr_t value)
     return QueueApc(target, std::function<void()>([routine, value] { routine(value); }));
 }
 
-int RunQueuedCalls() {
-    ThreadRef st = CurrentThread();
+namespace {
+
+void DrainWakeFd(ThreadState* st) {
     std::uint64_t v;
     while (read(st->efd, &v, sizeof v) < 0 && errno == EINTR) {
     }
+}
+
+int RunCallsOf(ThreadState* st) {
+    if (st->pending.load(std::memory_order_acquire) == 0) return 0;
+    DrainWakeFd(st);
     int ran = 0;
     for (;;) {
         std::function<void()> call;
@@ -231,6 +242,7 @@ int RunQueuedCalls() {
             if (st->calls.empty()) break;
             call = std::move(st->calls.front());
             st->calls.pop_front();
+            st->pending.fetch_sub(1, std::memory_order_relaxed);
         }
         call();
         ++ran;
@@ -238,10 +250,19 @@ int RunQueuedCalls() {
     return ran;
 }
 
+}  // namespace
+
+int RunQueuedCalls() { return RunCallsOf(CurrentThread().get()); }
+
 WaitResult AlertableWait(Event* event, int timeoutMs) {
-    ThreadRef st = CurrentThread();
+    ThreadState* st = tHolder.ref && !tStateGone ? tHolder.ref.get() : nullptr;
+    ThreadRef keep;
+    if (!st) {
+        keep = CurrentThread();
+        st = keep.get();
+    }
     if (event && event->TryTake()) return WaitResult::Signalled;
-    if (RunQueuedCalls() > 0) return WaitResult::ApcRan;
+    if (RunCallsOf(st) > 0) return WaitResult::ApcRan;
     if (timeoutMs == 0) return WaitResult::Timeout;
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
     for (;;) {
@@ -255,7 +276,10 @@ WaitResult AlertableWait(Event* event, int timeoutMs) {
         }
         if (r == 0) continue;  // the deadline check above decides
         if (event && (fds[1].revents & POLLIN) && event->TryTake()) return WaitResult::Signalled;
-        if ((fds[0].revents & POLLIN) && RunQueuedCalls() > 0) return WaitResult::ApcRan;
+        if (fds[0].revents & POLLIN) {
+            DrainWakeFd(st);  // a wake-up whose calls already ran must not keep poll busy
+            if (RunCallsOf(st) > 0) return WaitResult::ApcRan;
+        }
     }
 }
 

@@ -1,3 +1,4 @@
+#include "System/tests/testsupport.h"
 #include "PC/toolkit/panelstate.h"
 
 #include <gtest/gtest.h>
@@ -279,16 +280,3 @@ TEST(PanelStateDeathTest, FirstLockNotesTheInMemoryStoreOnce) {
 
 }  // namespace
 
-namespace {
-
-// Death tests start the child as a fresh run of the program (other threads exist, and the
-// process-wide once-only notes must not have been given yet).
-class ThreadsafeDeathTests : public ::testing::Environment {
-public:
-    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
-};
-
-[[maybe_unused]] ::testing::Environment* const threadsafeDeathTests =
-    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
-
-}  // namespace

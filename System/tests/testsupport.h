@@ -1,0 +1,58 @@
+// Small helpers shared by the core runtime's tests.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "System/debug.h"
+#include "System/fatal.h"
+
+// The text of the fatal error `f` raises, or "<none>".
+inline std::string SysAbortText(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const SysAbortError& e) {
+        return e.what();
+    }
+    return "<none>";
+}
+
+// Collects what reaches the debug log's output hook while it lives.
+class DebugCapture {
+public:
+    DebugCapture() {
+        text_.clear();
+        SetDebugOutputHook(&Hook);
+    }
+    ~DebugCapture() { SetDebugOutputHook(nullptr); }
+    DebugCapture(const DebugCapture&) = delete;
+    DebugCapture& operator=(const DebugCapture&) = delete;
+    const std::string& Text() const { return text_; }
+
+private:
+    static int Hook(DebugType, const char* format, va_list args) {
+        va_list copy;
+        va_copy(copy, args);
+        const int n = std::vsnprintf(nullptr, 0, format, copy);
+        va_end(copy);
+        if (n <= 0) return n;
+        std::string piece(static_cast<std::size_t>(n) + 1, '\0');
+        std::vsnprintf(piece.data(), piece.size(), format, args);
+        piece.resize(static_cast<std::size_t>(n));
+        text_ += piece;
+        return n;
+    }
+    static inline std::string text_;
+};
+
+// Death tests start the child as a fresh run of the program: other threads exist, and the
+// process-wide once-only notes must not have been given yet.
+class ThreadsafeDeathTests : public ::testing::Environment {
+public:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+inline ::testing::Environment* const threadsafeDeathTests =
+    ::testing::AddGlobalTestEnvironment(new ThreadsafeDeathTests);
