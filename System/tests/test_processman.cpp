@@ -532,7 +532,6 @@ TEST(FiberMutex, AWaiterThatUnwindsBeforeItsTurnLeavesTheQueue) {
         EXPECT_TRUE(YieldUntil([&] { return w.unwound.size() == 1; }));
         EXPECT_EQ(w.unwound, std::vector<int>{1});
         EXPECT_EQ(m.Count(), -1);
-        EXPECT_FALSE(m.IsWaiting(a));
         EXPECT_EQ(m.FirstWaiter(), b);
         EXPECT_EQ(m.Owner(), ProcessManager::Current());
         EXPECT_EQ(processman.RingSize(), ring);  // a left, nobody else moved

@@ -1,3 +1,4 @@
+#include <sys/mman.h>
 #include "platform/kernel/signals.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ TEST(KernelSignalsDeathTest, FaultHandlerCatchesSegv) {
     EXPECT_EXIT(
         {
             SetFaultHandler(&ExitWith255);
-            volatile int* bad = nullptr;
+            // A page with no access (a null store would be caught earlier by UBSan builds).
+            void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            volatile int* bad = static_cast<volatile int*>(page);
             *bad = 1;
         },
         ::testing::ExitedWithCode(255), "fault signal 11");
