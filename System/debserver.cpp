@@ -1,12 +1,23 @@
 #include "System/debserver.h"
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
 
 #include "System/debug.h"
+#include "System/debugpipe.h"
+#include "System/fatal.h"
+#include "System/sysman.h"
+#include "platform/kernel/dynlib.h"
+#include "platform/kernel/thread.h"
 
 namespace {
 
@@ -120,6 +131,102 @@ Sink& TheSink() {
 std::atomic<bool> coreRunning{false};
 std::atomic<bool> sinkNoted{false};
 
+constexpr const char* kSysmanError = "sysman error";
+constexpr const char* kServerName = "OtCvDeb";
+
+// The link to the running server. Its descriptors stay open once made: a text writer on another
+// thread may still hold one when the link ends.
+struct Link {
+    std::mutex mutex;  // one exchange (record, text, reply) at a time
+    std::atomic<bool> up{false};
+    int command = -1;  // write ends ...
+    int console = -1;
+    int log = -1;
+    int reply = -1;    // ... and the read end
+    pid_t server = -1;
+};
+
+Link& TheLink() {
+    static Link& link = *new Link;
+    return link;
+}
+
+bool CarriesText(std::uint32_t kind) {
+    switch (kind) {
+    case Deb_Identify:
+    case Deb_DebugLog:
+    case Deb_FatalDump:
+    case Deb_Dump:
+    case Deb_Mail:
+    case Deb_Header: return true;
+    default: return false;
+    }
+}
+
+bool WriteAll(int fd, const void* data, std::size_t length) {
+    const char* p = static_cast<const char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::write(fd, p, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// A write to a pipe whose reader has gone fails instead of raising SIGPIPE; only the calling
+// thread's signal mask is touched, so the process keeps its default disposition.
+bool WritePipe(int fd, const void* data, std::size_t length) {
+    sigset_t pipeSignal;
+    sigset_t old;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
+    const bool ok = WriteAll(fd, data, length);
+    const int error = errno;
+    if (!ok && error == EPIPE && !sigismember(&old, SIGPIPE)) {
+        const timespec none{};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = error;
+    return ok;
+}
+
+bool ReadAll(int fd, void* data, std::size_t length) {
+    char* p = static_cast<char*>(data);
+    while (length > 0) {
+        const ssize_t n = ::read(fd, p, length);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        length -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// From here on the sink takes what the link would have carried.
+void DropLink() { TheLink().up.store(false); }
+
+[[noreturn]] void EndAfterFatalDump() {
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(255);
+}
+
+void CloseAll(std::initializer_list<int> fds) {
+    for (int fd : fds)
+        if (fd >= 0) ::close(fd);
+}
+
+// Sends a text to a text pipe of the link; false when no link runs or the write failed.
+bool SendText(int Link::*end, const char* text, std::size_t length) {
+    Link& link = TheLink();
+    if (!link.up.load(std::memory_order_acquire)) return false;
+    return length == 0 || WritePipe(link.*end, text, length);
+}
+
 std::uint32_t AddressWord(const void* p) {
     return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
 }
@@ -134,8 +241,154 @@ void SendWithText(DebRecordKind kind, const std::string& text) {
 
 }  // namespace
 
+std::vector<std::string> DebugServerCommandLine(const std::string& programPath,
+                                                std::uint32_t processId, int commandRead,
+                                                int replyWrite, int consoleRead, int logRead) {
+    const std::size_t slash = programPath.rfind('/');
+    if (programPath.size() >= 252 || slash == std::string::npos) sys_abort(kSysmanError);
+    std::vector<std::string> words;
+    words.push_back(programPath.substr(0, slash + 1) + kServerName);
+    for (std::uint32_t value :
+         {kDebugServerVersion, processId, static_cast<std::uint32_t>(commandRead),
+          static_cast<std::uint32_t>(replyWrite), static_cast<std::uint32_t>(consoleRead),
+          static_cast<std::uint32_t>(logRead)}) {
+        char word[16];
+        std::snprintf(word, sizeof word, "%08X", value);
+        words.emplace_back(word);
+    }
+    return words;
+}
+
+bool DebugServerWanted() {
+    const std::string path = platform::ProgramPath();
+    const std::size_t slash = path.rfind('/');
+    return path.substr(slash == std::string::npos ? 0 : slash + 1) == "Quill";
+}
+
+bool DebugServerRunning() { return TheLink().up.load(); }
+
+int DebugServerProcessId() { return TheLink().server; }
+
+void StartDebugServerFrom(const std::string& programPath) {
+    Link& link = TheLink();
+    if (link.up.load()) return;
+
+    // command, reply, console, log: [0] read end, [1] write end
+    int pipes[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
+    int status[2] = {-1, -1};
+    auto closeAll = [&] {
+        for (auto& p : pipes) CloseAll({p[0], p[1]});
+        CloseAll({status[0], status[1]});
+    };
+    for (auto& p : pipes) {
+        if (pipe2(p, O_CLOEXEC) != 0) {
+            closeAll();
+            sys_abort(kSysmanError);
+        }
+    }
+    const int childEnds[4] = {pipes[0][0], pipes[1][1], pipes[2][0], pipes[3][0]};
+    std::vector<std::string> words;
+    try {
+        words = DebugServerCommandLine(programPath, static_cast<std::uint32_t>(getpid()),
+                                       childEnds[0], childEnds[1], childEnds[2], childEnds[3]);
+    } catch (...) {
+        closeAll();
+        throw;
+    }
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    // The child reports a failed exec through this pipe; it closes by itself on success.
+    if (pipe2(status, O_CLOEXEC) != 0) {
+        closeAll();
+        sys_abort(kSysmanError);
+    }
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec.
+        for (int fd : childEnds) fcntl(fd, F_SETFD, 0);
+        // The program ignores Ctrl+C; the server wants it (and SIGPIPE at its default).
+        signal(SIGINT, SIG_DFL);
+        signal(SIGPIPE, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv(argv[0], argv.data());
+        const int error = errno;
+        [[maybe_unused]] const ssize_t n = ::write(status[1], &error, sizeof error);
+        _exit(127);
+    }
+    if (pid < 0) {
+        closeAll();
+        sys_abort(kSysmanError);
+    }
+    ::close(status[1]);
+    status[1] = -1;
+    int error = 0;
+    ssize_t n;
+    do {
+        n = ::read(status[0], &error, sizeof error);
+    } while (n < 0 && errno == EINTR);
+    if (n != 0) {
+        waitpid(pid, nullptr, 0);
+        closeAll();
+        sys_abort(kSysmanError);
+    }
+    CloseAll({status[0], childEnds[0], childEnds[1], childEnds[2], childEnds[3]});
+
+    link.command = pipes[0][1];
+    link.reply = pipes[1][0];
+    link.console = pipes[2][1];
+    link.log = pipes[3][1];
+    link.server = pid;
+    sinkNoted.store(true);  // the in-memory records are no longer where they go
+    link.up.store(true, std::memory_order_release);
+
+    DebRecord identify;
+    identify.w[0] = Deb_Identify;
+    identify.w[1] = AddressWord(programPath.c_str());
+    identify.w[3] = 0;  // no console window of our own
+    identify.w[4] = 0;  // no module handle
+    identify.w[5] = platform::ThreadIdOf(CoreThreadHandle());
+    identify.w[6] = platform::DebuggerAttached() ? 1u : 0u;
+    DebugServerSend(&identify, programPath.c_str());
+}
+
+void StartDebugServer() {
+    const char* path = ProgramPathText();
+    StartDebugServerFrom(path != nullptr && *path != '\0' ? std::string(path)
+                                                           : platform::ProgramPath());
+    // Its failure is written to the debug log; the program goes on without the named pipe.
+    StartDebugPipe();
+}
+
 void DebugServerSend(DebRecord* record, const char* text) {
     if (record == nullptr) return;
+    Link& link = TheLink();
+    if (link.up.load(std::memory_order_acquire)) {
+        std::unique_lock lock(link.mutex);
+        if (link.up.load()) {
+            const std::uint32_t kind = record->w[0];
+            const bool withText = CarriesText(kind);
+            const std::size_t length = withText && text != nullptr ? std::strlen(text) : 0;
+            if (withText) record->w[2] = static_cast<std::uint32_t>(length);
+            bool ok = WritePipe(link.command, record, sizeof *record) &&
+                      (length == 0 || WritePipe(link.command, text, length));
+            ok = ok && ReadAll(link.reply, record, sizeof *record);
+            // The server ends the program after a fatal dump: it writes no reply and ends, which
+            // closes the reply pipe, and that is the signal to exit with 255.
+            if (kind == Deb_FatalDump) EndAfterFatalDump();
+            if (!ok) {
+                DropLink();
+                lock.unlock();
+                sys_abort(kSysmanError);
+            }
+            // The server has answered its last record and ends now.
+            if (kind == Deb_Exit) DropLink();
+            return;
+        }
+    }
     if (!sinkNoted.exchange(true)) {
         Debug("No debug server is running yet: its records are kept in memory\n");
     }
@@ -144,17 +397,22 @@ void DebugServerSend(DebRecord* record, const char* text) {
 
 void WriteConsolePipe(const char* text) {
     if (text == nullptr) return;
-    TheSink().Text(TheSink().Console(), text, std::strlen(text));
+    const std::size_t length = std::strlen(text);
+    if (SendText(&Link::console, text, length)) return;
+    TheSink().Text(TheSink().Console(), text, length);
 }
 
 void WriteLogPipe(const char* text) {
     if (text == nullptr) return;
-    TheSink().Text(TheSink().Log(), text, std::strlen(text));
+    const std::size_t length = std::strlen(text);
+    if (SendText(&Link::log, text, length)) return;
+    TheSink().Text(TheSink().Log(), text, length);
 }
 
 void WriteConsoleText(const char* text) { WriteConsolePipe(text); }
 
 void FlushDebugPipes() {
+    // The pipes are written unbuffered; only the sink's echo may hold text.
     if (TheSink().Echo()) std::fflush(stderr);
 }
 

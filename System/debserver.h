@@ -1,8 +1,10 @@
 // The main program's side of the debug-server link: 64-byte records of kinds 256 to 266 with an
 // optional text, each answered by a 64-byte reply, and two free-text pipes (console and log).
 //
-// Until the debug-message server process exists, records and texts go to an in-process sink
-// that keeps them for inspection (DebugSink); the sender's interface is final.
+// StartDebugServer starts the debug-message server "OtCvDeb" from the program's directory and
+// joins it by four pipes (command, reply, console text, log text). While no server was started
+// (the runtime's test programs), and after the server has ended, records and texts go to an
+// in-process sink that keeps them for inspection (DebugSink).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,34 @@ struct DebRecord {
 };
 static_assert(sizeof(DebRecord) == 64);
 
+// Starts the server beside the program, sends the identification record and starts the named
+// debug pipe. Any failure is fatal ("sysman error").
+void StartDebugServer();
+// The same with the server looked up beside `programPath`, which record 256 also carries; no
+// named pipe (for test drivers).
+void StartDebugServerFrom(const std::string& programPath);
+// Whether the program starts the server at its entry: the main program does, the runtime's test
+// programs keep the in-memory sink.
+bool DebugServerWanted();
+// True from the server's start until its exit record was answered or the link broke.
+bool DebugServerRunning();
+// The server's process id (-1 before it was started).
+int DebugServerProcessId();
+
+// The protocol version on the server's command line.
+inline constexpr std::uint32_t kDebugServerVersion = 5;
+// The server's command line as separate words: the server's path (the directory of
+// `programPath` and "OtCvDeb"), then the version, the program's process id and the four
+// descriptors the server inherits, each as exactly eight upper-case hexadecimal digits.
+// A program path of 252 characters or more, or one without a directory, is fatal
+// ("sysman error").
+std::vector<std::string> DebugServerCommandLine(const std::string& programPath,
+                                                std::uint32_t processId, int commandRead,
+                                                int replyWrite, int consoleRead, int logRead);
+
 // Sends one record with its optional text and waits for the reply, which overwrites the record.
+// Only records of the kinds that carry a text send one; word 2 is set to its length. Record 261
+// has no reply: the server ends after its dump, and the program then exits with 255.
 void DebugServerSend(DebRecord* record, const char* text);
 void WriteConsolePipe(const char* text);
 void WriteLogPipe(const char* text);

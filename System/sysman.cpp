@@ -92,7 +92,18 @@ void ProcessEntry() {
     if (!*coreThread) sys_abort(kSysmanError);
     platform::DetachThread(*coreThread);
 
-    Debug("ProcessEntry: the debug-message server is not started yet; its records stay in memory\n");
+    // The main program runs beside its debug-message server; test programs of the runtime keep
+    // the in-memory sink.
+    if (DebugServerWanted()) {
+        // Nothing above the entry catches its failure: it ends as an unhandled exception.
+        try {
+            StartDebugServer();
+        } catch (const SysAbortError&) {
+            FatalUnhandled();
+        }
+    } else {
+        Debug("ProcessEntry: no debug-message server is started; its records stay in memory\n");
+    }
     Debug("ProcessEntry: no console window, process handle, error mode or identity texts on this platform\n");
 
     if (!start->Release()) sys_abort(kSysmanError);
