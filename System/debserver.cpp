@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -336,6 +337,8 @@ void StartDebugServerFrom(const std::string& programPath) {
         sys_abort(kSysmanError);
     }
     CloseAll({status[0], childEnds[0], childEnds[1], childEnds[2], childEnds[3]});
+    // The server alone may read this process for its dumps.
+    prctl(PR_SET_PTRACER, static_cast<unsigned long>(pid), 0, 0, 0);
 
     link.command = pipes[0][1];
     link.reply = pipes[1][0];

@@ -12,6 +12,7 @@
 #include "System/fatal.h"
 #include "System/heap.h"
 #include "System/processman.h"
+#include "System/sysutil.h"
 #include "System/timer.h"
 #include "platform/kernel/dynlib.h"
 #include "platform/kernel/signals.h"
@@ -104,7 +105,7 @@ void ProcessEntry() {
     } else {
         Debug("ProcessEntry: no debug-message server is started; its records stay in memory\n");
     }
-    Debug("ProcessEntry: no console window, process handle, error mode or identity texts on this platform\n");
+    Debug("ProcessEntry: no console window, process handle or error mode on this platform\n");
 
     if (!start->Release()) sys_abort(kSysmanError);
     while (!CoreIsRunning()) platform::SleepMs(0);
@@ -112,6 +113,8 @@ void ProcessEntry() {
 
 void CoreThreadMain() {
     processman.initialize();
+    // Nothing is sent while CoreRunning is clear; texts set later send all five.
+    SendSystemIdentity();
     if (const char* text = PendingAbortText.load()) sys_abort(text);
     // Set before CoreRunning: MainEntryForCv may clear it as soon as CoreRunning is seen.
     BootWait.store(true);
