@@ -20,6 +20,9 @@
 #include "System/debserver.h"
 #include "platform/kernel/dynlib.h"
 #include "tools/OtCvDeb/debuglogfile.h"
+#include "tools/OtCvDeb/dump/crashdump.h"
+#include "tools/OtCvDeb/dump/dumpfile.h"
+#include "tools/OtCvDeb/dump/symbols.h"
 #include "tools/OtCvDeb/mailer.h"
 
 namespace {
@@ -51,11 +54,8 @@ struct ServerState {
     bool debuggerPresent = false;
     Placement placement;
     std::string dumpHeader;
-    std::uint32_t processMap[15] = {};
-
-    std::mutex dumpLock;   // one dump at a time (record loop or signal thread)
-    int dumpCount = 0;
-    std::uint64_t dumpChars = 0;
+    std::uint32_t processMap[16] = {};  // record 265 as received (word 0 unused)
+    bool haveProcessMap = false;
 };
 
 ServerState& State() {
@@ -128,6 +128,7 @@ struct TextPipe {
     bool log = false;
     std::mutex lock;  // a piece is read and written out under it, so a drain sees all or none
     bool closed = false;
+    std::string rest;  // the start of an address cut by the end of the last piece
 };
 
 TextPipe consolePipe;
@@ -142,11 +143,29 @@ bool Readable(int fd, int timeoutMs) {
     }
 }
 
-void PrintPiece(const TextPipe& pipe, std::string_view piece) {
+void PrintPiece(TextPipe& pipe, std::string_view piece) {
     ShowConsole();
-    // No symbols are loaded, so the text goes out unchanged.
-    ConsoleWrite(piece);
-    if (pipe.log && DebugLogFunction(piece) == 0)
+    SymbolTable& symbols = ServerSymbols();
+    std::string out;
+    {
+        // The table stays fixed while the text is turned into names.
+        std::lock_guard symbolGuard(symbols.SymbolLock());
+        if (!symbols.Loaded() && pipe.rest.empty()) {
+            out.assign(piece);
+        } else {
+            std::string text = std::move(pipe.rest);
+            pipe.rest.clear();
+            text.append(piece);
+            const std::size_t cut = SymbolTable::PendingAddressStart(text);
+            if (cut != std::string::npos && symbols.Loaded() && Readable(pipe.fd, 0)) {
+                pipe.rest = text.substr(cut);
+                text.resize(cut);
+            }
+            out = symbols.SymboliseText(text);
+        }
+    }
+    ConsoleOut(out);  // shown above: a hide arriving meanwhile must not swallow it
+    if (pipe.log && DebugLogFunction(out) == 0)
         ConsoleWrite("ERROR printing to debuglog file in PipeHandlerErr()");
 }
 
@@ -321,11 +340,6 @@ void CommandPipeEnded() {
     }
 }
 
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 }  // namespace
 
 // ---- interfaces ----------------------------------------------------------------------------------
@@ -357,93 +371,52 @@ void ConsoleWrite(std::string_view text) {
 }
 
 void ReadMapFile() {
-    ConsoleWrite("Symbol map not read: symbols are not supported yet\n");
-}
-
-void ReleaseSymbols() {
-    ConsoleWrite("No symbols to release: symbols are not supported yet\n");
-}
-
-void ResetDumpCounters() {
     ServerState& s = State();
-    std::lock_guard guard(s.dumpLock);
-    s.dumpCount = 0;
-    s.dumpChars = 0;
-}
-
-namespace {
-
-bool AppendDumpLocked(ServerState& s, const std::string& path, std::string_view text) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    auto put = [&](std::string_view piece, const char* error) {
-        if (WriteAll(fd, piece.data(), piece.size())) {
-            s.dumpChars += piece.size();
-            return true;
-        }
-        const int code = errno;
-        ::close(fd);
-        DebugLogFunction(std::string(error) + std::to_string(code));
-        return false;
-    };
-    ++s.dumpCount;
-    if (s.dumpCount > 1) {
-        char line[64];
-        std::snprintf(line, sizeof line, "Dump continues below (%d):\r\n", s.dumpCount);
-        if (!put(line, "Error in AppendDump SetFilePointer #2. Closing file. Error code: "))
-            return false;
+    std::string programPath;
+    std::uint32_t baseRegistration = 0;
+    {
+        std::lock_guard guard(s.lock);
+        programPath = s.programPath;
+        baseRegistration = s.processMap[crashdump::ProcessMap::kBaseRegistration];
     }
-    if (!put(text, "Error in AppendDump SetFilePointer #3. Closing file. Error code: ")) return false;
-    char size[40];
-    std::snprintf(size, sizeof size, "\r\n@DumpSize: %08X\r\n",
-                  static_cast<unsigned int>(s.dumpChars + 2));
-    if (!put(size, "Error in AppendDump Writing DumpSize str. Closing file. Error code: "))
-        return false;
-    ::close(fd);
-    return true;
+    if (!ServerSymbols().ReadMapFile(programPath, baseRegistration))
+        ConsoleWrite("No symbols loaded from " + SymbolTable::MapPathFor(programPath) + "\n");
 }
 
-}  // namespace
+void ReleaseSymbols() { ServerSymbols().ReleaseSymbols(); }
+
+void ResetDumpCounters() { ServerDumpFile().Reset(); }
 
 bool AppendDumpTo(const std::string& path, std::string_view text) {
-    ServerState& s = State();
-    std::lock_guard guard(s.dumpLock);
-    return AppendDumpLocked(s, path, text);
+    return ServerDumpFile().AppendDumpTo(path, text);
 }
 
 void AutoDump(const char* message) {
     ServerState& s = State();
     // What the program wrote before it asked for the dump comes first.
     DrainTextPipes();
-    std::lock_guard guard(s.dumpLock);
-    ShowConsole();
-    std::string text;
-    auto piece = [&text](const std::string& part) {
-        ConsoleWrite(part);
-        text += part;
-    };
-    std::string header;
-    std::string programPath;
+    crashdump::DumpTarget target;
+    target.pid = s.args.quillPid;
     {
-        std::lock_guard stateGuard(s.lock);
-        header = s.dumpHeader;
-        programPath = s.programPath;
+        std::lock_guard guard(s.lock);
+        target.coreThreadId = static_cast<int>(s.coreThread);
+        target.programPath = s.programPath;
+        if (!s.dumpHeader.empty()) target.header = s.dumpHeader;
+        if (s.haveProcessMap) target.processMap = crashdump::ProcessMap::FromRecordWords(s.processMap);
     }
-    if (message != nullptr) piece(std::string("FATAL ERROR: ") + message + "\r\n");
-    if (!header.empty()) piece(header);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::steady_clock::now() - s.start)
-                             .count();
-    char running[64];
-    std::snprintf(running, sizeof running, "Running %02lld:%02lld:%02lld\r\n",
-                  static_cast<long long>(seconds / 3600), static_cast<long long>(seconds / 60 % 60),
-                  static_cast<long long>(seconds % 60));
-    piece(running);
-    ConsoleWrite("Fiber and thread stacks are not dumped yet\n");
-
-    const std::string directory = DirectoryOf(programPath);
-    if (!directory.empty()) AppendDumpLocked(s, directory + "dump.tab", text);
-    if (DebugLogFunction(text) == 0) ConsoleWrite("ERROR printing to debuglog file in AutoDump()");
+    crashdump::DumpSinks sinks;
+    sinks.showConsole = &ShowConsole;
+    sinks.console = &ConsoleWrite;
+    crashdump::DumpOptions options;
+    options.serverStart = s.start;
+    // A dump names its routines even when no heap dump has loaded the map.
+    SymbolTable& symbols = ServerSymbols();
+    std::lock_guard symbolGuard(symbols.SymbolLock());
+    const bool loadedHere = !symbols.Loaded() && target.processMap &&
+                            symbols.ReadMapFile(target.programPath,
+                                                target.processMap->w[crashdump::ProcessMap::kBaseRegistration]);
+    crashdump::AutoDump(message, target, symbols, ServerDumpFile(), sinks, options);
+    if (loadedHere) symbols.ReleaseSymbols();
 }
 
 bool DebDebug(DebRecord& record) {
@@ -513,7 +486,8 @@ bool DebDebug(DebRecord& record) {
     }
     case Deb_ProcessMap: {
         std::lock_guard guard(s.lock);
-        for (int i = 0; i < 15; ++i) s.processMap[i] = record.w[1 + i];
+        for (int i = 1; i < 16; ++i) s.processMap[i] = record.w[i];
+        s.haveProcessMap = true;
         return true;
     }
     case Deb_Symbols:

@@ -295,7 +295,6 @@ TEST(OtCvDebRecords, EveryKindIsAnsweredAndTheExitRecordEndsTheServer) {
     EXPECT_THAT(console, HasSubstr("console shown\n"));
     EXPECT_THAT(console, HasSubstr("DebDebug failure\n"));
     EXPECT_THAT(console, HasSubstr("FATAL ERROR: dump request\r\nHeader line\r\nRunning 00:00:"));
-    EXPECT_THAT(console, HasSubstr("not dumped yet"));
     const std::string dump = ReadAll(dir.Path() / "dump.tab");
     EXPECT_THAT(dump, StartsWith("FATAL ERROR: dump request\r\nHeader line\r\nRunning 00:00:"));
     char size[32];
