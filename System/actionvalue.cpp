@@ -46,20 +46,8 @@ std::size_t ActionCodeBlockSize(std::int32_t code) {
 }
 
 std::size_t ActionCodeStorageSize(std::int32_t code) {
-    if (code > 0) return static_cast<std::size_t>(code);
-    switch (code) {
-    case acNone: return 0;
-    case acDouble: return 8;
-    case acPointer:
-    case acPointer2: return sizeof(void*);
-    case acChar:
-    case acUChar:
-    case acShort:
-    case acInt:
-    case acLong:
-    case acInt3: return 4;
-    default: ActionError();
-    }
+    // A record keeps its exact size; scalars take what they take in a block.
+    return code > 0 ? static_cast<std::size_t>(code) : ActionCodeBlockSize(code);
 }
 
 ActionArgs ActionArgs::Build(std::int32_t result, const std::int32_t* codes) {

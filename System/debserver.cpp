@@ -17,6 +17,7 @@
 #include "System/debugpipe.h"
 #include "System/fatal.h"
 #include "System/sysman.h"
+#include "platform/kernel/fdio.h"
 #include "platform/kernel/dynlib.h"
 #include "platform/kernel/thread.h"
 
@@ -164,18 +165,6 @@ bool CarriesText(std::uint32_t kind) {
     }
 }
 
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // A write to a pipe whose reader has gone fails instead of raising SIGPIPE; only the calling
 // thread's signal mask is touched, so the process keeps its default disposition.
 bool WritePipe(int fd, const void* data, std::size_t length) {
@@ -184,7 +173,7 @@ bool WritePipe(int fd, const void* data, std::size_t length) {
     sigemptyset(&pipeSignal);
     sigaddset(&pipeSignal, SIGPIPE);
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &old);
-    const bool ok = WriteAll(fd, data, length);
+    const bool ok = platform::WriteAll(fd, data, length);
     const int error = errno;
     if (!ok && error == EPIPE && !sigismember(&old, SIGPIPE)) {
         const timespec none{};

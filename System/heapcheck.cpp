@@ -12,6 +12,7 @@
 #include "debug.h"
 #include "fatal.h"
 #include "heap.h"
+#include "strformat.h"
 #include "platform/kernel/dynlib.h"
 #include "platform/kernel/vmem.h"
 
@@ -26,22 +27,6 @@ constexpr std::size_t kStatSlack = 16;  // what validation takes off the free fi
 unsigned Low32(std::uint64_t value) { return static_cast<unsigned>(value & 0xFFFFFFFFu); }
 unsigned Low32(const void* address) { return Low32(reinterpret_cast<std::uintptr_t>(address)); }
 
-void AppendF(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void AppendF(std::string& out, const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0) {
-        const std::size_t at = out.size();
-        out.resize(at + static_cast<std::size_t>(n) + 1);
-        std::vsnprintf(out.data() + at, static_cast<std::size_t>(n) + 1, format, args);
-        out.resize(at + static_cast<std::size_t>(n));
-    }
-    va_end(args);
-}
 
 std::size_t LessSlack(std::size_t value) { return value > kStatSlack ? value - kStatSlack : 0; }
 
@@ -80,9 +65,9 @@ void SendSymbols(bool load) {
 struct HeapInternals {
     [[noreturn]] static void CheckFailure(const heap& h, const char* item, bool creatorKnown, std::uint64_t creator) {
         std::string text = "Heap check failure";
-        AppendF(text, ": %s", item);
-        if (h.name_[0] != '\0') AppendF(text, ", heap: %s", h.name_);
-        if (creatorKnown) AppendF(text, ", creator: @%08X", Low32(creator));
+        AppendPrintf(text, ": %s", item);
+        if (h.name_[0] != '\0') AppendPrintf(text, ", heap: %s", h.name_);
+        if (creatorKnown) AppendPrintf(text, ", creator: @%08X", Low32(creator));
         sys_abort(text.c_str());
     }
 
@@ -185,10 +170,10 @@ struct HeapInternals {
                     b->largest = std::max(b->largest, size);
                 },
                 &busy);
-            AppendF(out, "%*s %1u %8X          %9u          %9u\n", 12, h.name_, level, Low32(&h),
+            AppendPrintf(out, "%*s %1u %8X          %9u          %9u\n", 12, h.name_, level, Low32(&h),
                     static_cast<unsigned>(busy.total), static_cast<unsigned>(busy.largest));
         } else {
-            AppendF(out, "%*s %1u %8X %8X %9u %8u %9u %8u %8u\n", 12, h.name_, level, Low32(&h), Low32(h.base_),
+            AppendPrintf(out, "%*s %1u %8X %8X %9u %8u %9u %8u %8u\n", 12, h.name_, level, Low32(&h), Low32(h.base_),
                     static_cast<unsigned>(h.top_), static_cast<unsigned>(h.freeBytes_),
                     static_cast<unsigned>(h.largestFreeBlock_), static_cast<unsigned>(h.usedBytes_),
                     static_cast<unsigned>(h.committedBytes_));
@@ -262,20 +247,20 @@ char* HeapReport() {
 
     std::string out;
     out.reserve(200 + 90 * static_cast<std::size_t>(heap::kMaxHeaps));
-    AppendF(out, "Version %s %02u/%02u/%04u %02u:%02u:%02u\n", kVersionText, unsigned(built.tm_mon + 1),
+    AppendPrintf(out, "Version %s %02u/%02u/%04u %02u:%02u:%02u\n", kVersionText, unsigned(built.tm_mon + 1),
             unsigned(built.tm_mday), unsigned(built.tm_year + 1900), unsigned(built.tm_hour), unsigned(built.tm_min),
             unsigned(built.tm_sec));
-    AppendF(out, "Run time %02u/%02u/%04u %02u:%02u:%02u + %02u:%02u:%02u\n", unsigned(started.tm_mon + 1),
+    AppendPrintf(out, "Run time %02u/%02u/%04u %02u:%02u:%02u + %02u:%02u:%02u\n", unsigned(started.tm_mon + 1),
             unsigned(started.tm_mday), unsigned(started.tm_year + 1900), unsigned(started.tm_hour),
             unsigned(started.tm_min), unsigned(started.tm_sec), unsigned(running / 3600), unsigned(running / 60 % 60),
             unsigned(running % 60));
-    AppendF(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "L", "Handle", "Address", "Size", "Free", "Largest", "Used",
+    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "L", "Handle", "Address", "Size", "Free", "Largest", "Used",
             "Real");
-    AppendF(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "-", "------", "-------", "----", "----", "-------", "----",
+    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "-", "------", "-------", "----", "----", "-------", "----",
             "----");
     HeapInternals::Totals totals;
     HeapInternals::ReportLines(*m, 0, out, totals);
-    AppendF(out, "%*s%2s%9s%9s%9s%9s%9s %8u %8u\n", 12, "Total", "", "", "", "", "", "",
+    AppendPrintf(out, "%*s%2s%9s%9s%9s%9s%9s %8u %8u\n", 12, "Total", "", "", "", "", "", "",
             static_cast<unsigned>(totals.used), static_cast<unsigned>(totals.committed));
 
     // The whole table, however many heaps there are.

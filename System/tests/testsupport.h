@@ -9,6 +9,7 @@
 
 #include "System/debug.h"
 #include "System/fatal.h"
+#include "System/strformat.h"
 
 // The text of the fatal error `f` raises, or "<none>".
 inline std::string SysAbortText(const std::function<void()>& f) {
@@ -34,16 +35,9 @@ public:
 
 private:
     static int Hook(DebugType, const char* format, va_list args) {
-        va_list copy;
-        va_copy(copy, args);
-        const int n = std::vsnprintf(nullptr, 0, format, copy);
-        va_end(copy);
-        if (n <= 0) return n;
-        std::string piece(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(piece.data(), piece.size(), format, args);
-        piece.resize(static_cast<std::size_t>(n));
-        text_ += piece;
-        return n;
+        const std::size_t before = text_.size();
+        AppendPrintfV(text_, format, args);
+        return static_cast<int>(text_.size() - before);
     }
     static inline std::string text_;
 };

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "System/debserver.h"
+#include "platform/kernel/fdio.h"
 #include "platform/kernel/dynlib.h"
 #include "tools/OtCvDeb/debuglogfile.h"
 #include "tools/OtCvDeb/dump/crashdump.h"
@@ -68,35 +69,9 @@ ServerState& State() {
 std::mutex consoleLock;
 int consoleFd = 2;
 
-bool WriteAll(int fd, const void* data, std::size_t length) {
-    const char* p = static_cast<const char*>(data);
-    while (length > 0) {
-        const ssize_t n = ::write(fd, p, length);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        length -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// 1: all bytes, 0: end of pipe before the first byte, -1: failure or a short read.
-int ReadExact(int fd, void* data, std::size_t length) {
-    char* p = static_cast<char*>(data);
-    std::size_t got = 0;
-    while (got < length) {
-        const ssize_t n = ::read(fd, p + got, length - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) return got == 0 ? 0 : -1;
-        got += static_cast<std::size_t>(n);
-    }
-    return 1;
-}
-
 void ConsoleOut(std::string_view text) {
     std::lock_guard guard(consoleLock);
-    WriteAll(consoleFd, text.data(), text.size());
+    platform::WriteAll(consoleFd, text.data(), text.size());
 }
 
 bool IsNullDevice(int fd) {
@@ -231,7 +206,7 @@ std::optional<std::string> ReadRecordText(const DebRecord& record) {
     const std::uint32_t length = record.w[2];
     if (length > kMaxRecordText) return std::nullopt;
     std::string text(length, '\0');
-    if (length > 0 && ReadExact(State().args.commandRead, text.data(), length) != 1)
+    if (length > 0 && platform::ReadExact(State().args.commandRead, text.data(), length) != 1)
         return std::nullopt;
     return text;
 }
@@ -324,14 +299,14 @@ void CommandPipeEnded() {
     ServerState& s = State();
     for (;;) {
         DebRecord record;
-        const int got = ReadExact(s.args.commandRead, &record, sizeof record);
+        const int got = platform::ReadExact(s.args.commandRead, &record, sizeof record);
         if (got != 1) {
             CommandPipeEnded();
         } else {
             if (!DebDebug(record)) ConsoleWrite("DebDebug failure\n");
             // The program goes on once answered: what it wrote before must be out by then.
             if (!s.running.load()) DrainTextPipes();
-            if (!WriteAll(s.args.replyWrite, &record, sizeof record)) ConsoleWrite("PipeWrite failure\n");
+            if (!platform::WriteAll(s.args.replyWrite, &record, sizeof record)) ConsoleWrite("PipeWrite failure\n");
         }
         if (!s.running.load()) {
             ShowConsole();

@@ -1,5 +1,7 @@
 #include "tools/OtCvDeb/dump/crashdump.h"
 
+#include "System/strformat.h"
+
 #include <dirent.h>
 #include <sys/ptrace.h>
 #include <sys/uio.h>
@@ -263,19 +265,12 @@ void BoundedText::Add(std::string_view piece) {
 }
 
 void BoundedText::Printf(const char* format, ...) {
+    std::string piece;
     va_list args;
     va_start(args, format);
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n > 0) {
-        std::string piece(static_cast<std::size_t>(n) + 1, '\0');
-        std::vsnprintf(piece.data(), piece.size(), format, args);
-        piece.resize(static_cast<std::size_t>(n));
-        Add(piece);
-    }
+    AppendPrintfV(piece, format, args);
     va_end(args);
+    if (!piece.empty()) Add(piece);
 }
 
 std::string BoundedText::Finish() && {
