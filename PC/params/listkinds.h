@@ -1,0 +1,20 @@
+// The list-kind table: the names that head parameter-list blocks in files ("\*" + name), and the
+// category that places a list of each kind in a data file's set of lists.
+#pragma once
+#include <cstdint>
+
+constexpr std::int32_t kListKindCount = 84;
+constexpr std::int32_t kListKindInvalid = 0;
+constexpr std::int32_t kListKindParmlist = 1;
+constexpr std::int32_t kListKindFileListEnd = 19;
+
+// The name of a kind; "Invalid" for a kind outside 0..83.
+const char* ListKindName(std::int32_t kind);
+// The kind whose name is exactly `name` (case-sensitive), or 0 ("Invalid").
+std::int32_t ListKindOfName(const char* name);
+// The kind of the list header at the start of `text`: after "\&" the signed 32-bit little-endian
+// value that follows; after "\*" the table index of the name that runs up to CR LF (0 when there
+// is no CR LF or the name is not in the table); 0 for anything else.
+std::int32_t ListKindOfHeader(const char* text);
+// The category of a kind (0..14); 0 for kinds with no place in a data file and outside 0..83.
+std::int32_t ListKindCategory(std::int32_t kind);

@@ -1,0 +1,532 @@
+#include "PC/params/parmlist.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "PC/params/dynparm.h"
+#include "PC/params/listkinds.h"
+#include "PC/params/parm.h"
+#include "System/debug.h"
+#include "System/fatal.h"
+#include "System/hashtab.h"
+#include "System/heap.h"
+#include "System/perfprofile.h"
+#include "System/safefile.h"
+
+namespace {
+
+constexpr int kPhaseGetDosFile = 14;
+constexpr int kPhasePutDosFile = 15;
+
+// The stamp of binary blocks and the "-v" override: process-wide, set once at start-up (or by
+// tests).
+bool stampFixed = false;
+DosTime fixedStamp;
+bool conversionOverride = false;
+parmlist::ParameterPathSource parameterPathSource = nullptr;
+
+// One parameter in the reader's tag hash: the tag in lower case and the dynamic index.
+class HashParm : public HashElt {
+public:
+    // A probe keeps the given text; a stored element its own copy in the table's heap.
+    HashParm(const char* key, std::int32_t index, parm* p, bool copy)
+        : key_(copy ? StrDupNear(this, key) : key), owned_(copy), index_(index), parm_(p) {}
+    ~HashParm() override {
+        if (owned_) HeapFree(const_cast<char*>(key_));
+    }
+    HashParm(const HashParm&) = delete;
+    HashParm& operator=(const HashParm&) = delete;
+
+    std::int32_t Hash() const override { return HashString::Hash(key_) + index_; }
+    bool Equal(const HashElt& other) const override {
+        const auto* o = dynamic_cast<const HashParm*>(&other);
+        return o != nullptr && o->index_ == index_ && std::strcmp(o->key_, key_) == 0;
+    }
+    parm* Parm() const { return parm_; }
+
+private:
+    const char* key_;
+    bool owned_;
+    std::int32_t index_;
+    parm* parm_;
+};
+
+std::string Lowered(const char* text) {
+    std::string s = text != nullptr ? text : "";
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// Appends a text, keeping room for its terminator; false (nothing written) when it does not fit.
+bool Emit(char*& cursor, const char* end, const char* text) {
+    const std::size_t n = std::strlen(text);
+    if (cursor >= end || static_cast<std::size_t>(end - cursor) <= n) return false;
+    std::memcpy(cursor, text, n + 1);
+    cursor += n;
+    return true;
+}
+
+bool PutBytes(char*& cursor, const char* end, const void* bytes, std::size_t n) {
+    if (cursor > end || static_cast<std::size_t>(end - cursor) < n) return false;
+    std::memcpy(cursor, bytes, n);
+    cursor += n;
+    return true;
+}
+
+bool PutU32(char*& cursor, const char* end, std::uint32_t v) {
+    const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
+                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    return PutBytes(cursor, end, b, 4);
+}
+
+std::uint32_t GetU32(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+}
+
+bool IsTextType(const parm* p) {
+    const int type = p->Type();
+    return type == 4 || type == 5;
+}
+
+// Where a value ends: the first LF, CR, Ctrl-Z or the terminator; for the text types the first
+// CR LF that a backslash or the end of the text follows (or a Ctrl-Z, or the terminator).
+const char* ValueEnd(const char* value, const char* end, bool wholeText) {
+    const char* c = value;
+    if (!wholeText) {
+        while (c < end && *c != '\0' && *c != '\n' && *c != '\r' && *c != 0x1A) ++c;
+        return c;
+    }
+    while (c < end && *c != '\0' && *c != 0x1A) {
+        if (c[0] == '\r' && c + 1 < end && c[1] == '\n' && (c + 2 >= end || c[2] == '\\' || c[2] == '\0' || c[2] == 0x1A))
+            break;
+        ++c;
+    }
+    return c;
+}
+
+// The first CR LF followed by `next` in [from, end) before the text's terminator, or null.
+const char* FindLineStart(const char* from, const char* end, char next) {
+    for (const char* c = from; c + 2 < end && *c != '\0'; ++c) {
+        if (c[0] == '\r' && c[1] == '\n' && c[2] == next) return c;
+    }
+    return nullptr;
+}
+
+// Reads a file whole: its content up to its first Ctrl-Z. False when it cannot be read.
+bool ReadWholeFile(const std::string& hostPath, std::string& content) {
+    if (hostPath.empty()) return false;
+    std::ifstream in(hostPath, std::ios::binary);
+    if (!in) return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (in.bad()) return false;
+    const std::size_t ctrlZ = content.find('\x1A');
+    if (ctrlZ != std::string::npos) content.resize(ctrlZ);
+    return true;
+}
+
+}  // namespace
+
+// ---- construction ----
+
+parmlist::parmlist(parmlist* parent) : pi_list(parent) {}
+
+parmlist::~parmlist() { DropTagHash(); }
+
+const char* parmlist::KindName() const { return ListKindName(kind_); }
+
+std::int32_t parmlist::KindCategory() const { return ListKindCategory(kind_); }
+
+parmlist* parmlist::Parent() const { return dynamic_cast<parmlist*>(ParentList()); }
+
+// ---- virtual operations ----
+
+parm* parmlist::find(const char* tag, std::int32_t index) {
+    if (tag == nullptr) return nullptr;
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        parm* p = it.Parm();
+        const char* t = p->Tag();
+        if (t == nullptr || std::strcmp(t, tag) != 0) continue;
+        const std::int32_t i = p->Index();
+        if (i == index || i == index + parm::kHandleBase) return p;
+    }
+    return nullptr;
+}
+
+std::int32_t parmlist::DynamicTag(const char*) { return 0; }
+
+void parmlist::InitExtra() {}
+
+void parmlist::InitParms() {
+    ResetChain();
+    nextDynamicTag_ = -1;
+}
+
+void parmlist::Init() { InitParms(); }
+
+void parmlist::CheckAll() {
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) it.Parm()->CheckLimits();
+}
+
+int parmlist::WriteFile(char*& cursor, const char* start, const char* end) { return WriteText(cursor, start, end); }
+
+int parmlist::ReadFile(const char*& cursor, const char* start, const char* end) {
+    const int result = ReadText(cursor, start, end);
+    SetAllSet(true);
+    return result;
+}
+
+void parmlist::Directory(DirName& out) {
+    const char* path = parameterPathSource != nullptr ? parameterPathSource() : nullptr;
+    out = DirName();
+    if (path != nullptr && *path != '\0') {
+        out.Set(path);
+    } else {
+        out = DriveCurrentDir(CurrentDrive());
+    }
+}
+
+// ---- searches ----
+
+parm* parmlist::search(std::int32_t tag, bool abort) {
+    parm* p = FindTag(tag);
+    if (p == nullptr && abort)
+        sys_abortf("parmlist::search: Didn't find @%08X, in %s", static_cast<unsigned>(tag), KindName());
+    return p;
+}
+
+std::int32_t parmlist::search(const parm* p, bool abort) {
+    const std::int32_t tag = p != nullptr ? FindParm(p) : 0;
+    if (tag == 0 && abort) {
+        const char* text = p != nullptr ? p->StoredTagText() : nullptr;
+        sys_abortf("parmlist::search: Didn't find %s, in %s", text != nullptr ? text : "", KindName());
+    }
+    return tag;
+}
+
+// ---- text form ----
+
+parm* parmlist::Resolved(parm* p, std::int32_t tag, bool* replaced) {
+    parm* stand = p->Resolve(tag, -1);
+    if (replaced != nullptr) *replaced = stand != nullptr;
+    return stand != nullptr ? stand : p;
+}
+
+int parmlist::WriteText(char*& cursor, const char*, const char* end) {
+    bool ok = Emit(cursor, end, "\\*") && Emit(cursor, end, KindName()) && Emit(cursor, end, "\r\n");
+    const parmlist* parent = Parent();
+    const bool standalone = parent == nullptr || !parent->DynamicChildren();
+    for (Iter it(*this); ok && it.Parm() != nullptr; it.Next()) {
+        const std::int32_t tag = it.Tag();
+        bool replaced = false;
+        parm* p = Resolved(it.Parm(), tag, &replaced);
+        if (tag == -2) continue;
+        if (standalone && (tag == -1 || replaced)) continue;
+        ok = p->WriteLine(cursor, end);
+    }
+    if (cursor < end) *cursor = '\0';
+    return ok ? 0 : 1;
+}
+
+void parmlist::BuildTagHash() {
+    if (tagHash_ != nullptr) return;
+    // Next fit: the table only grows while it lives, so each allocation starts where the last ended.
+    tagHeap_ = new heap("HashParm", heap::NextFit);
+    tagHash_ = new (tagHeap_) HashTab(4096);
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        parm* p = it.Parm();
+        const std::string key = Lowered(p->Tag());
+        auto* element = new (tagHeap_) HashParm(key.c_str(), p->DynamicIndex(), p, true);
+        if (tagHash_->Find(element) != nullptr) {
+            delete element;
+            // Linked selections may share a tag and index; the first one stays in the table.
+            if (p->Type() == 7) continue;
+            const char* tag = p->Tag();
+            const std::int32_t handle = p->Handle();
+            DropTagHash();
+            sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle, tag != nullptr ? tag : "", KindName());
+        }
+        tagHash_->Insert(element);
+    }
+}
+
+void parmlist::DropTagHash() {
+    delete tagHash_;
+    tagHash_ = nullptr;
+    delete tagHeap_;
+    tagHeap_ = nullptr;
+}
+
+parm* parmlist::HashLookup(const char* tag, std::int32_t index) const {
+    if (tagHash_ == nullptr || tag == nullptr) return nullptr;
+    const std::string key = Lowered(tag);
+    const HashParm probe(key.c_str(), index, nullptr, false);
+    const auto* found = static_cast<const HashParm*>(tagHash_->Find(&probe));
+    return found != nullptr ? found->Parm() : nullptr;
+}
+
+int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
+    const parmlist* parent = Parent();
+    if (parent != nullptr && parent->DynamicChildren()) dynamic_ = 1;
+
+    if (!(cursor + 1 < end && cursor[0] == '\\' && cursor[1] == '*')) {
+        const char* mark = FindLineStart(cursor, end, '\\');
+        // Only a header ("\*") will do, not any line.
+        while (mark != nullptr && !(mark + 3 < end && mark[3] == '*')) mark = FindLineStart(mark + 2, end, '\\');
+        if (mark == nullptr) {
+            Debug("couldn't find tag mark\n");
+            return 1;
+        }
+        cursor = mark + 2;
+    }
+
+    BuildTagHash();
+    while (cursor < end) {
+        const char* line = FindLineStart(cursor, end, '\\');
+        if (line == nullptr) {
+            cursor += strnlen(cursor, static_cast<std::size_t>(end - cursor));
+            break;
+        }
+        const char* c = line + 3;  // after the backslash
+        if (c < end && *c == '*') {
+            cursor = line + 2;
+            break;
+        }
+        bool dynamic = false;
+        std::int32_t index = 0;
+        if (c < end && *c == '@') {
+            dynamic = true;
+            ++c;
+            if (c < end && std::isdigit(static_cast<unsigned char>(*c))) {
+                index = static_cast<std::int32_t>(std::strtol(c, nullptr, 10));
+                while (c < end && *c != ':' && *c != '\n' && *c != '\0') ++c;
+                if (c >= end || *c != ':') {
+                    Debug("couldn't find colon after dynamic indicator\n");
+                    DropTagHash();
+                    return 1;
+                }
+                ++c;
+            }
+        }
+        const char* tagStart = c;
+        while (c < end && *c != ':' && *c != '\n' && *c != '\0') ++c;
+        if (c >= end || *c != ':') {
+            cursor = tagStart;
+            continue;
+        }
+        const std::size_t tagLength = static_cast<std::size_t>(c - tagStart);
+        if (tagLength > kMaxTagLength) {
+            Debug("tag too long\n");
+            DropTagHash();
+            return 1;
+        }
+        std::string tag(tagStart, tagLength);
+        const char* value = c + 1;
+        if (value < end && *value == ' ') ++value;
+        cursor = value;
+
+        parm* target = nullptr;
+        if (!dynamic) target = HashLookup(tag.c_str(), 0);
+        const char* valueEnd = ValueEnd(value, end, target != nullptr && IsTextType(target));
+        if (valueEnd == value) continue;
+        // The value as a terminated text of its own; the cursor follows what the reader used.
+        const std::string text(value, valueEnd);
+        if (dynamic) {
+            if (tag == "Sens. Zsens") tag = "Sens. Zscan";
+            DynamicParmInit(tag.c_str(), text.c_str(), index);
+        } else if (target != nullptr) {
+            const char* p = text.c_str();
+            target->ReadValue(p);
+            cursor = value + (p - text.c_str());
+            target->SetHandle(0);
+        }
+    }
+    DropTagHash();
+    return 0;
+}
+
+void parmlist::DynamicParmInit(const char* tag, const char* value, std::int32_t index) {
+    parm* p = dynamic_ != 0 ? find(tag, index) : parmlist::find(tag, index);
+    if (p != nullptr) {
+        p->ReadValue(value);
+        return;
+    }
+    if (dynamic_ == 0) return;
+    if (nextDynamicTag_ < kFirstDynamicTag)
+        sys_abortf("parmlist::DynamicParmInit: Bad dynamic index in %s", KindName());
+    std::int32_t number = DynamicTag(tag);
+    if (number == 0) number = nextDynamicTag_++;
+    parm* created = nullptr;
+    switch (value[0]) {
+    case 'V': created = new (Near(this)) ParmValue(tag, nullptr, this); break;
+    case 'C': created = new (Near(this)) ParmValueC(tag, nullptr, this); break;
+    case 'S': created = new (Near(this)) ParmSelect(tag, nullptr, this); break;
+    default: return;
+    }
+    created->SetHandle(index);
+    try {
+        pi_insert(number, created, false);
+    } catch (...) {
+        delete created;
+        throw;
+    }
+    created->ReadValue(value);
+    created->MarkSet(true);
+}
+
+// ---- binary form ----
+
+DosTime parmlist::TimeStamp() { return stampFixed ? fixedStamp : ProgramFileStamp(); }
+
+void parmlist::SetTimeStampForTest(DosTime stamp) {
+    stampFixed = true;
+    fixedStamp = stamp;
+}
+
+void parmlist::UseProgramTimeStamp() { stampFixed = false; }
+
+void parmlist::SetConversionOverride(bool on) { conversionOverride = on; }
+
+bool parmlist::ConversionOverride() { return conversionOverride; }
+
+void parmlist::SetMainParameterPathSource(ParameterPathSource source) { parameterPathSource = source; }
+
+int parmlist::WriteBinary(char*& cursor, const char*, const char* end) {
+    if (!PutBytes(cursor, end, "\\&", 2) || !PutU32(cursor, end, static_cast<std::uint32_t>(kind_)) ||
+        !PutU32(cursor, end, TimeStamp()))
+        return 1;
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        const std::int32_t tag = it.Tag();
+        parm* p = Resolved(it.Parm(), tag, nullptr);
+        if (tag == -1 || tag == -2) continue;
+        if (!p->WriteBinaryRecord(cursor, end)) return 1;
+    }
+    return 0;
+}
+
+int parmlist::ReadBinary(const char*& cursor, const char*, const char* end) {
+    if (end - cursor < 10) return 1;
+    cursor += 6;
+    if (!conversionOverride && GetU32(cursor) != static_cast<std::uint32_t>(TimeStamp())) {
+        Debug("mismatched timestamp!\n");
+        return 1;
+    }
+    cursor += 4;
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        const std::int32_t tag = it.Tag();
+        parm* p = Resolved(it.Parm(), tag, nullptr);
+        if (tag == -1 || tag == -2) continue;
+        // The writer puts "@tag" and a zero byte before the record of a dynamic type.
+        const int type = p->Type();
+        if ((type == 6 || type == 7) && cursor < end && *cursor == '@') {
+            const void* zero = std::memchr(cursor, 0, static_cast<std::size_t>(end - cursor));
+            if (zero == nullptr) return 1;
+            cursor = static_cast<const char*>(zero) + 1;
+        }
+        if (!p->ReadBinaryRecord(cursor, end)) return 1;
+    }
+    while (cursor < end && *cursor == '@') {
+        const char* tag = cursor + 1;
+        const void* zero = std::memchr(tag, 0, static_cast<std::size_t>(end - tag));
+        if (zero == nullptr) return 1;
+        cursor = static_cast<const char*>(zero) + 1;
+        std::int32_t number = DynamicTag(tag);
+        if (number == 0) number = nextDynamicTag_++;
+        const char letter = cursor < end ? *cursor : '\0';
+        parm* created = nullptr;
+        switch (letter) {
+        case 'C': created = new (Near(this)) ParmValueC(tag, nullptr, this); break;
+        case 'S': created = new (Near(this)) ParmSelect(tag, nullptr, this); break;
+        case 'V': created = new (Near(this)) ParmValue(tag, nullptr, this); break;
+        default:
+            Debug("Bad dynamic parm %d\n", static_cast<int>(letter));
+            return 1;
+        }
+        try {
+            pi_insert(number, created, false);
+        } catch (...) {
+            delete created;
+            throw;
+        }
+        if (!created->ReadBinaryRecord(cursor, end)) return 1;
+        created->MarkSet(true);
+    }
+    return 0;
+}
+
+// ---- files and snapshots ----
+
+std::string parmlist::WriteTextGrowing() {
+    std::vector<char> buffer(kTextBufferSize);
+    for (;;) {
+        char* cursor = buffer.data();
+        if (WriteText(cursor, buffer.data(), buffer.data() + buffer.size()) == 0)
+            return std::string(buffer.data(), cursor);
+        buffer.assign(buffer.size() * 2, '\0');
+    }
+}
+
+std::string parmlist::TextForm() { return WriteTextGrowing(); }
+
+int parmlist::Load(const char* name) {
+    PerfProfile::Scope phase(kPhaseGetDosFile);
+    DirName dir;
+    Directory(dir);
+    FileName file(dir);
+    file.Set(name);
+    std::string content;
+    if (!file.IsValid() || !ReadWholeFile(file.HostPath(), content) || content.empty()) return 1;
+    if (ListKindOfHeader(content.c_str()) != kind_) return 1;
+    const char* cursor = content.c_str();
+    const int result = ReadText(cursor, content.c_str(), content.c_str() + content.size() + 1);
+    AfterRead();
+    return result;
+}
+
+int parmlist::Save(const char* name) {
+    PerfProfile::Scope phase(kPhasePutDosFile);
+    DirName dir;
+    Directory(dir);
+    FileName file(dir);
+    file.Set(name);
+    if (!file.IsValid()) return 1;
+    const std::string text = WriteTextGrowing();
+    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())}, {nullptr, 0, 0}};
+    return SafeWriteFile(file.HostPath().c_str(), parts, DosTime()) ? 0 : 1;
+}
+
+void parmlist::Snapshot() {
+    snapshot_ = WriteTextGrowing();
+    hasSnapshot_ = true;
+}
+
+void parmlist::RestoreSnapshot() {
+    if (!hasSnapshot_) return;
+    const char* cursor = snapshot_.c_str();
+    ReadText(cursor, snapshot_.c_str(), snapshot_.c_str() + snapshot_.size() + 1);
+    snapshot_.clear();
+    snapshot_.shrink_to_fit();
+    hasSnapshot_ = false;
+}
+
+// ---- list-wide operations ----
+
+void parmlist::AfterRead() {
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) it.Parm()->AfterLoad();
+}
+
+bool parmlist::IsModified() {
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        if (it.Parm()->IsChanged()) return true;
+    }
+    return false;
+}
+
+void parmlist::SetAllSet(bool flag) {
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) it.Parm()->MarkSet(flag);
+}

@@ -1,0 +1,279 @@
+// The item chain of parameter lists: blocks of ten (tag, parameter) items, insertion with
+// automatic tags and duplicate checks, removal, replacement, searches and reference counts.
+#include "PC/params/pilist.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "PC/params/parm.h"
+#include "System/fatal.h"
+#include "System/perfprofile.h"
+
+namespace {
+constexpr int kPhasePIInsert = 22;
+}
+
+// ---- iterator -----------------------------------------------------------------------------
+
+pi_list::Iter::Iter(pi_list& list) : list_(&list), place_(&list.first_), pos_(0) {}
+
+void pi_list::Iter::Start() {
+    place_ = &list_->first_;
+    pos_ = 0;
+}
+
+pi_list::Item* pi_list::Iter::Slot() const {
+    Block* block = *place_;
+    if (block == nullptr || pos_ < 0 || pos_ >= kBlockItems) return nullptr;
+    return &block->items[pos_];
+}
+
+parm* pi_list::Iter::Parm() const {
+    const Item* slot = Slot();
+    return slot != nullptr ? slot->p : nullptr;
+}
+
+std::int32_t pi_list::Iter::Tag() const {
+    const Item* slot = Slot();
+    return slot != nullptr ? slot->tag : 0;
+}
+
+pi_list::Iter pi_list::Iter::Next() {
+    const Iter before = *this;
+    Block* block = *place_;
+    if (block == nullptr) {
+        *place_ = list_->NewBlock();
+        pos_ = 0;
+        return before;
+    }
+    if (++pos_ >= kBlockItems) {
+        place_ = &block->next;
+        pos_ = 0;
+    }
+    if (*place_ == nullptr) {
+        *place_ = list_->NewBlock();
+        pos_ = 0;
+    }
+    return before;
+}
+
+void pi_list::Iter::ToEnd() {
+    Start();
+    if (list_->first_ == nullptr) {
+        list_->first_ = list_->NewBlock();
+        return;
+    }
+    for (const Item* slot = Slot(); slot != nullptr && slot->tag != 0 && slot->p != nullptr; slot = Slot()) Next();
+}
+
+void pi_list::Iter::SetParm(parm* p) {
+    Item* slot = Slot();
+    if (slot == nullptr) sys_abort("pi_list::operator=");
+    slot->p = p;
+}
+
+pi_list::Iter& pi_list::Iter::operator=(std::int32_t tag) {
+    Item* slot = Slot();
+    if (slot == nullptr) sys_abort("pi_list::operator=");
+    slot->tag = tag;
+    return *this;
+}
+
+void pi_list::Iter::RemoveParm() {
+    Block* block = *place_;
+    int pos = pos_;
+    if (block == nullptr || pos < 0 || pos >= kBlockItems) return;
+    // Each slot takes its successor's item, up to and including the first free slot.
+    for (;;) {
+        Block* nextBlock = block;
+        int nextPos = pos + 1;
+        if (nextPos >= kBlockItems) {
+            nextBlock = block->next;
+            nextPos = 0;
+        }
+        if (nextBlock == nullptr) return;  // the chain's last slot keeps its (free) content
+        const Item moved = nextBlock->items[nextPos];
+        block->items[pos] = moved;
+        if (moved.tag == 0 || moved.p == nullptr) return;
+        block = nextBlock;
+        pos = nextPos;
+    }
+}
+
+void pi_list::Iter::RemoveParm(parm* p) {
+    *this = (*list_)[p];
+    RemoveParm();
+}
+
+void pi_list::Iter::RemoveParm(std::int32_t tag) {
+    *this = (*list_)[tag];
+    RemoveParm();
+}
+
+// ---- list ---------------------------------------------------------------------------------
+
+pi_list::~pi_list() { ResetChain(); }
+
+const char* pi_list::KindName() const { return ""; }
+
+pi_list::Block* pi_list::NewBlock() { return new (Near(this)) Block(); }
+
+void pi_list::Unref(parm* p) {
+    if (p != nullptr && p->Release() <= 0) delete p;
+}
+
+pi_list::Iter pi_list::operator[](parm* p) {
+    Iter it(*this);
+    for (parm* q = it.Parm(); q != nullptr; q = it.Parm()) {
+        if (q == p && it.Tag() != 0) return it;
+        it.Next();
+    }
+    sys_abort("pi_list::operator[]");
+}
+
+pi_list::Iter pi_list::operator[](std::int32_t tag) {
+    Iter it(*this);
+    for (parm* q = it.Parm(); q != nullptr; q = it.Parm()) {
+        if (it.Tag() == tag) return it;
+        it.Next();
+    }
+    sys_abort("pi_list::operator[]");
+}
+
+void pi_list::pi_insert(std::int32_t tag, parm* p, bool alias) {
+    PerfProfile::Scope phase(kPhasePIInsert);
+    if (p == nullptr) sys_abort("parmlist::pi_insert: null parm");
+    if (tag == 0) {
+        pi_insert_auto(p);
+        return;
+    }
+    if (!alias && FindParm(p) != 0) {
+        const char* ptag = p->Tag();
+        sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(), ptag != nullptr ? ptag : "",
+                   KindName());
+    }
+    if (tag != -1 && tag != -2) {
+        const parm* held = FindTag(tag);
+        if (held != nullptr && held->Handle() == p->Handle())
+            sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag, KindName());
+    }
+    p->AddRef();
+    Iter it(*this);
+    it.ToEnd();
+    it = tag;
+    it.SetParm(p);
+    it.Next();
+}
+
+void pi_list::pi_insert_auto(parm* p) {
+    const std::int32_t tag = autoTag_--;
+    pi_insert(tag, p, false);
+}
+
+void pi_list::pi_remove(std::int32_t tag) {
+    Iter it = (*this)[tag];
+    parm* p = it.Parm();
+    it.RemoveParm();
+    Unref(p);
+}
+
+void pi_list::pi_remove(parm* p) {
+    Iter it = (*this)[p];
+    it.RemoveParm();
+    Unref(p);
+}
+
+void pi_list::pi_replace(std::int32_t tag, std::int32_t newTag, parm* newParm) {
+    Iter it = (*this)[tag];
+    parm* old = it.Parm();
+    parm* kept = newParm != nullptr ? newParm : old;
+    kept->AddRef();
+    Unref(old);
+    // Tag 0 would end the chain at this slot; take an automatic tag instead.
+    if (newTag == 0) newTag = autoTag_--;
+    it = newTag;
+    it.SetParm(kept);
+}
+
+void pi_list::pi_replace(parm* oldParm, std::int32_t newTag, parm* newParm) {
+    parm* kept = newParm != nullptr ? newParm : oldParm;
+    Iter it = (*this)[oldParm];
+    kept->AddRef();
+    Unref(oldParm);
+    if (newTag == 0) newTag = autoTag_--;
+    it = newTag;
+    it.SetParm(kept);
+}
+
+parm* pi_list::FindTag(std::int32_t tag) {
+    Iter it(*this);
+    for (parm* p = it.Parm(); p != nullptr; p = it.Parm()) {
+        if (it.Tag() == tag) {
+            parm* stand = p->Resolve(tag, -1);
+            return stand != nullptr ? stand : p;
+        }
+        it.Next();
+    }
+    return nullptr;
+}
+
+std::int32_t pi_list::FindParm(const parm* p) {
+    Iter it(*this);
+    for (parm* q = it.Parm(); q != nullptr; q = it.Parm()) {
+        if (q == p) return it.Tag();
+        it.Next();
+    }
+    return 0;
+}
+
+int pi_list::ItemCount() {
+    int n = 0;
+    Iter it(*this);
+    while (it.Parm() != nullptr && it.Tag() != 0) {
+        ++n;
+        it.Next();
+    }
+    return n;
+}
+
+void pi_list::ResetChain() {
+    for (Block* block = first_; block != nullptr; block = block->next) {
+        for (Item& item : block->items) {
+            if (item.tag == 0 || item.p == nullptr) goto released;
+            parm* p = item.p;
+            item = Item{};
+            Unref(p);
+        }
+    }
+released:
+    while (first_ != nullptr) {
+        Block* next = first_->next;
+        delete first_;
+        first_ = next;
+    }
+}
+
+void pi_list::DebugDump(pi_list* list) {
+    static int dumpNumber = 0;
+    if (list == nullptr) return;
+    char name[32];
+    std::snprintf(name, sizeof name, "plist%d.tab", dumpNumber++);
+    std::FILE* file = std::fopen(name, "w");
+    if (file == nullptr) sys_abort("parmlist_debug");
+    std::fprintf(file, "\\*%s\n", list->KindName());
+    std::fflush(file);
+    short blockNumber = 0;
+    for (const Block* block = list->first_; block != nullptr; block = block->next, ++blockNumber) {
+        for (short i = 0; i < kBlockItems; ++i) {
+            const parm* p = block->items[i].p;
+            const char* text = "@NULL";
+            if (p != nullptr) {
+                text = p->StoredTagText();
+                if (text == nullptr) text = "";
+            }
+            std::fprintf(file, "b: %-4hd i: %-4hd p: %s\n", blockNumber, i, text);
+            std::fflush(file);
+        }
+    }
+    std::fclose(file);
+}
