@@ -6,7 +6,6 @@
 #include <string>
 
 #include "System/actionvalue.h"
-#include "System/coremain.h"
 #include "System/debserver.h"
 #include "System/debug.h"
 #include "System/fatal.h"
@@ -133,9 +132,21 @@ void MainEntryForCvWith(BootFunction boot, int argc, char** argv) {
     BootWait.store(false);
 }
 
-void MainEntryForCv(int argc, char** argv) { MainEntryForCvWith(&CoreMain, argc, argv); }
+namespace {
+BootFunction coreMainEntry = nullptr;
 
-void BootFiberMain(int argc, char** argv) { CoreExit(CoreMain(argc, argv)); }
+int NoCoreMain(int, char**) {
+    sys_abort("sysman error");
+}
+}  // namespace
+
+void SetCoreMain(BootFunction coreMain) { coreMainEntry = coreMain; }
+
+void MainEntryForCv(int argc, char** argv) {
+    MainEntryForCvWith(coreMainEntry ? coreMainEntry : &NoCoreMain, argc, argv);
+}
+
+void BootFiberMain(int argc, char** argv) { CoreExit((coreMainEntry ? coreMainEntry : &NoCoreMain)(argc, argv)); }
 
 void CoreExit(int /*code*/) {
     if (wakeClosed.exchange(true)) return;

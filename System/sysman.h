@@ -15,6 +15,8 @@ void MainEntryForCv(int argc, char** argv);
 // What the boot fiber runs instead of CoreMain (tests start the runtime without the program).
 using BootFunction = int (*)(int argc, char** argv);
 void MainEntryForCvWith(BootFunction boot, int argc, char** argv);
+// The program's CoreMain lives above the runtime; the program names it before ProcessEntry.
+void SetCoreMain(BootFunction coreMain);
 // Body of the boot fiber: CoreMain, then CoreExit with its result.
 void BootFiberMain(int argc, char** argv);
 
