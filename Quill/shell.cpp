@@ -1,33 +1,47 @@
 #include "Quill/shell.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
+#include <QApplication>
+#include <QSocketNotifier>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <thread>
 
-#include "System/action.h"
-#include "System/coremain.h"
-#include "System/debug.h"
-#include "System/processman.h"
+#include "Quill/mainframe.h"
+#include "Quill/quillapp.h"
 #include "System/sysman.h"
-#include "platform/kernel/thread.h"
 
 namespace {
 
-constexpr int kLoopWaitMs = 50;
-constexpr int kCoreEndLimitMs = 5000;
+// Close requests arrive as a byte on this pair: written from signal handlers and other threads,
+// read on the first thread by the message loop.
+int closeFds[2] = {-1, -1};
 
-std::atomic<bool> closeRequested{false};
+void OnCloseSignal(int) {
+    const int saved = errno;
+    if (closeFds[1] >= 0) {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = write(closeFds[1], &byte, 1);
+    }
+    errno = saved;
+}
 
-void OnCloseSignal(int) { closeRequested.store(true); }
+bool OpenClosePipe() {
+    if (closeFds[0] >= 0) return true;
+    return socketpair(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0, closeFds) == 0;
+}
 
 void InstallCloseSignals() {
     struct sigaction sa {};
     sa.sa_handler = &OnCloseSignal;
     sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &sa, nullptr);
     sigaction(SIGHUP, &sa, nullptr);
 }
@@ -53,26 +67,45 @@ void ReadStandardInput() {
     }
 }
 
+// The core never got the command line: there is nothing to shut down, but its thread still waits
+// for it, so the process ends without tearing statics down under it, after the debug server was
+// told to end.
+[[noreturn]] void EndWithoutCore(int code) {
+    CoreExit(code);
+    std::fflush(nullptr);
+    std::_Exit(code);
+}
+
 }  // namespace
 
-void RequestShellClose() { closeRequested.store(true); }
+void RequestShellClose() { OnCloseSignal(0); }
 
 int RunShell(int argc, char** argv) {
+    if (!OpenClosePipe()) {
+        std::perror("Quill: socketpair");
+        return 1;
+    }
     InstallCloseSignals();
+
+    QApplication qapp(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    CQuillApp app;
+    if (!app.InitInstance(argc, argv)) {
+        EndWithoutCore(app.ExitCode());
+    }
+
+    QSocketNotifier closeNotifier(closeFds[0], QSocketNotifier::Read);
+    QObject::connect(&closeNotifier, &QSocketNotifier::activated, [&app] {
+        char buffer[16];
+        while (read(closeFds[0], buffer, sizeof buffer) > 0) {
+        }
+        if (CMainFrame* frame = app.MainFrame()) frame->close();
+        else QCoreApplication::quit();
+    });
     std::thread(&ReadStandardInput).detach();
 
-    MainEntryForCv(argc, argv);
-
-    // Calls that the core queues to this thread run in these waits.
-    while (!closeRequested.load()) platform::AlertableWait(nullptr, kLoopWaitMs);
-
-    Debug("Shell: closing.\n");
-    semaphore done(0);
-    ArgFnAction shutdown(FnRef(&CoreShutdown), 1, ActionArgs::List(acNone, acPointer));
-    ActionCall(&shutdown, &done);
-    done.wait();
-
-    // Let the core thread finish ending before the process tears its statics down.
-    for (int waited = 0; !CoreThreadEnded() && waited < kCoreEndLimitMs; waited += 5) platform::SleepMs(5);
-    return 0;
+    app.Run();
+    const int code = app.ExitInstance();
+    if (!app.CoreHandedOver()) EndWithoutCore(code);
+    return code;
 }

@@ -1,9 +1,8 @@
-// Stand-in application shell until the window toolkit arrives: the process's first thread hands
-// the command line to the core, then serves the calls queued to it until asked to close
-// (SIGTERM, SIGHUP, or a line "exit" on standard input), shuts the core down and returns the
-// exit code.
+// The application shell on the process's first thread: the Qt application, the application
+// object's start-up, its message loop and its shutdown hand-shake with the core. SIGTERM,
+// SIGHUP and a line "exit" on standard input close the main frame, the program's normal close.
 #pragma once
 
 int RunShell(int argc, char** argv);
-// Asks the shell loop to close; safe from any thread and from a signal handler.
+// Asks the shell to close its main frame; safe from any thread and from a signal handler.
 void RequestShellClose();

@@ -1,11 +1,10 @@
 #include "PC/toolkit/panelstate.h"
 
-#include <atomic>
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <list>
 #include <map>
 #include <mutex>
 #include <vector>
@@ -14,44 +13,53 @@
 
 namespace {
 
-struct Record {
-    std::string key;
-    std::string value;
-};
+using Item = PanelStateItem;
 
-struct Section {
-    std::string name;
-    std::list<Record> records;   // lists: texts handed out stay put while others change
-    std::list<Section> sections;
-
-    bool Empty() const { return records.empty() && sections.empty(); }
-};
-
-// Stand-in for the files: the last written content of every panel-state file by name.
-class StoreRegistry {
+// The trees of every file by name, for a run without panel-state files.
+class MemoryStorage final : public PanelStateStorage {
 public:
-    Section Read(const std::string& path) {
+    Item Load(const std::string& path) override {
         std::lock_guard lock(mutex_);
+        NoteOnce(path);
         auto it = files_.find(path);
-        return it == files_.end() ? Section{} : it->second;
+        return it == files_.end() ? Item{"", "", true, {}} : it->second;
     }
-    void Write(const std::string& path, const Section& root) {
+    bool Save(const std::string& path, const Item& root) override {
         std::lock_guard lock(mutex_);
         files_[path] = root;
+        return true;
     }
 
 private:
+    void NoteOnce(const std::string& path) {
+        if (noted_) return;
+        noted_ = true;
+        Debug("PanelState: no panel-state files in use; \"%s\" is kept in memory for this run "
+              "only\n",
+              path.c_str());
+    }
+
     std::mutex mutex_;
-    std::map<std::string, Section> files_;
+    std::map<std::string, Item> files_;
+    bool noted_ = false;
 };
 
 // Never destroyed: a holder still locked at exit writes its batch back from its destructor.
-StoreRegistry& Registry() {
-    static StoreRegistry& registry = *new StoreRegistry;
-    return registry;
+MemoryStorage& Memory() {
+    static MemoryStorage& memory = *new MemoryStorage;
+    return memory;
 }
 
-std::atomic<bool> inMemoryNoted{false};
+// The installed storage; leaked on purpose for the same reason.
+std::unique_ptr<PanelStateStorage>& Installed() {
+    static auto& installed = *new std::unique_ptr<PanelStateStorage>;
+    return installed;
+}
+
+PanelStateStorage& Storage() {
+    auto& installed = Installed();
+    return installed ? *installed : static_cast<PanelStateStorage&>(Memory());
+}
 
 // A whole decimal integer, blanks around it allowed.
 bool ParseInt32(const char* text, std::int32_t& out) {
@@ -67,7 +75,21 @@ bool ParseInt32(const char* text, std::int32_t& out) {
     return true;
 }
 
+Item* FindIn(Item& scope, const char* key, bool section) {
+    for (Item& i : scope.items)
+        if (i.section == section && i.key == key) return &i;
+    return nullptr;
+}
+
+constexpr const char kProfilesSection[] = "Profiles:";
+
 }  // namespace
+
+std::unique_ptr<PanelStateStorage> SetPanelStateStorage(std::unique_ptr<PanelStateStorage> storage) {
+    auto previous = std::move(Installed());
+    Installed() = std::move(storage);
+    return previous;
+}
 
 // The open store of one file: its tree while a batch is open, the cursor and the batch depth.
 class PanelStateHandle {
@@ -76,12 +98,8 @@ public:
 
     void Lock() {
         if (depth_++ == 0) {
-            if (!inMemoryNoted.exchange(true)) {
-                Debug("PanelState: no panel-state file support yet; \"%s\" is kept in memory "
-                      "for this run only\n",
-                      path_.c_str());
-            }
-            root_ = Registry().Read(path_);
+            root_ = Storage().Load(path_);
+            root_.section = true;
             modified_ = false;
         }
         cursor_.clear();
@@ -90,8 +108,9 @@ public:
     void Unlock() {
         if (depth_ == 0) return;
         if (--depth_ == 0) {
-            if (modified_) Registry().Write(path_, root_);
-            root_ = Section{};
+            if (modified_ && !Storage().Save(path_, root_))
+                Debug("PanelState: \"%s\" could not be written\n", path_.c_str());
+            root_ = Item{};
             cursor_.clear();
             modified_ = false;
         }
@@ -99,53 +118,45 @@ public:
 
     void MarkModified() { modified_ = true; }
 
-    Section& Current() { return cursor_.empty() ? root_ : *cursor_.back(); }
+    Item& Root() { return root_; }
+    Item& Current() { return cursor_.empty() ? root_ : *cursor_.back(); }
+    std::vector<Item*>& Cursor() { return cursor_; }
 
     void Enter(const char* name) {
-        Section& scope = Current();
-        for (Section& s : scope.sections) {
-            if (s.name == name) {
-                cursor_.push_back(&s);
-                return;
-            }
+        Item& scope = Current();
+        if (Item* s = FindIn(scope, name, true)) {
+            cursor_.push_back(s);
+            return;
         }
-        scope.sections.push_back(Section{name, {}, {}});
-        // Adding a section is only kept when something is written into it (an empty one is
-        // dropped on leaving), so it does not by itself mark the store as changed.
-        cursor_.push_back(&scope.sections.back());
+        // A new section counts as a change only once something is written into it: one left
+        // empty is dropped again on leaving, so a pure read never rewrites the file.
+        scope.items.push_back(Item{name, "", true, {}});
+        cursor_.push_back(&scope.items.back());
     }
 
-    void Leave() {
+    void Leave(bool dropEmpty = true) {
         if (cursor_.empty()) return;
-        Section* left = cursor_.back();
+        Item* left = cursor_.back();
         cursor_.pop_back();
-        if (left->Empty()) {
-            Section& scope = Current();
-            scope.sections.remove_if([left](const Section& s) { return &s == left; });
-            modified_ = true;
-        }
+        if (dropEmpty && left->items.empty()) Current().items.remove_if([left](const Item& i) { return &i == left; });
     }
 
-    Record* Find(const char* key) {
-        for (Record& r : Current().records) {
-            if (r.key == key) return &r;
-        }
-        return nullptr;
-    }
+    Item* Find(const char* key) { return FindIn(Current(), key, false); }
 
     void Set(const char* key, std::string value) {
-        if (Record* r = Find(key)) {
+        if (Item* r = Find(key)) {
+            if (r->value == value) return;
             r->value = std::move(value);
         } else {
-            Current().records.push_back(Record{key, std::move(value)});
+            Current().items.push_back(Item{key, std::move(value), false, {}});
         }
         modified_ = true;
     }
 
     void Remove(const char* key) {
-        const auto before = Current().records.size();
-        Current().records.remove_if([key](const Record& r) { return r.key == key; });
-        if (Current().records.size() != before) modified_ = true;
+        const auto before = Current().items.size();
+        Current().items.remove_if([key](const Item& i) { return !i.section && i.key == key; });
+        if (Current().items.size() != before) modified_ = true;
     }
 
     const std::string& Path() const { return path_; }
@@ -153,8 +164,8 @@ public:
 
 private:
     std::string path_;
-    Section root_;
-    std::vector<Section*> cursor_;
+    Item root_;
+    std::vector<Item*> cursor_;
     int depth_ = 0;
     bool modified_ = false;
 };
@@ -193,7 +204,7 @@ void PanelState::SelectSection(const char* name) {
 bool PanelState::ReadString(const char* key, const char*& text) {
     text = nullptr;
     if (key == nullptr) return false;
-    const Record* r = handle_->Find(key);
+    const Item* r = handle_->Find(key);
     if (r == nullptr) return false;
     text = r->value.c_str();
     return true;
@@ -213,11 +224,11 @@ bool PanelState::ReadPlacement(Placement& placement) {
     std::int32_t* fields[4] = {&placement.X, &placement.Y, &placement.Xs, &placement.Ys};
     bool all = true;
     for (int i = 0; i < 4; ++i) {
-        const Record* r = handle_->Find(keys[i]);
+        const Item* r = handle_->Find(keys[i]);
         if (r == nullptr || !ParseInt32(r->value.c_str(), *fields[i])) all = false;
     }
     if (!all) return false;
-    if (const Record* r = handle_->Find("State")) placement.State.Parse(r->value.c_str());
+    if (const Item* r = handle_->Find("State")) placement.State.Parse(r->value.c_str());
     return true;
 }
 
@@ -229,13 +240,12 @@ void PanelState::WritePlacement(const Placement& placement) {
         handle_->Set("State", placement.State.Format());
     else
         handle_->Remove("State");
-    handle_->MarkModified();
 }
 
 void PanelState::ReadFlags(const char* key, BitSet& flags) {
     flags.ClearAll();
     if (key == nullptr) return;
-    if (const Record* r = handle_->Find(key)) flags.Parse(r->value.c_str());
+    if (const Item* r = handle_->Find(key)) flags.Parse(r->value.c_str());
 }
 
 void PanelState::WriteFlags(const char* key, const BitSet& flags) {
@@ -244,5 +254,69 @@ void PanelState::WriteFlags(const char* key, const BitSet& flags) {
         handle_->Set(key, flags.Format());
     else
         handle_->Remove(key);
-    handle_->MarkModified();
+}
+
+// --- the "Profiles:" section
+
+namespace {
+
+// Runs f inside "Profiles:" at the root under a lock of its own, leaving the holder's cursor as
+// it was.
+template <typename F>
+auto InProfiles(PanelState& ps, PanelStateHandle& h, F f) {
+    ps.Lock();
+    std::vector<Item*> saved = h.Cursor();
+    h.Cursor().clear();
+    h.Enter(kProfilesSection);
+    struct Restore {
+        PanelState& ps;
+        PanelStateHandle& h;
+        std::vector<Item*>& saved;
+        ~Restore() {
+            // A caller standing in an empty "Profiles:" keeps it.
+            Item* inner = h.Cursor().back();
+            h.Leave(std::find(saved.begin(), saved.end(), inner) == saved.end());
+            h.Cursor() = saved;
+            ps.Unlock();
+        }
+    } restore{ps, h, saved};
+    return f();
+}
+
+}  // namespace
+
+std::optional<std::string> PanelState::ReadProfileName() {
+    return InProfiles(*this, *handle_, [&]() -> std::optional<std::string> {
+        const char* text = nullptr;
+        if (!ReadString("Name", text)) return std::nullopt;
+        return std::string(text);
+    });
+}
+
+void PanelState::WriteProfileName(const char* name) {
+    InProfiles(*this, *handle_, [&] { WriteString("Name", name); });
+}
+
+void PanelState::ReadAttributes(BitSet& attributes) {
+    attributes.InitProfileAttributes();
+    InProfiles(*this, *handle_, [&] { ReadFlags("Attributes", attributes); });
+}
+
+void PanelState::WriteAttributes(const BitSet& attributes) {
+    InProfiles(*this, *handle_, [&] { WriteFlags("Attributes", attributes); });
+}
+
+bool PanelState::MatchesRestriction(const char* key, const char* value) {
+    if (key == nullptr) return true;
+    return InProfiles(*this, *handle_, [&] {
+        Item* restriction = FindIn(handle_->Current(), "Restriction", true);
+        if (restriction == nullptr) return true;
+        bool any = false;
+        for (const Item& i : restriction->items) {
+            if (i.section || i.key != key) continue;
+            if (value != nullptr && i.value == value) return true;
+            any = true;
+        }
+        return !any;
+    });
 }

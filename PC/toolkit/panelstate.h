@@ -1,8 +1,9 @@
 // The panel-state store: screen states and a few settings kept between runs, as named sections
 // of keyed text records ("default.pan").
 //
-// For now the store lives in memory only, one store per file name, for the life of the process;
-// the file form comes later behind this same interface.
+// Where the trees are kept between batches is a PanelStateStorage: the toolkit keeps them in
+// memory (one tree per file name, for the life of the process) until the program installs the
+// instruction-file storage at start-up, which reads and writes the real files.
 //
 // Use: Lock, SelectSection(name), reads and writes, SelectSection(nullptr), Unlock. Locks nest;
 // the outermost lock and unlock bracket one batch. Holders that share a store share its one
@@ -10,7 +11,9 @@
 // thread).
 #pragma once
 #include <cstdint>
+#include <list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PC/toolkit/bitset.h"
@@ -29,6 +32,31 @@ struct Placement {
         State.ClearAll();
     }
 };
+
+// One item of a panel-state tree, in file order: a record (key, value) or a section (name,
+// value and its items). The root is a section without a name.
+struct PanelStateItem {
+    std::string key;
+    std::string value;
+    bool section = false;
+    std::list<PanelStateItem> items;  // a list: texts handed out stay put while others change
+
+    bool operator==(const PanelStateItem&) const = default;
+};
+
+// Where the trees live between batches.
+class PanelStateStorage {
+public:
+    virtual ~PanelStateStorage() = default;
+    // The file's tree; an empty root when the file is missing or unreadable.
+    virtual PanelStateItem Load(const std::string& path) = 0;
+    // False when the file could not be written.
+    virtual bool Save(const std::string& path, const PanelStateItem& root) = 0;
+};
+
+// Installs the storage every holder uses from its next batch on and returns the one it replaces;
+// null goes back to the in-memory storage (and returns null when that was in use).
+std::unique_ptr<PanelStateStorage> SetPanelStateStorage(std::unique_ptr<PanelStateStorage> storage);
 
 class PanelStateHandle;
 
@@ -68,6 +96,19 @@ public:
     void ReadFlags(const char* key, BitSet& flags);
     // Writes the names of the set flags, or removes the entry when none is set.
     void WriteFlags(const char* key, const BitSet& flags);
+
+    // Within the "Profiles:" section of the root (the holder locks for itself; the cursor is left
+    // where it was):
+    // The "Name" entry, or nothing.
+    std::optional<std::string> ReadProfileName();
+    // Replaces "Name" (null or empty removes it).
+    void WriteProfileName(const char* name);
+    // "Attributes" into a set over "ReadOnly" and "Hidden" (the set is made such a set).
+    void ReadAttributes(BitSet& attributes);
+    void WriteAttributes(const BitSet& attributes);
+    // True when the "Restriction" subsection has no entry of the key, or one of its entries of
+    // the key has exactly the value.
+    bool MatchesRestriction(const char* key, const char* value);
 
     int LockCount() const { return lockCount_; }
 

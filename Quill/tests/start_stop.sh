@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Starts Quill, waits until its core runs, and stops it: first with SIGTERM (standard input at its
-# end, which must not stop it), then with a line "exit" on standard input. Each run must end with
-# exit code 0 within a few seconds, after the core's shutdown step ran.
+# Starts Quill on the offscreen display with a fresh instrument directory (made by the program),
+# waits until its core has started (it shows the main frame), and stops it: first with SIGTERM
+# (standard input at its end, which must not stop it), then with a line "exit" on standard input.
+# Each run must close through the main frame and the core's shutdown and end with exit code 0.
+# The first run must also leave system.par in the instrument directory, and any debuglog.log in
+# its log directory.
 # Usage: start_stop.sh <path of the Quill program>
 set -u
 
@@ -9,17 +12,22 @@ quill=${1:?usage: start_stop.sh <Quill program>}
 work=$(mktemp -d)
 trap 'kill -9 "${pid:-}" 2>/dev/null; rm -rf "$work"' EXIT
 
+export QT_QPA_PLATFORM=offscreen
+export QUILL_ROOT="$work/instrument"
+
 fail() {
     echo "FAIL: $*" >&2
     echo "--- output of the run:" >&2
-    cat "$work/err" >&2 2>/dev/null
+    cat "$work/out" "$work/err" >&2 2>/dev/null
+    echo "--- instrument directory:" >&2
+    find "$QUILL_ROOT" >&2 2>/dev/null
     exit 1
 }
 
 # Waits (at most $2 tenths of a second) until the run's output holds the text $1.
 wait_for_text() {
     for _ in $(seq 1 "$2"); do
-        grep -qF "$1" "$work/err" && return 0
+        cat "$work/out" "$work/err" 2>/dev/null | grep -qF "$1" && return 0
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
     done
@@ -40,32 +48,53 @@ wait_for_end() {
 }
 
 check_shutdown() {
-    grep -qF "CoreShutdown called." "$work/err" || fail "$1: the core's shutdown did not run"
+    grep -qF "CMainFrame::OnClose called" "$work/err" || fail "$1: the main frame was not closed"
+    grep -qF "CQuillApp::ExitInstance() exit" "$work/err" || fail "$1: the shutdown hand-shake did not end"
 }
+
+# Run 0: "/RegServer" writes the local server's registry entries and ends without starting the core
+# (in an instrument directory of its own: the runs below need theirs made by the program).
+QUILL_ROOT="$work/regroot" "$quill" /RegServer </dev/null >"$work/out" 2>"$work/err" &
+pid=$!
+wait_for_end 40 || fail "run 0: still running 4 s after /RegServer"
+[ "$status" -eq 0 ] || fail "run 0: exit code $status after /RegServer"
+grep -qF "LocalServer32]" "$work/regroot/quill.reg" 2>/dev/null || fail "run 0: the server was not registered"
+grep -qF "MainEntryForCv" "$work/err" && fail "run 0: the core was started"
 
 # Run 1: SIGTERM, standard input at its end from the start.
 "$quill" </dev/null >"$work/out" 2>"$work/err" &
 pid=$!
-wait_for_text "CoreMain called." 100 || fail "run 1: the core did not start"
+wait_for_text "the core shows the main frame" 50 || fail "run 1: the core did not start"
 sleep 0.3
 kill -0 "$pid" 2>/dev/null || fail "run 1: the end of standard input stopped the program"
 kill -TERM "$pid"
-wait_for_end 50 || fail "run 1: still running 5 s after SIGTERM"
+wait_for_end 40 || fail "run 1: still running 4 s after SIGTERM"
 [ "$status" -eq 0 ] || fail "run 1: exit code $status after SIGTERM"
 check_shutdown "run 1"
+[ -n "$(find "$QUILL_ROOT" -iname system.par -size +0c)" ] || fail "run 1: no system.par written"
+# The debug server opens debuglog.log in the log directory with the first log text; with the
+# default filters (logging off) a fresh instrument sends none, so its absence is only told.
+logs=$(find "$QUILL_ROOT" -name debuglog.log)
+if [ -z "$logs" ]; then
+    echo "start_stop: note: run 1 sent no log text, so no debuglog.log" >&2
+else
+    for log in $logs; do
+        [ "$(dirname "$log")" = "$QUILL_ROOT/log" ] || fail "run 1: debuglog.log outside the log directory: $log"
+    done
+fi
 
-# Run 2: the line "exit" on standard input.
+# Run 2: the line "exit" on standard input, same instrument directory.
 rm -f "$work/in"
 mkfifo "$work/in"
 "$quill" <"$work/in" >"$work/out" 2>"$work/err" &
 pid=$!
 exec 3>"$work/in"
-wait_for_text "CoreMain called." 100 || fail "run 2: the core did not start"
+wait_for_text "the core shows the main frame" 50 || fail "run 2: the core did not start"
 echo "hello" >&3
 sleep 0.2
 kill -0 "$pid" 2>/dev/null || fail "run 2: a line other than exit stopped the program"
 echo "exit" >&3
-wait_for_end 50 || fail "run 2: still running 5 s after \"exit\""
+wait_for_end 40 || fail "run 2: still running 4 s after \"exit\""
 exec 3>&-
 [ "$status" -eq 0 ] || fail "run 2: exit code $status after \"exit\""
 check_shutdown "run 2"

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
 #include <string>
 
 #include "System/debserver.h"
@@ -252,6 +256,179 @@ TEST(PanelState, CopiesShareTheStore) {
 
 TEST(PanelState, TheProgramsPanelStateIsDefaultPan) {
     EXPECT_EQ(panelState.FilePath(), "default.pan");
+}
+
+// Counts the loads and saves of the trees it keeps, so tests see when a file would be written.
+class CountingStorage : public PanelStateStorage {
+public:
+    struct Counts {
+        int loads = 0;
+        int saves = 0;
+        std::map<std::string, PanelStateItem> files;
+    };
+    explicit CountingStorage(Counts& counts) : counts_(counts) {}
+    PanelStateItem Load(const std::string& path) override {
+        ++counts_.loads;
+        auto it = counts_.files.find(path);
+        return it == counts_.files.end() ? PanelStateItem{"", "", true, {}} : it->second;
+    }
+    bool Save(const std::string& path, const PanelStateItem& root) override {
+        ++counts_.saves;
+        counts_.files[path] = root;
+        return true;
+    }
+
+private:
+    Counts& counts_;
+};
+
+class PanelStateStorageTest : public ::testing::Test {
+protected:
+    void SetUp() override { previous_ = SetPanelStateStorage(std::make_unique<CountingStorage>(counts_)); }
+    void TearDown() override { SetPanelStateStorage(std::move(previous_)); }
+
+    CountingStorage::Counts counts_;
+    std::unique_ptr<PanelStateStorage> previous_;
+};
+
+TEST_F(PanelStateStorageTest, NestedLocksLoadOnceAndWriteOnce) {
+    PanelState ps("a.pan");
+    PanelState copy(ps);
+    ps.Lock();
+    copy.Lock();
+    ps.Lock();
+    ps.SelectSection("S");
+    ps.WriteString("K", "1");
+    ps.WriteString("L", "2");
+    ps.SelectSection(nullptr);
+    EXPECT_EQ(ps.ReadProfileName(), std::nullopt);  // locks again inside
+    ps.WriteProfileName("Desc");
+    ps.Unlock();
+    ps.Unlock();
+    EXPECT_EQ(counts_.saves, 0);  // the copy still holds the batch open
+    copy.Unlock();
+    EXPECT_EQ(counts_.loads, 1);
+    EXPECT_EQ(counts_.saves, 1);
+}
+
+TEST_F(PanelStateStorageTest, ReadsAndUnchangedWritesNeverWrite) {
+    PanelState ps("b.pan");
+    Write(ps, "S", "K", "v");
+    ASSERT_EQ(counts_.saves, 1);
+    EXPECT_EQ(Read(ps, "Missing", "K"), "<absent>");  // enters (and drops) an empty section
+    EXPECT_EQ(Read(ps, "S", "K"), "v");
+    Write(ps, "S", "K", "v");  // same value
+    Write(ps, "S", "Gone", nullptr);  // removing nothing
+    BitSet attributes;
+    ps.ReadAttributes(attributes);
+    EXPECT_TRUE(ps.MatchesRestriction("Controller", "G1"));
+    EXPECT_EQ(counts_.saves, 1);
+    // The empty section entered for reading is not in the stored tree.
+    const PanelStateItem& root = counts_.files["b.pan"];
+    ASSERT_EQ(root.items.size(), 1u);
+    EXPECT_EQ(root.items.front().key, "S");
+}
+
+TEST_F(PanelStateStorageTest, ItemsKeepTheirOrderAndRecordsAndSectionsShareNames) {
+    PanelStateItem root{"", "", true, {}};
+    root.items.push_back({"First", "1", false, {}});
+    root.items.push_back({"S", "", true, {{"K", "in S", false, {}}}});
+    root.items.push_back({"S", "record named S", false, {}});
+    counts_.files["c.pan"] = root;
+    PanelState ps("c.pan");
+    EXPECT_EQ(Read(ps, "S", "K"), "in S");
+    ps.Lock();
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("S", text));
+    EXPECT_STREQ(text, "record named S");
+    ps.WriteString("Last", "2");
+    ps.Unlock();
+    const PanelStateItem& saved = counts_.files["c.pan"];
+    std::vector<std::string> keys;
+    for (const PanelStateItem& i : saved.items) keys.push_back(i.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"First", "S", "S", "Last"}));
+}
+
+// --- the "Profiles:" section
+
+PanelStateItem ProfilesTree(std::vector<std::pair<std::string, std::string>> restriction, bool withSection = true) {
+    PanelStateItem restr{"Restriction", "", true, {}};
+    for (auto& [k, v] : restriction) restr.items.push_back({k, v, false, {}});
+    PanelStateItem profiles{"Profiles:", "", true, {}};
+    profiles.items.push_back({"Name", "Factory AFM", false, {}});
+    profiles.items.push_back({"Attributes", "ReadOnly", false, {}});
+    if (withSection) profiles.items.push_back(restr);
+    PanelStateItem root{"", "", true, {}};
+    root.items.push_back({"Screen", "", true, {{"X", "1", false, {}}}});
+    root.items.push_back(profiles);
+    return root;
+}
+
+TEST_F(PanelStateStorageTest, ProfileNameAndAttributesReadAndWriteInProfilesSection) {
+    counts_.files["p.pan"] = ProfilesTree({});
+    PanelState ps("p.pan");
+    EXPECT_EQ(ps.ReadProfileName(), std::optional<std::string>("Factory AFM"));
+    BitSet attributes;
+    ps.ReadAttributes(attributes);
+    EXPECT_TRUE(attributes.Test(300));   // ReadOnly
+    EXPECT_FALSE(attributes.Test(301));  // Hidden
+    EXPECT_EQ(attributes.Format(), "ReadOnly");
+
+    attributes.Set(300, false);
+    attributes.Set(301, true);
+    ps.WriteAttributes(attributes);
+    ps.WriteProfileName("Mine");
+    EXPECT_EQ(Read(ps, "Profiles:", "Attributes"), "Hidden");
+    EXPECT_EQ(Read(ps, "Profiles:", "Name"), "Mine");
+    ps.WriteProfileName(nullptr);
+    EXPECT_EQ(ps.ReadProfileName(), std::nullopt);
+
+    // The operations leave the caller's cursor where it was.
+    ps.Lock();
+    ps.SelectSection("Screen");
+    EXPECT_FALSE(ps.ReadProfileName().has_value());
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("X", text));
+    EXPECT_STREQ(text, "1");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST_F(PanelStateStorageTest, MatchesRestrictionTable) {
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> restriction;
+        bool withSection;
+        const char* key;
+        const char* value;
+        bool expected;
+    };
+    const Case cases[] = {
+        {{}, false, "Controller", "VARE", true},                                  // no Restriction
+        {{}, true, "Controller", "VARE", true},                                   // empty Restriction
+        {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "VARE", true},
+        {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "G4", true},
+        {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "G1", false},
+        {{{"Controller", "VARE"}}, true, "Controller", "vare", false},            // exact case
+        {{{"Controller", "VARE"}}, true, "Controller", "VARE ", false},           // exact text
+        {{{"Controller", "VARE"}}, true, "Microscope", "AFM", true},              // other key free
+        {{{"Sensor", ""}}, true, "Sensor", "", true},
+    };
+    for (const Case& c : cases) {
+        counts_.files["r.pan"] = ProfilesTree(c.restriction, c.withSection);
+        PanelState ps("r.pan");
+        EXPECT_EQ(ps.MatchesRestriction(c.key, c.value), c.expected) << c.key << "=" << c.value;
+    }
+}
+
+TEST(PanelStateStorage, SettingNullGoesBackToMemory) {
+    CountingStorage::Counts counts;
+    EXPECT_EQ(SetPanelStateStorage(std::make_unique<CountingStorage>(counts)), nullptr);
+    auto counting = SetPanelStateStorage(nullptr);
+    EXPECT_NE(counting, nullptr);
+    PanelState ps(FreshPath());
+    Write(ps, "S", "K", "v");
+    EXPECT_EQ(counts.saves, 0);
+    EXPECT_EQ(Read(ps, "S", "K"), "v");
 }
 
 // The first lock of the run says once in the debug log that the store is in memory only. Run in

@@ -1,0 +1,103 @@
+#include "PC/automation/automation.h"
+
+#include <mutex>
+
+#include "PC/realtime/datacontext.h"
+#include "System/debug.h"
+#include "System/servicetrace.h"
+
+Gem* gem = nullptr;
+
+namespace {
+
+std::mutex automationMutex;
+ShutdownRequestHandler shutdownHandler;
+CGuiManager::FrontEnd frontEnd;
+bool frontEndSet = false;
+
+}  // namespace
+
+void SetShutdownRequestHandler(ShutdownRequestHandler handler) {
+    std::lock_guard<std::mutex> lock(automationMutex);
+    shutdownHandler = std::move(handler);
+}
+
+void NotifyMFCToStartShutdown(int exitCode) {
+    TraceServiceCall("NotifyMFCToStartShutdown");
+    ShutdownRequestHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(automationMutex);
+        handler = shutdownHandler;
+    }
+    if (handler) {
+        handler(exitCode);
+    } else {
+        Debug("NotifyMFCToStartShutdown(%d): no application shell to close\n", exitCode);
+    }
+}
+
+void CGuiManager::SetFrontEnd(FrontEnd f) {
+    std::lock_guard<std::mutex> lock(automationMutex);
+    frontEnd = std::move(f);
+    frontEndSet = true;
+}
+
+void CGuiManager::ClearFrontEnd() {
+    std::lock_guard<std::mutex> lock(automationMutex);
+    frontEnd = FrontEnd{};
+    frontEndSet = false;
+}
+
+bool CGuiManager::GetGuiEnabled() {
+    TraceServiceCall("CGuiManager::GetGuiEnabled");
+    std::lock_guard<std::mutex> lock(automationMutex);
+    return frontEndSet;
+}
+
+namespace {
+
+void RunFrontEnd(std::function<void()> CGuiManager::FrontEnd::*which) {
+    std::function<void()> op;
+    {
+        std::lock_guard<std::mutex> lock(automationMutex);
+        op = frontEnd.*which;
+    }
+    if (op) op();
+}
+
+}  // namespace
+
+void CGuiManager::ShowWindow() {
+    TraceServiceCall("CGuiManager::ShowWindow");
+    RunFrontEnd(&FrontEnd::show);
+}
+
+void CGuiManager::MinimizeWindow() {
+    TraceServiceCall("CGuiManager::MinimizeWindow");
+    RunFrontEnd(&FrontEnd::minimize);
+}
+
+void CGuiManager::HideWindow() {
+    TraceServiceCall("CGuiManager::HideWindow");
+    RunFrontEnd(&FrontEnd::hide);
+}
+
+void Secsshutdown() {
+    TraceServiceCall("Secsshutdown");
+    ServiceNoteOnce("Secsshutdown", "Secsshutdown: there is no SECS link yet; nothing to close\n");
+}
+
+bool RunScript(const char* file) {
+    TraceServiceCall("RunScript");
+    Debug("RunScript: scripting libraries cannot be loaded yet; %s was not run\n", file ? file : "");
+    return false;
+}
+
+bool IsRealTime() { return DataContext::IsRealtime(); }
+
+Gem::Gem() = default;
+
+Gem::~Gem() {
+    TraceServiceCall("Gem::~Gem");
+    if (gem == this) gem = nullptr;
+}

@@ -1,0 +1,49 @@
+// The host link and the automation interface as start-up and shutdown use them.
+#pragma once
+#include <functional>
+
+#include "System/heap.h"
+
+// Posts a close request to the shell's main window; the shell's exit handler then queues the
+// core shutdown. The shell installs the handler; without one the request is only logged.
+void NotifyMFCToStartShutdown(int exitCode);
+using ShutdownRequestHandler = std::function<void(int exitCode)>;
+void SetShutdownRequestHandler(ShutdownRequestHandler handler);
+
+// The one GUI manager of the application shell's front end. The shell installs its window
+// operations; without them the front end is not enabled.
+class CGuiManager {
+public:
+    struct FrontEnd {
+        std::function<void()> show;
+        std::function<void()> minimize;
+        std::function<void()> hide;
+    };
+    static void SetFrontEnd(FrontEnd frontEnd);
+    static void ClearFrontEnd();
+    // True when the application shell's front end is enabled.
+    static bool GetGuiEnabled();
+    static void ShowWindow();
+    static void MinimizeWindow();
+    static void HideWindow();
+};
+
+// Asks the running automation program to close the SECS link and waits until it is closed
+// (no SECS link exists yet).
+void Secsshutdown();
+
+// Loads and runs a scripting library; returns when it has run. The plug-in loader does not
+// exist yet: the script is not run (said in the debug log); false then.
+bool RunScript(const char* file);
+
+// True when the current program context is real-time mode.
+bool IsRealTime();
+
+// The factory-host equipment object.
+class Gem : public HeapAllocated {
+public:
+    Gem();
+    virtual ~Gem();
+};
+// The factory-host object (null when none; none is made yet).
+extern Gem* gem;

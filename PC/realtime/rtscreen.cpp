@@ -1,0 +1,24 @@
+#include "PC/realtime/rtscreen.h"
+
+#include "System/servicetrace.h"
+
+namespace {
+
+rtScreen* currentScreen = nullptr;
+
+}  // namespace
+
+rtScreen* GetRtScreen() { return currentScreen; }
+
+void SetRtScreen(rtScreen* screen) { currentScreen = screen; }
+
+void CloseRealtimeScreen() {
+    TraceServiceCall("CloseRealtimeScreen");
+    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
+    currentScreen = nullptr;
+}
+
+void ShowMeterScreen() {
+    TraceServiceCall("ShowMeterScreen");
+    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
+}

@@ -1,0 +1,20 @@
+// The real-time screen, as the exit request and the shutdown see it.
+#pragma once
+
+class rtScreen {
+public:
+    virtual ~rtScreen() = default;
+    // 0 idle, 1 capture in progress, 2 capture pending.
+    virtual int CaptureState() { return 0; }
+    // Stops a capture in progress or pending.
+    virtual void StopCapture() {}
+};
+
+// The real-time capture screen, null while it does not exist (no real-time screens exist yet).
+rtScreen* GetRtScreen();
+// Installs the screen (not owned); null removes it.
+void SetRtScreen(rtScreen* screen);
+
+// Closes the current real-time screen; shows the meter (alignment) screen.
+void CloseRealtimeScreen();
+void ShowMeterScreen();

@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include "PC/realtime/datacontext.h"
+#include "PC/realtime/engage.h"
+#include "PC/realtime/engager.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/toolkit/gui.h"
+#include "System/processman.h"
+#include "System/tests/coretest.h"
+#include "System/timer.h"
+
+namespace {
+
+struct CountingContext : DataContext {
+    static inline int left = 0;
+    static inline int deleted = 0;
+    void Leave() override {
+        ++left;
+        DataContext::Leave();
+    }
+    ~CountingContext() override { ++deleted; }
+};
+
+TEST(RealtimeServices, ReplaceLeavesAndDeletesTheOldContext) {
+    SetDataContext(new CountingContext);
+    GetDataContext()->SetUiLoopEnabled(true);
+    ReplaceDataContext();
+    EXPECT_EQ(CountingContext::left, 1);
+    EXPECT_EQ(CountingContext::deleted, 1);
+    DataContext* plain = GetDataContext();
+    ASSERT_NE(plain, nullptr);
+    EXPECT_FALSE(plain->UiLoopEnabled());
+    EXPECT_FALSE(DataContext::IsRealtime());
+    delete plain;
+    EXPECT_EQ(GetDataContext(), nullptr);
+}
+
+TEST(RealtimeServices, SwitcherMakesThePlainContextAndStops) {
+    auto* switcher = new ContextSwitcher;
+    EXPECT_EQ(GetContextSwitcher(), switcher);
+    ASSERT_NE(GetDataContext(), nullptr);
+    switcher->RequestStop();
+    EXPECT_EQ(switcher->MainLoop(), 0);
+    EXPECT_FALSE(switcher->Running());
+    delete switcher;
+    delete GetDataContext();
+}
+
+TEST(RealtimeServices, WorkstationEngageAndScreens) {
+    EXPECT_TRUE(CurrentEngageType()->TipIsWithdrawn());
+    struct Engaged : EngageType {
+        bool withdrawn = false;
+        bool TipIsWithdrawn() override { return withdrawn; }
+        void Withdraw(int) override { withdrawn = true; }
+    } engaged;
+    SetCurrentEngageType(&engaged);
+    EXPECT_FALSE(CurrentEngageType()->TipIsWithdrawn());
+    CurrentEngageType()->Withdraw(1);
+    EXPECT_TRUE(CurrentEngageType()->TipIsWithdrawn());
+    SetCurrentEngageType(nullptr);
+    EXPECT_EQ(GetRtScreen(), nullptr);
+    Engager.invalidate();
+    EXPECT_FALSE(Engager.IsUpToDate());
+}
+
+ContextSwitcher* loopSwitcher = nullptr;
+void RunLoop() { loopSwitcher->MainLoop(); }
+
+TEST(RealtimeServices, MainLoopRaisesTheUiFlagOnceAndRunsGuiSteps) {
+    coretest::RunOnCore([] {
+        guiObject = new Gui;
+        auto* switcher = new ContextSwitcher;
+        loopSwitcher = switcher;
+        DataContext* context = GetDataContext();
+        ASSERT_NE(context, nullptr);
+        new fiber(&RunLoop);
+        // Not before the gui is set up.
+        for (int i = 0; i < 20; ++i) Yield();
+        EXPECT_FALSE(context->UiLoopEnabled());
+        guiObject->SetUp(0);
+        Deadline limit;
+        limit.Set(5.0);
+        while (!context->UiLoopEnabled() && !limit.Expired()) Yield();
+        EXPECT_TRUE(context->UiLoopEnabled());
+        const auto steps = guiObject->Steps();
+        while (guiObject->Steps() == steps && !limit.Expired()) Yield();
+        EXPECT_GT(guiObject->Steps(), steps);
+        // The shutdown clears the flag: the loop does not raise it again.
+        context->SetUiLoopEnabled(false);
+        for (int i = 0; i < 20; ++i) Yield();
+        EXPECT_FALSE(context->UiLoopEnabled());
+        switcher->RequestStop();
+        while (switcher->Running() && !limit.Expired()) Yield();
+        EXPECT_FALSE(switcher->Running());
+        delete switcher;
+        delete GetDataContext();
+        delete guiObject;
+        EXPECT_EQ(guiObject, nullptr);
+    });
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+#include "PC/recipes/recipes.h"
+
+#include "System/debug.h"
+#include "System/servicetrace.h"
+
+CorvInstance* corvInstance = nullptr;
+
+CorvInstance::CorvInstance(void* mainWindow, int instanceNumber, bool debug, const char* programPath)
+    : mainWindow_(mainWindow), instance_(instanceNumber), debug_(debug), path_(programPath ? programPath : "") {
+    TraceServiceCall("CorvInstance::CorvInstance");
+    ServiceNoteOnce("CorvInstance", "CorvInstance %d: the instance pair is not started yet; no shared block, no "
+                                    "second instance, no display host\n",
+                    instance_);
+    (void)mainWindow_;
+}
+
+CorvInstance::~CorvInstance() {
+    TraceServiceCall("CorvInstance::~CorvInstance");
+    if (corvInstance == this) corvInstance = nullptr;
+}
+
+void RecipeLayerStop() {
+    TraceServiceCall("RecipeLayerStop");
+    ServiceNoteOnce("RecipeLayerStop", "RecipeLayerStop: the recipe layer has no windows or programs yet; nothing "
+                                       "to stop\n");
+}

@@ -1,0 +1,495 @@
+// The start-up changes process-wide state and the shutdown ends the core thread, so each run of
+// them happens in a child process of its own (a death test that must exit with 0).
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PC/automation/automation.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/parmlist.h"
+#include "PC/params/systemplist.h"
+#include "PC/realtime/engage.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/recipes/recipes.h"
+#include "PC/toolkit/messages.h"
+#include "System/action.h"
+#include "System/cmdline.h"
+#include "System/coremain.h"
+#include "System/debserver.h"
+#include "System/debug.h"
+#include "System/fatal.h"
+#include "System/processman.h"
+#include "System/servicetrace.h"
+#include "System/sysman.h"
+#include "System/tests/coretest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// ---------------------------------------------------------------------------- helpers
+
+// The body of a child: its failures go to standard error, its exit code says whether all held.
+void ChildRun(const std::function<void()>& body) {
+    ::testing::TestPartResultArray results;
+    {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &results);
+        body();
+    }
+    bool failed = false;
+    for (int i = 0; i < results.size(); ++i) {
+        const ::testing::TestPartResult& r = results.GetTestPartResult(i);
+        if (!r.failed()) continue;
+        failed = true;
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+    }
+    std::fflush(nullptr);
+    std::_Exit(failed ? 1 : 0);
+}
+
+#define IN_CHILD(body) EXPECT_EXIT(ChildRun(body), ::testing::ExitedWithCode(0), "")
+
+std::string MakeTempDir() {
+    std::string pattern = ::testing::TempDir() + "quillcore_XXXXXX";
+    char* made = mkdtemp(pattern.data());
+    return made ? std::string(made) : std::string();
+}
+
+struct Args {
+    explicit Args(std::initializer_list<const char*> args) {
+        for (const char* a : args) words.emplace_back(a);
+        for (auto& w : words) pointers.push_back(w.data());
+        pointers.push_back(nullptr);
+    }
+    int argc() const { return static_cast<int>(words.size()); }
+    char** argv() { return pointers.data(); }
+    std::vector<std::string> words;
+    std::vector<char*> pointers;
+};
+
+// Records the boxes and answers them: by a rule when given, else with their defaults.
+struct Boxes {
+    std::vector<MessageBoxRequest> seen;
+    std::function<bool(const MessageBoxRequest&)> rule;
+    Boxes() {
+        SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+            seen.push_back(r);
+            return rule ? rule(r) : r.defaultAnswer;
+        });
+    }
+    ~Boxes() { SetMessageBoxAnswerHook({}); }
+    const MessageBoxRequest* Find(const std::string& text) const {
+        for (const auto& r : seen)
+            if (r.text == text) return &r;
+        return nullptr;
+    }
+};
+
+struct ShutdownRequests {
+    std::vector<int> codes;
+    ShutdownRequests() {
+        SetShutdownRequestHandler([this](int code) { codes.push_back(code); });
+    }
+    ~ShutdownRequests() { SetShutdownRequestHandler({}); }
+};
+
+// Every name of `expected` appears in `trace`, in this order.
+void ExpectInOrder(const std::vector<std::string>& trace, const std::vector<std::string>& expected) {
+    std::size_t at = 0;
+    for (const std::string& name : expected) {
+        while (at < trace.size() && trace[at] != name) ++at;
+        if (at == trace.size()) {
+            std::string all;
+            for (const auto& t : trace) all += t + " ";
+            ADD_FAILURE() << "missing or out of order: " << name << "\ntrace: " << all;
+            return;
+        }
+        ++at;
+    }
+}
+
+bool Contains(const std::vector<std::string>& trace, const std::string& name) {
+    for (const auto& t : trace)
+        if (t == name) return true;
+    return false;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// Runs the start-up with the instrument directory given by QUILL_ROOT.
+void Boot(const std::string& root, Args args) {
+    setenv("QUILL_ROOT", root.c_str(), 1);
+    coretest::RunOnCore([&] { CoreBoot(args.argc(), args.argv()); });
+}
+
+class CoreMainTest : public ::testing::Test {
+protected:
+    void SetUp() override { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+const char* const kMissingQuestion = "Missing system.par\nContinue with defaults?";
+
+// ---------------------------------------------------------------------------- start-up and shutdown
+
+TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir() + "/instrument";
+        Boxes boxes;
+        ShutdownRequests requests;
+        ClearServiceTrace();
+        DebugSink::Clear();
+        Boot(root, Args{"quill"});
+
+        // The directory was made with a default system.par, so nothing is asked.
+        EXPECT_TRUE(fs::is_directory(root));
+        EXPECT_TRUE(fs::is_regular_file(root + "/system.par"));
+        EXPECT_EQ(InstrumentRoot(), root);
+        EXPECT_STREQ(SystemParFile.FullPath(), "c:\\system.par");
+        EXPECT_EQ(SystemParMissing, 0);
+        EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
+        EXPECT_TRUE(requests.codes.empty());
+        EXPECT_TRUE(CoreMainLoopRunning() || Contains(ServiceTrace(), "MainLoop"));
+
+        ExpectInOrder(ServiceTrace(), {
+            "DataFileLayerInit", "Psystem", "ResetDefaultProfile", "SetCaptureDirectory",
+            "ColorTables::ColorTables", "OfflineFileMgr::Initialize", "DownloadDspFirmware", "Pequip",
+            "RS232Manager::RS232Manager", "DisplayRequest", "Gui::Gui", "Gui::SetUp", "GrDevice::GrDevice",
+            "GrDevice::Open", "MouseCursor::MouseCursor", "DisplayRequest", "ContextSwitcher::ContextSwitcher",
+            "Automan::Automan", "Automan::Start", "BrowseDbInit", "OfflineParms::OfflineParms",
+            "LoadOfflineParms", "MainLoop", "CGuiManager::GetGuiEnabled",
+        });
+        // No controller answers: workstation mode, so no illumination and no register writes.
+        EXPECT_FALSE(Contains(ServiceTrace(), "ConfigureIllumination"));
+        EXPECT_FALSE(Contains(ServiceTrace(), "CorvInstance::CorvInstance"));
+        EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeWorkstation);
+        EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
+
+        // The debug server was given the log directory, which exists now.
+        EXPECT_TRUE(fs::is_directory(root + "/log"));
+        bool logRecord = false;
+        for (const auto& sent : DebugSink::Records()) {
+            if (sent.record.w[0] != Deb_DebugLog) continue;
+            logRecord = true;
+            EXPECT_EQ(fs::path(sent.text), fs::path(root + "/log"));
+            EXPECT_EQ(sent.record.w[3], static_cast<std::uint32_t>(Psystem->log_file_size_kb()->StoredValue()));
+            EXPECT_EQ(sent.record.w[4], static_cast<std::uint32_t>(Psystem->log_files()->StoredValue()));
+        }
+        EXPECT_TRUE(logRecord);
+
+        // A setting changed during the run reaches system.par at shutdown.
+        coretest::RunOnCore([] { Psystem->log_files()->SetValueRaw(37); });
+        ClearServiceTrace();
+        DebugSink::Clear();
+        semaphore done(0);
+        ArgFnAction shutdown(FnRef(&CoreShutdown), 1, ActionArgs::List(acNone, acPointer));
+        ActionCall(&shutdown, &done);
+        done.wait();
+        for (int i = 0; i < 5000 && !CoreThreadEnded(); ++i) usleep(1000);
+        EXPECT_TRUE(CoreThreadEnded());
+
+        const std::vector<std::string> trace = ServiceTrace();
+        ExpectInOrder(trace, {
+            "EngageType::TipIsWithdrawn", "StopQControl", "Secsshutdown", "RecipeLayerStop", "DataContext::Leave",
+            "OfflineFileMgr::Shutdown", "ConvertDataFiles", "ColorTables::~ColorTables", "ReplaceDataContext",
+            "Gui::TakeDownScreen", "ScreenSet::DeleteWindows", "ScreenSet::DeleteWindows",
+            "ScreenSet::DeleteWindows", "Gui::~Gui", "GrDevice::Close", "RS232Manager::~RS232Manager",
+            "SaveCurrentDirs", "SaveSystemPar", "DataFileLayerClose", "DebugSettings", "CoreExit",
+            "ReleaseSemaphore",
+        });
+        ASSERT_FALSE(trace.empty());
+        EXPECT_EQ(trace.back(), "ReleaseSemaphore");
+        EXPECT_FALSE(Contains(trace, "EngageType::Withdraw"));  // the tip was withdrawn
+
+        const auto records = DebugSink::Records();
+        ASSERT_FALSE(records.empty());
+        EXPECT_EQ(records.back().record.w[0], static_cast<std::uint32_t>(Deb_Exit));
+        EXPECT_NE(ReadFile(root + "/system.par").find("37"), std::string::npos);
+    });
+}
+
+TEST_F(CoreMainTest, MissingSystemParAnsweredNoExits) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest& r) { return r.kind == MessageBoxKind::NoYes ? false : r.defaultAnswer; };
+        ShutdownRequests requests;
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 1);
+        ASSERT_GE(boxes.seen.size(), 2u);
+        const MessageBoxRequest* question = boxes.Find(kMissingQuestion);
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->kind, MessageBoxKind::NoYes);
+        EXPECT_EQ(question->title, "Warning");
+        const MessageBoxRequest* exitBox = boxes.Find("Program will now exit.");
+        ASSERT_NE(exitBox, nullptr);
+        EXPECT_EQ(exitBox->kind, MessageBoxKind::Ok);
+        EXPECT_EQ(exitBox->title, "Exit");
+        EXPECT_EQ(requests.codes, std::vector<int>{0});
+        EXPECT_TRUE(CoreExiting());
+    });
+}
+
+TEST_F(CoreMainTest, MissingSystemParAnsweredYesContinues) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        ShutdownRequests requests;
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 1);
+        EXPECT_NE(boxes.Find(kMissingQuestion), nullptr);
+        const MessageBoxRequest* warning = boxes.Find(
+            "Program will continue, using default 'system.par' settings.\nContact support personal to verify setup.");
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->kind, MessageBoxKind::Say);
+        EXPECT_EQ(warning->title, "Warning");
+        EXPECT_TRUE(requests.codes.empty());
+        EXPECT_FALSE(CoreExiting());
+    });
+}
+
+// ---------------------------------------------------------------------------- switches
+
+TEST_F(CoreMainTest, SwitchesTakeEffect) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir() + "/i";
+        Boxes boxes;
+        ShutdownRequests requests;
+        ClearServiceTrace();
+        Boot(root, Args{"quill", "-a", "-f", "-o", "-v", "-n2", "-d", "-j", "-x", "/R", "-m=Batch.dll"});
+        EXPECT_EQ(AutomationStartup, 1);
+        EXPECT_EQ(CheckParFiles, 1);
+        EXPECT_EQ(PowerFailOverride, 1);
+        EXPECT_EQ(ConversionOverride, 1);
+        EXPECT_TRUE(parmlist::ConversionOverride());
+        EXPECT_EQ(GoRealTimeAtStart, 1);
+        EXPECT_EQ(DebugMode, 1);
+        EXPECT_EQ(InstanceNumber, 2);
+        EXPECT_EQ(ScriptName, "Batch.dll");
+
+        ASSERT_NE(corvInstance, nullptr);
+        EXPECT_EQ(corvInstance->InstanceNumber(), 2);
+        EXPECT_TRUE(corvInstance->DebugFlag());
+
+        const MessageBoxRequest* debugBox = boxes.Find("System is in Debug mode,\nStage is disabled.");
+        ASSERT_NE(debugBox, nullptr);
+        EXPECT_EQ(debugBox->title, "Debug Mode");
+        const MessageBoxRequest* warning = boxes.Find(
+            std::string("Command line argument(s) not recognized.\nCheck the argument(s) you used with quill.exe "
+                        "before proceeding.\n") + kCommandLineUsage);
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->kind, MessageBoxKind::Ok);
+        EXPECT_EQ(warning->title, "WARNING");
+
+        // -r: real time once the user interface is up; the script after that; no exit.
+        ExpectInOrder(ServiceTrace(), {"ContextSwitcher::MainLoop", "GoRealTime", "AskOk", "RunScript"});
+        EXPECT_TRUE(requests.codes.empty());
+    });
+}
+
+TEST_F(CoreMainTest, ScriptThenExitAsksBecauseTheTipIsEngaged) {
+    IN_CHILD([] {
+        struct Engaged : EngageType {
+            bool TipIsWithdrawn() override { return false; }
+            void Withdraw(int) override {}
+        } engaged;
+        SetCurrentEngageType(&engaged);
+        const std::string root = MakeTempDir() + "/i";
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest& r) { return r.kind != MessageBoxKind::OkCancel; };
+        ShutdownRequests requests;
+        ClearServiceTrace();
+        Boot(root, Args{"quill", "-me=Run.dll"});
+        EXPECT_EQ(ScriptName, "Run.dll");
+        EXPECT_TRUE(Contains(ServiceTrace(), "RunScript"));
+        const MessageBoxRequest* ask = boxes.Find("Microscope is engaged.  Withdraw and exit?");
+        ASSERT_NE(ask, nullptr);
+        EXPECT_EQ(ask->title, "Warning");
+        // Cancelled: still running.
+        EXPECT_TRUE(requests.codes.empty());
+        EXPECT_FALSE(CoreExiting());
+        SetCurrentEngageType(nullptr);
+    });
+}
+
+TEST_F(CoreMainTest, CurrentDirectorySwitchAppliesToALaterSystemFileOnly) {
+    IN_CHILD([] {
+        const std::string cwd = MakeTempDir();
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        Boot(MakeTempDir(), Args{"quill", "-c", "-sMy.par"});
+        EXPECT_EQ(fs::path(InstrumentRoot()), fs::path(cwd));
+        EXPECT_STREQ(SystemParFile.FullPath(), "c:\\my.par");
+        EXPECT_EQ(SystemParMissing, 1);
+    });
+    IN_CHILD([] {
+        const std::string cwd = MakeTempDir();
+        const std::string root = MakeTempDir();
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        Boot(root, Args{"quill", "-sMy.par", "-c"});
+        EXPECT_EQ(fs::path(InstrumentRoot()), fs::path(root));
+        EXPECT_STREQ(SystemParFile.FullPath(), "c:\\my.par");
+    });
+    IN_CHILD([] {
+        const std::string cwd = MakeTempDir();
+        ASSERT_EQ(chdir(cwd.c_str()), 0);
+        Boxes boxes;
+        Boot(MakeTempDir(), Args{"quill", "-c"});
+        EXPECT_EQ(fs::path(InstrumentRoot()), fs::path(cwd));
+        EXPECT_STREQ(SystemParFile.FullPath(), "c:\\system.par");
+    });
+    // A full path: its directory is the instrument directory and the file is read from there.
+    IN_CHILD([] {
+        const std::string dir = MakeTempDir();
+        std::ofstream(dir + "/site.par", std::ios::binary) << "\\*System list\r\n\\Log files: 13\r\n\\Equipment file: nothere.eqp\r\n";
+        Boxes boxes;
+        const std::string arg = "-s" + dir + "/site.par";
+        Boot(MakeTempDir(), Args{"quill", arg.c_str()});
+        EXPECT_EQ(fs::path(InstrumentRoot()), fs::path(dir));
+        EXPECT_STREQ(SystemParFile.FullPath(), "c:\\site.par");
+        EXPECT_EQ(SystemParMissing, 0);
+        EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
+        EXPECT_EQ(Psystem->log_files()->StoredValue(), 13);
+        // An unreadable equipment file is only logged.
+        EXPECT_NE(DebugSink::ConsoleText().find("Unable to read equip file nothere.eqp"), std::string::npos);
+        EXPECT_NE(Pequip, nullptr);
+    });
+}
+
+TEST_F(CoreMainTest, DebugNotesNeedTheDebugWindow) {
+    IN_CHILD([] {
+        auto written = [] { return DebugSink::ConsoleText() + DebugSink::LogText(); };
+        DebugSettings(true);
+        DebugSink::Clear();
+        DebugNote("before", false);
+        EXPECT_EQ(written().find("before"), std::string::npos);
+        Boxes boxes;
+        Boot(MakeTempDir() + "/i", Args{"quill", "-db"});
+        EXPECT_EQ(DebugMode, 0);
+        EXPECT_EQ(boxes.Find("System is in Debug mode,\nStage is disabled."), nullptr);
+        DebugSink::Clear();
+        DebugNote("plain note", false);
+        DebugNote("waiting", true);
+        EXPECT_NE(written().find("plain note\n"), std::string::npos) << written();
+        EXPECT_NE(written().find("waiting - Hit a key\n"), std::string::npos) << written();
+    });
+}
+
+// ---------------------------------------------------------------------------- exit request
+
+struct FakeScreen : rtScreen {
+    int state = 0;
+    int CaptureState() override { return state; }
+};
+
+struct FakeEngage : EngageType {
+    bool withdrawn = true;
+    bool TipIsWithdrawn() override { return withdrawn; }
+    void Withdraw(int) override {}
+};
+
+TEST(RequestExit, AsksWhileCapturingOrEngagedAndOnlyOnceSucceeds) {
+    FakeScreen screen;
+    FakeEngage engage;
+    SetRtScreen(&screen);
+    SetCurrentEngageType(&engage);
+    ResetCoreMainForTest();
+    Boxes boxes;
+    bool answer = false;
+    boxes.rule = [&](const MessageBoxRequest&) { return answer; };
+    ShutdownRequests requests;
+
+    // Idle and withdrawn: no question.
+    RequestExit();
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(requests.codes, std::vector<int>{0});
+    EXPECT_TRUE(CoreExiting());
+    RequestExit();  // once only
+    EXPECT_EQ(requests.codes.size(), 1u);
+
+    struct Case {
+        int capture;
+        bool withdrawn;
+        const char* question;
+    };
+    const Case cases[] = {
+        {1, true, "Capture in progress.  Abort, withdraw, and exit?"},
+        {2, false, "Capture in progress.  Abort, withdraw, and exit?"},
+        {0, false, "Microscope is engaged.  Withdraw and exit?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question);
+        ResetCoreMainForTest();
+        requests.codes.clear();
+        screen.state = c.capture;
+        engage.withdrawn = c.withdrawn;
+        answer = false;
+        boxes.seen.clear();
+        RequestExit();
+        RequestExit();  // a refusal leaves the next request asking again
+        ASSERT_EQ(boxes.seen.size(), 2u);
+        for (const auto& box : boxes.seen) {
+            EXPECT_EQ(box.kind, MessageBoxKind::OkCancel);
+            EXPECT_EQ(box.title, "Warning");
+            EXPECT_EQ(box.text, c.question);
+        }
+        EXPECT_TRUE(requests.codes.empty());
+        EXPECT_FALSE(CoreExiting());
+        answer = true;
+        RequestExit();
+        EXPECT_EQ(requests.codes, std::vector<int>{0});
+        EXPECT_TRUE(CoreExiting());
+    }
+    SetRtScreen(nullptr);
+    SetCurrentEngageType(nullptr);
+    ResetCoreMainForTest();
+}
+
+// ---------------------------------------------------------------------------- system.par
+
+TEST_F(CoreMainTest, SaveSystemParWritesTheFileAndAFailedWriteStopsQuietly) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        SetInstrumentRoot(root);
+        Psystem = new system_plist();
+        Psystem->Init();
+        Psystem->log_files()->SetValueRaw(41);
+        SystemParFile = FileName("c:\\saved.par");
+        SaveSystemPar();
+        const std::string text = ReadFile(root + "/saved.par");
+        EXPECT_EQ(text.rfind("\\*System list\r\n", 0), 0u) << text.substr(0, 40);
+        EXPECT_NE(text.find("41"), std::string::npos);
+
+        // A directory that does not exist cannot take the file.
+        SystemParFile = FileName("c:\\nowhere\\system.par");
+        try {
+            SaveSystemPar();
+            ADD_FAILURE() << "no failure";
+        } catch (const SysAbortError& e) {
+            EXPECT_STREQ(e.what(), "\nError opening c:\\nowhere\\system.par\n\n");
+        }
+        EXPECT_FALSE(fs::exists(root + "/nowhere"));
+    });
+}
+
+}  // namespace
