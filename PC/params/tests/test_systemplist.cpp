@@ -21,7 +21,7 @@
 namespace {
 
 std::string GoldenPath(const char* name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+    return std::string(PARAMS_GOLDEN_DIR) + name;
 }
 
 std::string ReadHostFile(const std::filesystem::path& path) {
