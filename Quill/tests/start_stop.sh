@@ -3,8 +3,8 @@
 # waits until its core has started (it shows the main frame), and stops it: first with SIGTERM
 # (standard input at its end, which must not stop it), then with a line "exit" on standard input.
 # Each run must close through the main frame and the core's shutdown and end with exit code 0.
-# The first run must also leave system.par in the instrument directory, and any debuglog.log in
-# its log directory.
+# The first run must also leave system.par in the instrument directory; the second, which turns
+# logging on through the saved debug filter, a debuglog.log in the log directory.
 # Usage: start_stop.sh <path of the Quill program>
 set -u
 
@@ -72,16 +72,14 @@ wait_for_end 40 || fail "run 1: still running 4 s after SIGTERM"
 [ "$status" -eq 0 ] || fail "run 1: exit code $status after SIGTERM"
 check_shutdown "run 1"
 [ -n "$(find "$QUILL_ROOT" -iname system.par -size +0c)" ] || fail "run 1: no system.par written"
-# The debug server opens debuglog.log in the log directory with the first log text; with the
-# default filters (logging off) a fresh instrument sends none, so its absence is only told.
-logs=$(find "$QUILL_ROOT" -name debuglog.log)
-if [ -z "$logs" ]; then
-    echo "start_stop: note: run 1 sent no log text, so no debuglog.log" >&2
-else
-    for log in $logs; do
-        [ "$(dirname "$log")" = "$QUILL_ROOT/log" ] || fail "run 1: debuglog.log outside the log directory: $log"
-    done
-fi
+# With the default filters logging is off, so a fresh instrument sends no log text.
+[ -z "$(find "$QUILL_ROOT" -name debuglog.log)" ] || fail "run 1: log text was sent with logging off"
+
+# Run 2 logs every enabled category: the saved debug filter gets LogAllChecked.
+pan=$(find "$QUILL_ROOT" -iname default.pan | head -n 1)
+[ -n "$pan" ] || fail "run 1: no default.pan written"
+grep -qF "Filter flags = Always" "$pan" || fail "run 1: default.pan holds no debug filter"
+sed -i 's/Filter flags = Always/Filter flags = Always LogAllChecked/' "$pan"
 
 # Run 2: the line "exit" on standard input, same instrument directory.
 rm -f "$work/in"
@@ -98,6 +96,11 @@ wait_for_end 40 || fail "run 2: still running 4 s after \"exit\""
 exec 3>&-
 [ "$status" -eq 0 ] || fail "run 2: exit code $status after \"exit\""
 check_shutdown "run 2"
+log="$QUILL_ROOT/log/debuglog.log"
+[ -f "$log" ] || fail "run 2: the debug server wrote no debuglog.log in the log directory"
+head -n 1 "$log" | grep -qF "Debug Log. (Contents determined by filters set in debug box.)" ||
+    fail "run 2: debuglog.log lacks its header"
+grep -qF "Started:  " "$log" || fail "run 2: debuglog.log lacks its Started line"
 
 echo "start_stop: both runs started and shut down"
 exit 0
