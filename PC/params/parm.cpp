@@ -90,6 +90,29 @@ void ScanCopy(char (&buf)[100], const char* text) {
     buf[n] = '\0';
 }
 
+// Reads "<number>" or "<number> linked" with the scanf conversion `number` ("%d", "0x%x", "%f")
+// and moves the cursor past what was read; false (cursor unmoved) when no number is there.
+template <class T>
+bool ScanLinkedNumber(const char*& cursor, const char* number, T& value, bool& linked) {
+    char buf[100];
+    ScanCopy(buf, cursor);
+    char withWord[24];
+    char alone[24];
+    std::snprintf(withWord, sizeof withWord, "%s %%99s%%n", number);
+    std::snprintf(alone, sizeof alone, "%s%%n", number);
+    char word[100] = {};
+    int used = 0;
+    if (std::sscanf(buf, withWord, &value, word, &used) == 2 && std::strcmp(word, "linked") == 0) {
+        linked = true;
+    } else if (std::sscanf(buf, alone, &value, &used) == 1) {
+        linked = false;
+    } else {
+        return false;
+    }
+    cursor += used;
+    return true;
+}
+
 }  // namespace
 
 const char* UnitsName(int index) {
@@ -378,20 +401,8 @@ bool parm_long::WriteValue(char*& cursor, const char* end) {
 
 void parm_long::ReadValue(const char*& cursor) {
     refresh_ = false;
-    char buf[100];
-    ScanCopy(buf, cursor);
     int value = 0;
-    char word[100] = {};
-    int used = 0;
-    if (std::sscanf(buf, "%d %99s%n", &value, word, &used) == 2 && std::strcmp(word, "linked") == 0) {
-        value_ = value;
-        linked_ = true;
-        cursor += used;
-    } else if (std::sscanf(buf, "%d%n", &value, &used) == 1) {
-        value_ = value;
-        linked_ = false;
-        cursor += used;
-    }
+    if (ScanLinkedNumber(cursor, "%d", value, linked_)) value_ = value;
     set_ = true;
 }
 
@@ -416,20 +427,8 @@ bool parm_hex::WriteValue(char*& cursor, const char* end) {
 
 void parm_hex::ReadValue(const char*& cursor) {
     refresh_ = false;
-    char buf[100];
-    ScanCopy(buf, cursor);
     unsigned value = 0;
-    char word[100] = {};
-    int used = 0;
-    if (std::sscanf(buf, "0x%x %99s%n", &value, word, &used) == 2 && std::strcmp(word, "linked") == 0) {
-        value_ = static_cast<std::int32_t>(value);
-        linked_ = true;
-        cursor += used;
-    } else if (std::sscanf(buf, "0x%x%n", &value, &used) == 1) {
-        value_ = static_cast<std::int32_t>(value);
-        linked_ = false;
-        cursor += used;
-    }
+    if (ScanLinkedNumber(cursor, "0x%x", value, linked_)) value_ = static_cast<std::int32_t>(value);
     set_ = true;
 }
 
@@ -522,20 +521,8 @@ bool parm_float::WriteValue(char*& cursor, const char* end) {
 
 void parm_float::ReadValue(const char*& cursor) {
     refresh_ = false;
-    char buf[100];
-    ScanCopy(buf, cursor);
     float value = 0;
-    char word[80] = {};
-    int used = 0;
-    if (std::sscanf(buf, "%f %79s%n", &value, word, &used) == 2 && std::strcmp(word, "linked") == 0) {
-        value_ = value;
-        linked_ = true;
-        cursor += used;
-    } else if (std::sscanf(buf, "%f%n", &value, &used) == 1) {
-        value_ = value;
-        linked_ = false;
-        cursor += used;
-    }
+    if (ScanLinkedNumber(cursor, "%f", value, linked_)) value_ = value;
     set_ = true;
 }
 
