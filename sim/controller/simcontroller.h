@@ -1,0 +1,200 @@
+// The virtual instrument's controller board: a DspDriver backend that runs the command
+// protocol of the controller's DSP program. It takes the firmware download and answers
+// 0xAA0000, identifies itself in the dual-port RAM, keeps the register file and the four
+// sequences, answers every command with its reply words and acknowledgement, and records every
+// request so that tests can compare exact word lists.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/dsp/dspdriver.h"
+
+namespace sim {
+
+// Error paths the controller can be told to take.
+enum class DspScenario {
+    Normal,
+    NoDevice,           // open fails: no such device
+    VersionMismatch,    // open fails: driver of another revision
+    BadFirmwareAnswer,  // the DSP answers something other than 0xAA0000 after the download
+};
+
+// Controller generation and model, as the identification text and the board-variant flag say.
+enum class DspBoard {
+    Gen1,      // plain text, flag 0
+    Gen2,      // plain text, board-variant flag set
+    Gen3,      // 'a' right after the prefix
+    Gen3Plus,  // '+' one further on (the four-DSP model)
+    Gen4,      // '4' right after the prefix
+};
+
+inline constexpr const char* kDspIdPrefix = "Corvane G03 SPM";
+inline constexpr std::uint32_t kDspFirmwareAnswer = 0xAA0000;
+
+// Byte offsets in the dual-port RAM.
+inline constexpr std::size_t kDpStatusArea = 0x1F00;
+inline constexpr std::size_t kDpBank256 = 0x1F70;
+inline constexpr std::size_t kDpBank512 = 0x1F80;
+inline constexpr std::size_t kDpBank1024 = 0x1E00;
+
+// One request as the driver saw it. For command exchanges the words are the 32-bit words; for
+// a download the 24-bit program words; for every other request each byte is one entry.
+struct DspRequestRecord {
+    std::uint32_t code = 0;
+    std::vector<std::uint32_t> in;
+    std::vector<std::uint32_t> out;
+    bool ok = false;
+};
+
+// One DSP command as the controller assembled it from one or more exchanges.
+struct DspCommandRecord {
+    std::uint32_t number = 0;
+    std::vector<std::uint32_t> words;    // the words after the number
+    std::vector<std::uint8_t> bytes;     // raw bytes of a byte transfer (command 25)
+    std::vector<std::uint32_t> replies;  // data words and acknowledgement
+    bool known = true;                   // false: a number the DSP program does not have
+};
+
+// Acknowledgement of a command (0 for none) and its data reply count; -1 ack for unknown.
+struct DspCommandInfo {
+    int dataReplies;
+    std::uint32_t ack;
+    bool hasAck;
+};
+bool DspCommandKnown(std::uint32_t number);
+DspCommandInfo DspCommandReplies(std::uint32_t number);
+
+// The byte offset in the dual-port RAM of a register's word, or -1 for unknown registers.
+long DspRegisterOffset(int reg);
+
+// Firmware image rules: 3 bytes a word, low byte first; the last word is the XOR of all others.
+enum class DspImageCheck { Ok, BadLength, BadCheckWord };
+DspImageCheck CheckDspImage(const void* data, std::size_t size);
+
+// The built-in firmware image of the virtual instrument (resources/dsp.bin).
+const std::uint8_t* BuiltinDspImage(std::size_t* size);
+
+class SimController : public platform::DspDriver {
+public:
+    explicit SimController(DspBoard board = DspBoard::Gen4);
+
+    // platform::DspDriver
+    std::uint32_t Open(const char* path) override;
+    void Close() override;
+    bool IsOpen() const override;
+    bool Request(std::uint32_t code, const void* in, std::size_t inLen, void* out,
+                 std::size_t outLen, std::size_t& returned) override;
+    bool PostRead(void* buffer, std::size_t size, std::uint64_t offset,
+                  const platform::ThreadRef& completionThread,
+                  platform::DspReadCompletion completion) override;
+    void CancelReads() override;
+    volatile std::uint16_t* DualPort() override { return dualPort_.data(); }
+    std::size_t DualPortWords() const override { return dualPort_.size(); }
+    std::uint32_t LastError() const override;
+
+    // Set-up.
+    void SetScenario(DspScenario scenario);
+    void SetBoard(DspBoard board);
+    void SetIdText(const std::string& text, std::uint32_t boardVariant);
+
+    // What happened.
+    std::vector<DspRequestRecord> Requests() const;
+    std::vector<DspCommandRecord> Commands() const;
+    void ClearRecords();
+    std::vector<std::uint32_t> DownloadedWords() const;
+    int DownloadCount() const;
+    // True when the last download carried exactly the built-in image's program words.
+    bool DownloadMatchesBuiltinImage() const;
+    std::vector<std::uint8_t> RequestList() const;
+    std::uint32_t Timeout() const;
+    bool Attached() const;
+    bool Streaming() const;
+    std::uint8_t LineValue(int index) const;
+
+    // The register file: 24-bit DSP words; unknown registers read 0.
+    std::uint32_t RegisterWord(int reg) const;
+    void SetRegisterWord(int reg, std::uint32_t word);
+    int RegisterAttribute(int reg) const;
+    // The byte held by bus register `address` (stage axes).
+    std::uint8_t BusByte(int address) const;
+    void SetBusByte(int address, std::uint8_t value);
+    // Words sent with the last command 39: set-point, table, sequence index, flag.
+    std::vector<std::uint32_t> FeedbackPair() const;
+    // Look-up table loaded by command 1 (index 1-6); empty when none.
+    std::vector<std::uint32_t> LookupTable(int index) const;
+
+    // Data stream: posted reads wait here until the test completes them.
+    std::size_t PendingReads(bool eventReads = false) const;
+    // Completes the oldest pending read of the kind with `data` (truncated to the read's size)
+    // or with `error`. False when none is pending.
+    bool CompleteRead(const void* data, std::size_t size, std::uint32_t error = 0,
+                      bool eventRead = false);
+
+private:
+    struct Step {
+        int kind;  // 34 write, 35 masked write, 36 ramp
+        std::vector<std::uint32_t> words;
+    };
+    struct PendingRead {
+        void* buffer = nullptr;
+        std::size_t size = 0;
+        std::uint64_t offset = 0;
+        platform::ThreadRef thread;
+        platform::DspReadCompletion completion;
+    };
+
+    bool Fail(std::uint32_t error);
+    bool DoRequest(std::uint32_t code, const std::uint8_t* in, std::size_t inLen,
+                   std::uint8_t* out, std::size_t outLen, std::size_t& returned);
+    void FeedWord(std::uint32_t word);
+    void FeedBytes(const std::uint8_t* bytes, std::size_t n);
+    long WordsNeeded() const;
+    void Execute();
+    void Reply(std::uint32_t word);
+    void RunSequence(int seq);
+    void StoreRegister(int reg, std::uint32_t word);
+    void WriteIdText();
+
+    mutable std::mutex lock_;
+    DspScenario scenario_ = DspScenario::Normal;
+    std::string idText_;
+    std::uint32_t boardVariant_ = 0;
+    bool open_ = false;
+    std::uint32_t lastError_ = 0;
+    std::vector<std::uint16_t> dualPort_;
+
+    std::vector<DspRequestRecord> requests_;
+    std::vector<DspCommandRecord> commands_;
+    std::deque<std::uint32_t> replies_;
+    bool inCommand_ = false;
+    DspCommandRecord current_;
+    std::size_t command0Table_ = 0;  // words of turnaround tables still expected by command 0
+    bool command0Mid_ = false;
+
+    std::vector<std::uint32_t> downloaded_;
+    int downloads_ = 0;
+    std::vector<std::uint8_t> requestList_;
+    std::uint32_t timeout_ = 0;
+    bool attached_ = false;
+    bool streaming_ = false;
+    std::map<int, std::uint8_t> lines_;
+    std::map<int, std::uint32_t> registers_;
+    std::map<int, int> attributes_;
+    std::map<int, std::uint8_t> bus_;
+    std::map<int, std::vector<Step>> sequences_;
+    std::vector<std::uint32_t> feedbackPair_;
+    std::map<int, std::vector<std::uint32_t>> luts_;
+    std::uint32_t syncWord_ = 0x000100;
+    std::deque<PendingRead> reads_;
+};
+
+// Makes a simulated controller and installs it as the driver backend in use.
+std::shared_ptr<SimController> InstallSimController(DspBoard board = DspBoard::Gen4);
+
+}  // namespace sim
