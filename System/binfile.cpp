@@ -150,8 +150,13 @@ void BinFile::Load() {
     }
     if (IsLocalBinFile(name)) {
         Debug("Local bin files in use\n");
-        // Beside the program, by absolute path: never whatever the current directory holds.
-        image_ = ReadWholeFile(platform::ProgramDirectory() + name);
+        // From the instrument directory (beside the program without one), by absolute path:
+        // never whatever the current directory holds. Which image runs is worth a line.
+        std::string dir = InstrumentRoot();
+        dir = dir.empty() ? platform::ProgramDirectory() : dir + "/";
+        const std::string path = dir + name;
+        image_ = ReadWholeFile(path);
+        if (image_ != nullptr) Debug("Local bin file %s read from %s\n", name.c_str(), path.c_str());
         return;
     }
     const BuiltinFile* builtin = FindBuiltinFile(name.c_str());

@@ -32,9 +32,11 @@ protected:
         RegisterBuiltinFile("dsp.bin", kDspImage, sizeof kDspImage - 1);
         RegisterBuiltinFile("GmSer.bin", kGmserImage, sizeof kGmserImage - 1);
         RegisterBuiltinFile("empty.bin", kDspImage, 0);
-        // A local file beside the program, with a name no other test uses.
+        // A local file in the instrument directory, with a name no other test uses.
         localName_ = "bintest" + std::to_string(getpid()) + ".bin";
-        localPath_ = platform::ProgramDirectory() + localName_;
+        fs::create_directories(dir_ + "/instrument");
+        SetInstrumentRoot(dir_ + "/instrument");
+        localPath_ = dir_ + "/instrument/" + localName_;
         std::ofstream(localPath_, std::ios::binary) << "local image";
     }
     void TearDown() override {
@@ -78,7 +80,7 @@ TEST_F(BinFileTest, BareNamesComeFromTheBuiltInFiles) {
     }
 }
 
-TEST_F(BinFileTest, ListedNamesAreReadFromTheProgramsDirectory) {
+TEST_F(BinFileTest, ListedNamesAreReadFromTheInstrumentDirectory) {
     RegisterBuiltinFile(localName_.c_str(), kDspImage, sizeof kDspImage - 1);
     const std::string list = "DSP.BIN," + localName_ + ";tipx.bin";
     SetLocalBinFiles(list.c_str());
@@ -89,7 +91,7 @@ TEST_F(BinFileTest, ListedNamesAreReadFromTheProgramsDirectory) {
     std::ofstream(localName_, std::ios::binary) << "current directory";
     std::string text;
     BinFile local(localName_.c_str());
-    BinFile dsp("dsp.bin");  // listed, but no such file beside the program
+    BinFile dsp("dsp.bin");  // listed, but no such file in the instrument directory
     BinFile gmser("gmser.bin");
     {
         DebugCapture capture;
@@ -103,7 +105,8 @@ TEST_F(BinFileTest, ListedNamesAreReadFromTheProgramsDirectory) {
     EXPECT_EQ(Image(local), "local image");
     EXPECT_EQ(dsp.Data(), nullptr);
     EXPECT_EQ(Image(gmser), "built-in gmser");
-    EXPECT_EQ(text, "Local bin files in use\nLocal bin files in use\n");
+    EXPECT_EQ(text, "Local bin files in use\nLocal bin file " + localName_ + " read from " + localPath_ +
+                        "\nLocal bin files in use\n");
 
     SetLocalBinFiles(nullptr);
     BinFile builtin(localName_.c_str());
