@@ -125,11 +125,7 @@ bool DspStartup() {
 
 bool DownloadDspFirmware() {
     TraceServiceCall("DownloadDspFirmware");
-    // The core's start-up does not drive the controller yet: it keeps running without one until
-    // it calls DspStartup itself.
-    ServiceNoteOnce("DownloadDspFirmware", "DownloadDspFirmware: the core start-up does not drive the controller "
-                                           "yet; running without a controller\n");
-    return false;
+    return DspStartup();
 }
 
 int ControllerClass() { return DspControllerGeneration; }

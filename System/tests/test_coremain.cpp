@@ -31,6 +31,7 @@
 #include "System/fatal.h"
 #include "System/processman.h"
 #include "System/servicetrace.h"
+#include "sim/controller/simcontroller.h"
 #include "System/sysman.h"
 #include "System/tests/coretest.h"
 
@@ -175,11 +176,10 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
             "Automan::Automan", "Automan::Start", "BrowseDbInit", "OfflineParms::OfflineParms",
             "LoadOfflineParms", "MainLoop", "CGuiManager::GetGuiEnabled",
         });
-        // No controller answers: workstation mode, so no illumination and no register writes.
-        EXPECT_FALSE(Contains(ServiceTrace(), "ConfigureIllumination"));
+        // The virtual instrument's controller answers: normal mode, so the illumination is set up.
+        EXPECT_TRUE(Contains(ServiceTrace(), "ConfigureIllumination"));
         EXPECT_FALSE(Contains(ServiceTrace(), "CorvInstance::CorvInstance"));
-        EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeWorkstation);
-        EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
+        EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeNormal);
 
         // The debug server was given the log directory, which exists now.
         EXPECT_TRUE(fs::is_directory(root + "/log"));
@@ -221,6 +221,22 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().record.w[0], static_cast<std::uint32_t>(Deb_Exit));
         EXPECT_NE(ReadFile(root + "/system.par").find("37"), std::string::npos);
+    });
+}
+
+TEST_F(CoreMainTest, WithoutAControllerTheProgramRunsInWorkstationMode) {
+    IN_CHILD([] {
+        sim::InstallSimController()->SetScenario(sim::DspScenario::NoDevice);
+        const std::string root = MakeTempDir() + "/instrument";
+        Boxes boxes;
+        ShutdownRequests requests;
+        ClearServiceTrace();
+        Boot(root, Args{"quill"});
+        // Workstation mode for this run only: no illumination, and the setting is not saved.
+        EXPECT_TRUE(Contains(ServiceTrace(), "DownloadDspFirmware"));
+        EXPECT_FALSE(Contains(ServiceTrace(), "ConfigureIllumination"));
+        EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeWorkstation);
+        EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
     });
 }
 

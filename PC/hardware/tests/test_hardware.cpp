@@ -7,11 +7,13 @@
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "System/servicetrace.h"
+#include "sim/controller/simcontroller.h"
 
 namespace {
 
 TEST(HardwareServices, WithoutAControllerNothingIsPresent) {
     // No controller answers: the firmware is not accepted and the controller is unidentified.
+    sim::InstallSimController()->SetScenario(sim::DspScenario::NoDevice);
     EXPECT_FALSE(DownloadDspFirmware());
     IdentifyController();
     EXPECT_EQ(ControllerClass(), 0);
