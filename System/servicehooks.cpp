@@ -3,6 +3,7 @@
 #include "PC/graphics/graphics.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dsp.h"
+#include "PC/hardware/dspscan.h"
 #include "PC/hardware/rs232.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
@@ -18,6 +19,8 @@ void BindParameterLayerServices() {
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.findComPortForEquip = &FindComPortForEquip;
     SetEquipServiceHooks(equip);
+    // Register 516's geometry bit is raised only for controllers before generation 4.
+    SetDspGeometryBitHook([] { return Pequip != nullptr && !Pequip->IsControllerGen4(); });
 
     ProfileServiceHooks profile;
     profile.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };

@@ -1,4 +1,6 @@
 #include "PC/hardware/dsp.h"
+#include "PC/hardware/dspfilter.h"
+#include "PC/hardware/dspscan.h"
 
 #include <cstring>
 #include <string>
@@ -120,6 +122,9 @@ bool DspStartup() {
     DspSetRegister(516, 0);
     DspLoadLookupTables();
     DspIdentify();
+    // The scan starts from a fresh state; filter changes carry their coefficients from now on.
+    DspScanReset();
+    DspInstallFilterUpdate();
     return true;
 }
 

@@ -1,0 +1,154 @@
+#include "sim/controller/simstream.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace sim {
+
+namespace {
+
+constexpr std::size_t kBlock = 8192;
+constexpr std::size_t kStatusOffset = 7936;
+constexpr std::size_t kStatusBytes = 32;
+constexpr std::uint32_t kStatusAddress = 0x1F00;
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+}
+void Put32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
+}
+void Put16(std::uint8_t* p, std::int16_t v) {
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(std::uint16_t(v) >> 8);
+}
+
+std::uint64_t Mix(std::uint64_t z) {
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+}  // namespace
+
+SimStreamProducer::SimStreamProducer(std::shared_ptr<SimController> controller, SimStreamSource source)
+    : controller_(std::move(controller)), source_(source), block_(new std::uint8_t[kBlock]) {}
+
+SimStreamProducer::~SimStreamProducer() { Stop(); }
+
+void SimStreamProducer::Start() {
+    if (thread_.joinable()) return;
+    {
+        std::lock_guard g(lock_);
+        quit_ = false;
+    }
+    thread_ = std::thread([this] { Run(); });
+}
+
+void SimStreamProducer::Stop() {
+    {
+        std::lock_guard g(lock_);
+        quit_ = true;
+    }
+    wake_.notify_all();
+    if (thread_.joinable()) thread_.join();
+}
+
+void SimStreamProducer::Run() {
+    using clock = std::chrono::steady_clock;
+    const auto step = std::chrono::duration_cast<clock::duration>(
+        std::chrono::duration<double>(1.0 / std::max(source_.lineRate, 1e-3)));
+    auto next = clock::now() + step;
+    std::unique_lock g(lock_);
+    while (!wake_.wait_until(g, next, [this] { return quit_; })) {
+        g.unlock();
+        ProduceLine();
+        g.lock();
+        next += step;
+    }
+}
+
+bool SimStreamProducer::ProduceLine() {
+    std::lock_guard g(produce_);
+    if (!controller_->Streaming()) return false;
+    if (controller_->PendingReads() == 0) {
+        overrunPending_ = true;
+        ++overruns_;
+        return false;
+    }
+    if (overrunPending_) {
+        overrunPending_ = false;
+        return controller_->CompleteRead(nullptr, 0, platform::kDspErrorNotReady);
+    }
+    const int line = nextLine_;
+    nextLine_ = (nextLine_ + 1) % std::max(source_.lines, 1);
+    const std::size_t size = MakeBlock(block_.get(), line);
+    ++lines_;
+    return controller_->CompleteRead(block_.get(), size);
+}
+
+std::int16_t SimStreamProducer::Sample(int x, int y) const {
+    const SimStreamSource& s = source_;
+    const double phase = (x * std::cos(s.angle) + y * std::sin(s.angle)) / s.period;
+    const std::uint64_t h = Mix(s.seed ^ Mix((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x)));
+    const double noise = s.noise * (double(h >> 11) / double(1ull << 53) * 2.0 - 1.0);
+    const double v = s.amplitude * std::sin(6.283185307179586 * phase) + s.tilt * (x + 0.5 * y) + noise;
+    return std::int16_t(std::clamp(std::lround(v), -32768l, 32767l));
+}
+
+std::size_t SimStreamProducer::MakeBlock(std::uint8_t* block, int line) const {
+    std::memset(block, 0, kBlock);
+    std::uint8_t status[kStatusBytes] = {};
+    volatile std::uint16_t* dp = controller_->DualPort();
+    for (std::size_t i = 0; i < kStatusBytes / 2; ++i) {
+        const std::uint16_t w = dp[kStatusAddress / 2 + i];
+        status[2 * i] = std::uint8_t(w);
+        status[2 * i + 1] = std::uint8_t(w >> 8);
+    }
+    Put32(status, std::uint32_t(line));  // the line counter the status words report
+    const int n = source_.pixels;
+    const std::vector<std::uint8_t> list = controller_->RequestList();
+    if (list.size() < 4 || Get32(list.data()) == 0) {
+        // Raw: trace then retrace samples, the status area at its fixed place.
+        for (int x = 0; x < n && std::size_t(4 * x + 4) <= kStatusOffset; ++x) {
+            Put16(block + 2 * x, Sample(x, line));
+            Put16(block + 2 * n + 2 * x, Sample(n - 1 - x, line));
+        }
+        std::memcpy(block + kStatusOffset, status, kStatusBytes);
+        return kBlock;
+    }
+    // Records: one for each request, in list order, while the block has room.
+    std::size_t in = 0, out = 0;
+    int half = 0;
+    while (in + 20 <= list.size()) {
+        const std::uint8_t* req = list.data() + in;
+        const std::uint32_t length = Get32(req) & ~3u;
+        if (length < 20 || in + length > list.size()) break;
+        const std::uint32_t count = Get32(req + 16);
+        const std::size_t payload = (std::size_t(count) + 3) & ~std::size_t{3};
+        if (out + 20 + payload + 4 > kBlock) break;
+        std::uint8_t* rec = block + out;
+        Put32(rec, std::uint32_t(20 + payload));
+        std::memcpy(rec + 4, req + 4, 16);
+        if (Get32(req + 12) == kStatusAddress) {
+            std::memcpy(rec + 20, status, std::min<std::size_t>(count, kStatusBytes));
+        } else {
+            // A channel's trace or retrace half: two bytes per sample.
+            const int samples = int(count / 2);
+            for (int i = 0; i < samples; ++i) {
+                const int x = samples > 0 ? int(std::int64_t(i) * n / samples) : 0;
+                Put16(rec + 20 + 2 * i, Sample(half % 2 ? n - 1 - x : x, line));
+            }
+            ++half;
+        }
+        out += 20 + payload;
+        in += length;
+    }
+    return kBlock;
+}
+
+}  // namespace sim

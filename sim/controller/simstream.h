@@ -1,0 +1,70 @@
+// The virtual instrument's data stream: while the controller streams, a producer completes the
+// posted stream reads at a fixed line rate with blocks made from a deterministic synthetic
+// surface (a tilted grating with seeded noise), laid out as the request list asks (records) or
+// as raw blocks when no list is set.
+#pragma once
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "sim/controller/simcontroller.h"
+
+namespace sim {
+
+struct SimStreamSource {
+    int pixels = 512;
+    int lines = 512;           // the line number wraps after this many
+    double lineRate = 10.0;    // lines per second
+    std::uint64_t seed = 1;
+    double period = 64.0;      // grating period in pixels
+    double angle = 0.3;        // grating direction in radians
+    double amplitude = 2000.0;
+    double tilt = 4.0;         // counts per pixel
+    double noise = 50.0;       // peak noise in counts
+};
+
+class SimStreamProducer {
+public:
+    explicit SimStreamProducer(std::shared_ptr<SimController> controller, SimStreamSource source = {});
+    ~SimStreamProducer();
+    SimStreamProducer(const SimStreamProducer&) = delete;
+    SimStreamProducer& operator=(const SimStreamProducer&) = delete;
+
+    // A thread that produces one line every 1/lineRate seconds while the controller streams.
+    void Start();
+    void Stop();
+
+    // One line now (when the controller streams): completes the oldest posted stream read with
+    // the next block. When no read is posted the line is lost and the next read fails with 21.
+    bool ProduceLine();
+
+    // The block of line `line` for the controller's current request list; returns its size.
+    std::size_t MakeBlock(std::uint8_t* block, int line) const;
+    std::int16_t Sample(int x, int y) const;
+
+    std::uint64_t Lines() const { return lines_.load(); }
+    std::uint64_t Overruns() const { return overruns_.load(); }
+
+private:
+    void Run();
+
+    std::shared_ptr<SimController> controller_;
+    SimStreamSource source_;
+    std::mutex produce_;
+    std::unique_ptr<std::uint8_t[]> block_;  // under produce_
+    std::atomic<std::uint64_t> lines_{0};
+    std::atomic<std::uint64_t> overruns_{0};
+    bool overrunPending_ = false;
+    int nextLine_ = 0;
+
+    std::mutex lock_;
+    std::condition_variable wake_;
+    bool quit_ = false;
+    std::thread thread_;
+};
+
+}  // namespace sim

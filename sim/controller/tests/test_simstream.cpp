@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "platform/dsp/dspdriver.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/simcontroller.h"
+#include "sim/controller/simstream.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::uint32_t Get32(const std::uint8_t* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+std::int16_t Get16(const std::uint8_t* p) {
+    std::int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+class SimStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        sim = std::make_shared<sim::SimController>();
+        ASSERT_EQ(sim->Open(platform::kDspDevicePath), 0u);
+    }
+    void SendList(const Bytes& list) {
+        std::size_t returned = 0;
+        ASSERT_TRUE(sim->Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
+    }
+    void StartStream() {
+        std::size_t returned = 0;
+        ASSERT_TRUE(sim->Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+    }
+    std::shared_ptr<sim::SimController> sim;
+};
+
+TEST_F(SimStreamTest, SurfaceIsDeterministicAndSeeded) {
+    sim::SimStreamProducer a(sim), b(sim);
+    sim::SimStreamSource other;
+    other.seed = 2;
+    sim::SimStreamProducer c(sim, other);
+    int differ = 0;
+    for (int x = 0; x < 512; x += 7) {
+        EXPECT_EQ(a.Sample(x, 3), b.Sample(x, 3));
+        differ += a.Sample(x, 3) != c.Sample(x, 3);
+    }
+    EXPECT_GT(differ, 10);
+    // Without grating and noise only the tilt is left.
+    sim::SimStreamSource plane;
+    plane.amplitude = 0;
+    plane.noise = 0;
+    sim::SimStreamProducer d(sim, plane);
+    EXPECT_EQ(d.Sample(511, 0) - d.Sample(0, 0), 2044);
+    EXPECT_EQ(d.Sample(0, 10), 20);
+}
+
+TEST_F(SimStreamTest, RecordBlocksFollowTheRequestList) {
+    // Status request (32 bytes at 0x1F00, default descriptor) and a 512-sample channel half.
+    Bytes list(24 + 24 + 4, 0);
+    const std::uint32_t reqs[2][5] = {{24, 7, 9, 0x1F00, 32}, {24, 8, 0, 0x800, 1024}};
+    for (int r = 0; r < 2; ++r) {
+        std::memcpy(list.data() + 24 * r, reqs[r], 20);
+        list[24 * r + 20] = 8;
+    }
+    SendList(list);
+    sim::SimStreamProducer p(sim);
+    Bytes block(8192);
+    p.MakeBlock(block.data(), 5);
+    EXPECT_EQ(Get32(&block[0]), 52u);
+    EXPECT_EQ(std::memcmp(&block[4], reqs[0] + 1, 16), 0);
+    EXPECT_EQ(Get32(&block[20]), 5u);  // line counter in the status words
+    EXPECT_EQ(Get32(&block[52]), 20u + 1024u);
+    EXPECT_EQ(std::memcmp(&block[56], reqs[1] + 1, 16), 0);
+    EXPECT_EQ(Get16(&block[52 + 20 + 2 * 100]), p.Sample(100, 5));
+    EXPECT_EQ(Get32(&block[52 + 1044]), 0u);
+
+    SendList(Bytes{});  // no list: raw blocks
+    p.MakeBlock(block.data(), 6);
+    EXPECT_EQ(Get16(&block[2 * 10]), p.Sample(10, 6));
+    EXPECT_EQ(Get16(&block[1024]), p.Sample(511, 6));  // the retrace runs back
+    EXPECT_EQ(Get32(&block[7936]), 6u);
+}
+
+TEST_F(SimStreamTest, ProducerCompletesReadsAtItsRateAndReportsOverruns) {
+    sim::SimStreamSource fast;
+    fast.lineRate = 500;
+    sim::SimStreamProducer p(sim, fast);
+    std::vector<Bytes> buffers(4, Bytes(8192));
+    int done = 0, failed = 0;
+    for (auto& b : buffers)
+        ASSERT_TRUE(sim->PostRead(b.data(), b.size(), 0, platform::CurrentThread(),
+                                  [&](std::uint32_t e, std::size_t n) { (e == 0 && n == 8192 ? done : failed)++; }));
+    EXPECT_FALSE(p.ProduceLine());  // not streaming yet
+    StartStream();
+    p.Start();
+    for (int i = 0; i < 200 && done < 4; ++i) {
+        platform::AlertableSleep(5);
+        platform::RunQueuedCalls();
+    }
+    p.Stop();
+    EXPECT_EQ(done, 4);
+    EXPECT_GE(p.Lines(), 4u);
+    // Nothing posted: the line is lost, and the next read fails with 21.
+    p.ProduceLine();
+    EXPECT_GE(p.Overruns(), 1u);
+    Bytes last(8192);
+    ASSERT_TRUE(sim->PostRead(last.data(), last.size(), 0, platform::CurrentThread(),
+                              [&](std::uint32_t e, std::size_t) { failed += e == platform::kDspErrorNotReady; }));
+    EXPECT_TRUE(p.ProduceLine());
+    platform::RunQueuedCalls();
+    EXPECT_EQ(failed, 1);
+}
+
+}  // namespace
