@@ -1,5 +1,7 @@
 #include "sim/controller/simstream.h"
 
+#include "sim/model/instrumentmodel.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -72,10 +74,16 @@ void SimStreamProducer::Run() {
     }
 }
 
+void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model) {
+    std::lock_guard g(produce_);
+    model_ = std::move(model);
+    modelLineNumber_ = -1;
+}
+
 bool SimStreamProducer::ProduceLine() {
     std::lock_guard g(produce_);
     if (!controller_->Streaming()) return false;
-    if (controller_->PendingReads() == 0) {
+    if (controller_->PendingReads() == 0 || (model_ && model_->GetScenario().Overflow())) {
         overrunPending_ = true;
         ++overruns_;
         return false;
@@ -86,12 +94,18 @@ bool SimStreamProducer::ProduceLine() {
     }
     const int line = nextLine_;
     nextLine_ = (nextLine_ + 1) % std::max(source_.lines, 1);
+    if (model_) {
+        modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
+        model_->ScanLineCounts(line, modelLine_.data(), modelLine_.size());
+        modelLineNumber_ = line;
+    }
     const std::size_t size = MakeBlock(block_.get(), line);
     ++lines_;
     return controller_->CompleteRead(block_.get(), size);
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {
+    if (model_ && y == modelLineNumber_ && x >= 0 && std::size_t(x) < modelLine_.size()) return modelLine_[std::size_t(x)];
     const SimStreamSource& s = source_;
     const double phase = (x * std::cos(s.angle) + y * std::sin(s.angle)) / s.period;
     const std::uint64_t h = Mix(s.seed ^ Mix((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x)));

@@ -8,12 +8,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 #include <mutex>
 #include <thread>
 
 #include "sim/controller/simcontroller.h"
 
 namespace sim {
+namespace model {
+class InstrumentModel;
+}
 
 struct SimStreamSource {
     int pixels = 512;
@@ -46,6 +50,10 @@ public:
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
     std::int16_t Sample(int x, int y) const;
 
+    // Lines come from the microscope model instead of the synthetic source (null: synthetic); its
+    // overflow scenario drops lines as a stream that cannot keep up would.
+    void SetModel(std::shared_ptr<model::InstrumentModel> model);
+
     std::uint64_t Lines() const { return lines_.load(); }
     std::uint64_t Overruns() const { return overruns_.load(); }
 
@@ -60,6 +68,9 @@ private:
     std::atomic<std::uint64_t> overruns_{0};
     bool overrunPending_ = false;
     int nextLine_ = 0;
+    std::shared_ptr<model::InstrumentModel> model_;  // under produce_
+    std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
+    int modelLineNumber_ = -1;
 
     std::mutex lock_;
     std::condition_variable wake_;

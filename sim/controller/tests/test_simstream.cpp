@@ -8,6 +8,7 @@
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
 #include "sim/controller/simstream.h"
+#include "sim/model/instrumentmodel.h"
 
 namespace {
 
@@ -116,6 +117,43 @@ TEST_F(SimStreamTest, ProducerCompletesReadsAtItsRateAndReportsOverruns) {
     EXPECT_TRUE(p.ProduceLine());
     platform::RunQueuedCalls();
     EXPECT_EQ(failed, 1);
+}
+
+TEST_F(SimStreamTest, WithAModelTheLinesAreTheTrackedSurface) {
+    // Raw mode (no request list): the trace half of each block is the model's line.
+    sim::model::ModelParams params;
+    params.area.pixels = 64;
+    params.area.lines = 8;
+    params.area.cycles = 5;
+    auto model = std::make_shared<sim::model::InstrumentModel>(params);
+    ASSERT_TRUE(model->Engage().engaged);
+    sim::model::InstrumentModel reference(params);
+    ASSERT_TRUE(reference.Engage().engaged);
+    std::vector<std::int16_t> expected(64);
+    reference.ScanLineCounts(0, expected.data(), expected.size());
+
+    sim::SimStreamSource source;
+    source.pixels = 64;
+    source.lines = 8;
+    sim::SimStreamProducer p(sim, source);
+    p.SetModel(model);
+    Bytes block(8192);
+    int done = 0;
+    ASSERT_TRUE(sim->PostRead(block.data(), block.size(), 0, platform::CurrentThread(),
+                              [&](std::uint32_t e, std::size_t) { done += e == 0; }));
+    StartStream();
+    ASSERT_TRUE(p.ProduceLine());
+    platform::RunQueuedCalls();
+    ASSERT_EQ(done, 1);
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(Get16(&block[2 * x]), expected[std::size_t(x)]) << x;
+
+    // The overflow scenario drops lines even with reads posted.
+    model->GetScenario().SetOverflow(true);
+    Bytes next(8192);
+    ASSERT_TRUE(sim->PostRead(next.data(), next.size(), 0, platform::CurrentThread(), [](std::uint32_t, std::size_t) {}));
+    const std::uint64_t before = p.Overruns();
+    EXPECT_FALSE(p.ProduceLine());
+    EXPECT_EQ(p.Overruns(), before + 1);
 }
 
 }  // namespace

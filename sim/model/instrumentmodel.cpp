@@ -1,0 +1,47 @@
+#include "sim/model/instrumentmodel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace sim::model {
+
+InstrumentModel::InstrumentModel(ModelParams params)
+    : params_(params),
+      surface_(params.surface),
+      scanner_(params.scanner),
+      lever_(params.springConstant, params.maxDeflection),
+      feedback_(params.feedback),
+      motor_(scenario_, params.motor),
+      loop_(surface_, scanner_, lever_, feedback_, motor_.Gap()) {}
+
+ApproachOutcome InstrumentModel::Engage(int maxSteps) {
+    const ApproachOutcome out = motor_.Approach(maxSteps);
+    loop_.SetBaseHeight(motor_.Gap());
+    if (out.engaged) {
+        const ScanArea& a = params_.area;
+        loop_.Dwell(a.centerX - a.size / 2, a.centerY - a.size / 2, 2000);
+    }
+    return out;
+}
+
+std::vector<double> InstrumentModel::ScanLine(int line) {
+    const ScanArea& a = params_.area;
+    const int lines = std::max(a.lines, 1);
+    const int row = ((line % lines) + lines) % lines;
+    const double half = a.size / 2;
+    const double y = lines > 1 ? a.centerY - half + a.size * row / (lines - 1) : a.centerY;
+    loop_.SetBaseHeight(motor_.Gap());
+    return loop_.TraceLine(y, a.centerX - half, a.centerX + half, a.pixels, a.cycles);
+}
+
+std::size_t InstrumentModel::ScanLineCounts(int line, std::int16_t* out, std::size_t capacity) {
+    const std::vector<double> heights = ScanLine(line);
+    const std::size_t n = std::min(capacity, heights.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double c = std::round(heights[i] * params_.area.countsPerNm);
+        out[i] = static_cast<std::int16_t>(std::clamp(c, -32768.0, 32767.0));
+    }
+    return n;
+}
+
+}  // namespace sim::model

@@ -1,0 +1,72 @@
+// The whole physical model in one place, for the simulated controller: a sample, the scanner,
+// the lever and its loop, the coarse motor and the fault switches. Engage brings the head down;
+// ScanLine runs the loop along one raster line and returns heights or stream counts.
+// Not thread-safe apart from the Scenario: one caller at a time (the stream producer's lock).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "sim/model/feedback.h"
+#include "sim/model/headmotor.h"
+#include "sim/model/piezoscanner.h"
+#include "sim/model/samplesurface.h"
+#include "sim/model/scenario.h"
+
+namespace sim::model {
+
+struct ScanArea {
+    int pixels = 512;
+    int lines = 512;
+    double size = 50.0;      // µm, square, centred on (centerX, centerY)
+    double centerX = 0.0;
+    double centerY = 0.0;
+    int cycles = 20;         // loop cycles per pixel
+    double countsPerNm = 50.0;
+};
+
+struct ModelParams {
+    SurfaceParams surface{};
+    ScannerParams scanner{};
+    FeedbackParams feedback{};
+    MotorParams motor{};
+    double springConstant = 0.2;
+    double maxDeflection = 500.0;
+    ScanArea area{};
+};
+
+class InstrumentModel {
+public:
+    explicit InstrumentModel(ModelParams params = {});
+    InstrumentModel(const InstrumentModel&) = delete;
+    InstrumentModel& operator=(const InstrumentModel&) = delete;
+
+    // Coarse approach, then the loop settles at the scan start. False when not engaged.
+    ApproachOutcome Engage(int maxSteps = 100000);
+    bool Engaged() const { return motor_.Engaged(); }
+
+    // Heights in nm along raster line `line` (wraps at area.lines), left to right.
+    std::vector<double> ScanLine(int line);
+    // The same line as signed 16-bit stream counts (saturating); returns the pixels written.
+    std::size_t ScanLineCounts(int line, std::int16_t* out, std::size_t capacity);
+
+    Scenario& GetScenario() { return scenario_; }
+    const SampleSurface& Surface() const { return surface_; }
+    PiezoScanner& Scanner() { return scanner_; }
+    ZFeedback& Feedback() { return feedback_; }
+    HeadMotor& Motor() { return motor_; }
+    const ScanArea& Area() const { return params_.area; }
+    void SetArea(const ScanArea& area) { params_.area = area; }
+
+private:
+    ModelParams params_;
+    Scenario scenario_;
+    SampleSurface surface_;
+    PiezoScanner scanner_;
+    Cantilever lever_;
+    ZFeedback feedback_;
+    HeadMotor motor_;
+    ContactLoop loop_;
+};
+
+}  // namespace sim::model

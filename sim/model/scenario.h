@@ -1,0 +1,32 @@
+// Fault switches of the virtual instrument. Shared between the model and the stream producer's
+// thread, so every switch is atomic and may flip at any time.
+#pragma once
+#include <atomic>
+
+namespace sim::model {
+
+class Scenario {
+public:
+    Scenario() = default;
+    Scenario(const Scenario&) = delete;
+    Scenario& operator=(const Scenario&) = delete;
+
+    // The sample lies beyond what the motor and the Z piezo can reach: engage never succeeds.
+    void SetSurfaceUnreachable(bool on) { unreachable_.store(on); }
+    bool SurfaceUnreachable() const { return unreachable_.load(); }
+
+    // The data stream drops lines (the producer reads this and loses the line).
+    void SetOverflow(bool on) { overflow_.store(on); }
+    bool Overflow() const { return overflow_.load(); }
+
+    // The coarse motor refuses every step.
+    void SetStepFailure(bool on) { stepFailure_.store(on); }
+    bool StepFailure() const { return stepFailure_.load(); }
+
+private:
+    std::atomic<bool> unreachable_{false};
+    std::atomic<bool> overflow_{false};
+    std::atomic<bool> stepFailure_{false};
+};
+
+}  // namespace sim::model

@@ -1,0 +1,56 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "sim/model/instrumentmodel.h"
+
+using namespace sim::model;
+
+namespace {
+
+ModelParams Small() {
+    ModelParams p;
+    p.area.pixels = 64;
+    p.area.lines = 16;
+    return p;
+}
+
+}  // namespace
+
+TEST(InstrumentModel, EngagesThenScansTheSurface) {
+    InstrumentModel model(Small());
+    const ApproachOutcome out = model.Engage();
+    ASSERT_TRUE(out.engaged);
+    EXPECT_EQ(out.steps, model.Motor().ExpectedEngageSteps());
+    const auto line = model.ScanLine(3);
+    ASSERT_EQ(line.size(), 64u);
+    const ScanArea& a = model.Area();
+    const double y = -a.size / 2 + a.size * 3 / (a.lines - 1);
+    const double x = a.size / 2;  // the last pixel
+    EXPECT_NEAR(line.back(), model.Surface().Height(x, y), 1.0);
+}
+
+TEST(InstrumentModel, CountsAreDeterministicAndWrap) {
+    InstrumentModel a(Small());
+    InstrumentModel b(Small());
+    a.Engage();
+    b.Engage();
+    std::int16_t la[64], lb[64], lc[64];
+    ASSERT_EQ(a.ScanLineCounts(5, la, 64), 64u);
+    ASSERT_EQ(b.ScanLineCounts(5, lb, 64), 64u);
+    ASSERT_EQ(b.ScanLineCounts(5 + 16, lc, 64), 64u);
+    for (int i = 0; i < 64; ++i) {
+        EXPECT_EQ(la[i], lb[i]) << i;
+        EXPECT_NEAR(lb[i], lc[i], 50) << i;  // same place; the loop may land a hair differently
+    }
+    EXPECT_EQ(a.ScanLineCounts(0, la, 10), 10u);
+}
+
+TEST(InstrumentModel, UnreachableSurfaceLeavesItUnengaged) {
+    InstrumentModel model(Small());
+    model.GetScenario().SetSurfaceUnreachable(true);
+    EXPECT_FALSE(model.Engage().engaged);
+    EXPECT_FALSE(model.Engaged());
+    model.ScanLine(0);
+    EXPECT_TRUE(model.Feedback().Clamped());  // Z pinned at full extension, nothing touched
+}
