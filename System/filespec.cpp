@@ -184,7 +184,7 @@ void FileSpecIter::Init(FileSpec* spec) {
     dirServed_ = false;
 }
 
-const FileName& FileSpecIter::Next() {
+const FileName& FileSpecIter::Step(bool forward) {
     if (!spec_) {
         current_.Clear();
         return current_;
@@ -199,7 +199,7 @@ const FileName& FileSpecIter::Next() {
         }
         return current_;
     }
-    DLlistElt* e = iter_.Next();
+    DLlistElt* e = forward ? iter_.Next() : iter_.Prev();
     if (e) {
         current_ = FileName(spec_->Dir(), static_cast<FileNameElt*>(e)->File());
     } else {
@@ -208,28 +208,9 @@ const FileName& FileSpecIter::Next() {
     return current_;
 }
 
-const FileName& FileSpecIter::Prev() {
-    if (!spec_) {
-        current_.Clear();
-        return current_;
-    }
-    if (spec_->Names().IsEmpty()) {
-        if (!dirServed_) {
-            current_ = FileName(spec_->Dir());
-            dirServed_ = true;
-        } else {
-            current_.Clear();
-        }
-        return current_;
-    }
-    DLlistElt* e = iter_.Prev();
-    if (e) {
-        current_ = FileName(spec_->Dir(), static_cast<FileNameElt*>(e)->File());
-    } else {
-        current_.Clear();
-    }
-    return current_;
-}
+const FileName& FileSpecIter::Next() { return Step(true); }
+
+const FileName& FileSpecIter::Prev() { return Step(false); }
 
 void FileSpecIter::Reset() {
     iter_.Reset();

@@ -113,6 +113,8 @@ public:
     const FileName& Current() const { return current_; }
 
 private:
+    const FileName& Step(bool forward);
+
     FileName current_;
     FileNameIter iter_;
     FileSpec* spec_ = nullptr;
