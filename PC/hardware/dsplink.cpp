@@ -1,4 +1,5 @@
 #include "PC/hardware/dsplink.h"
+#include "PC/hardware/dspstream.h"
 
 #include <vector>
 
@@ -66,6 +67,8 @@ bool DspLoOpen() {
 
 void DspLoClose() {
     if (!dspLink.open) LinkFailure();
+    // Handlers must not run on into a closed link.
+    if (DspLoStreamRunning()) DspLoStopData();
     std::size_t returned = 0;
     dspLink.driver->Request(platform::kDspIoStopStream, nullptr, 0, nullptr, 0, returned);
     dspLink.driver->CancelReads();
@@ -77,6 +80,8 @@ void DspLoClose() {
 }
 
 bool DspLoIsOpen() { return dspLink.open; }
+
+std::shared_ptr<platform::DspDriver> DspLoDriver() { return dspLink.open ? dspLink.driver : nullptr; }
 
 bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out, std::size_t outLen,
                 std::size_t* returned) {

@@ -19,6 +19,8 @@ bool DspLoOpen();
 // Aborts when not open. Stops the data stream and closes the device.
 void DspLoClose();
 bool DspLoIsOpen();
+// The driver of the open link; null when closed.
+std::shared_ptr<platform::DspDriver> DspLoDriver();
 
 // One control request; false on failure. `returned` may be null.
 bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out, std::size_t outLen,

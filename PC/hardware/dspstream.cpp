@@ -1,4 +1,5 @@
 #include "PC/hardware/dspstream.h"
+#include "PC/hardware/dsplink.h"
 
 #include <atomic>
 #include <chrono>
@@ -67,8 +68,13 @@ StreamState& Stream() {
 
 std::shared_ptr<platform::DspDriver> Driver() {
     StreamState& s = Stream();
-    std::lock_guard g(s.setupLock);
-    return s.driver ? s.driver : platform::GetDspDriverBackend();
+    {
+        std::lock_guard g(s.setupLock);
+        if (s.driver) return s.driver;
+    }
+    // The stream runs on the open link's driver, which a test or tool may have chosen.
+    if (auto link = DspLoDriver()) return link;
+    return platform::GetDspDriverBackend();
 }
 
 platform::ThreadRef IoTarget() {

@@ -106,6 +106,16 @@ void SimController::SetIdText(const std::string& text, std::uint32_t boardVarian
     WriteIdText();
 }
 
+void SimController::SetObserver(std::shared_ptr<SimControllerObserver> observer) {
+    std::lock_guard g(lock_);
+    observer_ = std::move(observer);
+}
+
+void SimController::SetStuckDualPortWord(std::size_t word, std::uint16_t value) {
+    std::lock_guard g(lock_);
+    stuckWords_[word] = value;
+}
+
 void SimController::WriteIdText() {
     // The text and its terminating zero at the start of the RAM, one byte after the other.
     constexpr std::size_t kIdBytes = 0x100;
@@ -328,13 +338,30 @@ void SimController::FeedWord(std::uint32_t word) {
     }
     if (current_.number == 0 && current_.words.size() == 20 && current_.words[19] != 0 &&
         !command0Mid_) {
-        // The turnaround set-up: eight reply words before the tables come.
         command0Mid_ = true;
-        for (int r = 0; r < 8; ++r) Reply(0);
+        TurnaroundReplies();
     }
     if (long(current_.words.size()) < WordsNeeded()) return;
     if (current_.number == 25 && current_.bytes.size() < current_.words[0]) return;
     Execute();
+}
+
+// Before the turnaround tables the DSP reports where each turnaround starts and ends and the
+// slopes there, per sample: X turns at the end of a trace line, Y at the end of a frame, each
+// from its ramp going one way back into the ramp going the other way.
+void SimController::TurnaroundReplies() {
+    const auto& w = current_.words;
+    const std::int64_t samples = std::max<std::int64_t>(1, std::int64_t(w[1]));  // C
+    auto axis = [&](std::uint32_t amplitudeWord, std::int64_t points) {
+        const std::int64_t amplitude = SignExtend24(amplitudeWord);
+        const std::int64_t slope = 2 * amplitude / (std::max<std::int64_t>(1, points) * samples);
+        Reply(std::uint32_t(amplitude - slope * samples));  // start value less one point
+        Reply(std::uint32_t(slope));
+        Reply(std::uint32_t(amplitude));
+        Reply(std::uint32_t(-slope));
+    };
+    axis(w[3], std::int64_t(w[0]));   // X: group 0 over A points
+    axis(w[11], std::int64_t(w[2]));  // Y: group 2 over B lines
 }
 
 void SimController::FeedBytes(const std::uint8_t* bytes, std::size_t n) {
@@ -380,6 +407,12 @@ void SimController::Execute() {
     case 39:
         feedbackPair_ = w;
         break;
+    case 45:
+        // The dual-port test: word i holds i.
+        for (std::size_t i = 0; i < 4024 && i < dualPort_.size(); ++i) dualPort_[i] = std::uint16_t(i);
+        for (const auto& [word, value] : stuckWords_)
+            if (word < dualPort_.size()) dualPort_[word] = value;
+        break;
     case 46:
         Reply(w[0]);
         Reply(w[1]);
@@ -391,6 +424,7 @@ void SimController::Execute() {
     if (info.hasAck) Reply(info.ack);
     commands_.push_back(current_);
     inCommand_ = false;
+    if (observer_) observer_->OnCommand(current_);
 }
 
 void SimController::RunSequence(int seq) {
@@ -419,6 +453,7 @@ void SimController::StoreRegister(int reg, std::uint32_t word) {
     if (offset < 0) return;  // unknown registers hold nothing
     registers_[reg] = word;
     dualPort_[std::size_t(offset) / 2] = std::uint16_t(word >> 8);
+    if (observer_) observer_->OnRegister(reg, word);
 }
 
 std::uint32_t SimController::RegisterWord(int reg) const {
@@ -577,9 +612,3 @@ std::shared_ptr<SimController> InstallSimController(DspBoard board) {
 }
 
 }  // namespace sim
-
-namespace platform {
-
-std::shared_ptr<DspDriver> CreateDefaultDspDriver() { return std::make_shared<sim::SimController>(); }
-
-}  // namespace platform

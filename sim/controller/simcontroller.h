@@ -80,6 +80,15 @@ DspImageCheck CheckDspImage(const void* data, std::size_t size);
 // The built-in firmware image of the virtual instrument (resources/dsp.bin).
 const std::uint8_t* BuiltinDspImage(std::size_t* size);
 
+// Told of what the DSP program does, for the microscope model behind it. Called with the
+// controller's lock held: an observer keeps to its own state and never calls back.
+class SimControllerObserver {
+public:
+    virtual ~SimControllerObserver() = default;
+    virtual void OnCommand(const DspCommandRecord& command) = 0;
+    virtual void OnRegister(int reg, std::uint32_t word) = 0;
+};
+
 class SimController : public platform::DspDriver {
 public:
     explicit SimController(DspBoard board = DspBoard::Gen4);
@@ -102,6 +111,9 @@ public:
     void SetScenario(DspScenario scenario);
     void SetBoard(DspBoard board);
     void SetIdText(const std::string& text, std::uint32_t boardVariant);
+    void SetObserver(std::shared_ptr<SimControllerObserver> observer);
+    // A faulty dual-port cell: the DSP's test pattern leaves `value` in word `word`.
+    void SetStuckDualPortWord(std::size_t word, std::uint16_t value);
 
     // What happened.
     std::vector<DspRequestRecord> Requests() const;
@@ -160,6 +172,7 @@ private:
     void RunSequence(int seq);
     void StoreRegister(int reg, std::uint32_t word);
     void WriteIdText();
+    void TurnaroundReplies();
 
     mutable std::mutex lock_;
     DspScenario scenario_ = DspScenario::Normal;
@@ -192,6 +205,8 @@ private:
     std::map<int, std::vector<std::uint32_t>> luts_;
     std::uint32_t syncWord_ = 0x000100;
     std::deque<PendingRead> reads_;
+    std::shared_ptr<SimControllerObserver> observer_;
+    std::map<std::size_t, std::uint16_t> stuckWords_;
 };
 
 // Makes a simulated controller and installs it as the driver backend in use.

@@ -1,5 +1,6 @@
 #include "sim/controller/simstream.h"
 
+#include "sim/controller/simmodellink.h"
 #include "sim/model/instrumentmodel.h"
 
 #include <algorithm>
@@ -62,21 +63,30 @@ void SimStreamProducer::Stop() {
 
 void SimStreamProducer::Run() {
     using clock = std::chrono::steady_clock;
-    const auto step = std::chrono::duration_cast<clock::duration>(
-        std::chrono::duration<double>(1.0 / std::max(source_.lineRate, 1e-3)));
-    auto next = clock::now() + step;
+    auto step = [this] {
+        const double rate = Source().lineRate;
+        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / std::max(rate, 1e-3)));
+    };
+    auto next = clock::now() + step();
     std::unique_lock g(lock_);
     while (!wake_.wait_until(g, next, [this] { return quit_; })) {
         g.unlock();
         ProduceLine();
         g.lock();
-        next += step;
+        // A producer that fell behind (a slow machine, a debugger) starts afresh instead of racing.
+        next = std::max(next + step(), clock::now());
     }
 }
 
-void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model) {
+SimStreamSource SimStreamProducer::Source() {
+    std::lock_guard g(produce_);
+    return source_;
+}
+
+void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model, std::shared_ptr<SimModelLink> link) {
     std::lock_guard g(produce_);
     model_ = std::move(model);
+    link_ = model_ ? std::move(link) : nullptr;
     modelLineNumber_ = -1;
 }
 
@@ -92,8 +102,15 @@ bool SimStreamProducer::ProduceLine() {
         overrunPending_ = false;
         return controller_->CompleteRead(nullptr, 0, platform::kDspErrorNotReady);
     }
-    const int line = nextLine_;
-    nextLine_ = (nextLine_ + 1) % std::max(source_.lines, 1);
+    bool advance = true;
+    if (model_ && link_) {
+        const SimLineOrder order = link_->Apply(*model_, source_);
+        if (order.restart) nextLine_ = 0;
+        advance = order.scanning;
+        if (!advance && modelLineNumber_ >= 0) nextLine_ = modelLineNumber_;
+    }
+    const int line = nextLine_ % std::max(source_.lines, 1);
+    if (advance) nextLine_ = (line + 1) % std::max(source_.lines, 1);
     if (model_) {
         modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
         model_->ScanLineCounts(line, modelLine_.data(), modelLine_.size());

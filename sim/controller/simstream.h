@@ -18,6 +18,7 @@ namespace sim {
 namespace model {
 class InstrumentModel;
 }
+class SimModelLink;
 
 struct SimStreamSource {
     int pixels = 512;
@@ -51,8 +52,12 @@ public:
     std::int16_t Sample(int x, int y) const;
 
     // Lines come from the microscope model instead of the synthetic source (null: synthetic); its
-    // overflow scenario drops lines as a stream that cannot keep up would.
-    void SetModel(std::shared_ptr<model::InstrumentModel> model);
+    // overflow scenario drops lines as a stream that cannot keep up would. With a link, the
+    // controller's commands set the model up before each line, set the line rate and geometry,
+    // and only a started scan advances the line; otherwise the tip stays on its line.
+    void SetModel(std::shared_ptr<model::InstrumentModel> model, std::shared_ptr<SimModelLink> link = nullptr);
+    // The stream's geometry and rate as they stand now.
+    SimStreamSource Source();
 
     std::uint64_t Lines() const { return lines_.load(); }
     std::uint64_t Overruns() const { return overruns_.load(); }
@@ -69,6 +74,7 @@ private:
     bool overrunPending_ = false;
     int nextLine_ = 0;
     std::shared_ptr<model::InstrumentModel> model_;  // under produce_
+    std::shared_ptr<SimModelLink> link_;              // under produce_
     std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
     int modelLineNumber_ = -1;
 

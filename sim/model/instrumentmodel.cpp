@@ -5,6 +5,10 @@
 
 namespace sim::model {
 
+namespace {
+double SizeY(const ScanArea& a) { return a.sizeY > 0 ? a.sizeY : a.size; }
+}  // namespace
+
 InstrumentModel::InstrumentModel(ModelParams params)
     : params_(params),
       surface_(params.surface),
@@ -19,7 +23,7 @@ ApproachOutcome InstrumentModel::Engage(int maxSteps) {
     loop_.SetBaseHeight(motor_.Gap());
     if (out.engaged) {
         const ScanArea& a = params_.area;
-        loop_.Dwell(a.centerX - a.size / 2, a.centerY - a.size / 2, 2000);
+        loop_.Dwell(a.centerX - a.size / 2, a.centerY - SizeY(a) / 2, 2000);
     }
     return out;
 }
@@ -28,10 +32,10 @@ std::vector<double> InstrumentModel::ScanLine(int line) {
     const ScanArea& a = params_.area;
     const int lines = std::max(a.lines, 1);
     const int row = ((line % lines) + lines) % lines;
-    const double half = a.size / 2;
-    const double y = lines > 1 ? a.centerY - half + a.size * row / (lines - 1) : a.centerY;
+    const double sizeY = SizeY(a);
+    const double y = lines > 1 ? a.centerY - sizeY / 2 + sizeY * row / (lines - 1) : a.centerY;
     loop_.SetBaseHeight(motor_.Gap());
-    return loop_.TraceLine(y, a.centerX - half, a.centerX + half, a.pixels, a.cycles);
+    return loop_.TraceLine(y, a.centerX - a.size / 2, a.centerX + a.size / 2, a.pixels, a.cycles);
 }
 
 std::size_t InstrumentModel::ScanLineCounts(int line, std::int16_t* out, std::size_t capacity) {

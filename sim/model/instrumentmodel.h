@@ -18,7 +18,8 @@ namespace sim::model {
 struct ScanArea {
     int pixels = 512;
     int lines = 512;
-    double size = 50.0;      // µm, square, centred on (centerX, centerY)
+    double size = 50.0;      // µm along X, centred on (centerX, centerY)
+    double sizeY = 0.0;      // µm along Y; 0: as along X
     double centerX = 0.0;
     double centerY = 0.0;
     int cycles = 20;         // loop cycles per pixel
@@ -56,6 +57,7 @@ public:
     ZFeedback& Feedback() { return feedback_; }
     HeadMotor& Motor() { return motor_; }
     const ScanArea& Area() const { return params_.area; }
+    const ModelParams& Params() const { return params_; }
     void SetArea(const ScanArea& area) { params_.area = area; }
 
 private:

@@ -10,6 +10,7 @@
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
 #include "sim/controller/simstream.h"
+#include "sim/model/instrumentmodel.h"
 
 namespace {
 
@@ -71,6 +72,25 @@ void BM_StreamCapacity(benchmark::State& state) {
     state.counters["needed_lines_per_s"] = 10;
 }
 BENCHMARK(BM_StreamCapacity)->UseRealTime()->Unit(benchmark::kMicrosecond);
+
+// The same with the microscope model behind the lines: 512 pixels of 20 loop cycles each.
+void BM_ModelStreamCapacity(benchmark::State& state) {
+    Rig rig;
+    sim::SimStreamProducer producer(rig.sim);
+    auto model = std::make_shared<sim::model::InstrumentModel>();
+    model->Engage();
+    producer.SetModel(model);
+    std::uint64_t produced = 0;
+    for (auto _ : state) {
+        while (rig.sim->PendingReads() == 0) platform::YieldTimeSlice();
+        producer.ProduceLine();
+        ++produced;
+    }
+    while (rig.sink.lines.load() < 2 * produced) platform::YieldTimeSlice();
+    state.SetItemsProcessed(std::int64_t(produced));
+    state.counters["needed_lines_per_s"] = 10;
+}
+BENCHMARK(BM_ModelStreamCapacity)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 // The producer's own clock at the scan's line rate (10/s) and faster: every line is delivered
 // and no read overruns.

@@ -177,15 +177,14 @@ TEST_F(DspFilterTest, SmallCommandsTable) {
 }
 
 TEST_F(DspFilterTest, DualPortTestLogsOnlyWordsThatDifferFromTheirIndex) {
-    volatile std::uint16_t* ram = sim->DualPort();
     ASSERT_GE(sim->DualPortWords(), 4024u);
-    for (int i = 0; i < 4024; ++i) ram[i] = static_cast<std::uint16_t>(i);
     logged.clear();
     SetDebugOutputHook(&CaptureLog);
-    DspDualPortTest();
+    DspDualPortTest();  // the DSP writes each word's index
     EXPECT_EQ(logged.find('['), std::string::npos);
-    ram[5] = 0x77;
-    ram[4023] = 0xFFFF;
+    EXPECT_EQ(sim->DualPort()[4023], 4023);
+    sim->SetStuckDualPortWord(5, 0x77);
+    sim->SetStuckDualPortWord(4023, 0xFFFF);
     logged.clear();
     DspDualPortTest();
     SetDebugOutputHook(nullptr);

@@ -78,16 +78,25 @@ TEST_F(DspScanTest, SetupScanWithoutTurnaroundSendsDInTheSamePacket) {
 TEST_F(DspScanTest, SetupScanSendsTwoTurnaroundTablesThenD) {
     const DspShapingGroup groups[4] = {G(0.5, 5), G(0.5, 4), G(0.5, 5), G(0.5, 4)};
     DspScan().scanChanged = false;
-    // n = 5 becomes 4; the simulator's eight replies are 0, so the tables run 0 -> F -> 0.
+    // n = 5 becomes 4. The simulator reports X turning at +0.5 with 2 x 0.5 / (5 points x 2)
+    // per sample, Y the same over 4 lines; the tables are built from those eight replies.
     DspSetupScan(5, 4, 2, 9, 0.5, 0.25, 0.0, groups);
     const auto c = Cmds();
     ASSERT_EQ(c.size(), 1u);
     ASSERT_EQ(c[0].words.size(), 20u + 16u + 1u);
     EXPECT_EQ(c[0].words[19], 4u);
-    const Words first(c[0].words.begin() + 20, c[0].words.begin() + 28);
-    EXPECT_EQ(first, (Words{0, 524288, 1048576, 524288, 2097152, W24(-524288), 1048576, W24(-524288)}));
-    const Words second(c[0].words.begin() + 28, c[0].words.begin() + 36);
-    EXPECT_EQ(second, Words(8, 0));
+    ASSERT_GE(c[0].replies.size(), 8u);
+    EXPECT_EQ(Words(c[0].replies.begin(), c[0].replies.begin() + 8),
+              (Words{2516584, 838860, 4194304, W24(-838860), 2097152, 1048576, 4194304, W24(-1048576)}));
+    std::vector<std::int32_t> t(8);
+    DspTurnaroundTable(4194304, 4194304, 2097152, 1677720, -1677720, 2, t.data(), 4);
+    Words expected;
+    for (std::int32_t v : t) expected.push_back(W24(v));
+    EXPECT_EQ(Words(c[0].words.begin() + 20, c[0].words.begin() + 28), expected);
+    DspTurnaroundTable(4194304, 4194304, 0, 2097152, -2097152, 2, t.data(), 4);
+    expected.clear();
+    for (std::int32_t v : t) expected.push_back(W24(v));
+    EXPECT_EQ(Words(c[0].words.begin() + 28, c[0].words.begin() + 36), expected);
     EXPECT_EQ(c[0].words.back(), 9u);
     EXPECT_EQ(c[0].replies.back(), 0x100u);
     EXPECT_TRUE(DspScan().scanChanged);  // final word went from 0 to 9

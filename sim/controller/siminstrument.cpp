@@ -1,0 +1,44 @@
+#include "sim/controller/siminstrument.h"
+
+namespace sim {
+
+SimInstrument::SimInstrument(DspBoard board, model::ModelParams params)
+    : controller_(std::make_shared<SimController>(board)),
+      model_(std::make_shared<model::InstrumentModel>(params)),
+      link_(std::make_shared<SimModelLink>()),
+      producer_(std::make_unique<SimStreamProducer>(controller_)) {
+    controller_->SetObserver(link_);
+    producer_->SetModel(model_, link_);
+}
+
+SimInstrument::~SimInstrument() {
+    producer_->Stop();
+    controller_->SetObserver(nullptr);
+}
+
+void SimInstrument::Start() { producer_->Start(); }
+void SimInstrument::Stop() { producer_->Stop(); }
+
+std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board) {
+    auto instrument = std::make_shared<SimInstrument>(board);
+    platform::SetDspDriverBackend(instrument->Controller());
+    instrument->Start();
+    return instrument;
+}
+
+}  // namespace sim
+
+namespace platform {
+
+// The program's own instrument when nothing else was installed. It lives until the process
+// ends: the driver it returns may be held anywhere, and its producer must outlive every stream.
+std::shared_ptr<DspDriver> CreateDefaultDspDriver() {
+    static auto* instrument = [] {
+        auto* i = new sim::SimInstrument();
+        i->Start();
+        return i;
+    }();
+    return instrument->Controller();
+}
+
+}  // namespace platform

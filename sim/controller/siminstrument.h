@@ -1,0 +1,40 @@
+// The whole virtual instrument in one object: the controller board, the microscope model behind
+// it, the link that sets the model up from the controller's commands, and the producer that
+// streams the model's lines at the scan's own rate.
+#pragma once
+#include <memory>
+
+#include "sim/controller/simcontroller.h"
+#include "sim/controller/simmodellink.h"
+#include "sim/controller/simstream.h"
+#include "sim/model/instrumentmodel.h"
+
+namespace sim {
+
+class SimInstrument {
+public:
+    explicit SimInstrument(DspBoard board = DspBoard::Gen4, model::ModelParams params = {});
+    ~SimInstrument();
+    SimInstrument(const SimInstrument&) = delete;
+    SimInstrument& operator=(const SimInstrument&) = delete;
+
+    // Starts the producer's thread; lines flow while the controller streams.
+    void Start();
+    void Stop();
+
+    const std::shared_ptr<SimController>& Controller() const { return controller_; }
+    const std::shared_ptr<model::InstrumentModel>& Model() const { return model_; }
+    SimModelLink& Link() { return *link_; }
+    SimStreamProducer& Producer() { return *producer_; }
+
+private:
+    std::shared_ptr<SimController> controller_;
+    std::shared_ptr<model::InstrumentModel> model_;
+    std::shared_ptr<SimModelLink> link_;
+    std::unique_ptr<SimStreamProducer> producer_;
+};
+
+// Makes a virtual instrument, installs its controller as the driver backend in use and starts it.
+std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board = DspBoard::Gen4);
+
+}  // namespace sim

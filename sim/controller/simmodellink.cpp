@@ -1,0 +1,123 @@
+#include "sim/controller/simmodellink.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "System/debug.h"
+#include "sim/controller/simstream.h"
+
+namespace sim {
+
+namespace {
+
+constexpr std::uint32_t kHaltWord = 0x7FFFFF;
+
+// A 16-bit register's value from its 24-bit DSP word.
+double Unsigned16(std::uint32_t word) { return double((word & 0xFFFFFF) >> 8); }
+double Signed16(std::uint32_t word) { return double(std::int16_t(std::uint16_t((word & 0xFFFFFF) >> 8))); }
+
+}  // namespace
+
+void SimModelLink::OnCommand(const DspCommandRecord& command) {
+    const auto& w = command.words;
+    std::lock_guard g(lock_);
+    switch (command.number) {
+    case 0:
+        if (w.size() >= 3) {
+            pending_.pixels = int(w[0]);
+            pending_.samplesPerPoint = int(w[1]);
+            pending_.lines = int(w[2]);
+        }
+        break;
+    case 5:
+        if (!w.empty() && (w[0] & 0xFFFFFF) == kHaltWord) {
+            pending_.halt = true;
+            pending_.start = false;
+            scanning_ = false;
+        }
+        break;
+    case 9:
+        pending_.start = true;
+        pending_.halt = false;
+        scanning_ = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void SimModelLink::OnRegister(int reg, std::uint32_t word) {
+    std::lock_guard g(lock_);
+    switch (reg) {
+    case kSimRegXSize: pending_.xSize = word; break;
+    case kSimRegYSize: pending_.ySize = word; break;
+    case kSimRegXOffset: pending_.xOffset = word; break;
+    case kSimRegYOffset: pending_.yOffset = word; break;
+    case kSimRegSamplePeriod: pending_.samplePeriod = word; break;
+    case kSimRegFbSet: pending_.setpoint = word; break;
+    case kSimRegFbIgain: pending_.igain = word; break;
+    case kSimRegFbPgain: pending_.pgain = word; break;
+    default: break;
+    }
+}
+
+bool SimModelLink::Scanning() const {
+    std::lock_guard g(lock_);
+    return scanning_;
+}
+
+SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource& source) {
+    Pending p;
+    SimLineOrder order;
+    {
+        std::lock_guard g(lock_);
+        p = pending_;
+        pending_ = Pending{};
+        order.scanning = scanning_;
+    }
+    order.restart = p.start;
+
+    model::ScanArea area = model.Area();
+    const model::PiezoScanner& scanner = model.Scanner();
+    // Sizes span the scanner's whole travel at 0x10000; offsets move the centre by up to half of it.
+    if (p.xSize) area.size = Unsigned16(*p.xSize) / 65536.0 * scanner.Params(model::Axis::X).range;
+    if (p.ySize) area.sizeY = Unsigned16(*p.ySize) / 65536.0 * scanner.Params(model::Axis::Y).range;
+    if (p.xOffset) area.centerX = Signed16(*p.xOffset) / 32768.0 * scanner.HalfRange(model::Axis::X);
+    if (p.yOffset) area.centerY = Signed16(*p.yOffset) / 32768.0 * scanner.HalfRange(model::Axis::Y);
+    if (p.pixels && *p.pixels > 0) {
+        area.pixels = *p.pixels;
+        source.pixels = *p.pixels;
+    }
+    if (p.lines && *p.lines > 0) {
+        area.lines = *p.lines;
+        source.lines = *p.lines;
+    }
+    model.SetArea(area);
+
+    if (p.pixels && *p.pixels > 0) points_ = *p.pixels;
+    if (p.samplesPerPoint && *p.samplesPerPoint > 0) samples_ = *p.samplesPerPoint;
+    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod));
+    if ((p.pixels || p.samplesPerPoint || p.samplePeriod) && points_ > 0 && period_ > 0) {
+        // Trace and retrace each take points x samples x sample period.
+        const double lineTime = 2.0 * double(points_) * samples_ * period_ * 1e-7;
+        source.lineRate = std::clamp(1.0 / lineTime, 0.01, 2000.0);
+    }
+
+    model::ZFeedback& fb = model.Feedback();
+    if (p.setpoint) fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+    if (p.pgain || p.igain)
+        fb.SetGains(p.pgain ? Unsigned16(*p.pgain) / 65536.0 : fb.Params().kp,
+                    p.igain ? Unsigned16(*p.igain) / 65536.0 : fb.Params().ki);
+
+    if (order.restart && !model.Engaged()) {
+        static std::atomic<bool> said{false};
+        if (!said.exchange(true)) {
+            Debug("Virtual instrument: the head approaches when a scan starts; approach commands are not simulated yet\n");
+        }
+        model.Engage();
+    }
+    return order;
+}
+
+}  // namespace sim

@@ -1,0 +1,62 @@
+// Turns what the controller's DSP program is told into settings of the microscope model: the
+// scan set-up gives pixels, lines and the line time, the scan registers the area, the feedback
+// registers the loop, and the scan commands start and halt the raster. The controller calls in
+// with its lock held, so the link only notes the changes; the stream producer applies them to
+// the model before each line, under its own lock.
+#pragma once
+#include <cstdint>
+#include <mutex>
+#include <optional>
+
+#include "sim/controller/simcontroller.h"
+#include "sim/model/instrumentmodel.h"
+
+namespace sim {
+
+struct SimStreamSource;
+
+// Register numbers the model listens to.
+inline constexpr int kSimRegXOffset = 528;
+inline constexpr int kSimRegYOffset = 529;
+inline constexpr int kSimRegXSize = 530;
+inline constexpr int kSimRegYSize = 531;
+inline constexpr int kSimRegSamplePeriod = 518;  // 0.1 µs
+inline constexpr int kSimRegFbSet = 1027;
+inline constexpr int kSimRegFbIgain = 1029;
+inline constexpr int kSimRegFbPgain = 1030;
+
+// What the producer does with the next line.
+struct SimLineOrder {
+    bool restart = false;   // a scan was started: back to line 0
+    bool scanning = false;  // lines advance; otherwise the tip stays on its line
+};
+
+class SimModelLink : public SimControllerObserver {
+public:
+    // SimControllerObserver (under the controller's lock)
+    void OnCommand(const DspCommandRecord& command) override;
+    void OnRegister(int reg, std::uint32_t word) override;
+
+    // Applies the changes noted since the last call to the model and the stream's geometry.
+    SimLineOrder Apply(model::InstrumentModel& model, SimStreamSource& source);
+
+    bool Scanning() const;
+
+private:
+    struct Pending {
+        std::optional<int> pixels, lines, samplesPerPoint;
+        std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
+        std::optional<std::uint32_t> setpoint, igain, pgain;
+        bool start = false;
+        bool halt = false;
+    };
+
+    mutable std::mutex lock_;  // a leaf: nothing else is taken under it
+    Pending pending_;
+    bool scanning_ = false;
+    // What the line time is made of, kept across calls.
+    int points_ = 0, samples_ = 1;
+    std::uint32_t period_ = 0;
+};
+
+}  // namespace sim

@@ -1,0 +1,137 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/dsp/dspdriver.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/siminstrument.h"
+
+namespace {
+
+using Words = std::vector<std::uint32_t>;
+
+// Talks to the controller of a virtual instrument word by word, as the command layer would.
+class ModelLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(inst.Controller()->Open(platform::kDspDevicePath), 0u); }
+    Words Exchange(const Words& words, std::size_t replies) {
+        std::vector<std::uint8_t> in;
+        for (std::uint32_t w : words)
+            for (int b = 0; b < 4; ++b) in.push_back(std::uint8_t(w >> (8 * b)));
+        std::vector<std::uint8_t> out(4 * replies);
+        std::size_t returned = 0;
+        EXPECT_TRUE(inst.Controller()->Request(platform::kDspIoCommand, in.data(), in.size(), out.data(), out.size(),
+                                               returned));
+        Words r;
+        for (std::size_t i = 0; i + 4 <= returned; i += 4)
+            r.push_back(out[i] | out[i + 1] << 8 | out[i + 2] << 16 | std::uint32_t(out[i + 3]) << 24);
+        return r;
+    }
+    // A register written through the immediate sequence, as a register write is.
+    void Write(int reg, std::uint32_t word) {
+        Exchange({32, 768}, 1);
+        Exchange({34, 768, std::uint32_t(reg), word}, 1);
+        Exchange({33, 768}, 1);
+    }
+    sim::SimLineOrder Apply() { return inst.Link().Apply(*inst.Model(), source); }
+
+    sim::SimInstrument inst;
+    sim::SimStreamSource source;
+};
+
+TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
+    Words setup(22, 0);  // number, 20 words with no turnaround tables, D
+    setup[1] = 128;  // A points
+    setup[2] = 4;    // C samples per point
+    setup[3] = 64;   // B lines
+    Exchange(setup, 1);
+    Write(sim::kSimRegSamplePeriod, 100 << 8);        // 10 µs
+    Write(sim::kSimRegXSize, 0x4000 << 8);            // a quarter of the travel
+    Write(sim::kSimRegYSize, 0x2000 << 8);
+    Write(sim::kSimRegXOffset, 0x4000 << 8);          // half way to the +X end
+    Write(sim::kSimRegYOffset, 0xC000 << 8);          // half way to the -Y end
+    Write(sim::kSimRegFbSet, 0x0800 << 8);
+    Write(sim::kSimRegFbPgain, 0x8000 << 8);
+    Write(sim::kSimRegFbIgain, 0x4000 << 8);
+
+    const sim::SimLineOrder order = Apply();
+    EXPECT_FALSE(order.restart);
+    EXPECT_FALSE(order.scanning);
+    const auto& area = inst.Model()->Area();
+    EXPECT_EQ(area.pixels, 128);
+    EXPECT_EQ(area.lines, 64);
+    EXPECT_EQ(source.pixels, 128);
+    EXPECT_EQ(source.lines, 64);
+    EXPECT_DOUBLE_EQ(area.size, 25.0);
+    EXPECT_DOUBLE_EQ(area.sizeY, 12.5);
+    EXPECT_DOUBLE_EQ(area.centerX, 25.0);
+    EXPECT_DOUBLE_EQ(area.centerY, -25.0);
+    // Trace and retrace of 128 points x 4 samples x 10 µs.
+    EXPECT_NEAR(source.lineRate, 1.0 / (2 * 128 * 4 * 10e-6), 1e-9);
+    const auto& fb = inst.Model()->Feedback().Params();
+    EXPECT_DOUBLE_EQ(fb.setpoint, 0x0800 / 65536.0 * inst.Model()->Params().maxDeflection);
+    EXPECT_DOUBLE_EQ(fb.kp, 0.5);
+    EXPECT_DOUBLE_EQ(fb.ki, 0.25);
+
+    // Noted changes are applied once; nothing new leaves the model alone.
+    inst.Model()->Feedback().SetGains(0.1, 0.1);
+    Apply();
+    EXPECT_DOUBLE_EQ(inst.Model()->Feedback().Params().kp, 0.1);
+}
+
+TEST_F(ModelLinkTest, StartEngagesAndRestartsAndHaltStops) {
+    EXPECT_FALSE(inst.Model()->Engaged());
+    Exchange({9}, 1);
+    EXPECT_TRUE(inst.Link().Scanning());
+    sim::SimLineOrder order = Apply();
+    EXPECT_TRUE(order.restart);
+    EXPECT_TRUE(order.scanning);
+    EXPECT_TRUE(inst.Model()->Engaged());
+    order = Apply();
+    EXPECT_FALSE(order.restart);
+    EXPECT_TRUE(order.scanning);
+
+    Exchange({5, 0x7FFFFF}, 1);  // halt
+    EXPECT_FALSE(Apply().scanning);
+    Exchange({5, 0x1234}, 1);    // another value of the same command is no halt
+    Exchange({9}, 1);
+    EXPECT_TRUE(Apply().scanning);
+}
+
+TEST_F(ModelLinkTest, UnreachableSurfaceLeavesTheHeadUp) {
+    inst.Model()->GetScenario().SetSurfaceUnreachable(true);
+    Exchange({9}, 1);
+    Apply();
+    EXPECT_FALSE(inst.Model()->Engaged());
+}
+
+// The producer follows the link: lines advance only while scanning and restart at 0.
+TEST_F(ModelLinkTest, ProducerHoldsTheLineUntilAScanStarts) {
+    std::size_t returned = 0;
+    Words setup(22, 0);  // number, 20 words with no turnaround tables, D
+    setup[1] = 16;
+    setup[2] = 1;
+    setup[3] = 8;
+    Exchange(setup, 1);
+    ASSERT_TRUE(inst.Controller()->Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+    std::vector<std::uint32_t> lineNumbers;
+    std::vector<std::uint8_t> buffer(8192);
+    auto produce = [&] {
+        bool done = false;
+        ASSERT_TRUE(inst.Controller()->PostRead(buffer.data(), buffer.size(), 0, platform::CurrentThread(),
+                                                [&](std::uint32_t, std::size_t) { done = true; }));
+        ASSERT_TRUE(inst.Producer().ProduceLine());
+        while (!done) platform::RunQueuedCalls();
+        // The status words at the end of a raw block carry the line counter.
+        lineNumbers.push_back(buffer[7936] | buffer[7937] << 8);
+    };
+    produce();
+    produce();
+    Exchange({9}, 1);
+    for (int i = 0; i < 9; ++i) produce();
+    EXPECT_EQ(lineNumbers, (std::vector<std::uint32_t>{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 0}));
+    EXPECT_EQ(inst.Producer().Source().pixels, 16);
+}
+
+}  // namespace
