@@ -51,21 +51,24 @@ void FromInstr(InstrSection& from, PanelStateItem& to) {
 // Panel-state trees kept in instruction files with the "Panel state" header.
 class InstrPanelStateStorage final : public PanelStateStorage {
 public:
-    PanelStateItem Load(const std::string& path) override {
-        PanelStateItem root{"", "", true, {}};
+    bool Load(const std::string& path, PanelStateItem& root) override {
+        root = PanelStateItem{"", "", true, {}};
         InstrHandle h(path.c_str());
         h.SetHeader(kInstrPanelStateHeader);
         if (h.Error()) {
             Debug("PanelState: \"%s\" is not a valid file name\n", path.c_str());
-            return root;
+            return true;
         }
-        // A missing file is an empty store; of a damaged one what was read before the fault is
-        // kept (the next change rewrites the file whole).
-        if (!h.Read(IHReadNone))
-            Debug("PanelState: \"%s\": %s at line %d\n", path.c_str(),
-                  h.ErrorText() != nullptr ? h.ErrorText() : "unreadable", h.LineNumber());
+        // A missing file is an empty store. Of a damaged one what was read before the fault is
+        // kept, and the file is left for the operator to look at: the caller does not write it.
+        // An empty file has nothing to keep.
+        const bool whole = h.Read(IHReadNone);
         if (h.Root() != nullptr) FromInstr(*h.Root(), root);
-        return root;
+        if (whole) return true;
+        if (h.ErrorText() == kInstrBadHeader && FileSizeOf(path.c_str()) == 0) return true;
+        Debug("PanelState: \"%s\": %s at line %d; the file is kept as it is\n", path.c_str(),
+              h.ErrorText() != nullptr ? h.ErrorText() : "unreadable", h.LineNumber());
+        return false;
     }
 
     bool Save(const std::string& path, const PanelStateItem& root) override {

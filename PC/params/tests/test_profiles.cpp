@@ -181,22 +181,62 @@ TEST_F(ProfileTest, PanelStateReadsNeverRewriteAndAFreshFileHasTheHeader) {
     EXPECT_EQ(Slurp(Par("fresh.pan")), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = New\r\n}\r\n");
 }
 
-TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFault) {
-    Spit(Par("bad.pan"), "Panel state\r\nA = 1\r\nS\r\n{\r\n\tK = v\r\n");  // unclosed section
+TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFaultAndIsNeverWrittenOver) {
+    const std::string damaged = "Panel state\r\nA = 1\r\nS\r\n{\r\n\tK = v\r\n";  // unclosed section
+    Spit(Par("bad.pan"), damaged);
     PanelState ps("c:\\par\\bad.pan");
     DebugCapture capture;
     ps.Lock();
     const char* text = nullptr;
     ASSERT_TRUE(ps.ReadString("A", text));
     EXPECT_STREQ(text, "1");
+    ps.WriteString("B", "2");
     ps.Unlock();
-    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\": "), std::string::npos);
+    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\": Mismatched braces at line "), std::string::npos);
+    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\" has errors and is kept as it is"),
+              std::string::npos);
+    EXPECT_EQ(Slurp(Par("bad.pan")), damaged);
 
-    Spit(Par("alien.pan"), "Corvane Data File\r\nA = 1\r\n");  // not a panel-state file
+    const std::string alienText = "Corvane Data File\r\nA = 1\r\n";  // not a panel-state file
+    Spit(Par("alien.pan"), alienText);
     PanelState alien("c:\\par\\alien.pan");
     alien.Lock();
     EXPECT_FALSE(alien.ReadString("A", text));
+    alien.WriteString("A", "2");
     alien.Unlock();
+    EXPECT_EQ(Slurp(Par("alien.pan")), alienText);
+
+    Spit(Par("empty.pan"), "");  // nothing to keep: written
+    PanelState empty("c:\\par\\empty.pan");
+    empty.WriteProfileName("E");
+    EXPECT_EQ(Slurp(Par("empty.pan")), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = E\r\n}\r\n");
+}
+
+TEST_F(ProfileTest, PanelStateNamedPlacementsAndBasePathsInTheFile) {
+    PanelState ps("c:\\par\\place.pan");
+    Placement p;
+    p.X = 10;
+    p.Y = 20;
+    p.Xs = 300;
+    p.Ys = 200;
+    ps.WriteNamedPlacement("Corvane Image", p);
+    PanelState dialog(ps);
+    dialog.SetBaseSection("Dialogs");
+    dialog.Lock();
+    dialog.SelectSection("Scan");
+    p.State.Set(psfHide, true);
+    dialog.WritePlacement(p);
+    dialog.SelectSection(nullptr);
+    dialog.Unlock();
+    EXPECT_EQ(Slurp(Par("place.pan")),
+              "Panel state\r\n"
+              "\r\nCorvane Image\r\n{\r\n\tX = 10\r\n\tY = 20\r\n\tXs = 300\r\n\tYs = 200\r\n\tState = \r\n}"
+              "\r\nDialogs\r\n{\r\n\tScan\r\n\t{\r\n\t\tX = 10\r\n\t\tY = 20\r\n\t\tXs = 300\r\n\t\tYs = 200"
+              "\r\n\t\tState = Hide\r\n\t}\r\n}\r\n");
+    Placement back;
+    EXPECT_TRUE(ps.ReadNamedPlacement("Corvane Image", back));
+    EXPECT_FALSE(back.State.Any());
+    EXPECT_FALSE(ps.ReadNamedPlacement("Scan", back));  // not at the root
 }
 
 TEST_F(ProfileTest, NestedLocksWriteTheFileOnceAtTheLastUnlock) {

@@ -7,11 +7,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 #include <string>
 
 #include "System/debserver.h"
 #include "System/debug.h"
+#include "System/filename.h"
 
 namespace {
 
@@ -254,8 +256,10 @@ TEST(PanelState, CopiesShareTheStore) {
     EXPECT_EQ(copy.LockCount(), 0);
 }
 
-TEST(PanelState, TheProgramsPanelStateIsDefaultPan) {
-    EXPECT_EQ(panelState.FilePath(), "default.pan");
+TEST(PanelState, TheProgramsPanelStateIsDefaultPanInTheProgramsDirectory) {
+    const FileName expected(driveTable.ProgramDir(), FileBase("default.pan"));
+    ASSERT_TRUE(expected.IsValid());
+    EXPECT_EQ(panelState.FilePath(), expected.FullPath());
 }
 
 // Counts the loads and saves of the trees it keeps, so tests see when a file would be written.
@@ -265,12 +269,14 @@ public:
         int loads = 0;
         int saves = 0;
         std::map<std::string, PanelStateItem> files;
+        std::set<std::string> damaged;  // files that load with errors
     };
     explicit CountingStorage(Counts& counts) : counts_(counts) {}
-    PanelStateItem Load(const std::string& path) override {
+    bool Load(const std::string& path, PanelStateItem& root) override {
         ++counts_.loads;
         auto it = counts_.files.find(path);
-        return it == counts_.files.end() ? PanelStateItem{"", "", true, {}} : it->second;
+        root = it == counts_.files.end() ? PanelStateItem{"", "", true, {}} : it->second;
+        return !counts_.damaged.contains(path);
     }
     bool Save(const std::string& path, const PanelStateItem& root) override {
         ++counts_.saves;
@@ -321,7 +327,7 @@ TEST_F(PanelStateStorageTest, ReadsAndUnchangedWritesNeverWrite) {
     Write(ps, "S", "Gone", nullptr);  // removing nothing
     BitSet attributes;
     ps.ReadAttributes(attributes);
-    EXPECT_TRUE(ps.MatchesRestriction("Controller", "G1"));
+    EXPECT_TRUE(ps.IsAllowed("Controller", "G1"));
     EXPECT_EQ(counts_.saves, 1);
     // The empty section entered for reading is not in the stored tree.
     const PanelStateItem& root = counts_.files["b.pan"];
@@ -347,6 +353,152 @@ TEST_F(PanelStateStorageTest, ItemsKeepTheirOrderAndRecordsAndSectionsShareNames
     std::vector<std::string> keys;
     for (const PanelStateItem& i : saved.items) keys.push_back(i.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"First", "S", "S", "Last"}));
+}
+
+TEST_F(PanelStateStorageTest, NamedPlacementsLiveAtTheRootAndReadingNeverCreates) {
+    PanelState ps("n.pan");
+    Placement p;
+    EXPECT_FALSE(ps.ReadNamedPlacement("Corvane Image", p));
+    EXPECT_EQ(counts_.saves, 0);
+
+    p.X = 3;
+    p.Y = 4;
+    p.Xs = 500;
+    p.Ys = 400;
+    ps.WriteNamedPlacement("Corvane Image", p);  // no flag: "State" written empty
+    ASSERT_EQ(counts_.saves, 1);
+    const PanelStateItem& root = counts_.files["n.pan"];
+    ASSERT_EQ(root.items.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> records;
+    for (const PanelStateItem& i : root.items.front().items) records.emplace_back(i.key, i.value);
+    EXPECT_EQ(records, (std::vector<std::pair<std::string, std::string>>{
+                           {"X", "3"}, {"Y", "4"}, {"Xs", "500"}, {"Ys", "400"}, {"State", ""}}));
+
+    Placement in;
+    in.State.Set(psfMax, true);
+    ASSERT_TRUE(ps.ReadNamedPlacement("Corvane Image", in));
+    EXPECT_EQ(in.Xs, 500);
+    EXPECT_FALSE(in.State.Any());
+
+    // From inside another section of a holder with a base path: still the root, and the
+    // caller's cursor is where it was afterwards.
+    PanelState dialogs(ps);
+    dialogs.SetBaseSection("Dialogs");
+    dialogs.Lock();
+    dialogs.SelectSection("Inner");
+    p.State.Set(psfMin, true);
+    p.State.Set(psfMax, true);
+    dialogs.WriteNamedPlacement("Log", p);
+    dialogs.WriteString("K", "v");
+    dialogs.SelectSection(nullptr);
+    dialogs.Unlock();
+    EXPECT_EQ(Read(ps, "Log", "State"), "Min Max");
+    ps.Lock();
+    ps.SelectSection("Dialogs");
+    EXPECT_EQ(Read(ps, "Inner", "K"), "v");
+    ps.SelectSection(nullptr);
+    ps.Unlock();
+}
+
+TEST_F(PanelStateStorageTest, ABasePathIsEnteredAtEachFirstLockAndCopiedWithTheHolder) {
+    PanelState ps("b.pan");
+    const char list[] = "Screens\0Main screen\0";
+    ps.SetBase(list);
+    EXPECT_EQ(ps.Base(), (std::vector<std::string>{"Screens", "Main screen"}));
+    Write(ps, "Panel", "K", "deep");
+    PanelState copy(ps);
+    EXPECT_EQ(copy.Base(), ps.Base());
+    EXPECT_EQ(Read(copy, "Panel", "K"), "deep");
+
+    PanelState plain("b.pan");
+    plain.Lock();
+    plain.SelectSection("Screens");
+    plain.SelectSection("Main screen");
+    PanelState fromCursor("b.pan");
+    fromCursor.SetBaseFromCursor(plain);
+    plain.SelectSection(nullptr);
+    plain.SelectSection(nullptr);
+    plain.Unlock();
+    EXPECT_EQ(fromCursor.Base(), ps.Base());
+    EXPECT_EQ(Read(fromCursor, "Panel", "K"), "deep");
+
+    ps.SetBase(nullptr);
+    EXPECT_TRUE(ps.Base().empty());
+    EXPECT_EQ(Read(ps, "Panel", "K"), "<absent>");
+}
+
+TEST_F(PanelStateStorageTest, AFileReadWithErrorsIsNeverWrittenOver) {
+    PanelStateItem root{"", "", true, {}};
+    root.items.push_back({"Kept", "1", false, {}});
+    counts_.files["d.pan"] = root;
+    counts_.damaged.insert("d.pan");
+    PanelState ps("d.pan");
+    DebugCapture capture;
+    ps.Lock();
+    const char* text = nullptr;
+    ASSERT_TRUE(ps.ReadString("Kept", text));  // what was read before the fault is used
+    EXPECT_STREQ(text, "1");
+    ps.Unlock();
+    EXPECT_EQ(capture.Text(), "");  // nothing changed: nothing to say
+    Write(ps, "S", "K", "lost");
+    EXPECT_EQ(counts_.saves, 0);
+    EXPECT_NE(capture.Text().find("PanelState: \"d.pan\" has errors and is kept as it is"), std::string::npos);
+    EXPECT_EQ(counts_.files["d.pan"], root);
+
+    counts_.damaged.clear();  // repaired outside: written again
+    Write(ps, "S", "K", "saved");
+    EXPECT_EQ(counts_.saves, 1);
+}
+
+TEST_F(PanelStateStorageTest, TextsThatWouldBreakTheFileAreMadeToFit) {
+    PanelState ps("t.pan");
+    const std::string longTitle(40, 'T');
+    Write(ps, longTitle.c_str(), "Line", "one\r\ntwo\nthree");
+    const PanelStateItem& section = counts_.files["t.pan"].items.front();
+    EXPECT_EQ(section.key, std::string(kPanelStateSectionNameMax, 'T'));
+    EXPECT_EQ(section.items.front().value, "one  two three");
+    EXPECT_EQ(Read(ps, longTitle.c_str(), "Line"), "one  two three");  // cut the same way
+}
+
+TEST_F(PanelStateStorageTest, TheHolderKeepsTheProfileNameLastReadOrWritten) {
+    PanelState ps("h.pan");
+    EXPECT_EQ(ps.ProfileName(), nullptr);
+    EXPECT_EQ(ps.ReadProfileName(), std::nullopt);
+    ASSERT_NE(ps.ProfileName(), nullptr);
+    EXPECT_STREQ(ps.ProfileName(), "");  // absent reads as the empty text
+    ps.WriteProfileName("Factory");
+    EXPECT_STREQ(ps.ProfileName(), "Factory");
+    PanelState copy(ps);
+    EXPECT_EQ(copy.ProfileName(), nullptr);  // a copy starts without one
+    EXPECT_EQ(copy.ReadProfileName(), std::optional<std::string>("Factory"));
+}
+
+TEST_F(PanelStateStorageTest, StateTextsParseByExactNames) {
+    struct Case {
+        const char* state;
+        bool hide, min, max;
+    };
+    const Case cases[] = {
+        {"Max Min", false, true, true},
+        {"max", false, false, false},
+        {"Min Foo", false, true, false},
+        {"\tHide  Max ", true, false, true},
+        {"", false, false, false},
+    };
+    for (const Case& c : cases) {
+        PanelStateItem section{"W", "", true, {}};
+        for (const char* k : {"X", "Y", "Xs", "Ys"}) section.items.push_back({k, "1", false, {}});
+        section.items.push_back({"State", c.state, false, {}});
+        PanelStateItem root{"", "", true, {}};
+        root.items.push_back(section);
+        counts_.files["s.pan"] = root;
+        PanelState ps("s.pan");
+        Placement p;
+        ASSERT_TRUE(ps.ReadNamedPlacement("W", p)) << c.state;
+        EXPECT_EQ(p.State.Test(psfHide), c.hide) << c.state;
+        EXPECT_EQ(p.State.Test(psfMin), c.min) << c.state;
+        EXPECT_EQ(p.State.Test(psfMax), c.max) << c.state;
+    }
 }
 
 // --- the "Profiles:" section
@@ -394,7 +546,7 @@ TEST_F(PanelStateStorageTest, ProfileNameAndAttributesReadAndWriteInProfilesSect
     ps.Unlock();
 }
 
-TEST_F(PanelStateStorageTest, MatchesRestrictionTable) {
+TEST_F(PanelStateStorageTest, IsAllowedTable) {
     struct Case {
         std::vector<std::pair<std::string, std::string>> restriction;
         bool withSection;
@@ -416,7 +568,7 @@ TEST_F(PanelStateStorageTest, MatchesRestrictionTable) {
     for (const Case& c : cases) {
         counts_.files["r.pan"] = ProfilesTree(c.restriction, c.withSection);
         PanelState ps("r.pan");
-        EXPECT_EQ(ps.MatchesRestriction(c.key, c.value), c.expected) << c.key << "=" << c.value;
+        EXPECT_EQ(ps.IsAllowed(c.key, c.value), c.expected) << c.key << "=" << c.value;
     }
 }
 
