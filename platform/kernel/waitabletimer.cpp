@@ -70,8 +70,10 @@ private:
                 continue;
             }
             auto it = queue_.begin();
-            if (Clock::now() < it->first) {
-                cv_.wait_until(l, it->first);
+            // A copy: Remove may erase the entry while this thread waits.
+            const auto due = it->first;
+            if (Clock::now() < due) {
+                cv_.wait_until(l, due);
                 continue;
             }
             std::shared_ptr<TimerState> t = it->second.first;

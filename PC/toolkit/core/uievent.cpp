@@ -91,13 +91,13 @@ std::string ObjectIdName(int id) {
 
 // ---- The queue --------------------------------------------------------------------------------
 
-EventQueue::EventQueue(int capacity) : capacity_(capacity > 0 ? capacity : 0) {
+ui::EventQueue::EventQueue(int capacity) : capacity_(capacity > 0 ? capacity : 0) {
     if (capacity_ == 0) return;
     elements_ = static_cast<QueueElement*>(HeapNew(sizeof(QueueElement) * capacity_, ToolkitHeap()));
     for (int i = 0; i < capacity_; ++i) free_.Add(::new (&elements_[i]) QueueElement());
 }
 
-EventQueue::~EventQueue() {
+ui::EventQueue::~EventQueue() {
     // The elements live in one block: unhook them so the lists delete nothing.
     while (used_.First()) used_.Subtract(used_.First());
     while (free_.First()) free_.Subtract(free_.First());

@@ -273,7 +273,9 @@ public:
 };
 
 // A fixed number of elements allocated once; they move between the queued list (oldest first)
-// and the free list, and the queue never grows.
+// and the free list, and the queue never grows. In its own namespace: the core runtime has an
+// event queue of the same name.
+namespace ui {
 class EventQueue {
 public:
     explicit EventQueue(int capacity);
@@ -292,6 +294,7 @@ private:
     UI_NODELIST used_;
     UI_NODELIST free_;
 };
+}  // namespace ui
 
 // Get flags.
 constexpr int Q_NO_WAIT = 1;   // answer S_UNKNOWN when the queue is empty
@@ -341,7 +344,7 @@ public:
 
 protected:
     UI_DISPLAY* display;
-    EventQueue queue;
+    ui::EventQueue queue;
 };
 
 // The global event manager and display (null when none).
