@@ -308,7 +308,8 @@ int CQuillApp::ExitInstance() {
             ArgFnAction shutdown(FnRef(&CoreShutdown), 1, ActionArgs::List(acNone, acPointer));
             ActionCall(&shutdown, &done);
         }
-        done.wait();
+        // The core's shutdown closes the toolkit's windows through this thread: keep serving it.
+        while (!done.wait_for(10)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // Let the core thread finish ending before the process tears its statics down.
         for (int waited = 0; !CoreThreadEnded() && waited < kCoreEndLimitMs; waited += 5) platform::SleepMs(5);
     }

@@ -402,6 +402,7 @@ int CoreBoot(int argc, char** argv) {
 
 int CoreMain(int argc, char** argv) {
     BindParameterLayerServices();
+    BindDisplayServices();
     CoreBoot(argc, argv);
     // 39: the boot fiber ends itself; the main loop goes on.
     ProcessManager::Current()->Kill();

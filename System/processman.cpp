@@ -630,6 +630,8 @@ void semaphore::wait() {
     if (!sem_->Wait(-1)) sys_abort("processman error: WaitForSingleObject(sem, ...");
 }
 
+bool semaphore::wait_for(int ms) { return sem_->Wait(ms); }
+
 void semaphore::release() {
     const std::shared_ptr<platform::Semaphore> keep = sem_;  // the waiter may destroy us at once
     if (!keep->Release(1)) sys_abort("processman error: !ReleaseSemaphore(sem, ...");

@@ -221,6 +221,8 @@ public:
     semaphore(const semaphore&) = delete;
     semaphore& operator=(const semaphore&) = delete;
     void wait();
+    // False when `ms` milliseconds passed without a release.
+    bool wait_for(int ms);
     void release();
 
 private:

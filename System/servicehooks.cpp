@@ -1,6 +1,7 @@
 #include "System/servicehooks.h"
 
 #include "PC/graphics/graphics.h"
+#include "PC/graphics/imagedevice.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspscan.h"
@@ -10,7 +11,15 @@
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
+#include "PC/toolkit/controls/controls.h"
+#include "PC/toolkit/display/inputdevices.h"
+#include "PC/toolkit/display/uiwin32display.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/manager/windowmanager.h"
+#include "PC/toolkit/native/displayrequest.h"
+#include "System/coremain.h"
+#include "System/debug.h"
+#include "platform/ui/guithread.h"
 #include "PC/toolkit/messages.h"
 #include "PC/tune/tune.h"
 
@@ -48,4 +57,74 @@ void BindParameterLayerServices() {
     };
     profile.showMeterScreen = &ShowMeterScreen;
     SetProfileServiceHooks(profile);
+}
+
+namespace {
+
+UI_WIN32_DISPLAY* ScreenDisplayOfGui() {
+    return guiObject ? dynamic_cast<UI_WIN32_DISPLAY*>(guiObject->Display()) : nullptr;
+}
+
+bool NativeDisplayRequest(DisplayRequestRecord& request) {
+    switch (request.code) {
+        case kDisplayInitialize: {
+            RequestRecord start{};
+            start.code = DR_THREAD_START;
+            // 0 also when the hand-shake was done before: only a GUI thread that never answers fails.
+            DisplayRequest(&start);
+            return GuiThreadRunning();
+        }
+        case kDisplayMainWindow: {
+            // The screen window takes the keyboard.
+            UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
+            if (!display || !display->screenHandle) return true;
+            RequestRecord focus{};
+            focus.code = DR_FOCUS;
+            focus.window = display->screenHandle;
+            DisplayRequest(&focus);
+            return true;
+        }
+        case kDisplayPointerCapture: {
+            UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
+            if (!display || !display->screenHandle) return true;
+            CaptureRecord capture{};
+            capture.code = DR_CAPTURE;
+            capture.window = display->screenHandle;
+            capture.begin = request.args[0];
+            DisplayRequest(&capture);
+            return true;
+        }
+        default:
+            Debug("DisplayRequest: unknown request %d\n", request.code);
+            return false;
+    }
+}
+
+}  // namespace
+
+void BindDisplayServices() {
+    InstallControlHooks();
+    GuiServiceHooks hooks = GetGuiServiceHooks();
+    hooks.microscope = []() -> int { return Pequip ? Pequip->GetMicroscope() : 0; };
+    hooks.requestExit = &RequestExit;
+    if (platform::ui::GuiAvailable()) {
+        SetDisplayDriverHook(&NativeDisplayRequest);
+        hooks.makeDisplay = [](const char* title) -> UI_DISPLAY* { return new UI_WIN32_DISPLAY(title); };
+        hooks.makeKeyboardDevice = []() -> UI_DEVICE* { return new KeyboardDevice(); };
+        hooks.makePointerReader = []() -> void* { return new PointerReader(); };
+        hooks.deletePointerReader = [](void* reader) { delete static_cast<PointerReader*>(reader); };
+        hooks.pointReaderAt = [](void* reader, void* target) {
+            static_cast<PointerReader*>(reader)->target = static_cast<MouseScaler*>(target);
+        };
+        hooks.makeImageDevice = [](void* reader) -> GuiImageDevice* {
+            return new ImageDevice(static_cast<PointerReader*>(reader));
+        };
+        displayResetHooks.windowManagerEvent = [](const UI_EVENT& event) {
+            return windowManager ? windowManager->Event(event) : 0;
+        };
+        displayResetHooks.setScreenSize = [](int width, int height) {
+            if (windowManager) windowManager->SetScreenSize(width, height);
+        };
+    }
+    SetGuiServiceHooks(hooks);
 }

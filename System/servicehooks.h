@@ -3,3 +3,7 @@
 #pragma once
 
 void BindParameterLayerServices();
+
+// The screen display, its input devices and the native display driver, when the program has a
+// window system (a Qt application object); without one the gui keeps its headless display.
+void BindDisplayServices();

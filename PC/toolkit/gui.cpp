@@ -619,8 +619,15 @@ PointerIdleTimer::~PointerIdleTimer() {
 
 // ---- Start-up services -------------------------------------------------------------------------
 
+namespace {
+DisplayDriverHook displayDriverHook = nullptr;
+}  // namespace
+
+void SetDisplayDriverHook(DisplayDriverHook hook) { displayDriverHook = hook; }
+
 bool DisplayRequest(DisplayRequestRecord& request) {
     TraceServiceCall("DisplayRequest");
+    if (displayDriverHook) return displayDriverHook(request);
     switch (request.code) {
         case kDisplayInitialize:
             ServiceNoteOnce("DisplayRequest", "DisplayRequest: no display driver yet; the display needs no "

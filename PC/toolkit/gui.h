@@ -305,6 +305,10 @@ constexpr std::int32_t kDisplayPointerCapture = 790;
 constexpr std::int32_t kDisplayMainWindow = 792;
 // false: the driver refused (for 768 the core stops with "Gui failied to initialize").
 bool DisplayRequest(DisplayRequestRecord& request);
+// The native display driver behind DisplayRequest, installed when the program has windows;
+// without one the requests are noted and accepted (headless runs and tests).
+using DisplayDriverHook = bool (*)(DisplayRequestRecord& request);
+void SetDisplayDriverHook(DisplayDriverHook hook);
 
 // The status bar of the main window.
 class StatusBar {

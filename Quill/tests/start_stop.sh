@@ -79,6 +79,9 @@ check_shutdown "run 1"
 pan=$(find "$QUILL_ROOT" -iname default.pan | head -n 1)
 [ -n "$pan" ] || fail "run 1: no default.pan written"
 grep -qF "Filter flags = Always" "$pan" || fail "run 1: default.pan holds no debug filter"
+# The screen window was open: its placement came back into the panel state when it closed.
+tr -d '\r' <"$pan" | grep -A5 -x "Corvane Control" | grep -qx "$(printf '\tXs = 640')" ||
+    fail "run 1: default.pan holds no placement of the screen window"
 sed -i 's/Filter flags = Always/Filter flags = Always LogAllChecked/' "$pan"
 
 # Run 2: the line "exit" on standard input, same instrument directory.
