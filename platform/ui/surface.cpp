@@ -50,6 +50,13 @@ struct Surface::Impl {
     void Plot(int x, int y, std::uint32_t rgb, RasterOp op) {
         if (InClip(x, y)) Put(x, y, rgb, op);
     }
+
+    // Marks the rectangle [left, right) x [top, bottom) dirty at once (fills).
+    void MarkDirtyRect(int left, int top, int right, int bottom) {
+        if (left >= right || top >= bottom) return;
+        MarkDirty(left, top);
+        MarkDirty(right - 1, bottom - 1);
+    }
 };
 
 namespace {
@@ -351,9 +358,18 @@ void Canvas::FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreg
     const int right = std::min(r.right, d.clip.right);
     const int top = std::max(r.top, d.clip.top);
     const int bottom = std::min(r.bottom, d.clip.bottom);
+    if (left >= right || top >= bottom) return;
+    // Row pointers once per row: a fill is most of a full redraw.
+    std::uint32_t* const base = reinterpret_cast<std::uint32_t*>(d.image.bits());
+    const qsizetype stride = d.image.bytesPerLine() / 4;
     for (int y = top; y < bottom; ++y) {
-        for (int x = left; x < right; ++x) d.Put(x, y, PatternBit(rows, x, y) ? bg : fg, op);
+        std::uint32_t* line = base + y * stride;
+        for (int x = left; x < right; ++x) {
+            const std::uint32_t rgb = PatternBit(rows, x, y) ? bg : fg;
+            line[x] = op == RasterOp::copy ? 0xFF000000u | rgb : 0xFF000000u | ((line[x] ^ rgb) & 0x00FFFFFFu);
+        }
     }
+    d.MarkDirtyRect(left, top, right, bottom);
 }
 
 void Canvas::FillSolid(const Rect& r, ColourRef colour, RasterOp op) {
