@@ -11,11 +11,13 @@
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
+#include "PC/toolkit/boxes/messageboxes.h"
 #include "PC/toolkit/controls/controls.h"
 #include "PC/toolkit/display/inputdevices.h"
 #include "PC/toolkit/display/uiwin32display.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/manager/windowmanager.h"
+#include "PC/toolkit/menus/popupmenu.h"
 #include "PC/toolkit/native/displayrequest.h"
 #include "System/coremain.h"
 #include "System/debug.h"
@@ -104,10 +106,17 @@ bool NativeDisplayRequest(DisplayRequestRecord& request) {
 
 void BindDisplayServices() {
     InstallControlHooks();
+    InstallMenuHooks();
+    MessageBoxServices boxes;
+    boxes.automationStartup = [] { return AutomationStartup != 0; };
+    boxes.guiLoopRunning = &CoreMainLoopRunning;
+    SetMessageBoxServices(boxes);
     GuiServiceHooks hooks = GetGuiServiceHooks();
     hooks.microscope = []() -> int { return Pequip ? Pequip->GetMicroscope() : 0; };
     hooks.requestExit = &RequestExit;
     if (platform::ui::GuiAvailable()) {
+        // Headless runs keep the logged boxes with their default answers: nobody could answer.
+        InstallMessageBoxes();
         SetDisplayDriverHook(&NativeDisplayRequest);
         hooks.makeDisplay = [](const char* title) -> UI_DISPLAY* { return new UI_WIN32_DISPLAY(title); };
         hooks.makeKeyboardDevice = []() -> UI_DEVICE* { return new KeyboardDevice(); };
