@@ -140,7 +140,9 @@ void UI_BUTTON::ChangedButtonFlags(std::int16_t typeID) {
         woFlags &= static_cast<std::uint16_t>(~OF_CENTRED);
         btFlags |= BTF_NO_SHADOW;
     }
-    depth = (btFlags & BTF_NO_SHADOW) ? 0 : 2;
+    // The frame's minimize, maximize and system buttons keep their shallow relief through flag changes.
+    const bool frameButton = IsA(ID_MINIMIZE_BUTTON) || IsA(ID_MAXIMIZE_BUTTON) || IsA(ID_SYSTEM_BUTTON);
+    depth = (btFlags & BTF_NO_SHADOW) ? 0 : (frameButton ? 1 : 2);
     if (typeID == ID_BUTTON && (woStatus & OS_REDRAW)) {
         Event(UI_EVENT(S_INITIALIZE, 0));
         Event(UI_EVENT(S_CREATE, 0));

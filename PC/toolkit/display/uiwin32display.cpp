@@ -270,7 +270,8 @@ void UI_WIN32_DISPLAY::Rectangle(int screenID, int left, int top, int right, int
     request.frameWidth = frameWidth;
     request.fill = fill ? 1 : 0;
     request.pattern = fill ? PatternOf(palette) : nullptr;
-    // An XOR rectangle is the inverting dotted frame, which a second drawing removes.
+    // An XOR rectangle draws its frame as the dotted focus frame and inverts its fill; both are
+    // removed by a second drawing.
     request.focusStyle = xorDraw ? 1 : 0;
     SendPerPart(screenID, area, request);
 }

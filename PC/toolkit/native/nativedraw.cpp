@@ -182,7 +182,11 @@ int NativeWindow::Rectangle(RequestRecord* record) {
         }
         area = ui::Rect{area.left + 1, area.top + 1, area.right - 1, area.bottom - 1};
     }
-    if (r->fill != 0 && r->pattern != nullptr) dc->FillPattern(area, RowsOf(r->pattern), r->colour, r->backColour, ui::RasterOp::copy);
+    // An exclusive-or rectangle also fills by inverting: a drag bar drawn twice must leave no trace.
+    if (r->fill != 0 && r->pattern != nullptr) {
+        dc->FillPattern(area, RowsOf(r->pattern), r->colour, r->backColour,
+                        r->focusStyle != 0 ? ui::RasterOp::xorPen : ui::RasterOp::copy);
+    }
     return 0;
 }
 

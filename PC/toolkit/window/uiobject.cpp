@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <set>
@@ -289,7 +290,10 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
         else
             parent->RegionMax(this);
         if (parent && parent->IsA(ID_GROUP) && displayObject) {
-            const int raise = displayObject->cellHeight / 4;
+            int raise = displayObject->cellHeight / 4;
+            // The raise takes back the group's inner margin; a placed object in a group without
+            // that margin (an untitled row) would otherwise lose its top edge to the clip.
+            if (!(woFlags & OF_FILL)) raise = std::clamp(screenRegion.top - clip.top, 0, raise);
             screenRegion.top -= raise;
             screenRegion.bottom -= raise;
         }

@@ -93,6 +93,13 @@ TEST_F(ControlsButtonTest, CheckBoxesAndRadioButtonsToggleAndDrawFlat) {
     EXPECT_EQ(plain.depth, 2);
     UI_BUTTON flat(0, 0, 10, "Flat", BTF_NO_SHADOW);
     EXPECT_EQ(flat.depth, 0);
+    // A flag change sets the relief from the flat flag again.
+    flat.btFlags &= static_cast<std::uint16_t>(~BTF_NO_SHADOW);
+    flat.Information(I_CHANGED_FLAGS, nullptr, 0);
+    EXPECT_EQ(flat.depth, 2);
+    plain.btFlags |= BTF_NO_SHADOW;
+    plain.Information(I_CHANGED_FLAGS, nullptr, 0);
+    EXPECT_EQ(plain.depth, 0);
 
     // A post-value button without a function posts its value; one with a function keeps it.
     UI_BUTTON post(0, 0, 10, "Post", BTF_SEND_MESSAGE);

@@ -507,3 +507,19 @@ TEST(ControlsFrameFibers, AHeldSizeButtonLetsTheOtherFibersRun) {
         delete manager;
     });
 }
+
+TEST_F(ControlsFrameTest, FrameButtonsKeepTheirShallowReliefThroughFlagChanges) {
+    TestWindow* w = Framed(Region{10, 10, 300, 200});
+    Show(w);
+    for (UI_BUTTON* b : {static_cast<UI_BUTTON*>(minimize), static_cast<UI_BUTTON*>(maximize),
+                         static_cast<UI_BUTTON*>(system)}) {
+        b->Information(I_CHANGED_FLAGS, nullptr, 0);
+        EXPECT_EQ(b->depth, 1) << b->NumberID();
+    }
+    // A flat frame button still draws without relief.
+    minimize->btFlags |= BTF_NO_SHADOW;
+    minimize->Information(I_CHANGED_FLAGS, nullptr, 0);
+    EXPECT_EQ(minimize->depth, 0);
+    title->Information(I_CHANGED_FLAGS, nullptr, 0);
+    EXPECT_EQ(title->depth, 0);
+}

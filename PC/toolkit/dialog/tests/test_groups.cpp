@@ -71,6 +71,27 @@ TEST_F(DialogGroups, RowsAndRadioGroupsTakeTheirOwnOptions) {
     });
 }
 
+TEST_F(DialogGroups, ButtonsInAnUntitledRowKeepTheirTopEdge) {
+    Run([&] {
+        auto* d = new (ToolkitHeap()) Dialog("Row", DF_KEEP, 0);
+        auto* row = new (ToolkitHeap()) RowGroup(0u);
+        auto* ok = new (ToolkitHeap()) PushButton("OK", 1);
+        auto* cancel = new (ToolkitHeap()) PushButton("Cancel", 2);
+        row->Add(ok);
+        row->Add(cancel);
+        d->Add(row);
+        gui->PutUp(d);
+        for (PushButton* b : {ok, cancel}) {
+            // Wholly inside the clip it draws through, so no edge is cut off.
+            EXPECT_GE(b->screenRegion.top, b->clip.top);
+            EXPECT_LE(b->screenRegion.bottom, b->clip.bottom);
+            EXPECT_GE(b->screenRegion.top, row->screenRegion.top);
+        }
+        gui->TakeDown(d);
+        delete d;
+    });
+}
+
 TEST_F(DialogGroups, ArrowsMoveWithinARadioGroupAndTabLeavesIt) {
     Run([&] {
         auto* d = new (ToolkitHeap()) Dialog("Radio", DF_KEEP, 0);

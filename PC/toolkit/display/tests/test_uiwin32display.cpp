@@ -418,6 +418,25 @@ TEST_F(Win32Display, MoveXorRectangleDrawsOldThenNewAndNothingWhenTheyAreEqual) 
     EXPECT_EQ(SurfaceOf(*display_)->Snapshot(), before);
 }
 
+TEST_F(Win32Display, FilledXorBarInvertsAndADrawingAgainRemovesIt) {
+    Open();
+    // A drag bar over some coloured background: pattern 1, white on white, no frame, filled, XOR.
+    const UI_PALETTE under = Pal(1, 4, 12);
+    display_->Rectangle(kWholeScreen, 0, 0, 99, 99, &under, 0, true, false, nullptr);
+    const auto before = SurfaceOf(*display_)->Snapshot();
+    const std::uint32_t a = Pixel(30, 40);
+    const std::uint32_t b = Pixel(31, 40);
+    const std::uint32_t outside = Pixel(34, 40);
+    const UI_PALETTE bar = Pal(1, 15, 15);
+    display_->Rectangle(kWholeScreen, 30, 10, 33, 80, &bar, 0, true, true, nullptr);
+    EXPECT_EQ(Pixel(30, 40), a ^ ColourRgb(15));
+    EXPECT_EQ(Pixel(31, 40), b ^ ColourRgb(15));
+    EXPECT_EQ(Pixel(34, 40), outside);
+    EXPECT_NE(SurfaceOf(*display_)->Snapshot(), before);
+    display_->Rectangle(kWholeScreen, 30, 10, 33, 80, &bar, 0, true, true, nullptr);
+    EXPECT_EQ(SurfaceOf(*display_)->Snapshot(), before);
+}
+
 TEST_F(Win32Display, LineRequestAndItsArea) {
     Open();
     const UI_PALETTE p = Pal(1, 12, 0);

@@ -363,3 +363,33 @@ TEST_F(DrawTest, TextOpaqueAndMnemonics) {
     del.window = f.window;
     DisplayRequest(&del);
 }
+
+TEST_F(DrawTest, FilledXorRectangleInvertsAndRemovesItself) {
+    const auto before = store->Snapshot();
+    const std::uint32_t under = store->PixelRgb(55, 40);
+    RectangleRecord r;
+    r.code = DR_RECTANGLE;
+    r.left = 50;
+    r.top = 30;
+    r.right = 57;
+    r.bottom = 90;
+    r.colour = kWhite;
+    r.backColour = kWhite;
+    r.frameWidth = 0;
+    r.fill = 1;
+    r.pattern = kSolid;
+    r.focusStyle = 1;
+    Send(r);
+    // Every pixel of the bar is inverted, none outside it is touched.
+    EXPECT_EQ(store->PixelRgb(55, 40), (under ^ kWhite) & 0xFFFFFFu);
+    EXPECT_EQ(Changed(before).size(), static_cast<std::size_t>(8 * 61));
+    Send(r);
+    EXPECT_TRUE(Changed(before).empty());
+
+    // With a frame: the dotted frame and the inverted inside both go away on the second drawing.
+    r.frameWidth = 1;
+    Send(r);
+    EXPECT_FALSE(Changed(before).empty());
+    Send(r);
+    EXPECT_TRUE(Changed(before).empty());
+}

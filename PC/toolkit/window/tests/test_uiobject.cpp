@@ -243,6 +243,22 @@ TEST_F(ToolkitObject, GroupParentRaisesChildByQuarterCell) {
     EXPECT_EQ(child->screenRegion.top, free.top + 16 + 2 - 4);
 }
 
+TEST_F(ToolkitObject, GroupRaiseNeverLiftsAChildAboveItsClip) {
+    auto* window = new UI_WINDOW(0, 0, 20, 10);
+    Show(window);
+    auto* group = new UI_WINDOW(0, 0, 10, 5);
+    group->typeIDs[0] = ID_GROUP;
+    window->AddObject(group);
+    // Placed right at the group's top: there is no margin for the raise to take back.
+    auto* child = new UI_OBJECT(0, 0, 2, 1);
+    group->AddObject(child);
+    const Region free = group->FreeAreas().First()->region;
+    const int height = child->relative.Height();
+    EXPECT_EQ(child->clip.top, free.top);
+    EXPECT_EQ(child->screenRegion.top, free.top);
+    EXPECT_EQ(child->screenRegion.Height(), height);
+}
+
 TEST_F(ToolkitObject, PointerAndHelpCodes) {
     UI_WINDOW parent(0, 0, 40, 20);
     UI_OBJECT object(0, 0, 1, 1);
