@@ -2,6 +2,12 @@
 
 #include <cstring>
 
+#include "PC/params/equipplist.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/systemplist.h"
+#include "System/debug.h"
+#include "System/heap.h"
+
 namespace {
 
 struct KindEntry {
@@ -135,4 +141,105 @@ std::int32_t ListKindOfHeader(const char* text) {
 std::int32_t ListKindCategory(std::int32_t kind) {
     if (kind < 0 || kind >= kListKindCount) return 0;
     return kinds[kind].category;
+}
+
+namespace {
+
+template <class T, class... A>
+parmlist* Make(heap* h, A... args) {
+    // A constructor that throws hands its block back through the matching placement delete.
+    return h != nullptr ? new (h) T(args...) : new T(args...);
+}
+
+parmlist* Unknown(std::int32_t kind) {
+    Debug("type=%d,UNKNOWN!\n", static_cast<int>(kind));
+    return nullptr;
+}
+
+parmlist* Refused(const char* line) {
+    Debug("%s", line);
+    return nullptr;
+}
+
+}  // namespace
+
+parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
+    switch (kind) {
+    case 1: return Refused("type=PARMLIST!\n");
+    case 2: return Make<controller_plist>(h, parent);
+    case 3: return Make<microscope_plist>(h, parent);
+    case 4: return Make<system_plist>(h, parent);
+    case 5:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17: return Make<old_scan_plist>(h, parent, kind);
+    case 6: return Make<dadi_scan_plist>(h, parent);
+    case 7: return Make<ec_potentio_plist>(h, parent);
+    case 8: return Make<ec_program_plist>(h, parent);
+    case 9: return Make<ec_segment_plist>(h, parent);
+    case 10: return Make<ec_potentio_stm_plist>(h, parent);
+    case 11: return Make<ec_potentio_afm_plist>(h, parent);
+    case 18: return Refused("type=FILE_BASE!\n");
+    case 20: return Make<file_plist>(h, parent);
+    case 21: return Make<sweep_file_plist>(h, parent);
+    case 22:
+    case 25:
+    case 26:
+    case 60:
+    case 61:
+    case 62:
+    case 63: return nullptr;  // formats this program no longer reads
+    case 23: return Make<v2_file_plist>(h, parent);
+    case 24: return Make<v2_image_plist>(h, parent);
+    case 27: return Make<histogram_file_plist>(h, parent);
+    case 28: return Make<histogram_line_plist>(h, parent);
+    case 29: return Make<tip_file_plist>(h, parent);
+    case 30: return Make<tip_line_plist>(h, parent);
+    case 31: return Make<section_plist>(h, parent);
+    case 32: return Make<section_line_plist>(h, parent);
+    case 33: return Refused("type=DATA!\n");
+    case 34:
+    case 38:
+    case 39:
+    case 40:
+    case 41:
+    case 42: return Make<old_image_plist>(h, parent, std::int32_t{34});
+    case 35: return Make<dadi_image_plist>(h, parent, std::int32_t{35});
+    case 36: return Make<dadi_sweep_image_plist>(h, parent);
+    case 37: return Make<line_plist>(h, parent);
+    case 43: return Make<ec_plot_i_t_plist>(h, parent);
+    case 44: return Make<ec_plot_v_t_plist>(h, parent);
+    case 45: return Make<ec_stm_plot_i_t_plist>(h, parent);
+    case 46: return Make<ec_afm_plot_i_t_plist>(h, parent);
+    case 47: return Make<ec_stm_plot_v_t_plist>(h, parent);
+    case 48: return Make<ec_afm_plot_v_t_plist>(h, parent);
+    case 49: return Make<ec_file_plist>(h, parent);
+    case 50: return Make<force_cal_plist>(h, parent);
+    case 51: return Make<dadi_force_plist>(h, parent);
+    case 52: return Make<force_file_plist>(h, parent);
+    case 53: return Make<force_image_plist>(h, parent);
+    case 54: return Make<dadi_force_image_plist>(h, parent);
+    case 55:
+    case 57:
+    case 58:
+    case 59: return Make<old_image_plist>(h, parent, std::int32_t{55});
+    case 56: return Make<dadi_image_plist>(h, parent, std::int32_t{56});
+    case 64: return Refused("type=OFFLINE!\n");
+    case 65: return Refused("type=STAGE!\n");
+    case 66: return Make<sweep_plist>(h, parent);
+    case 67: return Make<robot_plist>(h, parent);
+    case 68: return Make<vision_plist>(h, parent);
+    case 69: return Make<vision_image_plist>(h, parent);
+    case 72: return Make<equip_plist>(h, parent);
+    case 73:
+    case 74: return Make<scanner_plist>(h, parent);
+    case 80: return Make<fast_scan_plist>(h, parent);
+    case 81: return Make<cassette_plist>(h, parent);
+    case 82: return Make<climara_plist>(h, parent);
+    case 83: return Make<univ_potentio_plist>(h, parent);
+    default: return Unknown(kind);  // 0, 19, 70, 71, 75 to 79 and everything outside 0..83
+    }
 }

@@ -18,3 +18,11 @@ std::int32_t ListKindOfName(const char* name);
 std::int32_t ListKindOfHeader(const char* text);
 // The category of a kind (0..14); 0 for kinds with no place in a data file and outside 0..83.
 std::int32_t ListKindCategory(std::int32_t kind);
+
+class parmlist;
+class heap;
+
+// The list object for a kind, made in `h` (the default heap when null) with the given parent,
+// or null for a kind that makes no list (the debug log says why, for most of them). The list is
+// empty: its reader runs InitExtra and InitParms before it parses a block.
+parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent);

@@ -1,0 +1,193 @@
+#include "PC/params/listclasses.h"
+
+#include <cstdlib>
+
+#include "PC/params/equipplist.h"
+#include "PC/params/hwlimits.h"
+#include "PC/params/listfiles.h"
+#include "PC/params/listkinds.h"
+#include "PC/params/parm.h"
+#include "PC/params/systemplist.h"
+#include "System/heap.h"
+
+namespace {
+
+// A 32-bit word written in decimal or with "0x"; the full unsigned range is kept.
+class WordParm : public parm_long {
+public:
+    WordParm(pi_list* list, const char* tag) : parm_long(list) {
+        SetTagText(tag);
+        SetLimits(INT32_MIN, INT32_MAX);
+    }
+    void ReadValue(const char*& cursor) override {
+        while (*cursor == ' ' || *cursor == '\t') ++cursor;
+        char* stop = nullptr;
+        const unsigned long long v = std::strtoull(cursor, &stop, 0);
+        if (stop != cursor) {
+            SetValueRaw(static_cast<std::int32_t>(static_cast<std::uint32_t>(v)));
+            cursor = stop;
+        }
+        MarkSet(true);
+    }
+};
+
+}  // namespace
+
+dadi_scan_plist::~dadi_scan_plist() = default;
+void dadi_scan_plist::TransferOldScanPlist(dadi_scan_plist*) {}
+old_scan_plist::~old_scan_plist() = default;
+controller_plist::~controller_plist() = default;
+void controller_plist::InitParms() {
+    parmlist::InitParms();
+    controller_limits::InitParms(*this);
+}
+ec_potentio_plist::~ec_potentio_plist() = default;
+ec_program_plist::~ec_program_plist() = default;
+ec_segment_plist::~ec_segment_plist() = default;
+ec_potentio_stm_plist::~ec_potentio_stm_plist() = default;
+ec_potentio_afm_plist::~ec_potentio_afm_plist() = default;
+scanner_plist::~scanner_plist() = default;
+microscope_plist::~microscope_plist() = default;
+data_plist::~data_plist() = default;
+old_image_plist::~old_image_plist() = default;
+dadi_image_plist::~dadi_image_plist() = default;
+v2_image_plist::~v2_image_plist() = default;
+line_plist::~line_plist() = default;
+legacy_line_plist::~legacy_line_plist() = default;
+histogram_line_plist::~histogram_line_plist() = default;
+tip_line_plist::~tip_line_plist() = default;
+section_line_plist::~section_line_plist() = default;
+dadi_sweep_image_plist::~dadi_sweep_image_plist() = default;
+ec_plot_i_t_plist::~ec_plot_i_t_plist() = default;
+ec_plot_v_t_plist::~ec_plot_v_t_plist() = default;
+ec_stm_plot_i_t_plist::~ec_stm_plot_i_t_plist() = default;
+ec_afm_plot_i_t_plist::~ec_afm_plot_i_t_plist() = default;
+ec_stm_plot_v_t_plist::~ec_stm_plot_v_t_plist() = default;
+ec_afm_plot_v_t_plist::~ec_afm_plot_v_t_plist() = default;
+force_image_plist::~force_image_plist() = default;
+dadi_force_image_plist::~dadi_force_image_plist() = default;
+vision_image_plist::~vision_image_plist() = default;
+file_plist::~file_plist() = default;
+sweep_file_plist::~sweep_file_plist() = default;
+ec_file_plist::~ec_file_plist() = default;
+force_file_plist::~force_file_plist() = default;
+legacy_file_plist::~legacy_file_plist() = default;
+v2_file_plist::~v2_file_plist() = default;
+histogram_file_plist::~histogram_file_plist() = default;
+tip_file_plist::~tip_file_plist() = default;
+section_plist::~section_plist() = default;
+dadi_force_plist::~dadi_force_plist() = default;
+force_cal_plist::~force_cal_plist() = default;
+sweep_plist::~sweep_plist() = default;
+robot_plist::~robot_plist() = default;
+vision_plist::~vision_plist() = default;
+fast_scan_plist::~fast_scan_plist() = default;
+cassette_plist::~cassette_plist() = default;
+climara_plist::~climara_plist() = default;
+univ_potentio_plist::~univ_potentio_plist() = default;
+
+// ---- file_plist ----
+
+void file_plist::InitParms() {
+    parmlist::InitParms();
+    const Near here(this);
+    pi_insert(kTagVersion, new (here) WordParm(this, "Version"), false);
+    pi_insert(kTagDataLength, new (here) WordParm(this, "Data length"), false);
+}
+
+std::uint32_t file_plist::Version() {
+    parm* p = search(kTagVersion, false);
+    return p != nullptr ? static_cast<std::uint32_t>(p->AsLong()) : 0;
+}
+
+std::int32_t file_plist::DataLength() {
+    parm* p = search(kTagDataLength, false);
+    return p != nullptr ? p->AsLong() : 0;
+}
+
+bool file_plist::ReadSubLists(heap* h, char*& cursor, const char* start, const char* end) {
+    subListsRead_ = 1;
+    byCategory_.fill(nullptr);
+    data_.fill(nullptr);
+    dataCount_ = 0;
+    while (cursor < end && *cursor != '\0') {
+        if (ListKindOfHeader(cursor) == kListKindFileListEnd) {
+            SkipListHeader(cursor);
+            return true;
+        }
+        parmlist* list = ReadListBlock(h, cursor, start, end, this);
+        if (list == nullptr) return false;
+        const std::int32_t category = list->Category();
+        if (category == 11) {
+            // Lists past the tenth data list are kept in the heap but not filed.
+            if (dataCount_ < kMaxDataLists) data_[static_cast<std::size_t>(dataCount_++)] = list;
+        } else {
+            byCategory_[static_cast<std::size_t>(category)] = list;
+        }
+    }
+    return false;
+}
+
+parmlist* file_plist::ListOfCategory(std::int32_t category) const {
+    if (category < 0 || category >= static_cast<std::int32_t>(byCategory_.size())) return nullptr;
+    return byCategory_[static_cast<std::size_t>(category)];
+}
+
+parmlist* file_plist::DataList(int index) const {
+    if (index < 0 || index >= dataCount_) return nullptr;
+    return data_[static_cast<std::size_t>(index)];
+}
+
+// ---- scanner and microscope lists ----
+
+namespace {
+
+template <class T>
+T* Checked(parmlist& list, std::int32_t tag) {
+    return dynamic_cast<T*>(list.search(tag, true));
+}
+
+}  // namespace
+
+void scanner_plist::InitParms() {
+    parmlist::InitParms();
+    const Near here(this);
+    auto* type = new (here) parm_long(this);
+    type->SetTagText("Scanner type");
+    pi_insert(kTagScannerType, type, false);
+    auto* serial = new (here) parm_text(this, 80);
+    serial->SetTagText("Serial number");
+    pi_insert(kTagSerialNumber, serial, false);
+    // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
+    SetNextDynamicTag(kFirstDynamicTag);
+}
+
+void scanner_plist::Directory(DirName& out) {
+    out = DirName();
+    const char* path = Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
+    if (path != nullptr && *path != '\0')
+        out.Set(path);
+    else
+        out = DriveCurrentDir(CurrentDrive());
+}
+
+parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
+parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+
+void microscope_plist::InitParms() {
+    scanner_plist::InitParms();
+    const Near here(this);
+    auto* z = new (here) parm_float(this);
+    z->SetTagText("Z sensitivity");
+    pi_insert(kTagZSensitivity, z, false);
+    auto* fm = new (here) parm_long(this);
+    fm->SetTagText("Is FM");
+    pi_insert(kTagIsFM, fm, false);
+    auto* linear = new (here) parm_long(this);
+    linear->SetTagText("Is Linear");
+    pi_insert(kTagIsLinear, linear, false);
+}
+
+parm_float* microscope_plist::z_sensitivity() { return Checked<parm_float>(*this, kTagZSensitivity); }
+parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
+parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }

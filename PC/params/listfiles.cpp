@@ -1,0 +1,183 @@
+#include "PC/params/listfiles.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "PC/params/listclasses.h"
+#include "PC/params/listkinds.h"
+#include "PC/params/parmlist.h"
+#include "System/debug.h"
+#include "System/filename.h"
+#include "System/heap.h"
+#include "System/safefile.h"
+
+namespace {
+
+LegacyHeaderReader legacyReader = nullptr;
+
+// Lists made here may not be in a heap the caller resets; a list refused on the way is freed.
+void Discard(parmlist* list) { delete list; }
+
+bool ReadText(const FileName& file, std::string& content) {
+    if (!file.IsValid()) return false;
+    std::ifstream in(file.HostPath(), std::ios::binary);
+    if (!in) return false;
+    content.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+std::vector<parmlist*> Collect(parmlist* const* lists) {
+    std::vector<parmlist*> out;
+    for (; lists != nullptr && *lists != nullptr; ++lists) out.push_back(*lists);
+    return out;
+}
+
+bool ReadLists(const FileName& file, const std::vector<parmlist*>& lists) {
+    std::string content;
+    if (!ReadText(file, content)) return false;
+    const char* const text = content.c_str();
+    const char* const textEnd = text + std::strlen(text);
+    const char* cursor = text;
+    while (*cursor != '\0') {
+        const std::int32_t kind = ListKindOfHeader(cursor);
+        if (kind == kListKindInvalid) return false;
+        const auto it = std::find_if(lists.begin(), lists.end(), [kind](parmlist* l) { return l->Kind() == kind; });
+        if (it == lists.end()) return false;
+        const char* before = cursor;
+        if ((*it)->ReadFile(cursor, text, textEnd) != 0) return false;
+        if (cursor == before) return false;  // a reader that takes nothing would loop forever
+    }
+    return true;
+}
+
+bool WriteLists(const FileName& file, const std::vector<parmlist*>& lists) {
+    if (!file.IsValid()) return false;
+    std::vector<char> buffer(std::max<std::size_t>(lists.size(), 1) * kSettingsBytesPerList, '\0');
+    char* cursor = buffer.data();
+    const char* const limit = buffer.data() + buffer.size() - 1;
+    *cursor = '\0';
+    for (parmlist* list : lists) {
+        // A list that did not fit would leave a cut settings file: keep the old one instead.
+        if (list->WriteFile(cursor, buffer.data(), limit) != 0) return false;
+    }
+    *cursor = '\0';
+    const auto length = static_cast<std::uint32_t>(std::strlen(buffer.data()));
+    const FilePart parts[] = {{buffer.data(), 0, length}, {nullptr, 0, 0}};
+    return SafeWriteFile(file.HostPath().c_str(), parts, DosTime());
+}
+
+}  // namespace
+
+std::int32_t ListCategoryOfHeader(const char* text) { return ListKindCategory(ListKindOfHeader(text)); }
+
+void SkipListHeader(const char*& cursor) {
+    const std::int32_t kind = ListKindOfHeader(cursor);
+    if (kind == kListKindInvalid) return;
+    if (cursor[1] == '&') {
+        cursor += 6;
+    } else {
+        cursor += std::strlen(ListKindName(kind)) + 4;
+    }
+}
+
+void SkipListHeader(char*& cursor) {
+    const char* c = cursor;
+    SkipListHeader(c);
+    cursor += c - cursor;
+}
+
+parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, parmlist* parent) {
+    char* const blockStart = cursor;
+    const bool binary = cursor[0] == '\\' && cursor[1] == '&';
+    if (!binary && !(cursor[0] == '\\' && cursor[1] == '*')) {
+        Debug("no list prefix found! (%.20s)\n", cursor);
+        return nullptr;
+    }
+    const std::int32_t kind = ListKindOfHeader(cursor);
+    parmlist* list = MakeListOfKind(kind, h, parent);
+    if (list == nullptr) return nullptr;
+    list->InitExtra();
+    list->InitParms();
+
+    if (binary) {
+        const char* c = cursor;
+        if (list->ReadBinary(c, blockStart, end) != 0) {
+            Debug("%s::get_buf_header failed\n", ListKindName(kind));
+            Discard(list);
+            return nullptr;
+        }
+        cursor += c - cursor;
+        return list;
+    }
+
+    char* const ctrlZ = std::strchr(cursor, '\x1a');
+    if (ctrlZ != nullptr) *ctrlZ = '\0';
+    static constexpr char oldTag[] = "Sens. Zsens";
+    static constexpr char newTag[] = "Sens. Zscan";
+    for (char* hit = std::strstr(cursor, oldTag); hit != nullptr; hit = std::strstr(hit + sizeof oldTag - 1, oldTag))
+        std::memcpy(hit, newTag, sizeof newTag - 1);
+
+    char* const textEnd = cursor + std::strlen(cursor);
+    char* blockEnd = textEnd;
+    static constexpr char next[] = "\r\n\\*";
+    if (textEnd - cursor > 2) {
+        char* hit = std::search(cursor + 2, textEnd, next, next + 4);
+        if (hit != textEnd) blockEnd = hit + 2;
+    }
+    const char* c = cursor;
+    if (list->ReadText(c, blockStart, blockEnd) != 0) {
+        Debug("%s::get_dos_header failed\n", ListKindName(kind));
+        Discard(list);
+        return nullptr;
+    }
+    cursor = blockEnd;
+    return list;
+}
+
+void SetLegacyHeaderReader(LegacyHeaderReader reader) { legacyReader = reader; }
+
+file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end) {
+    cursor[kDataFileHeaderSize - 1] = '\0';
+    if (legacyReader != nullptr) {
+        if (file_plist* converted = legacyReader(h, cursor)) return converted;
+    }
+    if (h != nullptr) h->Reset();
+    parmlist* list = ReadListBlock(h, cursor, start, end, nullptr);
+    if (list == nullptr) {
+        Debug("get_header failed!\n");
+        return nullptr;
+    }
+    // Lists of the other categories stay in the heap until it is reset.
+    auto* fileList = list->Category() == 2 ? dynamic_cast<file_plist*>(list) : nullptr;
+    if (fileList == nullptr) {
+        Debug("bad file plist!\n");
+        if (h == nullptr) Discard(list);
+        return nullptr;
+    }
+    if ((fileList->Version() >> 16) > (kProgramVersion >> 16)) {
+        Debug("made by later version of program!\n");
+        return nullptr;
+    }
+    if (fileList->DataLength() > static_cast<std::int32_t>(kDataFileHeaderSize)) {
+        Debug("Header too large!\n");
+        return nullptr;
+    }
+    if (!fileList->ReadSubLists(h, cursor, start, end)) {
+        Debug("couldn't read sub plists!\n");
+        return nullptr;
+    }
+    return fileList;
+}
+
+bool ReadListsFromFile(const FileName& file, std::initializer_list<parmlist*> lists) {
+    return ReadLists(file, std::vector<parmlist*>(lists));
+}
+bool ReadListsFromFile(const FileName& file, parmlist* const* lists) { return ReadLists(file, Collect(lists)); }
+bool WriteListsToFile(const FileName& file, std::initializer_list<parmlist*> lists) {
+    return WriteLists(file, std::vector<parmlist*>(lists));
+}
+bool WriteListsToFile(const FileName& file, parmlist* const* lists) { return WriteLists(file, Collect(lists)); }

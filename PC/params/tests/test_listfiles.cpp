@@ -1,0 +1,356 @@
+// List blocks, data-file headers and settings files.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PC/params/equipplist.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/listfiles.h"
+#include "PC/params/listkinds.h"
+#include "System/debug.h"
+#include "System/filename.h"
+#include "System/heap.h"
+
+namespace {
+
+std::string gLog;
+
+int Capture(DebugType, const char* format, va_list args) {
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    gLog += text;
+    return n;
+}
+
+class ListFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        gLog.clear();
+        SetDebugOutputHook(Capture);
+    }
+    void TearDown() override { SetDebugOutputHook(nullptr); }
+};
+
+std::vector<char> Buffer(const std::string& text, std::size_t size = 0) {
+    std::vector<char> b(text.begin(), text.end());
+    b.resize(std::max(size, text.size() + 1), '\0');
+    return b;
+}
+
+// ---- ReadListBlock ----
+
+using ListFileBlock = ListFileTest;
+
+TEST_F(ListFileBlock, TextBlockIsReadUpToTheNextHeader) {
+    auto b = Buffer("\\*Equipment list\r\n\\Description: Lab one\r\n\\Robot: Equipe\r\n\\*System list\r\n");
+    char* cursor = b.data();
+    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Kind(), 72);
+    auto* equip = dynamic_cast<equip_plist*>(list.get());
+    ASSERT_NE(equip, nullptr);
+    EXPECT_STREQ(equip->GetDescription(), "Lab one");
+    EXPECT_EQ(equip->GetRobot(), 2);
+    EXPECT_EQ(std::string(cursor), "\\*System list\r\n");
+    EXPECT_EQ(gLog, "");
+}
+
+TEST_F(ListFileBlock, RefusalsLeaveTheCursorAndLog) {
+    const struct {
+        std::string text;
+        const char* log;
+    } rows[] = {
+        {"Description: no header at all here", "no list prefix found! (Description: no head)\n"},
+        {"\\*File list end\r\n\x1a", "type=19,UNKNOWN!\n"},
+        {std::string("\\&\x63\0\0\0", 6), "type=99,UNKNOWN!\n"},
+        {"\\*Stage list\r\n", "type=STAGE!\n"},
+        {"\\*File STS list\r\n", ""},
+        {"\\*No such list\r\n", "type=0,UNKNOWN!\n"},
+    };
+    for (const auto& row : rows) {
+        gLog.clear();
+        auto b = Buffer(row.text);
+        char* cursor = b.data();
+        EXPECT_EQ(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr), nullptr);
+        EXPECT_EQ(cursor, b.data());
+        EXPECT_EQ(gLog, row.log);
+    }
+}
+
+TEST_F(ListFileBlock, FirstCtrlZEndsTheText) {
+    auto b = Buffer("\\*Equipment list\r\n\\Description: A\r\n\x1a\\Robot: Genmark\r\n\x1a");
+    char* cursor = b.data();
+    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<equip_plist*>(list.get())->GetRobot(), robotNone);
+    const std::size_t z = std::strlen("\\*Equipment list\r\n\\Description: A\r\n");
+    EXPECT_EQ(b[z], '\0');
+    EXPECT_EQ(cursor, b.data() + z);
+    // Only the first one.
+    EXPECT_EQ(b[b.size() - 2], '\x1a');
+}
+
+TEST_F(ListFileBlock, OldTagIsRenamedInTheRestOfTheBuffer) {
+    const std::string text =
+        "\\*Dadi scan list\r\n\\@Sens. Zsens: V 1\r\n\\*Dadi scan list\r\n\\Sens. Zsens: 2\r\n";
+    auto b = Buffer("junk Sens. Zsens\r\n" + text);
+    char* cursor = b.data() + 18;
+    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    ASSERT_NE(list, nullptr);
+    const std::string after(b.data());
+    EXPECT_EQ(after.substr(0, 18), "junk Sens. Zsens\r\n");  // before the cursor: untouched
+    EXPECT_EQ(after.find("Sens. Zsens", 18), std::string::npos);
+    EXPECT_NE(after.find("\\@Sens. Zscan: V 1"), std::string::npos);
+    EXPECT_NE(after.find("\\Sens. Zscan: 2"), std::string::npos);
+    EXPECT_EQ(std::string(cursor), "\\*Dadi scan list\r\n\\Sens. Zscan: 2\r\n");
+}
+
+TEST_F(ListFileBlock, BinaryBlockRoundTrip) {
+    parmlist::SetTimeStampForTest(DosTime(0x12345678));
+    equip_plist source;
+    source.InitParms();
+    source.robot()->set_value(1);
+    std::vector<char> b(20000, '\0');
+    char* w = b.data();
+    ASSERT_EQ(source.WriteBinary(w, b.data(), b.data() + b.size()), 0);
+    const auto length = static_cast<std::size_t>(w - b.data());
+    EXPECT_EQ(ListKindOfHeader(b.data()), 72);
+
+    char* cursor = b.data();
+    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + length, nullptr));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(cursor, b.data() + length);
+    EXPECT_EQ(static_cast<equip_plist*>(list.get())->GetRobot(), 1);
+
+    // Cut short, or from another program file: refused with the kind's name.
+    cursor = b.data();
+    EXPECT_EQ(ReadListBlock(nullptr, cursor, b.data(), b.data() + 8, nullptr), nullptr);
+    EXPECT_EQ(gLog, "Equipment list::get_buf_header failed\n");
+    EXPECT_EQ(cursor, b.data());
+    parmlist::UseProgramTimeStamp();
+}
+
+// ---- ReadFileHeader ----
+
+std::string FileListBlock(const std::string& version, const std::string& length) {
+    return "\\*File list\r\n\\Version: " + version + "\r\n\\Data length: " + length + "\r\n";
+}
+
+const std::string kSubLists =
+    "\\*Dadi scan list\r\n\\Lines: 5\r\n"
+    "\\*Equipment list\r\n\\Description: Head\r\n"
+    "\\*Controller list\r\n\\Z max: 110\r\n"
+    "\\*Dadi image list\r\n"
+    "\\*Scope image STM list\r\n"
+    "\\*File list end\r\n\x1a";
+
+using ListFileHeader = ListFileTest;
+
+TEST_F(ListFileHeader, ReadsTheFileListWithItsSubLists) {
+    heap h("header test", heap::Growable);
+    auto b = Buffer(FileListBlock("0x05310001", "40960") + kSubLists, kDataFileHeaderSize);
+    b[kDataFileHeaderSize - 1] = 'x';
+    char* cursor = b.data();
+    file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+    ASSERT_NE(list, nullptr) << gLog;
+    EXPECT_EQ(gLog, "");
+    EXPECT_EQ(list->Version(), 0x05310001u);
+    EXPECT_EQ(list->DataLength(), 40960);
+    ASSERT_NE(list->ListOfCategory(6), nullptr);
+    EXPECT_EQ(list->ListOfCategory(6)->Kind(), 6);
+    EXPECT_EQ(list->ListOfCategory(6)->Parent(), list);
+    ASSERT_NE(list->ListOfCategory(4), nullptr);
+    EXPECT_STREQ(static_cast<equip_plist*>(list->ListOfCategory(4))->GetDescription(), "Head");
+    ASSERT_NE(list->ListOfCategory(3), nullptr);
+    EXPECT_EQ(list->ListOfCategory(3)->ItemCount(), 10);
+    ASSERT_EQ(list->DataListCount(), 2);
+    EXPECT_EQ(list->DataList(0)->Kind(), 35);
+    EXPECT_EQ(list->DataList(1)->Kind(), 55);
+    EXPECT_EQ(b[kDataFileHeaderSize - 1], '\0');
+    EXPECT_EQ(*cursor, '\0');  // past the terminator, on the former Ctrl-Z
+}
+
+TEST_F(ListFileHeader, VersionAndLengthLimits) {
+    const struct {
+        const char* version;
+        const char* length;
+        bool accepted;
+        const char* log;
+    } rows[] = {
+        {"0x05310001", "40960", true, ""},
+        {"87097345", "100", true, ""},  // the same version in decimal
+        {"0x0531ffff", "40960", true, ""},
+        {"0x00010000", "40960", true, ""},
+        {"0x05320000", "40960", false, "made by later version of program!\n"},
+        {"0xffff0000", "40960", false, "made by later version of program!\n"},
+        {"0x05310001", "40961", false, "Header too large!\n"},
+        {"0x05310001", "-1", true, ""},
+    };
+    for (const auto& row : rows) {
+        gLog.clear();
+        heap h("header test", heap::Growable);
+        auto b = Buffer(FileListBlock(row.version, row.length) + kSubLists, kDataFileHeaderSize);
+        char* cursor = b.data();
+        file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+        EXPECT_EQ(list != nullptr, row.accepted) << row.version << " " << row.length;
+        EXPECT_EQ(gLog, row.log) << row.version << " " << row.length;
+    }
+}
+
+TEST_F(ListFileHeader, Refusals) {
+    const struct {
+        std::string text;
+        const char* log;
+    } rows[] = {
+        {"\\*Dadi scan list\r\n\\Lines: 5\r\n" + kSubLists, "bad file plist!\n"},
+        {"garbage", "no list prefix found! (garbage)\nget_header failed!\n"},
+        {"\\*File list end\r\n", "type=19,UNKNOWN!\nget_header failed!\n"},
+        {FileListBlock("1", "2") + "\\*Dadi scan list\r\n\\*Stage list\r\n\\*File list end\r\n",
+         "type=STAGE!\ncouldn't read sub plists!\n"},
+        {FileListBlock("1", "2") + "\\*Dadi scan list\r\n", "couldn't read sub plists!\n"},
+    };
+    for (const auto& row : rows) {
+        gLog.clear();
+        heap h("header test", heap::Growable);
+        auto b = Buffer(row.text, kDataFileHeaderSize);
+        char* cursor = b.data();
+        EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), nullptr) << row.text;
+        EXPECT_EQ(gLog, row.log) << row.text;
+    }
+}
+
+file_plist* gLegacyList = nullptr;
+
+TEST_F(ListFileHeader, LegacyHeadersGoToTheirReader) {
+    file_plist legacy;
+    gLegacyList = &legacy;
+    SetLegacyHeaderReader([](heap*, char* buffer) -> file_plist* {
+        return std::strncmp(buffer, "Data_File", 9) == 0 ? gLegacyList : nullptr;
+    });
+    heap h("header test", heap::Growable);
+    auto b = Buffer("Data_File old header", kDataFileHeaderSize);
+    char* cursor = b.data();
+    EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), &legacy);
+    auto c = Buffer(FileListBlock("1", "2") + kSubLists, kDataFileHeaderSize);
+    cursor = c.data();
+    file_plist* list = ReadFileHeader(&h, cursor, c.data(), c.data() + kDataFileHeaderSize);
+    EXPECT_NE(list, nullptr);
+    EXPECT_NE(list, &legacy);
+    SetLegacyHeaderReader(nullptr);
+}
+
+// ---- settings files ----
+
+class ListFileSettings : public ListFileTest {
+protected:
+    void SetUp() override {
+        ListFileTest::SetUp();
+        oldRoot_ = InstrumentRoot();
+        root_ = std::filesystem::temp_directory_path() / ("listfiles_test_" + std::to_string(::getpid()));
+        std::filesystem::remove_all(root_);
+        std::filesystem::create_directories(root_ / "par");
+        SetInstrumentRoot(root_.string());
+    }
+    void TearDown() override {
+        SetInstrumentRoot(oldRoot_);
+        std::filesystem::remove_all(root_);
+        ListFileTest::TearDown();
+    }
+    std::string Text(const char* name) {
+        std::ifstream in(root_ / "par" / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void Put(const char* name, const std::string& text) {
+        std::ofstream(root_ / "par" / name, std::ios::binary) << text;
+    }
+    std::filesystem::path root_;
+    std::string oldRoot_;
+};
+
+TEST_F(ListFileSettings, WrittenAndReadBack) {
+    equip_plist equip;
+    equip.InitParms();
+    equip.robot()->set_value(2);
+    file_plist file;
+    file.InitParms();
+    file.search(file_plist::kTagVersion, true)->SetLong(0x05310001);
+    const FileName name("c:\\par\\rt.set");
+    ASSERT_TRUE(WriteListsToFile(name, {&file, &equip}));
+    const std::string text = Text("rt.set");
+    EXPECT_EQ(text, file.TextForm() + equip.TextForm());
+    EXPECT_EQ(text.find('\0'), std::string::npos);
+
+    equip_plist equip2;
+    equip2.InitParms();
+    file_plist file2;
+    file2.InitParms();
+    parmlist* const lists[] = {&equip2, &file2, nullptr};
+    ASSERT_TRUE(ReadListsFromFile(name, lists));
+    EXPECT_EQ(equip2.GetRobot(), 2);
+    EXPECT_EQ(file2.Version(), 0x05310001u);
+}
+
+TEST_F(ListFileSettings, EmptyFileReadsAndChangesNothing) {
+    Put("empty.set", std::string());
+    Put("zero.set", std::string("\0\\*Equipment list\r\n\\Robot: Equipe\r\n", 36));
+    equip_plist equip;
+    equip.InitParms();
+    EXPECT_TRUE(ReadListsFromFile(FileName("c:\\par\\empty.set"), {&equip}));
+    EXPECT_TRUE(ReadListsFromFile(FileName("c:\\par\\zero.set"), {&equip}));
+    EXPECT_EQ(equip.GetRobot(), robotNone);
+    EXPECT_FALSE(ReadListsFromFile(FileName("c:\\par\\missing.set"), {&equip}));
+}
+
+TEST_F(ListFileSettings, PartialReadKeepsTheFirstListAndFails) {
+    Put("two.set",
+        "\\*Equipment list\r\n\\Robot: Equipe\r\n\\*Dadi force list\r\n\\X: 1\r\n");
+    equip_plist equip;
+    equip.InitParms();
+    sweep_plist other;
+    EXPECT_FALSE(ReadListsFromFile(FileName("c:\\par\\two.set"), {&other, &equip}));
+    EXPECT_EQ(equip.GetRobot(), 2);
+    // A block with no kind at all.
+    Put("junk.set", "\\*Equipment list\r\n\\Robot: Genmark\r\n\\*Nothing list\r\n");
+    EXPECT_FALSE(ReadListsFromFile(FileName("c:\\par\\junk.set"), {&equip}));
+    EXPECT_EQ(equip.GetRobot(), 1);
+}
+
+// A list that writes more than its share.
+class HugeList : public parmlist {
+public:
+    HugeList() { SetKind(66); }
+    int WriteFile(char*& cursor, const char*, const char* end) override {
+        const std::size_t room = static_cast<std::size_t>(end - cursor);
+        const std::size_t n = std::min(room, kSettingsBytesPerList + 1);
+        std::memset(cursor, 'x', n);
+        cursor += n;
+        if (n == kSettingsBytesPerList + 1) return 0;
+        *--cursor = '\0';
+        return 1;
+    }
+};
+
+TEST_F(ListFileSettings, FailedWriteKeepsTheOldFile) {
+    Put("keep.set", "old");
+    HugeList huge;
+    // 163,840 bytes per list: a single list that writes more does not fit.
+    EXPECT_FALSE(WriteListsToFile(FileName("c:\\par\\keep.set"), {&huge}));
+    EXPECT_EQ(Text("keep.set"), "old");
+    // With a second list there is room for it.
+    equip_plist equip;
+    equip.InitParms();
+    EXPECT_TRUE(WriteListsToFile(FileName("c:\\par\\keep.set"), {&huge, &equip}));
+    EXPECT_EQ(Text("keep.set").size(), kSettingsBytesPerList + 1 + equip.TextForm().size());
+    EXPECT_FALSE(WriteListsToFile(FileName("c:\\par\\nodir\\x.set"), {&equip}));
+}
+
+}  // namespace
