@@ -28,6 +28,7 @@
 void BindParameterLayerServices() {
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
+    equip.sayError = [](const char* text) { SayError("%s", text); };
     equip.findComPortForEquip = &FindComPortForEquip;
     SetEquipServiceHooks(equip);
     // Register 516's geometry bit is raised only for controllers before generation 4.

@@ -246,3 +246,17 @@ void ConvertOldEquipFiles() {
     }
     if (shown && hooks.eraseMessage != nullptr) hooks.eraseMessage();
 }
+
+bool PequipManager::VisionFailed(const char* message) {
+    if (Pequip == nullptr) return true;
+    parm_select* vision = Pequip->vision();
+    if (vision->get_value() == 1) {
+        const EquipServiceHooks& hooks = GetEquipServiceHooks();
+        if (hooks.sayError != nullptr)
+            hooks.sayError(message != nullptr ? message : "");
+        else
+            Debug("%s\n", message != nullptr ? message : "");
+    }
+    vision->set_value(visionNone);
+    return true;
+}

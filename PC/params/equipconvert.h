@@ -43,3 +43,11 @@ void SetEquipConvertHooks(const EquipConvertHooks& hooks);
 // "SRLS" prefix (any case), accepted only as a bare name of letters, digits, '_' and '-' that
 // is no device name; empty when it is not acceptable.
 std::string ScannerStemFromSerial(const char* serial);
+
+// The equipment list's manager as the vision code sees it.
+class PequipManager {
+public:
+    // The vision code could not use its frame grabber or pattern library: with "Vision" set to
+    // "FrameGrabber" the message is shown as an error; "Vision" becomes "None" in any case.
+    static bool VisionFailed(const char* message);
+};

@@ -128,6 +128,8 @@ constexpr int kEquipTypeTempController = 21;
 struct EquipServiceHooks {
     // Shows text in the say box with that title (SayMessage(title, "%s", text)).
     void (*sayMessage)(const char* title, const char* text) = nullptr;
+    // Shows text in the error box and the debug log (SayError("%s", text)).
+    void (*sayError)(const char* text) = nullptr;
     // The port index + 1 assigned to an equipment type, 0 for none (FindComPortForEquip).
     int (*findComPortForEquip)(int equipType) = nullptr;
     // The value of "OptoXY Scanner" of the current scanner list, -1 when there is none.

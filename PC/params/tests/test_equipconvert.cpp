@@ -265,3 +265,37 @@ TEST_F(EquipConvertFiles, UnreadableFilesAreStillMovedAside) {
 }
 
 }  // namespace
+
+namespace {
+std::vector<std::string>& ShownErrors() {
+    static std::vector<std::string> shown;
+    return shown;
+}
+}  // namespace
+
+// The vision code gives up: only a frame-grabber configuration shows the message, and the choice
+// ends as "None" either way.
+TEST(EquipConvertVision, VisionFailedShowsTheErrorOnlyForAFrameGrabberAndSetsNone) {
+    equip_plist equip;
+    equip.Init();
+    equip_plist* const previous = Pequip;
+    Pequip = &equip;
+    const EquipServiceHooks previousHooks = GetEquipServiceHooks();
+    EquipServiceHooks hooks = previousHooks;
+    hooks.sayError = [](const char* text) { ShownErrors().push_back(text); };
+    SetEquipServiceHooks(hooks);
+    ShownErrors().clear();
+
+    equip.vision()->set_value(1);
+    EXPECT_TRUE(PequipManager::VisionFailed("No frame grabber"));
+    EXPECT_EQ(equip.vision()->get_value(), visionNone);
+    ASSERT_EQ(ShownErrors().size(), 1u);
+    EXPECT_EQ(ShownErrors()[0], "No frame grabber");
+
+    EXPECT_TRUE(PequipManager::VisionFailed("again"));  // already "None": nothing shown
+    EXPECT_EQ(ShownErrors().size(), 1u);
+    EXPECT_EQ(equip.vision()->get_value(), visionNone);
+
+    SetEquipServiceHooks(previousHooks);
+    Pequip = previous;
+}
