@@ -22,6 +22,7 @@
 #include "System/debug.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
+#include "System/tests/fibertask.h"
 
 namespace btk {
 
@@ -47,30 +48,7 @@ inline UI_EVENT Pointer(int rawCode, int x, int y) {
     return e;
 }
 
-// A fiber of the core running a callable; `done` is set when it returned, `killed` when a kill
-// ended it.
-struct Task {
-    std::function<void()> body;
-    bool done = false;
-    bool killed = false;
-    fiber* self = nullptr;
-
-    static void Run(Task* task) {
-        try {
-            task->body();
-        } catch (const ExKillThread&) {
-            task->killed = true;
-            task->self = nullptr;
-            throw;
-        }
-        task->done = true;
-        task->self = nullptr;
-    }
-    void Start() {
-        const action_detail::Packed<Task*> args(this);
-        self = new (processman.ProcessHeap()) fiber(nullptr, FnRef(&Task::Run), args.bytes, args.size);
-    }
-};
+using Task = coretest::FiberTask;
 
 // The debug log (each piece with its type) while it lives.
 class DebugLog {

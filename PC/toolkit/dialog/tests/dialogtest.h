@@ -24,6 +24,7 @@
 #include "System/debug.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
+#include "System/tests/fibertask.h"
 
 namespace dtk {
 
@@ -77,31 +78,7 @@ template <class T> T* PointerArg(const std::byte* args) {
     return p;
 }
 
-// A fiber of the core running a callable; `done` is set when it returned, `killed` when it was
-// ended by a kill.
-struct Task {
-    std::function<void()> body;
-    bool done = false;
-    bool killed = false;
-    fiber* self = nullptr;
-
-    static void Run(Task* task) {
-        try {
-            task->body();
-        } catch (const ExKillThread&) {
-            task->killed = true;
-            task->self = nullptr;
-            throw;
-        }
-        task->done = true;
-        task->self = nullptr;
-    }
-    // Joins the ring right after the current fiber; starts when the ring reaches it.
-    void Start() {
-        const action_detail::Packed<Task*> args(this);
-        self = new (processman.ProcessHeap()) fiber(nullptr, FnRef(&Task::Run), args.bytes, args.size);
-    }
-};
+using Task = coretest::FiberTask;
 
 // Collects the debug output while it lives.
 class DebugText {
