@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "PC/datafiles/filehand.h"
+#include "PC/params/listclasses.h"
 #include "PC/toolkit/messages.h"
 #include "System/action.h"
 #include "System/debug.h"
@@ -394,8 +396,27 @@ DataSource::DataSource(std::int32_t type, std::int32_t values, std::int32_t subB
     MakeChannel(0, type, values, subBuffers, buffers, alternate);
 }
 
+DataSource::DataSource(const FileName& file) : fileName_(file) {
+    auto handle = std::make_unique<filehand>(fileName_);
+    handle->Open();
+    file_plist* lists = handle->TakeError() ? nullptr : handle->GetPlists();
+    if (lists == nullptr || lists->DataList(0) == nullptr || handle->ImageBlock(0) == nullptr) return;
+    file_ = std::move(handle);
+    for (int i = 0; i < filehand::kMaxImages && file_->ImageBlock(i) != nullptr; ++i)
+        MakeDataChannel(i, file_->ImageBlock(i), file_->SamplesPerLine(i), file_->Lines(i));
+}
+
 DataSource::~DataSource() {
     CancelRegistrations();
+    if (file_) {
+        // Buffer 0 of a channel over the file belongs to the file; a channel's own buffer stays
+        // the channel's even when Save gave the file a copy of it.
+        for (std::int32_t i = 0; i < ChannelCount(); ++i) {
+            DataChannel* c = channels_[static_cast<std::size_t>(i)];
+            if (c && c->Buffer(0) != nullptr && c->Buffer(0) == file_->ImageBlock(i)) c->ForgetBuffer(0);
+        }
+        file_.reset();
+    }
     for (DataChannel* c : channels_) delete c;
     channels_.clear();
 }
@@ -466,6 +487,85 @@ std::int32_t DataSource::SamplesPerLine(std::int32_t i, std::int32_t buffer) con
     const DataChannel* c = Channel(i);
     return c ? c->ValuesPerSubBuffer(buffer) : -1;
 }
+
+file_plist* DataSource::ListSet() const { return file_ ? file_->GetPlists() : listSet_; }
+
+void DataSource::SetListSet(file_plist* lists) {
+    if (file_) {
+        file_->SetPlists(lists);
+    } else {
+        listSet_ = lists;
+    }
+}
+
+parmlist* DataSource::ImageHeader(std::int32_t i) const {
+    file_plist* lists = ListSet();
+    return lists ? lists->DataList(i) : nullptr;
+}
+
+bool DataSource::Save() {
+    if (!file_) {
+        file_ = std::make_unique<filehand>(FileName("tmp.tmp"));
+        file_->Clear();
+        file_->SetPlists(listSet_);
+        // The file takes a copy of each current buffer, so every buffer keeps a single owner.
+        for (std::int32_t i = 0; i < ChannelCount() && i < filehand::kMaxImages; ++i) {
+            const DataChannel* c = channels_[static_cast<std::size_t>(i)];
+            const std::int32_t bytes = c ? c->BufferBytes(c->CurrentBuffer()) : 0;
+            if (bytes <= 0) {
+                file_->SetImageBlock(i, nullptr, 0, 0);
+                continue;
+            }
+            void* copy = HeapNew(static_cast<std::size_t>(bytes), heap::Default());
+            std::memcpy(copy, c->Buffer(), static_cast<std::size_t>(bytes));
+            file_->SetImageBlock(i, copy, c->ValuesPerSubBuffer(), c->SubBufferCount());
+        }
+    }
+    file_->Save();
+    return !file_->TakeError();
+}
+
+// ---- The sources opened on files ---------------------------------------------------------------
+
+namespace {
+
+std::set<DataSource*>* g_fileSources = nullptr;
+
+}  // namespace
+
+void FileDataSourcesInit() {
+    if (!g_fileSources) g_fileSources = new std::set<DataSource*>;
+}
+
+void FileDataSourcesClose() {
+    if (!g_fileSources) return;
+    for (DataSource* s : *g_fileSources) delete s;
+    delete g_fileSources;
+    g_fileSources = nullptr;
+}
+
+DataSource* OpenFileDataSource(const FileName& file) {
+    FileDataSourcesInit();
+    auto* source = new DataSource(file);
+    g_fileSources->insert(source);
+    return source;
+}
+
+DataSource* OpenFileDataSource(const DirName& dir, const FileBase& file) { return OpenFileDataSource(FileName(dir, file)); }
+
+DataSource* OpenFileDataSource(const char* path) {
+    FileName name;
+    name.Set(path ? path : "");
+    return OpenFileDataSource(name);
+}
+
+bool CloseFileDataSource(DataSource* source) {
+    if (!g_fileSources || !g_fileSources->erase(source)) return false;
+    delete source;
+    return true;
+}
+
+std::int32_t FileDataSourceCount() { return g_fileSources ? static_cast<std::int32_t>(g_fileSources->size()) : 0; }
 
 ImageDataSource::ImageDataSource(const char*) {}
 

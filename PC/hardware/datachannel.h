@@ -4,10 +4,16 @@
 // the channels of one producer. Everything runs on the core thread, without locks.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <vector>
 
+#include "System/filename.h"
+
 class Timer;
+class filehand;
+class file_plist;
+class parmlist;
 class DataSink;
 class DataSource;
 
@@ -153,6 +159,9 @@ public:
     DataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t buffers);
     DataSource(std::int32_t type, std::int32_t values, std::int32_t subBuffers, std::int32_t buffers,
                bool alternate);
+    // A source over a data file: one channel per image, over the file's own data blocks. A file
+    // without usable header lists gives a source without file and channels.
+    explicit DataSource(const FileName& file);
     virtual ~DataSource();
     DataSource(const DataSource&) = delete;
     DataSource& operator=(const DataSource&) = delete;
@@ -172,6 +181,17 @@ public:
     void UnRegister(DataSink* sink, std::int32_t i);
     void CancelRegistrations();
 
+    // The open file's header list set, else the one stored here (not owned).
+    file_plist* ListSet() const;
+    void SetListSet(file_plist* lists);
+    // The header list of image i, null without a list set.
+    parmlist* ImageHeader(std::int32_t i) const;
+    // Writes the source to its file ("tmp.tmp" when it has none); the file gets a copy of each
+    // channel's current buffer. False when the file could not be written.
+    bool Save();
+    filehand* File() const { return file_.get(); }
+    const FileName& FileNameOf() const { return fileName_; }
+
     // -1 when channel i does not exist.
     std::int32_t Lines(std::int32_t i, std::int32_t buffer = -1) const;
     std::int32_t SamplesPerLine(std::int32_t i, std::int32_t buffer = -1) const;
@@ -180,7 +200,22 @@ public:
 
 private:
     std::vector<DataChannel*> channels_;
+    FileName fileName_;
+    std::unique_ptr<filehand> file_;
+    file_plist* listSet_ = nullptr;
 };
+
+// The sources opened on files, from start-up to exit.
+void FileDataSourcesInit();
+void FileDataSourcesClose();  // deletes every source still open
+// Makes a source on the file and adds it (a file without usable headers gives a source without
+// channels).
+DataSource* OpenFileDataSource(const FileName& file);
+DataSource* OpenFileDataSource(const DirName& dir, const FileBase& file);
+DataSource* OpenFileDataSource(const char* path);
+// Removes the source from the set and deletes it; false when it is not in the set.
+bool CloseFileDataSource(DataSource* source);
+std::int32_t FileDataSourceCount();
 
 class ImageDataSource : public DataSource {
 public:

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 namespace {
 
 LegacyHeaderReader legacyReader = nullptr;
+OldRtSettingsServices oldRtServices;
 
 // Lists made here may not be in a heap the caller resets; a list refused on the way is freed.
 void Discard(parmlist* list) { delete list; }
@@ -181,3 +183,47 @@ bool WriteListsToFile(const FileName& file, std::initializer_list<parmlist*> lis
     return WriteLists(file, std::vector<parmlist*>(lists));
 }
 bool WriteListsToFile(const FileName& file, parmlist* const* lists) { return WriteLists(file, Collect(lists)); }
+
+void SetOldRtSettingsServices(const OldRtSettingsServices& services) { oldRtServices = services; }
+
+bool ReadOldRtSettings(const FileName& file) {
+    std::string content;
+    if (!ReadText(file, content)) return false;
+    content.resize(std::min(content.size(), content.find('\x1a')));
+    const char* const text = content.c_str();
+    const char* const textEnd = text + std::strlen(text);
+
+    const OldRtSettingsServices& s = oldRtServices;
+    dadi_scan_plist* realtime = s.realtimeScanList ? s.realtimeScanList() : nullptr;
+    if (realtime == nullptr) {
+        Debug("ReadOldRtSettings: no capture set to read into\n");
+        return false;
+    }
+    // The old lists convert against a file list of their own, with hardware limits beside them.
+    const auto temp = std::make_unique<file_plist>();
+    const auto limits = std::make_unique<controller_plist>(temp.get());
+    limits->InitParms();
+
+    // Tags that the current scan list knows are taken over as they are.
+    const char* whole = text;
+    realtime->ReadText(whole, text, textEnd);
+
+    const char* cursor = text;
+    const auto scan = std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor));
+    scan->InitParms();
+    if (scan->ReadText(cursor, text, textEnd) != 0 || scan->Category() != 6) return false;
+    scan->TransferOldScanPlist(realtime);
+
+    for (int i = 0; i < 3; ++i) {
+        if (parmlist* current = s.dataList ? s.dataList(i) : nullptr) {
+            const char* copy = cursor;
+            current->ReadText(copy, text, textEnd);
+        }
+        const auto image = std::make_unique<old_image_plist>(temp.get(), 34);
+        image->InitParms();
+        if (image->ReadText(cursor, text, textEnd) != 0 || image->Category() != 11) return false;
+        if (s.transferOldImage) s.transferOldImage(image.get(), i);
+    }
+    if (s.requestUpdate) s.requestUpdate();
+    return true;
+}

@@ -8,6 +8,8 @@
 
 class parmlist;
 class file_plist;
+class dadi_scan_plist;
+class old_image_plist;
 class heap;
 class FileName;
 
@@ -49,3 +51,19 @@ bool ReadListsFromFile(const FileName& file, parmlist* const* lists);  // null-t
 // cannot be written or a list does not fit its share of the buffer.
 bool WriteListsToFile(const FileName& file, std::initializer_list<parmlist*> lists);
 bool WriteListsToFile(const FileName& file, parmlist* const* lists);  // null-terminated
+
+// What an old real-time settings file is read into: the current capture set's real-time scan list
+// and data lists, with the conversion of old image lists and the request to redisplay the value
+// fields. The data-file layer installs them while a capture set exists.
+struct OldRtSettingsServices {
+    dadi_scan_plist* (*realtimeScanList)() = nullptr;
+    parmlist* (*dataList)(int index) = nullptr;  // 0..2, null when absent
+    void (*transferOldImage)(old_image_plist* list, int index) = nullptr;
+    void (*requestUpdate)() = nullptr;
+};
+void SetOldRtSettingsServices(const OldRtSettingsServices& services);
+
+// Reads an old real-time settings file (an old scan list, then three old image lists) into the
+// current capture lists; false when the file cannot be read, no capture set is installed or a
+// block is not of the expected category.
+bool ReadOldRtSettings(const FileName& file);

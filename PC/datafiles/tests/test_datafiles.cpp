@@ -49,3 +49,75 @@ TEST(DataFiles, OfflineFileManagerStartsAndStops) {
 }
 
 }  // namespace
+
+#include <fstream>
+#include <iterator>
+
+#include "PC/datafiles/filehand.h"
+
+namespace {
+
+TEST(FileHand, OpenFlagsErrorsAndTextRoundTrip) {
+    char pattern[] = "/tmp/quill_filehand_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    SetInstrumentRoot(root);
+    filehand missing(FileName("c:\\none.txt"), filehand::kText);
+    missing.Open();
+    EXPECT_TRUE(missing.TakeError());
+    EXPECT_FALSE(missing.Error());
+
+    filehand out(FileName("c:\\a.txt"), filehand::kText);
+    out.Clear();
+    const char text[] = "abc\0tail";
+    out.SetData(text, sizeof text);
+    out.Save();
+    EXPECT_FALSE(out.TakeError());
+    std::ifstream f(root + "/a.txt", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), {}), "abc");
+    std::ofstream(root + "/a.txt", std::ios::binary) << "one\x1atwo";
+
+    filehand in(FileName("c:\\a.txt"), filehand::kText);
+    in.Open();
+    EXPECT_FALSE(in.TakeError());
+    in.Open();
+    EXPECT_TRUE(in.TakeError());  // already open
+    ASSERT_NE(in.GetData(), nullptr);
+    EXPECT_STREQ(in.GetData(), "one");
+    EXPECT_EQ(in.GetPlists(), nullptr);  // no data-file header
+    std::filesystem::remove_all(root);
+    ResetDriveTableForTest();
+}
+
+}  // namespace
+
+#include "PC/datafiles/captureset.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/listfiles.h"
+
+namespace {
+
+TEST(CaptureSetTest, OldRealtimeSettingsReachTheCurrentSetOnly) {
+    char pattern[] = "/tmp/quill_captureset_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    SetInstrumentRoot(root);
+    std::ofstream(root + "/old.rt", std::ios::binary)
+        << "\\*Afm list\r\n\\*Image list\r\n\\*Image list\r\n\\*Image list\r\n";
+    const FileName name("c:\\old.rt");
+    EXPECT_EQ(PFimage, nullptr);
+    EXPECT_FALSE(ReadOldRtSettings(name));
+
+    dadi_scan_plist realtime;
+    CaptureSet set;
+    set.Prealtime = &realtime;
+    SetCaptureSet(&set);
+    EXPECT_EQ(PFimage, &set);
+    EXPECT_TRUE(ReadOldRtSettings(name));
+    SetCaptureSet(nullptr);
+    EXPECT_FALSE(ReadOldRtSettings(name));
+    std::filesystem::remove_all(root);
+    ResetDriveTableForTest();
+}
+
+}  // namespace

@@ -480,3 +480,135 @@ TEST(DataChannelLog, RegistrationEventAndGeneratorLines) {
                        "DataSink::DataEvent() called: this = " + Hex(&plain) + ", event = 3\n" +
                        "\ncurBuffer = 0, curSubBuffer = 0\n");
 }
+
+// ---- Sources over data files -------------------------------------------------------------------
+
+#include <filesystem>
+#include <fstream>
+
+#include "PC/datafiles/filehand.h"
+#include "PC/params/listclasses.h"
+#include "System/filename.h"
+
+namespace {
+
+class FileSourceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quill_filesource_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root_ = pattern;
+        SetInstrumentRoot(root_);
+    }
+    void TearDown() override {
+        std::filesystem::remove_all(root_);
+        ResetDriveTableForTest();
+    }
+    // A data file of the given image sizes (samples per line, lines); sample k of image i is
+    // 1000 * i + k.
+    void WriteDataFile(const char* name, const std::vector<std::pair<int, int>>& images) {
+        std::string header = "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n";
+        for (const auto& [samples, lines] : images)
+            header += "\\*Dadi image list\r\n\\Samps/line: " + std::to_string(samples) +
+                      "\r\n\\Number of lines: " + std::to_string(lines) + "\r\n";
+        header += "\\*File list end\r\n\x1a";
+        header.resize(40960, '\0');
+        std::ofstream out(root_ + "/" + name, std::ios::binary);
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        for (std::size_t i = 0; i < images.size(); ++i)
+            for (int k = 0; k < images[i].first * images[i].second; ++k) {
+                const auto v = static_cast<std::int16_t>(1000 * i + k);
+                out.write(reinterpret_cast<const char*>(&v), 2);
+            }
+    }
+    std::string root_;
+};
+
+TEST_F(FileSourceTest, ChannelsFollowTheImageHeadersAndUseTheFilesBlocks) {
+    WriteDataFile("scan.001", {{8, 4}, {16, 2}, {4, 4}});
+    {
+        DataSource source(FileName("c:\\scan.001"));
+        ASSERT_NE(source.File(), nullptr);
+        ASSERT_EQ(source.ChannelCount(), 3);
+        const std::int32_t sizes[3][2] = {{8, 4}, {16, 2}, {4, 4}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(source.SamplesPerLine(i), sizes[i][0]);
+            EXPECT_EQ(source.Lines(i), sizes[i][1]);
+            EXPECT_EQ(source.Channel(i)->Buffer(0), source.File()->ImageBlock(i));
+            EXPECT_EQ(static_cast<const std::int16_t*>(source.Channel(i)->Buffer(0))[1], 1000 * i + 1);
+            EXPECT_EQ(source.ImageHeader(i), source.ListSet()->DataList(i));
+        }
+        EXPECT_EQ(source.ImageHeader(3), nullptr);
+        // Writing through a channel changes the file's block; saving writes it back.
+        std::int16_t line[8] = {-7, -7, -7, -7, -7, -7, -7, -7};
+        source.Channel(0)->WriteSubBuffer(line);
+        EXPECT_TRUE(source.Save());
+    }  // the file's blocks are freed once, by the file
+    DataSource again(FileName("c:\\scan.001"));
+    ASSERT_EQ(again.ChannelCount(), 3);
+    EXPECT_EQ(static_cast<const std::int16_t*>(again.Channel(0)->Buffer(0))[0], -7);
+    EXPECT_EQ(static_cast<const std::int16_t*>(again.Channel(2)->Buffer(0))[3], 2003);
+}
+
+TEST_F(FileSourceTest, FilesWithoutUsableHeadersGiveNoChannels) {
+    std::ofstream(root_ + "/short.dat") << "not a data file";
+    WriteDataFile("cut.dat", {{8, 4}});
+    std::filesystem::resize_file(root_ + "/cut.dat", 40960 + 10);
+    for (const char* name : {"c:\\missing.dat", "c:\\short.dat", "c:\\cut.dat"}) {
+        DataSource source{FileName(name)};
+        EXPECT_EQ(source.File(), nullptr) << name;
+        EXPECT_EQ(source.ChannelCount(), 0) << name;
+        EXPECT_EQ(source.ListSet(), nullptr) << name;
+        EXPECT_EQ(source.ImageHeader(0), nullptr) << name;
+    }
+}
+
+TEST_F(FileSourceTest, SaveWithoutFileCopiesTheCurrentBuffers) {
+    WriteDataFile("src.001", {{4, 2}});
+    DataSource lists(FileName("c:\\src.001"));
+    ASSERT_NE(lists.ListSet(), nullptr);
+    {
+        // Two buffers; after three lines the current one is buffer 1, which the destructor never
+        // forgets: the file must get its own copy, or the buffer would be freed twice.
+        DataSource source(4, 2, 2);
+        source.SetListSet(lists.ListSet());
+        EXPECT_EQ(source.ListSet(), lists.ListSet());
+        EXPECT_EQ(source.ImageHeader(0), lists.ListSet()->DataList(0));
+        DataChannel* c = source.Channel(0);
+        std::memset(c->Buffer(1), 0, static_cast<std::size_t>(c->BufferBytes(1)));
+        const std::int16_t a[4] = {1, 1, 1, 1};
+        const std::int16_t b[4] = {5, 6, 7, 8};
+        c->WriteSubBuffer(a);
+        c->WriteSubBuffer(a);
+        c->WriteSubBuffer(b);
+        ASSERT_EQ(c->CurrentBuffer(), 1);
+        EXPECT_TRUE(source.Save());
+        ASSERT_NE(source.File(), nullptr);
+        EXPECT_NE(source.File()->ImageBlock(0), c->Buffer());
+        EXPECT_EQ(source.ListSet(), lists.ListSet());
+    }  // each buffer freed once: the channel's by the channel, the copies by the file
+    DataSource back(FileName("c:\\tmp.tmp"));
+    ASSERT_EQ(back.ChannelCount(), 1);
+    EXPECT_EQ(back.SamplesPerLine(0), 4);
+    EXPECT_EQ(back.Lines(0), 2);
+    const std::int16_t want[8] = {0, 0, 0, 0, 5, 6, 7, 8};
+    EXPECT_EQ(std::memcmp(back.Channel(0)->Buffer(0), want, sizeof want), 0);
+}
+
+TEST_F(FileSourceTest, RegistryOwnsItsSources) {
+    WriteDataFile("a.001", {{4, 4}});
+    FileDataSourcesInit();
+    DataSource* a = OpenFileDataSource("c:\\a.001");
+    DataSource* b = OpenFileDataSource(DirName("c:\\"), FileBase("a.001"));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->ChannelCount(), 1);
+    EXPECT_EQ(b->ChannelCount(), 1);
+    EXPECT_EQ(FileDataSourceCount(), 2);
+    EXPECT_TRUE(CloseFileDataSource(a));
+    EXPECT_FALSE(CloseFileDataSource(a));
+    EXPECT_EQ(FileDataSourceCount(), 1);
+    FileDataSourcesClose();
+    EXPECT_EQ(FileDataSourceCount(), 0);
+}
+
+}  // namespace

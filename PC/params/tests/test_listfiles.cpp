@@ -354,3 +354,90 @@ TEST_F(ListFileSettings, FailedWriteKeepsTheOldFile) {
 }
 
 }  // namespace
+
+// ---- old real-time settings files ----
+
+namespace {
+
+// Remembers where each read began.
+class ReadRecorder : public dadi_scan_plist {
+public:
+    int ReadText(const char*& cursor, const char* start, const char* end) override {
+        starts.emplace_back(cursor, std::min<std::size_t>(static_cast<std::size_t>(end - cursor), 14));
+        return dadi_scan_plist::ReadText(cursor, start, end);
+    }
+    std::vector<std::string> starts;
+};
+
+ReadRecorder* gRealtime = nullptr;
+ReadRecorder* gData[3] = {};
+std::vector<std::pair<std::int32_t, int>> gTransfers;
+int gUpdates = 0;
+
+void InstallRecorders(ReadRecorder* realtime, ReadRecorder* data) {
+    gRealtime = realtime;
+    for (int i = 0; i < 3; ++i) gData[i] = data ? &data[i] : nullptr;
+    gTransfers.clear();
+    gUpdates = 0;
+    OldRtSettingsServices s;
+    s.realtimeScanList = [] { return static_cast<dadi_scan_plist*>(gRealtime); };
+    s.dataList = [](int i) { return static_cast<parmlist*>(gData[i]); };
+    s.transferOldImage = [](old_image_plist* l, int i) { gTransfers.emplace_back(l->Kind(), i); };
+    s.requestUpdate = [] { ++gUpdates; };
+    SetOldRtSettingsServices(s);
+}
+
+const std::string kOldImages =
+    "\\*Image list\r\n\\Data type: 1\r\n"
+    "\\*STM image list\r\n\\Data type: 2\r\n"
+    "\\*Image list\r\n\\Data type: 3\r\n";
+
+}  // namespace
+
+using OldRtSettings = ListFileSettings;
+
+TEST_F(OldRtSettings, ScanAndThreeImageBlocksGoToTheCaptureLists) {
+    ReadRecorder realtime;
+    ReadRecorder data[3];
+    InstallRecorders(&realtime, data);
+    Put("old.rt", "\\*Stm list\r\n\\Scan size: 1\r\n" + kOldImages + "\x1a junk");
+    EXPECT_TRUE(ReadOldRtSettings(FileName("c:\\par\\old.rt"))) << gLog;
+    ASSERT_EQ(realtime.starts.size(), 1u);
+    EXPECT_EQ(realtime.starts[0], "\\*Stm list\r\n\\S");
+    const char* blocks[3] = {"\\*Image list\r\n", "\\*STM image li", "\\*Image list\r\n"};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(data[i].starts.size(), 1u);
+        EXPECT_EQ(data[i].starts[0], blocks[i]);
+    }
+    const std::vector<std::pair<std::int32_t, int>> transfers = {{34, 0}, {34, 1}, {34, 2}};
+    EXPECT_EQ(gTransfers, transfers);
+    EXPECT_EQ(gUpdates, 1);
+    SetOldRtSettingsServices({});
+}
+
+TEST_F(OldRtSettings, RefusedFilesChangeNothingFurther) {
+    ReadRecorder realtime;
+    InstallRecorders(&realtime, nullptr);  // data lists absent: still read
+    const struct {
+        const char* name;
+        std::string text;
+        std::size_t transfers;
+    } cases[] = {
+        {"image first", "\\*Dadi image list\r\n" + kOldImages, 0},
+        {"no header", "\\Scan size: 1\r\n", 0},
+        {"two images", "\\*Afm list\r\n\\*Image list\r\n\\*Image list\r\n", 2},
+    };
+    for (const auto& c : cases) {
+        Put("bad.rt", c.text);
+        gTransfers.clear();
+        EXPECT_FALSE(ReadOldRtSettings(FileName("c:\\par\\bad.rt"))) << c.name;
+        EXPECT_EQ(gTransfers.size(), c.transfers) << c.name;
+        EXPECT_EQ(gUpdates, 0) << c.name;
+    }
+    EXPECT_FALSE(ReadOldRtSettings(FileName("c:\\par\\missing.rt")));
+    SetOldRtSettingsServices({});
+    gLog.clear();
+    Put("old.rt", "\\*Stm list\r\n" + kOldImages);
+    EXPECT_FALSE(ReadOldRtSettings(FileName("c:\\par\\old.rt")));
+    EXPECT_EQ(gLog, "ReadOldRtSettings: no capture set to read into\n");
+}
