@@ -30,6 +30,7 @@ void BindParameterLayerServices() {
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.sayError = [](const char* text) { SayError("%s", text); };
     equip.findComPortForEquip = &FindComPortForEquip;
+    SetDebugModeSource([] { return DebugMode != 0; });
     SetEquipServiceHooks(equip);
     // Register 516's geometry bit is raised only for controllers before generation 4.
     SetDspGeometryBitHook([] { return Pequip != nullptr && !Pequip->IsControllerGen4(); });
