@@ -86,6 +86,8 @@ public:
 
     int MaxIndex() const { return maxIndex_; }
     void MarkExported(int index);
+    // Open and opened through the exported functions (a close clears the mark).
+    bool IsExported(int index) const { return index >= 0 && index <= maxIndex_ && settings_[index].exported; }
     void CloseExported();
     // Reads rs232.par (its defaults when missing) into the settings records.
     void LoadSettings();
