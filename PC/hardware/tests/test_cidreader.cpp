@@ -239,3 +239,31 @@ TEST_F(CidReaderTest, RecreatingAUnitReopensItsPort) {
 }
 
 }  // namespace
+
+// The same exchange through the COM table to a pty whose other end the simulator holds: the
+// program opens the device path as it would a real port.
+TEST_F(CidReaderTest, ReadsAndWritesOverAPtyThroughTheComTable) {
+    serial::ClearComPortFactories();
+    CidReaderSim unit;
+    std::string slave;
+    std::uint32_t error = 0;
+    ASSERT_TRUE(unit.AttachPtyMaster(slave, error)) << error;
+    unit.Start();
+    ComLoSetTable(serial::ComTable::Parse("COM3 = " + slave + "\n"));
+    Assign(3, 0);
+    IdReaderCreate(0, 0);
+    ASSERT_FALSE(IdReaderOpenFailed(0));
+
+    unit.SetCarrierId(0x1234);
+    unsigned id = 0;
+    EXPECT_FALSE(IdReaderReadCarrierId(0, &id));
+    EXPECT_EQ(id, 0x1234u);
+    ASSERT_FALSE(IdReaderWritePage(0, "PTY-PAGE-0000001", 2));
+    EXPECT_EQ(unit.Page(2), "PTY-PAGE-0000001");
+    char page[17];
+    ASSERT_FALSE(IdReaderReadPage(0, page, 2));
+    EXPECT_STREQ(page, "PTY-PAGE-0000001");
+    EXPECT_EQ(IdReaderFailureCode(0), '0');
+    IdReaderDestroyAll();
+    unit.Stop();
+}

@@ -153,6 +153,11 @@ TEST_F(PortManagerTest, SettingsComeFromTheAssignmentFile) {
     // The lower of two ports with one type wins; ports above the highest present count too.
     EXPECT_EQ(FindComPortForEquip(kSerialEquipTempController), 3);
     EXPECT_EQ(FindComPortForEquip(0), 0);
+    {
+        // The equipment's handle binds to that same lower port.
+        SerComm handle(kSerialEquipTempController);
+        EXPECT_EQ(handle.PortIndex(), 2);
+    }
 
     // An open port keeps its line when the settings are read again.
     ASSERT_FALSE(m.Open(2, m.Baud(2), m.Parity(2), m.WordSize(2), m.StopBits(2), 0));
