@@ -25,6 +25,7 @@ using DispKillThreadFn = void (*)();
 
 std::atomic<bool> running{true};
 std::atomic<SharedBlock*> displayBlock{nullptr};
+std::atomic<bool> initReturned{false};
 std::unique_ptr<platform::DynamicLibrary> library;
 DispInitThreadFn dispInitThread = nullptr;
 DispKillThreadFn dispKillThread = nullptr;
@@ -38,6 +39,8 @@ void Print(const char* text) {
 void LumariStatus(int status) {
     switch (status) {
         case 5006:
+            // The library's thread may report before its start-up call has handed us the block.
+            for (int waited = 0; !initReturned.load() && waited < 2000; waited += 5) usleep(5000);
             if (SharedBlock* block = displayBlock.load(); block != nullptr && block->IsMapped()) {
                 const std::string text = block->DisplayText() + "\n";
                 Print(text.c_str());
@@ -108,6 +111,7 @@ int LumariMain() {
     const int consoleEvents = SetUpConsoleEvents();
     LoadDisplayLibrary();
     if (dispInitThread != nullptr) displayBlock.store(dispInitThread(&LumariStatus));
+    initReturned.store(true);
 
     while (running.load()) {
         if (consoleEvents < 0) {
