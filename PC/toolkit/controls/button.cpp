@@ -186,14 +186,9 @@ void* UI_BUTTON::Information(int request, void* data, std::int16_t typeID) {
         SetText(nullptr);
         return nullptr;
     case I_GET_TEXT:
-        if (data) *static_cast<const char**>(data) = text;
-        return text;
     case I_SET_TEXT:
-        SetText(static_cast<const char*>(data));
-        return nullptr;
     case I_COPY_TEXT:
-        if (data) std::strcpy(static_cast<char*>(data), text ? text : "");
-        return data;
+        return TextRequest(*this, request, data);
     case I_GET_VALUE:
     case I_GET_BITMAP_WIDTH:
     case I_GET_BITMAP_HEIGHT: {
@@ -545,14 +540,9 @@ void* UI_PROMPT::Information(int request, void* data, std::int16_t typeID) {
         }
         return request == I_INITIALIZE ? data : nullptr;
     case I_GET_TEXT:
-        if (data) *static_cast<const char**>(data) = text;
-        return text;
     case I_SET_TEXT:
-        SetText(static_cast<const char*>(data));
-        return nullptr;
     case I_COPY_TEXT:
-        if (data) std::strcpy(static_cast<char*>(data), text ? text : "");
-        return data;
+        return TextRequest(*this, request, data);
     default:
         return UI_OBJECT::Information(request, data, typeID);
     }

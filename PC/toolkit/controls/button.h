@@ -10,6 +10,23 @@
 
 #include "PC/toolkit/window/uiwindow.h"
 
+// The three text requests that every control holding a `text` answers alike: the text's address
+// (also stored through data), a new text, a copy into the caller's buffer.
+template <class Control>
+void* TextRequest(Control& control, int request, void* data) {
+    switch (request) {
+    case I_GET_TEXT:
+        if (data) *static_cast<const char**>(data) = control.text;
+        return control.text;
+    case I_SET_TEXT:
+        control.SetText(static_cast<const char*>(data));
+        return nullptr;
+    default:  // I_COPY_TEXT
+        if (data) std::strcpy(static_cast<char*>(data), control.text ? control.text : "");
+        return data;
+    }
+}
+
 // ---- String helpers (all safe on a null string) ---------------------------------------------
 
 // A copy in the default heap (free with HeapFree); null for null.

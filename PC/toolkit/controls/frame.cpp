@@ -467,14 +467,9 @@ void* UI_TITLE::Information(int request, void* data, std::int16_t typeID) {
         depth = 0;
         return data;
     case I_GET_TEXT:
-        if (data) *static_cast<const char**>(data) = text;
-        return text;
     case I_SET_TEXT:
-        SetText(static_cast<const char*>(data));
-        return nullptr;
     case I_COPY_TEXT:
-        if (data) std::strcpy(static_cast<char*>(data), text ? text : "");
-        return data;
+        return TextRequest(*this, request, data);
     default:
         return UI_BUTTON::Information(request, data, typeID == 0 ? ID_TITLE : typeID);
     }
