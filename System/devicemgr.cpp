@@ -39,7 +39,7 @@ void DeviceMgrTable::Fill() {
     slots_[kSlots] = nullptr;
     for (int i = kSlots - 1; i >= 0; --i) *slots_[i] = nullptr;
     // The two managers that exist for the whole run.
-    *slots_[dmDadi] = &Dadi_mgr;
+    *slots_[dmDadi] = &dadi_mgr;
     *slots_[dmEngager] = &Engager;
     rebuild_ = 1;
 }

@@ -47,7 +47,7 @@ protected:
         // Free what a test left in the slots, then back to the start state.
         for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
             DeviceMgr* m = deviceMgrTable.Manager(i);
-            if (m && m != &Dadi_mgr && m != &Engager) delete m;
+            if (m && m != &dadi_mgr && m != &Engager) delete m;
         }
         deviceMgrTable.ResetForTest();
     }
@@ -64,7 +64,7 @@ TEST_F(DeviceMgrTableTest, ConstructionLeavesOnlyTheStaticManagersAndTheRebuildF
         SCOPED_TRACE(i);
         EXPECT_EQ(deviceMgrTable.Slot(i), order[i]);
         if (i == dmDadi) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &Dadi_mgr);
+            EXPECT_EQ(deviceMgrTable.Manager(i), &dadi_mgr);
         } else if (i == dmEngager) {
             EXPECT_EQ(deviceMgrTable.Manager(i), &Engager);
         } else {
@@ -108,7 +108,7 @@ TEST_F(DeviceMgrTableTest, LoopsRunInSlotOrderOverTheManagersThatExist) {
     };
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(deviceMgrTable.Manager(dmStage)->IsUpToDate());
-    DadiMgrPtr = &Dadi_mgr;
+    DadiMgrPtr = &dadi_mgr;
     EngagerPtr = &Engager;
 }
 
@@ -119,7 +119,7 @@ TEST_F(DeviceMgrTableTest, EmptyTableLoopsDoNothingButTheStaticManagersStillRun)
     deviceMgrTable.PostStartupAll();
     deviceMgrTable.ShutdownAll();
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(deviceMgrTable.Manager(dmDadi), &Dadi_mgr);
+    EXPECT_EQ(deviceMgrTable.Manager(dmDadi), &dadi_mgr);
     EXPECT_EQ(deviceMgrTable.Manager(dmEngager), &Engager);
 }
 
@@ -137,7 +137,7 @@ TEST_F(DeviceMgrTableTest, ShutdownAllDeletesHeapManagersAndKeepsTheStaticOnes) 
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
         if (i == dmDadi) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &Dadi_mgr);
+            EXPECT_EQ(deviceMgrTable.Manager(i), &dadi_mgr);
         } else if (i == dmEngager) {
             EXPECT_EQ(deviceMgrTable.Manager(i), &Engager);
         } else {

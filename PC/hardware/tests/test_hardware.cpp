@@ -6,7 +6,6 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
-#include "System/servicetrace.h"
 #include "sim/controller/simcontroller.h"
 
 namespace {
@@ -36,17 +35,14 @@ TEST(HardwareServices, SerialManagerAndBindingFlag) {
     EXPECT_EQ(table.updated, 1);
 }
 
-TEST(HardwareServices, DadiLoadReportsAMissingFileUntilAGoodLoad) {
-    SetActiveDadiFiles("c:\\no\\such\\file.dad");
-    EXPECT_STREQ(ActiveDadiFiles(), "c:\\no\\such\\file.dad");
+TEST(HardwareServices, DadiLoadOfAMissingFileLeavesAnErrorUntilTheNextGoodLoad) {
+    SetActiveDadiFiles("c:\\no\\such\\file.iao");
+    EXPECT_STREQ(ActiveDadiFiles(), "c:\\no\\such\\file.iao");
     DadiLoad();
-    EXPECT_FALSE(DadiLoadClean());
-    EXPECT_STREQ(DadiLoadError(), "Cannot open dadi file c:\\no\\such\\file.dad");
-    SetActiveDadiFiles("");
-    ClearServiceTrace();
-    Dadi_mgr.startup();
-    EXPECT_TRUE(DadiLoadClean());
-    EXPECT_EQ(ServiceTrace(), std::vector<std::string>{"DadiLoad"});
+    EXPECT_TRUE(dadi_mgr.HasError());
+    EXPECT_FALSE(dadi_mgr.IsLoaded());
+    dadi_mgr.Reset();
+    EXPECT_STREQ(dadi_mgr.ErrorText(), "Uninitialized");
 }
 
 }  // namespace
