@@ -318,7 +318,7 @@ int DadiIO::LSBFactor() {
     return rangeSign * sensSign;
 }
 
-double DadiIO::FullScale() const { return std::ldexp(1.0, bits_); }
+double DadiIO::FullScale() { return std::ldexp(1.0, bits_); }
 
 bool DadiIO::OffsetActive() { return offset_ != nullptr && offset_->ModeHolds(); }
 
@@ -441,8 +441,3 @@ void DadiIO::Dump(std::string& text) {
 }
 
 // ------------------------------------------------------------------------------- factory
-
-DadiElt* DadiIoFactory(const char* /*name*/, int /*kind*/, int /*soft*/, int modifier) {
-    if (modifier != 0 && modifier != modInAtten8x && modifier != modInAttenDecade) DadiError("unknown modifier");
-    return dadi_mgr.Adopt(std::make_unique<DadiIO>());
-}

@@ -25,6 +25,20 @@ public:
     void Resolve() override;
     void Bind() override;
     void ApplyNow() override;
+    // Selection, routing, applying and sampling (dadiiosel.cpp).
+    bool ModeHolds() override;
+    void Select(bool on) override;
+    bool Conflicts(DadiElt* e) override;
+    void DPSelect(bool on) override;
+    virtual std::int32_t SampleLSBint();
+    virtual void ConnectRegs(bool inSequence);
+    virtual void RestoreRegs(bool inSequence);
+    // Discrete settings (the stepped attenuator): false and m unchanged for a plain element.
+    virtual bool StepUp(Meas& m);
+    virtual bool StepDown(Meas& m);
+    virtual bool Quantize(Meas& m);
+    // The lowest value, in the range's units.
+    virtual double MinValue();
 
     // +1 or -1: the polarity of the LSB value against the raw value (signed registers: the
     // sign of the range times the sign of the soft sensitivity; unsigned: +1).
@@ -33,7 +47,7 @@ public:
     virtual double MeasToLSB(const Meas& m);
     virtual Meas LSBToMeas(double lsb);
     // 2 to the bit count.
-    double FullScale() const;
+    virtual double FullScale();
     // |multiplier value| when an active multiplier exists, else |range|.
     Meas GetSens();
     double GetLSB() { return LSBFactor() * raw_; }
@@ -111,7 +125,3 @@ protected:
     double minimumValue_ = 0;
     double maximumValue_ = 0;
 };
-
-// The factory for kinds 6..9: a plain DadiIO for every soft id for now (the variants by soft id
-// or modifier come with the IO behaviour); only the attenuator modifiers are accepted.
-DadiElt* DadiIoFactory(const char* name, int kind, int soft, int modifier);

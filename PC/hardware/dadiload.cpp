@@ -12,6 +12,7 @@
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadiiovar.h"
 #include "PC/hardware/dadiiter.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadilang.h"

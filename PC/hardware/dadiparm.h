@@ -1,0 +1,2 @@
+// Parameters bound to signal-configuration elements.
+#pragma once
