@@ -5,6 +5,7 @@
 
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadiiovar.h"
 #include "PC/hardware/dadilang.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadisens.h"
@@ -12,7 +13,6 @@
 #include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dspregs.h"
 #include "System/debug.h"
-#include "System/servicetrace.h"
 
 namespace {
 
@@ -93,10 +93,10 @@ void DadiSPMFeedback::Select(bool on) {
         if (SelectCount() != 1) return;
         for (DadiElt* e : signals)
             if (e != nullptr) e->Select(true);
-        if (igain_ != nullptr || pgain_ != nullptr)
-            ServiceNoteOnce("DadiSPMFeedback gains",
-                            "DadiSPMFeedback: the feedback-gain elements are not built yet; their input and "
-                            "output links are not set");
+        // The gains scale with the loop's input and output.
+        for (DadiElt* gain : {igain_, pgain_})
+            if (auto* g = dynamic_cast<DadiIoFbGain*>(gain))
+                g->SetLinks(dynamic_cast<DadiIO*>(input_), dynamic_cast<DadiIO*>(output_));
         return;
     }
     if (SelectCount() == 1)

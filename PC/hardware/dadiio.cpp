@@ -11,9 +11,15 @@
 #include "PC/hardware/dadilang.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadisens.h"
+#include "PC/hardware/dsp.h"
+#include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dspregs.h"
+#include "PC/hardware/dspscan.h"
+#include "PC/params/dynparm.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/parmlist.h"
+#include "PC/params/scanstate.h"
 #include "System/fatal.h"
-#include "System/servicetrace.h"
 
 namespace {
 
@@ -35,6 +41,31 @@ std::int32_t Truncate(double value) {
     return static_cast<std::int32_t>(value);
 }
 
+// The Z centring of the scan code works on the configuration's Zoffset and Zscan outputs and
+// the scanner list's "Z min" and "Z max"; the elements are looked up at each call, so a reload
+// needs no new binding. Without a scanner list the limits are the wide ones.
+DadiIO* ZElement(int soft) { return dynamic_cast<DadiIO*>(DadiGetElt(soft)); }
+
+double ScannerReal(std::int32_t tag, double missing) {
+    parmlist* list = CurrentScannerList();
+    parm* p = list != nullptr ? list->search(tag, false) : nullptr;
+    return p != nullptr ? p->AsFloat() : missing;
+}
+
+constexpr std::int32_t kTagZMin = 0x600d;
+constexpr std::int32_t kTagZMax = 0x600e;
+
+const bool zCenterBound = [] {
+    DspZCenterElements e;
+    e.available = [] { return ZElement(softZoffset) != nullptr && ZElement(softZscan) != nullptr; };
+    e.zOffsetMeasToLSB = [](double volts) { return ZElement(softZoffset)->MeasToLSB(Meas(volts, "V")); };
+    e.zScanLSBFactor = [] { return static_cast<double>(ZElement(softZscan)->LSBFactor()); };
+    e.zMin = [] { return ScannerReal(kTagZMin, -1e9); };
+    e.zMax = [] { return ScannerReal(kTagZMax, 1e9); };
+    SetDspZCenterElements(e);
+    return true;
+}();
+
 }  // namespace
 
 DadiIO::DadiIO() = default;
@@ -42,6 +73,7 @@ DadiIO::DadiIO() = default;
 DadiIO::DadiIO(const DadiIO& other)
     : DadiElt(other),
       sens_(other.sens_),
+      parm_(other.parm_),
       offset_(other.offset_),
       multiplier_(other.multiplier_),
       virtualChannel_(other.virtualChannel_),
@@ -55,6 +87,10 @@ DadiIO::DadiIO(const DadiIO& other)
       dpChannel_(other.dpChannel_),
       virtualSum_(other.virtualSum_),
       in1Mux_(other.in1Mux_),
+      savedIn1Mux_(other.savedIn1Mux_),
+      savedDPSelector_(other.savedDPSelector_),
+      savedRegister_(other.savedRegister_),
+      savedVirtualSumMux_(other.savedVirtualSumMux_),
       linearIncrement_(other.linearIncrement_),
       logIncrement_(other.logIncrement_),
       range_(other.range_),
@@ -365,11 +401,230 @@ void DadiIO::StoreRaw(double raw) {
     }
 }
 
+void DadiIO::StoreRawInt(std::int32_t raw) {
+    std::size_t steps = dadi_mgr.ElementCount() + 1;
+    for (DadiIO* e = this; e != nullptr && steps-- > 0; e = dynamic_cast<DadiIO*>(e->Connection())) {
+        e->raw_ = raw;
+        e->rawInt_ = raw;
+    }
+}
+
+Meas DadiIO::GetScaledMeas() { return GetMeas() * SensParmMeas(); }
+
+// ------------------------------------------------------------------------ setting values
+
+void DadiIO::Set(const Meas& m) { SetLSB(std::floor(MeasToLSB(m) + 0.5)); }
+
+void DadiIO::SetValue(double value) { Set(Meas(value, range_.GetUnits())); }
+
+void DadiIO::SetLSB(double lsb) {
+    const double raw = LSBFactor() * lsb;
+    StoreRaw(raw);
+    WriteRegWide(register_, raw, false);
+}
+
+void DadiIO::SetLSBint(std::int32_t n) {
+    const std::int32_t raw = LSBFactor() * n;
+    StoreRawInt(raw);
+    WriteReg(register_, raw, false);
+}
+
+Meas DadiIO::GetCurrent() {
+    if (parm_ == nullptr) return GetMeas();
+    Meas m;
+    parm_->Get(m, 1);
+    return m;
+}
+
+Meas DadiIO::GetCurrentScaled() {
+    if (parm_ == nullptr) return GetScaledMeas();
+    Meas m;
+    parm_->Get(m, 2);
+    return m;
+}
+
+double DadiIO::CurrentValue() { return MeasToLSB(GetCurrent()); }
+
+void DadiIO::UpdateParm() {
+    if (parm_ != nullptr) parm_->Set(GetMeas(), 1);
+}
+
+// ---------------------------------------------------------------------------------- ramps
+
+void DadiIO::RampLSB(double target, double rate) {
+    const double raw = LSBFactor() * target;
+    StoreRaw(raw);
+    DspRampRegister(register_, Truncate(raw), rate);
+}
+
+void DadiIO::RampValue(double target, double rate) {
+    const std::uint32_t word = DspSync();
+    RampLSB(target, rate);
+    DspCmd13();
+    DspCmd22(word);
+}
+
+void DadiIO::RampLSBHalted(double target, double rate) {
+    const std::uint32_t word = DspSync();
+    DspHaltScan();
+    RampLSB(target, rate);
+    DspCmd13();
+    DspCmd22(word);
+}
+
+void DadiIO::Ramp(double value, double rate) {
+    RampLSB(MeasToLSB(Meas(value, range_.GetUnits())), MeasToLSB(Meas(rate, range_.GetUnits())));
+}
+
+void DadiIO::RampSynced(double value, double rate) {
+    RampValue(MeasToLSB(Meas(value, range_.GetUnits())), MeasToLSB(Meas(rate, range_.GetUnits())));
+}
+
+void DadiIO::RampHalted(double value, double rate) {
+    RampLSBHalted(MeasToLSB(Meas(value, range_.GetUnits())), MeasToLSB(Meas(rate, range_.GetUnits())));
+}
+
+// ------------------------------------------------------------------------------ registers
+
+int DadiIO::DPBufferOffset() const { return dpChannel_ >= 0 && dpChannel_ <= 2 ? dpChannel_ * 2048 : 0; }
+
+void DadiIO::WriteReg(int reg, std::int32_t value, bool inSequence) {
+    if (inSequence)
+        DspSeqAddWrite(769, reg, value);
+    else
+        DspWriteRegisterSeq(reg, value);
+}
+
+void DadiIO::WriteRegWide(int reg, double value, bool inSequence) {
+    if (inSequence)
+        DspSeqAddWriteReal(769, reg, value);
+    else
+        DspWriteRegisterWide(reg, value);
+}
+
+void DadiIO::AssertTndExtMux() {
+    if (!extMux_ || !savedExtMux_) sys_abort("DadiIO::AssertTndExtMux: TndExtMux doesn't exist!");
+}
+
+void DadiIO::ClearRegs() {
+    register_ = 0;
+    SetParm(itemDSPreg, false);
+    in1Mux_ = -1;
+    SetParm(itemIn1Mux, false);
+    extMux_.reset();
+    savedExtMux_.reset();
+    SetParm(itemTndExtMux, false);
+}
+
+void DadiIO::CopyRegs(DadiIO* source) {
+    ClearRegs();
+    if (source == nullptr) return;
+    if (source->HasParm(itemDSPreg)) {
+        register_ = source->register_;
+        space_ = source->space_;
+    }
+    bits_ = source->bits_;
+    signed_ = source->signed_;
+    if (source->HasParm(itemIn1Mux)) in1Mux_ = source->in1Mux_;
+    if (source->HasParm(itemTndExtMux) && source->extMux_) {
+        EnsureExtMux();
+        *extMux_ = *source->extMux_;
+    }
+}
+
+// ---------------------------------------------------------------- sensitivity, parameters
+
+Meas DadiIO::SoftSensMeas() { return sens_ != nullptr ? sens_->Value() : Meas(1.0); }
+
+void DadiIO::SoftSensUpdate() {
+    if (sens_ != nullptr) sens_->ApplyNow();
+}
+
+void DadiIO::SetParm(ParmValue* p) {
+    // One parameter per element: the link list the mode update reads holds just it.
+    parm_ = p;
+    links_.clear();
+    if (p != nullptr) BindParm(p);
+}
+
+void DadiIO::SetSensParm(ParmValue* p) {
+    if (sens_ != nullptr) sens_->SetParm(p);
+}
+
+ParmValue* DadiIO::SensParm() const { return sens_ != nullptr ? sens_->Parm() : nullptr; }
+
+Meas DadiIO::SensParmMeas() {
+    ParmValue* p = SensParm();
+    if (p == nullptr) return Meas(1.0);
+    Meas m;
+    p->Get(m, 1);
+    return m;
+}
+
+Meas DadiIO::GetSensRange() { return GetSens() * SensParmMeas().Abs(); }
+
+Meas DadiIO::SensPerLSB() { return Meas(GetSens().Value() / FullScale()); }
+
+Meas DadiIO::LSBSens() {
+    const Meas value = MultiplierActive() ? multiplier_->GetCurrent() : GetSens();
+    return value / Meas(FullScale(), "LSB");
+}
+
+double DadiIO::LSBSize() {
+    const double sens = MultiplierActive() ? multiplier_->GetSens().Value() : std::fabs(range_.Value());
+    return sens / FullScale();
+}
+
+Meas DadiIO::ParmPhysical() { return SensParmMeas() * LSBSens(); }
+
+double DadiIO::MultiplierRatio() {
+    if (!MultiplierActive()) return 1.0;
+    return std::fabs(multiplier_->GetCurrent().Value()) / range_.Value();
+}
+
+double DadiIO::DefaultPhysical() { return GetSens().Value() * defaultValue_; }
+
+double DadiIO::LinearStep() { return IsBitfield() ? 1.0 : GetSens().Value() * linearIncrement_; }
+
+double DadiIO::LogStep() { return IsBitfield() ? 0.0 : logIncrement_; }
+
+double DadiIO::HalfRange() {
+    const double sens = GetSens().Value();
+    if (HasParm(itemMaximumValue)) return sens * maximumValue_;
+    if (signed_ && Kind() != kindMultiplier) return 0.5 * sens;
+    return sens;
+}
+
+void DadiIO::SetMinimum(double value) {
+    if (HasParm(itemMinimumValue)) minimumValue_ = value;
+}
+
+void DadiIO::SetMaximum(double value) {
+    if (HasParm(itemMaximumValue)) maximumValue_ = value;
+}
+
+bool DadiIO::IsFreqEntry() const { return HasFlag(flagFreqEntry); }
+
+bool DadiIO::IsAmplEntry() const { return HasFlag(flagAmplEntry); }
+
+bool DadiIO::IsBitfield() const { return HasFlag(flagBitfield); }
+
+// ------------------------------------------------------------------------------ sampling
+
+double DadiIO::SampleLSB() { return SampleLSBint(); }
+
+Meas DadiIO::SampleMeas() {
+    SampleLSBint();
+    return GetMeas();
+}
+
+Meas DadiIO::SampleScaled() {
+    SampleLSBint();
+    return GetScaledMeas();
+}
+
 // ------------------------------------------------------------------------------- applying
 
-void DadiIO::ApplyNow() {
-    ServiceNoteOnce("DadiIO::ApplyNow", "DadiIO::ApplyNow: signal registers are not written yet\n");
-}
 
 // ---------------------------------------------------------------------------------- dump
 

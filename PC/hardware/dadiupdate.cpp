@@ -15,7 +15,6 @@
 #include "PC/params/scanstate.h"
 #include "PC/realtime/engagestate.h"
 #include "System/debug.h"
-#include "System/servicetrace.h"
 #include "System/timer.h"
 
 namespace {
@@ -69,8 +68,7 @@ bool ZHandOver() {
 
     // With no sensitivity the step would be infinite: leave the hand-over out.
     auto* zscan = dynamic_cast<DadiIO*>(DadiGetElt(softZscan));
-    DadiSoftSens* sens = zscan ? zscan->SoftSens() : nullptr;
-    ParmValue* parm = sens ? sens->Parm() : nullptr;
+    ParmValue* parm = zscan ? zscan->SensParm() : nullptr;
     if (!parm) {
         Debug("DadiUpdateModes: Z hand-over skipped: no parameter bound to the Zscan sensitivity\n");
         return false;
@@ -80,12 +78,13 @@ bool ZHandOver() {
         Debug("DadiUpdateModes: Z hand-over skipped: the Zscan sensitivity is 0\n");
         return false;
     }
-    // Still missing: Zscan is to be ramped from its sampled value v to v + a at 13107.0, with
-    // a = 100.0 / s x n and n its negated polarity, and SPMFbAccum set to (v + a) x n.
-    ServiceNoteOnce("DadiZHandOver",
-                    "DadiUpdateModes: Z hand-over skipped: sampling, ramping and setting of Zscan and SPMFbAccum "
-                    "are not built yet\n");
-    return false;
+    // 100 nm against the output's polarity, and the accumulator told where Z now is.
+    const int n = -zscan->LSBFactor();
+    const double a = 100.0 / s * n;
+    const double v = zscan->SampleMeas().Value();
+    zscan->Ramp(v + a, 13107.0);
+    if (auto* accum = dynamic_cast<DadiIO*>(DadiGetElt(softSPMFbAccum))) accum->SetValue((v + a) * n);
+    return true;
 }
 
 }  // namespace

@@ -18,7 +18,11 @@ namespace {
 
 DspScanState state;
 std::function<bool()> geometryBitHook;
-DspZCenterElements zElements;
+// Installed from other files' static initialisers: built on first use.
+DspZCenterElements& ZElements() {
+    static DspZCenterElements elements;
+    return elements;
+}
 
 constexpr int kSeq = kDspSeqImmediate;
 
@@ -114,7 +118,7 @@ double Hermite(double x0, double y0, double s0, double x1, double y1, double s1,
 DspScanState& DspScan() { return state; }
 void DspScanReset() { state = DspScanState{}; }
 void SetDspGeometryBitHook(std::function<bool()> hook) { geometryBitHook = std::move(hook); }
-void SetDspZCenterElements(const DspZCenterElements& elements) { zElements = elements; }
+void SetDspZCenterElements(const DspZCenterElements& elements) { ZElements() = elements; }
 
 double DspScanSpeed() {
     const double x = state.lastXSize / 65536.0 * state.xScale, y = state.lastYSize / 65536.0 * state.yScale;
@@ -417,7 +421,9 @@ void DspSetZScale(std::int32_t newScale) {
 }
 
 void ZCenterAdjust(std::int32_t newScale, double offset) {
-    const bool bound = zElements.zOffsetMeasToLSB && zElements.zScanLSBFactor && zElements.zMin && zElements.zMax;
+    const DspZCenterElements& zElements = ZElements();
+    const bool bound = zElements.zOffsetMeasToLSB && zElements.zScanLSBFactor && zElements.zMin && zElements.zMax &&
+                       (!zElements.available || zElements.available());
     if (!bound) Debug(dtDSP, "\nZCenterAdjust: Zoffset/Zscan elements not bound, ");
     if (zElements.windowEnter) zElements.windowEnter();
     const std::int32_t half = newScale / 2;

@@ -37,6 +37,8 @@ struct DspZCenterElements {
     std::function<double()> zScanLSBFactor;                // Zscan element polarity, +1 or -1
     std::function<double()> zMin, zMax;                    // scanner list "Z min", "Z max"
     std::function<void()> windowEnter, windowLeave;        // image window bracket
+    // False while the elements or the scanner list are missing (unset: always there).
+    std::function<bool()> available;
 };
 void SetDspZCenterElements(const DspZCenterElements& elements);
 

@@ -938,7 +938,7 @@ bool ParmSelect::WriteValue(char*& cursor, const char* end) {
 }
 
 bool ParmSelect::PrintText(char*& cursor, const char* end) {
-    return PutText(cursor, end, " [" + name_ + "] \"" + display_ + "\"");
+    return PutText(cursor, end, std::string(" [") + NameText() + "] \"" + DisplayText() + "\"");
 }
 
 void ParmSelect::ReadValue(const char*& cursor) {
@@ -974,7 +974,7 @@ void ParmSelect::ParseText(const char*& cursor) {
 }
 
 bool ParmSelect::SaveBinary(char*& cursor, const char* end) {
-    return PutZText(cursor, end, name_) && PutZText(cursor, end, display_);
+    return PutZText(cursor, end, NameText()) && PutZText(cursor, end, DisplayText());
 }
 
 bool ParmSelect::LoadBinary(const char*& cursor, const char* end) {
@@ -1048,6 +1048,8 @@ void ParmSelect::DumpLine(char* buffer) {
     std::memcpy(buffer, line.data(), n);
     buffer[n] = '\0';
 }
+
+parm* ParmSelect::AssociatedParm(std::int32_t, std::int32_t) { return nullptr; }
 
 parm* ParmSelect::GetLink() {
     if (LinkTarget() == nullptr) sys_abort("ParmSelect::GetLink - no link!\n");

@@ -151,6 +151,8 @@ public:
 
     virtual std::int32_t ElementSerial() { return 0; }
     virtual std::int32_t ElementKey() { return 0; }
+    // Whether the dialog control is shown enabled; a plain value always is.
+    virtual bool IsUngrayed() const { return true; }
 
     // ---- names ----
     void SetNames(const char* label, const char* tag);
@@ -255,9 +257,20 @@ public:
     virtual void SelectedText(char* buffer);
     // The mirror target; fatal without one.
     parm* GetLink();
+    // The parameter that belongs to a choice (key, member); none for a plain selection.
+    virtual parm* AssociatedParm(std::int32_t key, std::int32_t member);
 
-    const char* NameText() const { return name_.c_str(); }
-    const char* DisplayText() const { return display_.c_str(); }
+    // The name and display text that list text and the binary forms carry.
+    virtual const char* NameText() const { return name_.c_str(); }
+    virtual const char* DisplayText() const { return display_.c_str(); }
+
+protected:
+    // The texts as last read from list text or a binary record (empty when none), for
+    // subclasses that turn them into a choice of their own.
+    const std::string& ReadName() const { return name_; }
+    const std::string& ReadDisplay() const { return display_; }
+    void DropReadName() { name_.clear(); }
+    void DropReadDisplay() { display_.clear(); }
 
 private:
     std::string name_;

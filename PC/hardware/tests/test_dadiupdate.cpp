@@ -375,10 +375,10 @@ TEST_F(DadiUpdateZHandOverTest, SkippedWithAZeroSensitivity) {
     zscan->SoftSens()->SetParm(&sens);
     EXPECT_TRUE(UpdateLogs("Z hand-over skipped: the Zscan sensitivity is 0"));
     EXPECT_TRUE(NoHalt());
-    // A real sensitivity passes the check; what is left is noted once.
+    // A real sensitivity passes the check: the hand-over runs and ends with a scan halt.
     sens.SetNumber(50, "nm/V");
-    EXPECT_TRUE(UpdateLogs("Z hand-over skipped: sampling, ramping and setting of Zscan"));
-    EXPECT_TRUE(NoHalt());
+    EXPECT_FALSE(UpdateLogs("Z hand-over skipped"));
+    EXPECT_FALSE(NoHalt());
     zscan->SoftSens()->SetParm(nullptr);
 }
 
