@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace sim {
 
@@ -502,6 +503,16 @@ std::vector<DspRequestRecord> SimController::Requests() const {
 std::vector<DspCommandRecord> SimController::Commands() const {
     std::lock_guard g(lock_);
     return commands_;
+}
+
+std::vector<std::vector<std::uint32_t>> SimController::CommandWords() const {
+    std::vector<std::vector<std::uint32_t>> out;
+    for (const DspCommandRecord& c : Commands()) {
+        std::vector<std::uint32_t> w{c.number};
+        w.insert(w.end(), c.words.begin(), c.words.end());
+        out.push_back(std::move(w));
+    }
+    return out;
 }
 
 void SimController::ClearRecords() {

@@ -118,6 +118,8 @@ public:
     // What happened.
     std::vector<DspRequestRecord> Requests() const;
     std::vector<DspCommandRecord> Commands() const;
+    // The commands as word lists {number, words...}, the form golden transcripts are written in.
+    std::vector<std::vector<std::uint32_t>> CommandWords() const;
     void ClearRecords();
     std::vector<std::uint32_t> DownloadedWords() const;
     int DownloadCount() const;

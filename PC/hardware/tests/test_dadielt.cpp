@@ -24,6 +24,7 @@
 #include "PC/params/parm.h"
 #include "System/fatal.h"
 #include "sim/controller/siminstrument.h"
+#include "System/tests/aborttext.h"
 
 namespace {
 
@@ -50,14 +51,7 @@ public:
     std::vector<bool> forcedSeen;
 };
 
-std::string AbortText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "";
-}
+using coretest::AbortText;
 
 std::string ErrorText(const std::function<void()>& f) {
     try {

@@ -28,8 +28,11 @@
 #include "System/debug.h"
 #include "System/fatal.h"
 #include "sim/controller/simcontroller.h"
+#include "System/tests/aborttext.h"
 
 namespace {
+
+using coretest::AbortText;
 
 using Words = std::vector<std::uint32_t>;
 
@@ -88,15 +91,7 @@ protected:
     }
     void LoadElements() { ASSERT_EQ(daditest::Load({{"io.iao", std::string(daditest::kBase) + kElements}}), ""); }
     void SetReg(int reg, std::int32_t value) { sim->SetRegisterWord(reg, Word(reg, value)); }
-    std::vector<Words> Commands() const {
-        std::vector<Words> out;
-        for (const sim::DspCommandRecord& c : sim->Commands()) {
-            Words w{c.number};
-            w.insert(w.end(), c.words.begin(), c.words.end());
-            out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<Words> Commands() const { return sim->CommandWords(); }
     // Position of the first sequence step that writes value to reg (-1 when none).
     int StepIndex(int sequence, int reg, std::int32_t value) const {
         const std::vector<Words> c = Commands();
@@ -118,14 +113,6 @@ protected:
                 return dynamic_cast<DadiIO*>(it.Current());
         ADD_FAILURE() << "no element " << name;
         return nullptr;
-    }
-    static std::string AbortText(const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const SysAbortError& e) {
-            return e.what();
-        }
-        return "";
     }
 
     std::shared_ptr<sim::SimController> sim;

@@ -17,18 +17,11 @@
 #include "PC/hardware/tests/dadifixture.h"
 #include "System/fatal.h"
 #include "sim/controller/simcontroller.h"
+#include "System/tests/aborttext.h"
 
 namespace {
 
-template <class F>
-std::string AbortText(F f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "";
-}
+using coretest::AbortText;
 
 // A configuration with a sub-group of its own, elements in several groups, a list, inputs and
 // a feedback element.

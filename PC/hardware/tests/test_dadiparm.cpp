@@ -24,6 +24,7 @@
 #include "PC/params/dynparm.h"
 #include "System/fatal.h"
 #include "sim/controller/siminstrument.h"
+#include "System/tests/aborttext.h"
 
 namespace {
 
@@ -83,14 +84,7 @@ std::string Value(parm& p) {
     return text;
 }
 
-std::string AbortText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "(no abort)";
-}
+using coretest::AbortText;
 
 // Standalone elements: an owner group with the main image group's id.
 class DadiParmValueTest : public ::testing::Test {

@@ -67,15 +67,7 @@ protected:
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }
-    std::vector<Words> Commands() const {
-        std::vector<Words> out;
-        for (const sim::DspCommandRecord& c : sim->Commands()) {
-            Words w{c.number};
-            w.insert(w.end(), c.words.begin(), c.words.end());
-            out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<Words> Commands() const { return sim->CommandWords(); }
     // The element of that name in the default group (not one of its copies).
     static DadiElt* Named(const char* name) {
         for (DadiIter it(softDefaultGroup); it; it.Next())

@@ -13,20 +13,13 @@
 #include "platform/dsp/dspdriver.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
+#include "System/tests/aborttext.h"
 
 namespace {
 
 using Words = std::vector<std::uint32_t>;
 
-template <class F>
-std::string AbortText(F f) {
-    try {
-        f();
-    } catch (const SysAbortError& e) {
-        return e.what();
-    }
-    return "";
-}
+using coretest::AbortText;
 
 class DspLinkTest : public ::testing::Test {
 protected:
@@ -52,15 +45,7 @@ protected:
         sim->ClearRecords();
     }
     // The commands the controller saw, as {number, words...}.
-    std::vector<Words> Commands() const {
-        std::vector<Words> out;
-        for (const sim::DspCommandRecord& c : sim->Commands()) {
-            Words w{c.number};
-            w.insert(w.end(), c.words.begin(), c.words.end());
-            out.push_back(w);
-        }
-        return out;
-    }
+    std::vector<Words> Commands() const { return sim->CommandWords(); }
 
     std::shared_ptr<sim::SimController> sim;
     std::vector<MessageBoxRequest> boxes;
