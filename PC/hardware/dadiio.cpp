@@ -300,13 +300,7 @@ void DadiIO::Resolve() {
         if (channel == nullptr) sys_abort("DadiIO::ResolveElt: couldn't find any matching virtual items");
         DadiElt* source = channel->Connection() != nullptr ? channel->Connection() : channel;
         InheritFrom(dynamic_cast<DadiIO*>(source));
-        register_ = 0;
-        SetParm(itemDSPreg, false);
-        in1Mux_ = -1;
-        SetParm(itemIn1Mux, false);
-        extMux_.reset();
-        savedExtMux_.reset();
-        SetParm(itemTndExtMux, false);
+        ClearRegs();
     }
     DadiElt::Resolve();
     if (offset_) offset_->ResolveOnce();

@@ -7,7 +7,10 @@
 
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dsplink.h"
 #include "System/binfile.h"
+#include "sim/controller/simcontroller.h"
 
 namespace daditest {
 
@@ -48,6 +51,18 @@ inline std::string Load(std::initializer_list<std::pair<const char*, std::string
     SetActiveDadiFiles(list.c_str());
     DadiLoad();
     return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
+}
+
+// Installs the simulated controller as the driver, opens the link with the dual-port RAM mapped
+// and a 25.6 us sample period, and clears the feedback cache: the state the mode update expects.
+inline std::shared_ptr<sim::SimController> OpenSimController() {
+    auto sim = sim::InstallSimController();
+    DspLoSetDriver(sim);
+    if (!DspLoOpen()) return nullptr;
+    DspLoMapDualPort(nullptr);
+    sim->SetRegisterWord(518, 256 << 8);
+    DspResetFeedbackCache();
+    return sim;
 }
 
 }  // namespace daditest

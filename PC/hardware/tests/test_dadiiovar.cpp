@@ -73,12 +73,8 @@ public:
 class DadiIoVarTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim = sim::InstallSimController();
-        DspLoSetDriver(sim);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        sim->SetRegisterWord(518, 256 << 8);
-        DspResetFeedbackCache();
+        sim = daditest::OpenSimController();
+        ASSERT_NE(sim, nullptr);
         equip.InitParms();
         saved = Pequip;
         Pequip = &equip;

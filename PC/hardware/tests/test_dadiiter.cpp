@@ -38,12 +38,8 @@ const std::string kTree = std::string(daditest::kBase) +
 class DadiIterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim = sim::InstallSimController();
-        DspLoSetDriver(sim);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        sim->SetRegisterWord(518, 256 << 8);
-        DspResetFeedbackCache();
+        sim = daditest::OpenSimController();
+        ASSERT_NE(sim, nullptr);
         dadi_mgr.SetEnhancedFeatures(false);
     }
     void TearDown() override {

@@ -55,12 +55,8 @@ int CaptureDebug(DebugType, const char* format, va_list args) {
 class DadiUpdateTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        sim = sim::InstallSimController();
-        DspLoSetDriver(sim);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        sim->SetRegisterWord(518, 256 << 8);
-        DspResetFeedbackCache();
+        sim = daditest::OpenSimController();
+        ASSERT_NE(sim, nullptr);
     }
     void TearDown() override {
         dadi_mgr.Reset();

@@ -1,0 +1,1 @@
+#include "PC/hardware/ui/dstbox.h"
