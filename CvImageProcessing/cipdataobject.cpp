@@ -1,0 +1,5 @@
+#include "CvImageProcessing/cipdataobject.h"
+
+CIPDataObject::~CIPDataObject() = default;
+
+CIP2DDataObject::~CIP2DDataObject() = default;
