@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 
+#include "CvImageProcessing/cip2dobject.h"
 #include "CvImageProcessing/cipdataobject.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"

@@ -1,5 +1,3 @@
 #include "CvImageProcessing/cipdataobject.h"
 
 CIPDataObject::~CIPDataObject() = default;
-
-CIP2DDataObject::~CIP2DDataObject() = default;

@@ -14,12 +14,3 @@ public:
   CIPDataObject& operator=(const CIPDataObject&) = delete;
   virtual ~CIPDataObject();
 };
-
-// 2-D result object (spectra, plane fits, grating); every 2-D kind derives from it.
-class CIP_EXPORT CIP2DDataObject {
-public:
-  CIP2DDataObject() = default;
-  CIP2DDataObject(const CIP2DDataObject&) = delete;
-  CIP2DDataObject& operator=(const CIP2DDataObject&) = delete;
-  virtual ~CIP2DDataObject();
-};

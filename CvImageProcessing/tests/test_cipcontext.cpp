@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CvImageProcessing/cipcontext.h"
+#include "CvImageProcessing/cip2dobject.h"
 #include "CvImageProcessing/cipdataobject.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"

@@ -1,0 +1,3 @@
+#include "CvImageProcessing/cip2dobject.h"
+
+CIP2DDataObject::~CIP2DDataObject() = default;

@@ -1,0 +1,1 @@
+#include "CvImageProcessing/cipfit.h"

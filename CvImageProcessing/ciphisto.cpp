@@ -1,0 +1,1 @@
+#include "CvImageProcessing/ciphisto.h"
