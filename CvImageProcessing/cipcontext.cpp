@@ -7,6 +7,9 @@
 
 #include "CvImageProcessing/cip2dobject.h"
 #include "CvImageProcessing/cipdataobject.h"
+#include "CvImageProcessing/ciphisto.h"
+#include "CvImageProcessing/cipplanefit.h"
+#include "CvImageProcessing/cipprofiler.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipmath.h"
@@ -245,60 +248,78 @@ CIP2DDataObject* CIProcessing::adopt2DDataObject(
   return slot->get();
 }
 
-// The result-object classes arrive with the data-object family; until then every factory
-// keeps its size check and answers null without taking a slot.
+// Each factory checks its sizes first (where its kind has a check), then takes the lowest free
+// slot of its table; a full table answers null without making anything.
+namespace {
+
+template <class T, class... Args>
+T* Make1D(CIProcessing* context, Args... args) {
+  return static_cast<T*>(context->adoptDataObject([&] { return std::make_unique<T>(args...); }));
+}
+
+template <class T, class... Args>
+T* Make2D(CIProcessing* context, Args... args) {
+  return static_cast<T*>(context->adopt2DDataObject([&] { return std::make_unique<T>(args...); }));
+}
+
+}  // namespace
+
 CIPDataObject* CIProcessing::makeDataObject(int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPDataObject>(this, this, n);
 }
 
 CIPReverseDataObject* CIProcessing::makeReverseDataObject(int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPReverseDataObject>(this, this, n);
 }
 
 CIPIntegral* CIProcessing::makeIntegral(int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPIntegral>(this, this, n);
 }
 
 CIPReverseIntegral* CIProcessing::makeReverseIntegral(int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPReverseIntegral>(this, this, n);
 }
 
-CIPAreaHistogram* CIProcessing::makeAreaHistogram(REGION*, int n) {
+CIPAreaHistogram* CIProcessing::makeAreaHistogram(REGION* regions, int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPAreaHistogram>(this, regions, this, n);
 }
 
-CIPHeightHistogram* CIProcessing::makeHeightHistogram(REGION*, int n) {
+CIPHeightHistogram* CIProcessing::makeHeightHistogram(REGION* regions, int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPHeightHistogram>(this, regions, this, n);
 }
 
-CIPDiameterHistogram* CIProcessing::makeDiameterHistogram(REGION*, int n) {
+CIPDiameterHistogram* CIProcessing::makeDiameterHistogram(REGION* regions, int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPDiameterHistogram>(this, regions, this, n);
 }
 
-CIPLengthHistogram* CIProcessing::makeLengthHistogram(REGION*, int n) {
+CIPLengthHistogram* CIProcessing::makeLengthHistogram(REGION* regions, int n) {
   if (n <= 0) return nullptr;
-  return nullptr;
+  return Make1D<CIPLengthHistogram>(this, regions, this, n);
 }
 
-CIPProfilerObject* CIProcessing::makeProfilerObject(int) { return nullptr; }
+CIPProfilerObject* CIProcessing::makeProfilerObject(int n) { return Make1D<CIPProfilerObject>(this, this, n); }
 
 CIP2DDataObject* CIProcessing::make2DDataObject(int cols, int rows) {
   if (cols <= 0 || rows <= 0) return nullptr;
-  return nullptr;
+  return Make2D<CIP2DDataObject>(this, this, cols, rows);
 }
 
-CIPPsd2D* CIProcessing::makePsdObject(int, int) { return nullptr; }
+CIPPsd2D* CIProcessing::makePsdObject(int cols, int rows) { return Make2D<CIPPsd2D>(this, this, cols, rows); }
 
-CIPCalibrationObject* CIProcessing::makeCalibrationObject(int, int) { return nullptr; }
+CIPCalibrationObject* CIProcessing::makeCalibrationObject(int cols, int rows) {
+  return Make2D<CIPCalibrationObject>(this, this, cols, rows);
+}
 
-CIPPlanefitAutoObject* CIProcessing::makePlanefitAutoObject(int, int) { return nullptr; }
+CIPPlanefitAutoObject* CIProcessing::makePlanefitAutoObject(int cols, int rows) {
+  return Make2D<CIPPlanefitAutoObject>(this, this, cols, rows);
+}
 
 void CIProcessing::deleteDataObject(CIPDataObject* d) {
   if (d == nullptr) return;

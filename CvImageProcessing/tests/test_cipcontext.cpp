@@ -11,6 +11,9 @@
 #include "CvImageProcessing/cipcontext.h"
 #include "CvImageProcessing/cip2dobject.h"
 #include "CvImageProcessing/cipdataobject.h"
+#include "CvImageProcessing/cipprofiler.h"
+#include "CvImageProcessing/cipplanefit.h"
+#include "CvImageProcessing/ciphisto.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipshape.h"
@@ -527,12 +530,11 @@ public:
   }
 };
 
-TEST(CIPContextObjects, FactoriesCheckSizesAndTakeNoSlotYet) {
+TEST(CIPContextObjects, FactoriesCheckSizesBeforeTakingASlot) {
   std::vector<short> img(16, 0);
   CIPSingleProcessing c(img.data(), 4, 4);
   REGION* regions = nullptr;
   EXPECT_EQ(c.makeDataObject(0), nullptr);
-  EXPECT_EQ(c.makeDataObject(10), nullptr);
   EXPECT_EQ(c.makeReverseDataObject(-1), nullptr);
   EXPECT_EQ(c.makeIntegral(0), nullptr);
   EXPECT_EQ(c.makeReverseIntegral(0), nullptr);
@@ -543,6 +545,35 @@ TEST(CIPContextObjects, FactoriesCheckSizesAndTakeNoSlotYet) {
   EXPECT_EQ(c.make2DDataObject(5, 0), nullptr);
   for (const auto& d : c.dataObjects) EXPECT_EQ(d, nullptr);
   for (const auto& d : c.dataObjects2D) EXPECT_EQ(d, nullptr);
+}
+
+// Every factory makes its own kind into the lowest free slot of its table; the ninth of a kind
+// table is refused.
+TEST(CIPContextObjects, FactoriesMakeTheirKindsIntoTheLowestFreeSlot) {
+  std::vector<short> img(16, 0);
+  CIPSingleProcessing c(img.data(), 4, 4);
+  std::vector<REGION> regions(CIPAreaHistogram::kNumRegions);
+  EXPECT_NE(dynamic_cast<CIPDataObject*>(c.makeDataObject(10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPReverseDataObject*>(c.makeReverseDataObject(10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPIntegral*>(c.makeIntegral(10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPReverseIntegral*>(c.makeReverseIntegral(10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPAreaHistogram*>(c.makeAreaHistogram(regions.data(), 10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPHeightHistogram*>(c.makeHeightHistogram(regions.data(), 10)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPDiameterHistogram*>(c.makeDiameterHistogram(regions.data(), 10)), nullptr);
+  CIPProfilerObject* profiler = c.makeProfilerObject(10);
+  EXPECT_NE(profiler, nullptr);
+  EXPECT_EQ(c.dataObjects[7].get(), profiler);
+  EXPECT_EQ(c.makeLengthHistogram(regions.data(), 10), nullptr);
+  c.deleteDataObject(c.dataObjects[2].get());
+  EXPECT_NE(c.makeLengthHistogram(regions.data(), 10), nullptr);
+  EXPECT_NE(dynamic_cast<CIPLengthHistogram*>(c.dataObjects[2].get()), nullptr);
+
+  EXPECT_NE(c.make2DDataObject(4, 4), nullptr);
+  EXPECT_NE(dynamic_cast<CIPPsd2D*>(c.makePsdObject(4, 4)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPCalibrationObject*>(c.makeCalibrationObject(4, 4)), nullptr);
+  EXPECT_NE(dynamic_cast<CIPPlanefitAutoObject*>(c.makePlanefitAutoObject(4, 4)), nullptr);
+  for (int i = 4; i < 8; ++i) EXPECT_NE(c.make2DDataObject(2, 2), nullptr);
+  EXPECT_EQ(c.makePsdObject(4, 4), nullptr);
 }
 
 TEST(CIPContextObjects, EightSlotsLowestFreeFirst) {
