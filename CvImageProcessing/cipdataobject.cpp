@@ -6,6 +6,7 @@
 
 #include "CvImageProcessing/cip2dobject.h"
 #include "CvImageProcessing/cipcontext.h"
+#include "CvImageProcessing/cipconvert.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/ciphisto.h"
 #include "CvImageProcessing/cipline.h"
@@ -13,18 +14,6 @@
 #include "CvImageProcessing/cipmath.h"
 #include "CvImageProcessing/cippeak.h"
 #include "CvImageProcessing/cipshape.h"
-
-namespace {
-
-// Float to int by truncation toward zero, saturating at the int range; NaN gives 0.
-int truncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 // ---- construction and storage ----
 
@@ -318,8 +307,8 @@ int CIPDataObject::getMinLocation() {
 // ---- zoom ----
 
 void CIPDataObject::zoom(int a, int b) {
-  const int low = truncToInt(getDataValue(a, false));
-  const int high = truncToInt(getDataValue(b, false));
+  const int low = cipTruncToInt(getDataValue(a, false));
+  const int high = cipTruncToInt(getDataValue(b, false));
   if (!zoomedData) {
     zoomedData = std::make_unique<CIPDataObject>(processing, capacity);
     zoomedData->shape = shape;
@@ -370,13 +359,13 @@ int CIPDataObject::getIndexAtPercent(float& percent) {
 int CIPDataObject::getTopPercent(float p) {
   if (data == nullptr || capacity <= 0) return 0;
   const int i = cipMath().getTopPercent(data, capacity, p);
-  return truncToInt(absoluteDataValue(i, false));
+  return cipTruncToInt(absoluteDataValue(i, false));
 }
 
 int CIPDataObject::getBottomPercent(float p) {
   if (data == nullptr || capacity <= 0) return 0;
   const int i = cipMath().getBottomPercent(data, capacity, p);
-  return truncToInt(absoluteDataValue(i, false));
+  return cipTruncToInt(absoluteDataValue(i, false));
 }
 
 float CIPDataObject::getMajorityValue(int n, float) {
@@ -469,7 +458,7 @@ void CIPDataObject::setMinPeakToPeak(int d) {
     return;
   }
   const float steps = lsb != 0.0f ? static_cast<float>(d) / lsb : static_cast<float>(d);
-  getPeak()->setMinPeakToPeak(truncToInt(steps));
+  getPeak()->setMinPeakToPeak(cipTruncToInt(steps));
 }
 
 void CIPDataObject::setMaxPeakDx(float dx) {

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "CvImageProcessing/cipcontext.h"
+#include "CvImageProcessing/cipconvert.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipmath.h"
@@ -14,13 +15,6 @@
 
 namespace {
 
-// Float to int by truncation toward zero, saturating at the int range; NaN gives 0.
-int truncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= 2147483648.0f) return std::numeric_limits<int>::max();
-  if (v <= -2147483648.0f) return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
 
 // Entry i of a series' own array, 0 outside it.
 float entryOf(const CIPDataObject& d, int i) {
@@ -252,7 +246,7 @@ bool CIPAreaHistogram::compute(int low, int high) {
 bool CIPAreaHistogram::compute() { return collectSamples(&REGION::area); }
 
 void CIPAreaHistogram::zoom(int a, int b) {
-  compute(truncToInt(absoluteDataValue(a, true)), truncToInt(absoluteDataValue(b, true)));
+  compute(cipTruncToInt(absoluteDataValue(a, true)), cipTruncToInt(absoluteDataValue(b, true)));
 }
 
 float CIPAreaHistogram::regionValue(long region, double REGION::*field) const {

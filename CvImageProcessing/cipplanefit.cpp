@@ -7,25 +7,12 @@
 #include <vector>
 
 #include "CvImageProcessing/cipcontext.h"
+#include "CvImageProcessing/cipconvert.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipmath.h"
 #include "CvImageProcessing/cipshape.h"
 #include "CvImageProcessing/cipspan.h"
-
-namespace {
-
-// Float to int toward zero with a defined answer for NaN and out-of-range values.
-int truncToInt(float v) {
-  if (std::isnan(v)) return 0;
-  if (v >= static_cast<float>(std::numeric_limits<int>::max()))
-    return std::numeric_limits<int>::max();
-  if (v <= static_cast<float>(std::numeric_limits<int>::min()))
-    return std::numeric_limits<int>::min();
-  return static_cast<int>(v);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // CIPPlanefitAutoObject
@@ -345,12 +332,12 @@ void CIPCalibrationObject::drawCurve(CIPCurve& curve, bool vertical) {
   CIPLine line;
   if (vertical) {
     const int last = rows - 1;
-    line.set(truncToInt(curve.valueAt(0.0f, 0.0f)), 0,
-             truncToInt(curve.valueAt(static_cast<float>(last), 0.0f)), last);
+    line.set(cipTruncToInt(curve.valueAt(0.0f, 0.0f)), 0,
+             cipTruncToInt(curve.valueAt(static_cast<float>(last), 0.0f)), last);
   } else {
     const int last = cols - 1;
-    line.set(0, truncToInt(curve.valueAt(0.0f, 0.0f)), last,
-             truncToInt(curve.valueAt(static_cast<float>(last), 0.0f)));
+    line.set(0, cipTruncToInt(curve.valueAt(0.0f, 0.0f)), last,
+             cipTruncToInt(curve.valueAt(static_cast<float>(last), 0.0f)));
   }
   if (processing->imageShape != nullptr) line.clipToShape(processing->imageShape);
   line.changeData(processing, 32767);

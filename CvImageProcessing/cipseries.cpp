@@ -2,6 +2,7 @@
 #include "CvImageProcessing/cipseries.h"
 
 #include "CvImageProcessing/cipcontext.h"
+#include "CvImageProcessing/cipconvert.h"
 #include "CvImageProcessing/cipline.h"
 
 #include <algorithm>
@@ -12,16 +13,6 @@
 
 namespace {
 
-// float -> int without undefined behaviour: NaN gives 0, out-of-range values saturate.
-int saturatingInt(float v) {
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT_MAX;
-    if (v < -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(v);
-}
 
 // Visits every pixel value of a shape; false when there is none.
 template <class Fn>
@@ -42,7 +33,7 @@ bool forEachShapeValue(CIPShape *s, CIProcessing *p, Fn fn) {
 // ---- small helpers ----
 
 int CIPMath::round(float x) {
-    return x >= 0.0f ? saturatingInt(x + 0.5f) : saturatingInt(x - 0.5f);
+    return x >= 0.0f ? cipTruncToInt(x + 0.5f) : cipTruncToInt(x - 0.5f);
 }
 
 int CIPMath::round(float x, int lo, int hi) {
