@@ -119,85 +119,43 @@ short* CIProcessing::getAddress(CIPPoint& p, int plane) { return getAddress(p.x,
 
 // ---- walks: every pixel goes through the virtual getData/setData ----
 
+namespace {
+
+// Moves a walk of a grid, spanning line or line to its first or next point.
+template <class Walk>
+bool Moved(Walk* w, CIPPoint& p, bool first) {
+  return w != nullptr && (first ? w->getFirstPoint(p) : w->getNextPoint(p));
+}
+
+}  // namespace
+
 bool CIProcessing::getFirstData(CIPShape* s, CIPPoint& p) {
-  if (s == nullptr || !s->grid) return false;
-  return getFirstData(s->grid.get(), p);
+  return s != nullptr && s->grid && getFirstData(s->grid.get(), p);
 }
-
-bool CIProcessing::getFirstData(CIPGrid* g, CIPPoint& p) {
-  if (g == nullptr || !g->getFirstPoint(p)) return false;
-  return getData(p);
-}
-
-bool CIProcessing::getFirstData(CIPSpanningLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getFirstPoint(p)) return false;
-  return getData(p);
-}
-
-bool CIProcessing::getFirstData(CIPLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getFirstPoint(p)) return false;
-  return getData(p);
-}
+bool CIProcessing::getFirstData(CIPGrid* g, CIPPoint& p) { return Moved(g, p, true) && getData(p); }
+bool CIProcessing::getFirstData(CIPSpanningLine* l, CIPPoint& p) { return Moved(l, p, true) && getData(p); }
+bool CIProcessing::getFirstData(CIPLine* l, CIPPoint& p) { return Moved(l, p, true) && getData(p); }
 
 bool CIProcessing::getNextData(CIPShape* s, CIPPoint& p) {
-  if (s == nullptr || !s->grid) return false;
-  return getNextData(s->grid.get(), p);
+  return s != nullptr && s->grid && getNextData(s->grid.get(), p);
 }
-
-bool CIProcessing::getNextData(CIPGrid* g, CIPPoint& p) {
-  if (g == nullptr || !g->getNextPoint(p)) return false;
-  return getData(p);
-}
-
-bool CIProcessing::getNextData(CIPSpanningLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getNextPoint(p)) return false;
-  return getData(p);
-}
-
-bool CIProcessing::getNextData(CIPLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getNextPoint(p)) return false;
-  return getData(p);
-}
+bool CIProcessing::getNextData(CIPGrid* g, CIPPoint& p) { return Moved(g, p, false) && getData(p); }
+bool CIProcessing::getNextData(CIPSpanningLine* l, CIPPoint& p) { return Moved(l, p, false) && getData(p); }
+bool CIProcessing::getNextData(CIPLine* l, CIPPoint& p) { return Moved(l, p, false) && getData(p); }
 
 bool CIProcessing::setFirstData(CIPShape* s, CIPPoint& p) {
-  if (s == nullptr || !s->grid) return false;
-  return setFirstData(s->grid.get(), p);
+  return s != nullptr && s->grid && setFirstData(s->grid.get(), p);
 }
-
-bool CIProcessing::setFirstData(CIPGrid* g, CIPPoint& p) {
-  if (g == nullptr || !g->getFirstPoint(p)) return false;
-  return setData(p);
-}
-
-bool CIProcessing::setFirstData(CIPSpanningLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getFirstPoint(p)) return false;
-  return setData(p);
-}
-
-bool CIProcessing::setFirstData(CIPLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getFirstPoint(p)) return false;
-  return setData(p);
-}
+bool CIProcessing::setFirstData(CIPGrid* g, CIPPoint& p) { return Moved(g, p, true) && setData(p); }
+bool CIProcessing::setFirstData(CIPSpanningLine* l, CIPPoint& p) { return Moved(l, p, true) && setData(p); }
+bool CIProcessing::setFirstData(CIPLine* l, CIPPoint& p) { return Moved(l, p, true) && setData(p); }
 
 bool CIProcessing::setNextData(CIPShape* s, CIPPoint& p) {
-  if (s == nullptr || !s->grid) return false;
-  return setNextData(s->grid.get(), p);
+  return s != nullptr && s->grid && setNextData(s->grid.get(), p);
 }
-
-bool CIProcessing::setNextData(CIPGrid* g, CIPPoint& p) {
-  if (g == nullptr || !g->getNextPoint(p)) return false;
-  return setData(p);
-}
-
-bool CIProcessing::setNextData(CIPSpanningLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getNextPoint(p)) return false;
-  return setData(p);
-}
-
-bool CIProcessing::setNextData(CIPLine* l, CIPPoint& p) {
-  if (l == nullptr || !l->getNextPoint(p)) return false;
-  return setData(p);
-}
+bool CIProcessing::setNextData(CIPGrid* g, CIPPoint& p) { return Moved(g, p, false) && setData(p); }
+bool CIProcessing::setNextData(CIPSpanningLine* l, CIPPoint& p) { return Moved(l, p, false) && setData(p); }
+bool CIProcessing::setNextData(CIPLine* l, CIPPoint& p) { return Moved(l, p, false) && setData(p); }
 
 // ---- whole buffers ----
 

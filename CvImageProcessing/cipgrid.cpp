@@ -115,6 +115,8 @@ void CIPGrid::clearGrid() {
 
 CIPSpanningLine* CIPGrid::newSpanningLine(int pos) const { return new CIPSpanningLine(pos); }
 
+int CIPGrid::linePosition(const CIPPoint& p) const { return p.y; }
+
 void CIPGrid::makeGrid() {
   clearGrid();
   if (shape != nullptr && !shape->sides.empty()) {
@@ -130,11 +132,12 @@ void CIPGrid::makeGrid() {
 
 CIPSpanningLine* CIPGrid::addLineSegment(CIPLine* seg) {
   if (seg == nullptr) return nullptr;
-  if (last != nullptr && last->position >= seg->start.y) {
+  const int pos = linePosition(seg->start);
+  if (last != nullptr && last->position >= pos) {
     last->mergeLine(seg);
     return last;
   }
-  CIPSpanningLine* line = newSpanningLine(seg->start.y);
+  CIPSpanningLine* line = newSpanningLine(pos);
   line->mergeLine(seg);
   attachNext(line);
   return line;
@@ -142,7 +145,7 @@ CIPSpanningLine* CIPGrid::addLineSegment(CIPLine* seg) {
 
 bool CIPGrid::overlap(CIPLine* seg) {
   if (seg == nullptr || last == nullptr) return false;
-  const int pos = seg->start.y;
+  const int pos = linePosition(seg->start);
   CIPSpanningLine* cand = nullptr;
   if (last->position + 1 == pos)
     cand = last;
@@ -157,7 +160,7 @@ bool CIPGrid::overlap(CIPLine* seg) {
 CIPSpanningLine* CIPGrid::includedIn(CIPPoint* pt, CIPLine** seg) {
   if (seg != nullptr) *seg = nullptr;
   if (pt == nullptr) return nullptr;
-  CIPSpanningLine* line = getSpanningLine(first, pt->y);
+  CIPSpanningLine* line = getSpanningLine(first, linePosition(*pt));
   if (line == nullptr) return nullptr;
   CIPLine* s = line->includedIn(pt);
   if (s == nullptr) return nullptr;
@@ -615,6 +618,8 @@ CIPVGrid::~CIPVGrid() = default;
 
 CIPSpanningLine* CIPVGrid::newSpanningLine(int pos) const { return new CIPVSpanningLine(pos); }
 
+int CIPVGrid::linePosition(const CIPPoint& p) const { return p.x; }
+
 void CIPVGrid::makeGrid() {
   clearGrid();
   if (shape != nullptr && !shape->sides.empty()) {
@@ -651,43 +656,6 @@ void CIPVGrid::makeGrid(CIPGrid* rows) {
     }
   }
   setNumPointsInGrid();
-}
-
-CIPSpanningLine* CIPVGrid::addLineSegment(CIPLine* seg) {
-  if (seg == nullptr) return nullptr;
-  if (last != nullptr && last->position >= seg->start.x) {
-    last->mergeLine(seg);
-    return last;
-  }
-  CIPSpanningLine* line = newSpanningLine(seg->start.x);
-  line->mergeLine(seg);
-  attachNext(line);
-  return line;
-}
-
-bool CIPVGrid::overlap(CIPLine* seg) {
-  if (seg == nullptr || last == nullptr) return false;
-  const int pos = seg->start.x;
-  CIPSpanningLine* cand = nullptr;
-  if (last->position + 1 == pos)
-    cand = last;
-  else if (last->position == pos)
-    cand = last->previous;
-  if (cand == nullptr) return false;
-  for (CIPLine* c = cand->first; c != nullptr; c = c->next)
-    if (c->overlaps(seg)) return true;
-  return false;
-}
-
-CIPSpanningLine* CIPVGrid::includedIn(CIPPoint* pt, CIPLine** seg) {
-  if (seg != nullptr) *seg = nullptr;
-  if (pt == nullptr) return nullptr;
-  CIPSpanningLine* line = getSpanningLine(first, pt->x);
-  if (line == nullptr) return nullptr;
-  CIPLine* s = line->includedIn(pt);
-  if (s == nullptr) return nullptr;
-  if (seg != nullptr) *seg = s;
-  return line;
 }
 
 int CIPVGrid::setNumPointsInGrid() {

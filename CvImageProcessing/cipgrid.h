@@ -87,6 +87,8 @@ protected:
   void insertBefore(CIPSpanningLine* before, CIPSpanningLine* line);
   // A new, empty spanning line of this grid's kind at `pos`.
   virtual CIPSpanningLine* newSpanningLine(int pos) const;
+  // The position of a point along the grid's lines: its row (y) here, its column in a column grid.
+  virtual int linePosition(const CIPPoint& p) const;
 
 private:
   bool maskInPlace(CIProcessing* p, int t, bool below);
@@ -107,13 +109,11 @@ public:
   void makeGrid() override;
   // Fills the column grid from a row grid.
   void makeGrid(CIPGrid* rows);
-  CIPSpanningLine* addLineSegment(CIPLine* seg) override;
-  bool overlap(CIPLine* seg) override;
-  CIPSpanningLine* includedIn(CIPPoint* pt, CIPLine** seg) override;
   int setNumPointsInGrid() override;
 
 protected:
   CIPSpanningLine* newSpanningLine(int pos) const override;
+  int linePosition(const CIPPoint& p) const override;
 };
 
 // Row grid of an axis-parallel rectangle, filled straight from the shape's bounds.
