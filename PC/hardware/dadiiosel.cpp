@@ -11,22 +11,19 @@
 #include "PC/hardware/dadiiter.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dspregs.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
 #include "System/fatal.h"
 
 namespace {
 
-constexpr int kSampleSequence = 769;
-constexpr int kRegCommand = 1024;
 constexpr std::int32_t kSeqOpStart = 0x500;
 constexpr int kRegDPSelector = 1035;
 constexpr int kRegIn1Mux = 1038;
 constexpr int kRegExtMux = 1075;
 constexpr int kRegVirtualFirst = 1091;
 constexpr int kRegVirtualSumMux = 1079;
-
-bool IsIOKind(int kind) { return kind >= kindInput && kind <= kindMultiplier; }
 
 // The elements whose ModeHolds is being answered: an element asked again while its own answer
 // is pending (two auto-selected inputs that look at each other) skips the conflict scan.
@@ -273,8 +270,8 @@ std::int32_t DadiIO::SampleLSBint() {
     // sequence run, and comes back in another.
     auto bracket = [this](bool connect) {
         DspCmd13();
-        DspSeqBegin(kSampleSequence);
-        DspSeqAddOp(kSampleSequence, kRegCommand, kSeqOpStart);
+        DspSeqBegin(kDspSeqProgram);
+        DspSeqAddOp(kDspSeqProgram, kDspRegCommand, kSeqOpStart);
         auto route = [connect](DadiIO* e) {
             if (e == nullptr) return;
             if (connect)
@@ -286,8 +283,8 @@ std::int32_t DadiIO::SampleLSBint() {
         route(offset_);
         if (offset_) route(offset_->offset_);
         route(multiplier_);
-        DspSeqFinish(kSampleSequence);
-        DspSeqRun(kSampleSequence);
+        DspSeqFinish(kDspSeqProgram);
+        DspSeqRun(kDspSeqProgram);
         DspCmd13();
     };
     if (!selected) bracket(true);

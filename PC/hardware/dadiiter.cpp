@@ -14,8 +14,6 @@ namespace {
 // The walk of an element that has no members.
 std::vector<DadiElt*> noElements;
 
-bool IsIOKind(int kind) { return kind >= kindInput && kind <= kindMultiplier; }
-
 DadiGroup* AsWalkableGroup(DadiElt* e) {
     auto* g = dynamic_cast<DadiGroup*>(e);
     if (!g || g == dadi_mgr.defaultGroup || g->Members().empty()) return nullptr;

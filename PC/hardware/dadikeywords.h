@@ -328,6 +328,9 @@ enum DadiKeywordId : int {
     softSPMFb = 322,
 };
 
+// Inputs, outputs, offsets and multipliers: the kinds the IO factory makes.
+constexpr bool IsIOKind(int kind) { return kind >= kindInput && kind <= kindMultiplier; }
+
 // The id of text in the range that starts at first (searched up to the next null entry, exact
 // comparison); 0 when absent.
 int DadiKeywordId(int first, const char* text);

@@ -11,8 +11,6 @@
 
 namespace {
 
-bool IsIOKind(int kind) { return kind >= kindInput && kind <= kindMultiplier; }
-
 DadiSelector* SelectorOf(const DadiParmLink& link) { return dynamic_cast<DadiSelector*>(link.p); }
 
 // Member lists may name lists; a cycle of lists must not recurse without end.

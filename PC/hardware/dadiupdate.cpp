@@ -11,6 +11,7 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadisens.h"
 #include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dspregs.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/scanstate.h"
 #include "PC/realtime/engagestate.h"
@@ -19,30 +20,14 @@
 
 namespace {
 
-constexpr int kProgramSequence = 769;
-constexpr int kDspRegCommandWord = 1024;
 constexpr std::int32_t kSeqOpStart = 1280;
 constexpr int kUnitsNmPerVolt = 34;
 
 constexpr int kSoftCount = kDadiLastSoft - kDadiFirstSoft + 1;
 
-bool IsIOKind(int kind) { return kind >= kindInput && kind <= kindMultiplier; }
-
 bool Selected(int soft) {
     DadiElt* e = DadiGetElt(soft);
     return e && e->IsSelected();
-}
-
-// Resets an IO element's channel bookkeeping and releases the virtual channel it borrowed.
-void ResetIOChannels(DadiElt* e) {
-    auto* io = dynamic_cast<DadiIO*>(e);
-    if (!io) return;
-    io->SetDualPortChannel(-1);
-    if (DadiIO* channel = io->VirtualChannel()) {
-        channel->ClearCounts();
-        channel->SetDualPortChannel(-1);
-        io->SetVirtualChannel(nullptr);
-    }
 }
 
 // Whether another group at the same depth below the default group is selected.
@@ -97,9 +82,8 @@ void DadiGroup::ResetSelections() {
         for (DadiList* list : *listOrder_) list->ResetSelection();
     }
     for (DadiMember& m : members_) {
-        m.elt->ClearCounts();
+        DadiResetMemberSelection(m.elt);
         m.entry = 0;
-        if (IsIOKind(m.elt->Kind())) ResetIOChannels(m.elt);
     }
     for (DadiGroup* sub : SubGroups()) sub->ResetSelections();
 }
@@ -213,14 +197,14 @@ void DadiGroup::ApplyAll() {
     if (!IsSelected()) return;
     bool otherSelected = false;
     if (sequence_) otherSelected = OtherGroupAtDepthSelected(this, Depth());
-    const int sequence = sequence_ ? sequence_ : kProgramSequence;
+    const int sequence = sequence_ ? sequence_ : kDspSeqProgram;
     // With two groups at one depth the DSP runs the main and interleave sequences itself.
     const bool build = otherSelected || dadi_mgr.forced;
     std::uint32_t reply = 0;
     if (build) {
         reply = DspSync();
         DspSeqBegin(sequence);
-        DspSeqAddOp(sequence, kDspRegCommandWord, kSeqOpStart);
+        DspSeqAddOp(sequence, kDspRegCommand, kSeqOpStart);
         SetActiveSequence(sequence);
     }
     for (DadiIter it(this); it; it.Next()) it.Current()->ApplyNow();
