@@ -1,6 +1,6 @@
 // Quill: the process entry runs first (heaps, fault handling, the core thread), then the shell.
 #include "Quill/shell.h"
-#include "System/coremain.h"
+#include "PC/core/coremain.h"
 #include "System/debserver.h"
 #include "System/sysman.h"
 

@@ -22,7 +22,7 @@
 #include "Quill/shell.h"
 #include "Quill/splash.h"
 #include "System/action.h"
-#include "System/coremain.h"
+#include "PC/core/coremain.h"
 #include "System/debug.h"
 #include "System/processman.h"
 #include "System/sysman.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "System/devicemgr.h"
+#include "PC/core/devicemgr.h"
 
 class DadiElt;
 class DadiGroup;

@@ -1,7 +1,7 @@
 // The long-scan profiler manager (made by the real-time start-up when the equipment has a
 // profiler).
 #pragma once
-#include "System/devicemgr.h"
+#include "PC/core/devicemgr.h"
 
 class ProfilerMgr : public DeviceMgr {
 public:

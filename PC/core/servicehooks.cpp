@@ -1,4 +1,4 @@
-#include "System/servicehooks.h"
+#include "PC/core/servicehooks.h"
 
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/imagedevice.h"
@@ -19,7 +19,7 @@
 #include "PC/toolkit/manager/windowmanager.h"
 #include "PC/toolkit/menus/popupmenu.h"
 #include "PC/toolkit/native/displayrequest.h"
-#include "System/coremain.h"
+#include "PC/core/coremain.h"
 #include "System/debug.h"
 #include "platform/ui/guithread.h"
 #include "PC/toolkit/messages.h"

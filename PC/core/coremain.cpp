@@ -1,5 +1,5 @@
-#include "System/coremain.h"
-#include "System/servicehooks.h"
+#include "PC/core/coremain.h"
+#include "PC/core/servicehooks.h"
 
 #include <unistd.h>
 
@@ -30,7 +30,7 @@
 #include "PC/tune/tune.h"
 #include "System/action.h"
 #include "System/binfile.h"
-#include "System/cmdline.h"
+#include "PC/core/cmdline.h"
 #include "System/debserver.h"
 #include "System/debug.h"
 #include "System/fatal.h"

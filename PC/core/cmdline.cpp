@@ -1,10 +1,10 @@
-#include "System/cmdline.h"
+#include "PC/core/cmdline.h"
 
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
 
-#include "System/coremain.h"
+#include "PC/core/coremain.h"
 
 const char* const kCommandLineUsage =
     "\nUsage:  quill [-options]\n"

@@ -5,7 +5,7 @@
 
 #include "PC/hardware/dadimgr.h"
 #include "PC/realtime/engager.h"
-#include "System/devicemgr.h"
+#include "PC/core/devicemgr.h"
 #include "System/heap.h"
 
 namespace {

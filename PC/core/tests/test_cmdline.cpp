@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "System/cmdline.h"
-#include "System/coremain.h"
+#include "PC/core/cmdline.h"
+#include "PC/core/coremain.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "System/devicemgr.h"
+#include "PC/core/devicemgr.h"
 
 #include "PC/hardware/dadimgr.h"
 #include "PC/realtime/engager.h"
