@@ -210,28 +210,39 @@ void SaveSystemPar() {
     }
 }
 
-int CoreBoot(int argc, char** argv) {
-    // 1-3: identity texts.
+namespace {
+
+// 1-3: the identity texts; answers the product text that step 18 puts in place.
+std::string SetIdentityTexts() {
     SetProductName(kProductText);
     SetVersionText(kVersionText);
     SetUserName(std::getenv("USER"));
     SetDebugSettingsAvailable(true);
-    const std::string product2 = SecondProductText();
+    return SecondProductText();
+}
 
-    // 4: command line.
+// 4: the command line.
+CommandLine ReadCommandLine(int argc, char** argv) {
     ClearStartupFlags();
     SystemParFile.Clear();
     LogDir.Clear();
     ScriptName.clear();
-    const CommandLine cl = ParseCommandLine(argc, argv, HostCurrentDir(), DefaultInstrumentHostDir());
+    CommandLine cl = ParseCommandLine(argc, argv, HostCurrentDir(), DefaultInstrumentHostDir());
     parmlist::SetConversionOverride(ConversionOverride != 0);
+    return cl;
+}
 
-    // 5-7: instrument directory and system file.
+// 5-7: the instrument directory and the system file's name. Returns true when the directory
+// had to be made.
+bool FindInstrumentDirectory(const CommandLine& cl) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const bool freshInstrumentDir = SetUpInstrumentDirectory(cl);
+    const bool fresh = SetUpInstrumentDirectory(cl);
     if (SystemParFile.IsEmpty()) SystemParFile = FileName(driveTable.CurrentDir(), FileBase(system_plist::kFileName));
+    return fresh;
+}
 
-    // 8-9: the data-file layer, then the system list before any other list.
+// 8-9: the data-file layer, then the system list before any other list.
+void LoadSystemList(bool freshInstrumentDir) {
     DataFileLayerInit();
     Psystem = new (heap::Main()) system_plist();
     Psystem->Init();
@@ -240,108 +251,116 @@ int CoreBoot(int argc, char** argv) {
     if (freshInstrumentDir) SaveSystemPar();
     TraceServiceCall("Psystem");
     if (Psystem->Load(SystemParFile.File().Name()) != 0) SystemParMissing = 1;
+}
 
-    // A new or partly set-up instrument directory gets its parameter directory, where the
-    // panel state, the colour tables and offline.par live.
-    {
-        DirName mainDir = driveTable.CurrentDir();
-        mainDir.Set(TextOf(Psystem->main_parameter_path()));
-        if (mainDir.IsValid() && !mainDir.Exists()) MakeDirectory(mainDir);
-    }
+DirName MainParameterDir() {
+    DirName mainDir = driveTable.CurrentDir();
+    mainDir.Set(TextOf(Psystem->main_parameter_path()));
+    return mainDir;
+}
 
-    // 10-11: panel state, current directories, local program images.
+// A new or partly set-up instrument directory gets its parameter directory, where the panel
+// state, the colour tables and offline.par live.
+void MakeParameterDirectory() {
+    const DirName mainDir = MainParameterDir();
+    if (mainDir.IsValid() && !mainDir.Exists()) MakeDirectory(mainDir);
+}
+
+// 10-11: panel state, current directories, local program images.
+void LoadPanelStateAndDirectories() {
     ResetDefaultProfile();
     TraceServiceCall("ResetDefaultProfile");
     LoadCurrentDirs();
     SetLocalBinFiles(TextOf(Psystem->local_bin_files()));
+}
 
-    // 12: capture directory.
-    {
-        const DirName capture(TextOf(Psystem->current_capture_path()));
-        if (!capture.Exists() && !MakeDirectory(capture)) {
-            sys_abortfQuiet("\nError opening %s\n\n", "capture directory");
-        }
-        SetCaptureDirectory(capture);
+// 12: the capture directory.
+void SetUpCaptureDirectory() {
+    const DirName capture(TextOf(Psystem->current_capture_path()));
+    if (!capture.Exists() && !MakeDirectory(capture)) {
+        sys_abortfQuiet("\nError opening %s\n\n", "capture directory");
     }
+    SetCaptureDirectory(capture);
+}
 
-    // 13: debug logs; the server is a host process, so it gets the host directory.
+// 13: the debug logs; the server is a host process, so it gets the host directory.
+void SetUpDebugLogs() {
     LogDir.Set(TextOf(Psystem->log_directory()));
     if (!LogDir.Exists() && !MakeDirectory(LogDir)) {
         sys_abortfQuiet("\nError opening %s\n\n", "Failed to create log directory");
     }
-    {
-        const std::string hostLogDir = LogDir.HostPath();
-        SetDebugLogFilePath(hostLogDir.c_str(), Psystem->log_files()->StoredValue(),
-                            Psystem->log_file_size_kb()->StoredValue());
-    }
+    const std::string hostLogDir = LogDir.HostPath();
+    SetDebugLogFilePath(hostLogDir.c_str(), Psystem->log_files()->StoredValue(),
+                        Psystem->log_file_size_kb()->StoredValue());
+}
 
-    // 14: colour tables.
-    {
-        DirName mainDir = driveTable.CurrentDir();
-        mainDir.Set(TextOf(Psystem->main_parameter_path()));
-        const FileName colorFile(mainDir, FileBase("color.par"));
-        colorTables = new (heap::Main()) ColorTables(colorFile);
-        if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
-    }
+// 14: the colour tables.
+void LoadColorTables() {
+    const FileName colorFile(MainParameterDir(), FileBase("color.par"));
+    colorTables = new (heap::Main()) ColorTables(colorFile);
+    if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
+}
 
-    // 15: debug settings (the in-program debug window itself does not exist yet).
-    DebugSettings(true);
-
-    // 16-17: offline file manager, controller.
+// 16-17: the offline file manager, then the controller; without one the run is in
+// workstation mode (not saved).
+void StartOfflineFilesAndController() {
     OfflineFileMgr::Initialize();
-    if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) {
-        if (!DownloadDspFirmware()) {
-            Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);
-            Psystem->workstation_mode()->MarkSet(false);
-        } else {
-            WriteDefaultPiezoValues();
-        }
+    if (Psystem->workstation_mode()->StoredIndex() == system_plist::kModeWorkstation) return;
+    if (!DownloadDspFirmware()) {
+        Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);
+        Psystem->workstation_mode()->MarkSet(false);
+    } else {
+        WriteDefaultPiezoValues();
     }
+}
 
-    // 18-19.
+// 18-19: the second product text and the named heaps.
+void MakeNamedHeaps(const std::string& product2) {
     SetProductName(product2.c_str());
     permHeap = new (heap::Main()) heap("perm");
     conHeap = new (heap::Main()) heap("con");
     capHeap = new (heap::Main()) heap("cap");
+}
 
-    // 20: equipment.
+// 20: the equipment list; an unreadable file is only logged.
+void LoadEquipment() {
     Pequip = new equip_plist();
     Pequip->Init();
     TraceServiceCall("Pequip");
     if (const char* equipFile = TextOf(Psystem->equipment_file()); *equipFile) {
         if (Pequip->Load(equipFile) != 0) Debug("Unable to read equip file %s", equipFile);
     }
+}
 
-    // 21-22: serial ports, mail settings.
+// 21-22: serial ports, mail settings.
+void SetUpSerialPortsAndMail() {
     serialPorts = new (heap::Main()) RS232Manager();
-    {
-        const bool mailErrors = Psystem->mail_errors()->StoredIndex() == system_plist::kEnabled;
-        MailConfigure(NoneIfEmpty(TextOf(Psystem->mail_errors_mailhost())),
-                      mailErrors ? NoneIfEmpty(TextOf(Psystem->mail_errors_to())) : nullptr,
-                      NoneIfEmpty(TextOf(Psystem->mail_errors_from_address())),
-                      NoneIfEmpty(TextOf(Psystem->mail_errors_from_name())));
-    }
+    const bool mailErrors = Psystem->mail_errors()->StoredIndex() == system_plist::kEnabled;
+    MailConfigure(NoneIfEmpty(TextOf(Psystem->mail_errors_mailhost())),
+                  mailErrors ? NoneIfEmpty(TextOf(Psystem->mail_errors_to())) : nullptr,
+                  NoneIfEmpty(TextOf(Psystem->mail_errors_from_address())),
+                  NoneIfEmpty(TextOf(Psystem->mail_errors_from_name())));
+}
 
-    // 23-24: the user interface.
-    {
-        DisplayRequestRecord init{};
-        init.code = kDisplayInitialize;
-        if (!DisplayRequest(init)) sys_abort("Gui failied to initialize");
-    }
+// 23-24: the user interface.
+void StartUserInterface() {
+    DisplayRequestRecord init{};
+    init.code = kDisplayInitialize;
+    if (!DisplayRequest(init)) sys_abort("Gui failied to initialize");
     guiObject = new (heap::Main()) Gui();
     guiObject->SetUp(0);
     grDevice = new GrDevice();
     grDevice->Open();
     mouseCursor = new (heap::Main()) MouseCursor();
     ImageWindowSetMode(1);
-    {
-        DisplayRequestRecord mainWindow{};
-        mainWindow.code = kDisplayMainWindow;
-        mainWindow.handle = guiObject->MainWindowHandle();
-        DisplayRequest(mainWindow);
-    }
+    DisplayRequestRecord mainWindow{};
+    mainWindow.code = kDisplayMainWindow;
+    mainWindow.handle = guiObject->MainWindowHandle();
+    DisplayRequest(mainWindow);
+}
 
-    // 25-27.
+// 25-27: the automated-processing instance, the debug window, the debug-mode note.
+void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
     if (InstanceNumber != 0) {
         corvInstance = new CorvInstance(guiObject->MainWindowHandle(), InstanceNumber,
                                         DebugMode != 0 || cl.debugWindow, argc > 0 ? argv[0] : "");
@@ -351,8 +370,11 @@ int CoreBoot(int argc, char** argv) {
         TraceServiceCall("DebugWindowShow");
     }
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
+}
 
-    // 28-32.
+// 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
+// offline parameters.
+void StartServices() {
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) ConfigureIllumination();
@@ -362,29 +384,38 @@ int CoreBoot(int argc, char** argv) {
     offlineParms = new (heap::Main()) OfflineParms();
     offlineParms->Init();
     if (LoadOfflineParms(*offlineParms) != 0) sys_abort("Error reading offline.par file");
+}
 
-    // 33: the main loop, in a fiber of its own.
-    {
-        FnAction loop(FnRef(&RunMainLoop), 1, ActionArgs::List(acInt));
-        ActionCall(&loop);
-        TraceServiceCall("MainLoop");
-    }
+// 33: the main loop, in a fiber of its own.
+void StartMainLoop() {
+    FnAction loop(FnRef(&RunMainLoop), 1, ActionArgs::List(acInt));
+    ActionCall(&loop);
+    TraceServiceCall("MainLoop");
+}
 
-    // 34-38.
-    if (SystemParMissing) {
-        if (!AskNoYes("Warning", "Missing system.par\nContinue with defaults?")) {
-            AskOk("Exit", "Program will now exit.");
-            RequestExit();
-        } else {
-            SayWarning("Program will continue, using default 'system.par' settings.\n"
-                       "Contact support personal to verify setup.");
-        }
+// 34: a missing system file is asked about once the main loop runs.
+void AskAboutMissingSystemPar() {
+    if (!SystemParMissing) return;
+    if (!AskNoYes("Warning", "Missing system.par\nContinue with defaults?")) {
+        AskOk("Exit", "Program will now exit.");
+        RequestExit();
+    } else {
+        SayWarning("Program will continue, using default 'system.par' settings.\n"
+                   "Contact support personal to verify setup.");
     }
+}
+
+// 35-36: real time when asked for, then the shell's window.
+void EnterRealTimeAndShowWindow() {
     if (GoRealTimeAtStart || Psystem->user_interface()->StoredIndex() != 0) {
         while (!UiLoopEnabled()) Yield();
         GoRealTime();
     }
     if (CGuiManager::GetGuiEnabled()) CGuiManager::ShowWindow();
+}
+
+// 37-38: the warning on unknown switches, then the start-up script.
+void WarnAndRunStartupScript(const CommandLine& cl) {
     if (cl.notRecognised) {
         AskOk("WARNING", "Command line argument(s) not recognized.\n%s%s",
               "Check the argument(s) you used with quill.exe before proceeding.\n", kCommandLineUsage);
@@ -397,6 +428,32 @@ int CoreBoot(int argc, char** argv) {
             RequestExit();
         }
     }
+}
+
+}  // namespace
+
+int CoreBoot(int argc, char** argv) {
+    const std::string product2 = SetIdentityTexts();
+    const CommandLine cl = ReadCommandLine(argc, argv);
+    LoadSystemList(FindInstrumentDirectory(cl));
+    MakeParameterDirectory();
+    LoadPanelStateAndDirectories();
+    SetUpCaptureDirectory();
+    SetUpDebugLogs();
+    LoadColorTables();
+    // 15: debug settings (the in-program debug window itself does not exist yet).
+    DebugSettings(true);
+    StartOfflineFilesAndController();
+    MakeNamedHeaps(product2);
+    LoadEquipment();
+    SetUpSerialPortsAndMail();
+    StartUserInterface();
+    StartInstanceAndDebugWindow(cl, argc, argv);
+    StartServices();
+    StartMainLoop();
+    AskAboutMissingSystemPar();
+    EnterRealTimeAndShowWindow();
+    WarnAndRunStartupScript(cl);
     return 0;
 }
 
