@@ -89,13 +89,16 @@ bool IsOwnTempFileName(const std::string& name) {
     return true;
 }
 
-int RemoveStaleTempFiles(const std::string& hostDir, std::time_t before) {
+int RemoveStaleTempFiles(const std::string& hostDir, const timespec& before) {
+    const auto older = [&before](const timespec& t) {
+        return t.tv_sec < before.tv_sec || (t.tv_sec == before.tv_sec && t.tv_nsec < before.tv_nsec);
+    };
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!IsOwnTempFileName(it->path().filename().string())) continue;
         struct stat st {};
-        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_mtime >= before) continue;
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !older(st.st_mtim)) continue;
         if (unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;

@@ -36,8 +36,8 @@ std::string KeepUnreadableFile(const std::string& hostPath);
 // The name pattern of SafeWriteFile's temporary files.
 bool IsOwnTempFileName(const std::string& name);
 // Removes the program's own temporary files in the host directory that were last written
-// before `before`; answers how many went.
-int RemoveStaleTempFiles(const std::string& hostDir, std::time_t before);
+// before `before` (a CLOCK_REALTIME time); answers how many went.
+int RemoveStaleTempFiles(const std::string& hostDir, const timespec& before);
 
 // True when the host directory holds nothing but what a first start leaves behind (the
 // program's temporary files, its lock file): a directory to set up as a new one.

@@ -87,7 +87,7 @@ bool debugWindowOpen = false;
 int imageWindowNesting = 0;
 
 // When this run started: the program's temporary files older than that are leftovers.
-std::time_t startTime = 0;
+timespec startTime{};
 // Held for the life of the process; the kernel lets go of it however the process ends.
 InstrumentDirLock instrumentLock;
 // system.par could not be read and could not be kept aside either: it is not written this run.
@@ -330,7 +330,7 @@ namespace {
 
 // 1-3: the identity texts; answers the product text that step 18 puts in place.
 std::string SetIdentityTexts() {
-    startTime = std::time(nullptr);
+    clock_gettime(CLOCK_REALTIME, &startTime);
     SetProductName(kProductText);
     SetVersionText(kVersionText);
     SetUserName(std::getenv("USER"));

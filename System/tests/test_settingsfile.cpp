@@ -96,7 +96,8 @@ TEST(SettingsFiles, OnlyTheProgramsOwnStaleTemporaryFilesAreRemoved) {
     fs::create_directory(dir + "/qvtdir000.tmp");
     Age(dir + "/qvtdir000.tmp", 60);
 
-    EXPECT_EQ(RemoveStaleTempFiles(dir, std::time(nullptr) - 10), 1);
+    const timespec tenSecondsAgo{std::time(nullptr) - 10, 0};
+    EXPECT_EQ(RemoveStaleTempFiles(dir, tenSecondsAgo), 1);
     EXPECT_FALSE(fs::exists(dir + "/qvtabc123.tmp"));
     EXPECT_TRUE(fs::exists(dir + "/qvtzz9999.tmp"));
     EXPECT_TRUE(fs::is_directory(dir + "/qvtdir000.tmp"));
