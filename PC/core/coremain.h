@@ -4,7 +4,10 @@
 //
 // Instrument directory: where system.par lives. It is $QUILL_ROOT or, when that is unset,
 // ~/.local/share/quill (made, with a default system.par, when missing); -c takes the current
-// directory instead, -s<file> the directory of that file. Every drive letter maps to it.
+// directory instead, -s<file> the directory of that file. Every drive letter maps to it. The
+// start-up locks it for this process (a second plain start ends with kExitInstrumentDirInUse),
+// removes the program's stale temporary files and sets a directory holding nothing of the
+// operator's up as a new one; settings files that cannot be read are kept as "<name>.bad".
 #pragma once
 #include <cstdint>
 #include <string>

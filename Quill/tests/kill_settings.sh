@@ -3,7 +3,7 @@
 # an instrument directory, and checks that every settings file is whole afterwards (the old one
 # or a new one, never a cut one or a temporary file left in use) and that the next start works.
 # Also checks that a second plain start on a directory in use is refused with exit status 3 and
-# a message naming the running instance.
+# a message naming the running instance, and that a save failing at close ends with status 4.
 # Usage: kill_settings.sh <Quill program> [seed] [runs]
 set -u
 
@@ -104,6 +104,21 @@ echo exit >&3
 wait_for_end 50 || fail "first start: still running 5 s after \"exit\""
 [ "$status" -eq 0 ] || fail "first start: exit status $status"
 check_whole "$base" "first start"
+
+# A save that fails at close (the instrument directory taken away while the program runs): the
+# failure is reported with the system's reason, no fatal path, exit status 4; the files stay.
+gone="$work/gone"
+cp -a "$base" "$gone"
+start "$gone"
+wait_for_text "the core shows the main frame" 50 || fail "failed save: the program did not start"
+mv "$gone" "$gone.kept"
+echo exit >&3
+wait_for_end 50 || fail "failed save: still running 5 s after \"exit\""
+[ "$status" -eq 4 ] || fail "failed save: exit status $status, not 4"
+grep -qF 'Quill: Error opening c:\system.par: No such file or directory' "$work/err" ||
+    fail "failed save: no report naming the file and the reason"
+grep -qE 'sys_abort called|FATAL ERROR' "$work/err" && fail "failed save: it went through the fatal path"
+cmp -s "$base/system.par" "$gone.kept/system.par" || fail "failed save: system.par changed"
 
 for run in $(seq 1 "$runs"); do
     dir="$work/run$run"
