@@ -32,6 +32,7 @@
 #include "PC/recipes/recipes.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
+#include "PC/toolkit/panelstate.h"
 #include "PC/tune/tune.h"
 #include "System/action.h"
 #include "System/binfile.h"
@@ -417,6 +418,9 @@ void MakeParameterDirectory() {
 void LoadPanelStateAndDirectories() {
     ResetDefaultProfile();
     TraceServiceCall("ResetDefaultProfile");
+    // The panel state refuses such a file and never writes over it.
+    if (const std::string pan = HostPathOf(panelState.FilePath().c_str()); SettingsFileTooLarge(pan))
+        NoteForOperator(Printed("%s is larger than 4 MiB; it is not read and is kept as it is.", FileNameOf(pan).c_str()));
     LoadCurrentDirs();
     SetLocalBinFiles(TextOf(Psystem->local_bin_files()));
 }

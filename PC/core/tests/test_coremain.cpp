@@ -673,6 +673,8 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         Boot(root, Args{"quill"});
         Shutdown();
         EXPECT_TRUE(ReadFile(root + "/par/default.pan") == huge);
+        EXPECT_NE(Logged().find("CoreMain: default.pan is larger than 4 MiB; it is not read and is kept as it is."),
+                  std::string::npos);
         EXPECT_NE(Logged().find("PanelState: \"c:\\par\\default.pan\" is larger than 4 MiB and is not read; the file "
                                 "is kept as it is"),
                   std::string::npos)
