@@ -17,7 +17,7 @@ std::shared_ptr<DspDriver>& Installed() {
     return backend;
 }
 
-// What GetDspDriver answers without a backend: the device does not exist, so nothing opens.
+// The device does not exist, so nothing opens.
 class NoBoardDriver final : public DspDriver {
 public:
     std::uint32_t Open(const char*) override {
@@ -61,7 +61,11 @@ DspDriver& GetDspDriver() {
     // The registry keeps the backend alive until it is replaced; callers must not hold the
     // reference across SetDspDriverBackend.
     if (DspDriver* backend = GetDspDriverBackend().get()) return *backend;
-    static NoBoardDriver none;
+    return *NoDspBoard();
+}
+
+std::shared_ptr<DspDriver> NoDspBoard() {
+    static const std::shared_ptr<DspDriver> none = std::make_shared<NoBoardDriver>();
     return none;
 }
 

@@ -88,8 +88,10 @@ public:
 void SetDspDriverBackend(std::shared_ptr<DspDriver> backend);
 // The backend in use; null when none is installed.
 std::shared_ptr<DspDriver> GetDspDriverBackend();
-// The backend in use or, when none is installed, a driver without a device: its Open answers
-// kDspErrorNoDevice and every other call fails with kDspErrorNotOpen.
+// The backend in use or, when none is installed, NoDspBoard().
 DspDriver& GetDspDriver();
+// A driver without a device, for callers that need one when no backend is installed: its Open
+// answers kDspErrorNoDevice and every other call fails with kDspErrorNotOpen. Never installed.
+std::shared_ptr<DspDriver> NoDspBoard();
 
 }  // namespace platform

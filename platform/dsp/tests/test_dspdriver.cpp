@@ -49,6 +49,7 @@ TEST(DspDriverRegistry, WithoutABackendThereIsNoBoard) {
     EXPECT_EQ(GetDspDriverBackend(), nullptr);
     // Nothing stands in for a board: the device is missing and no request succeeds.
     DspDriver& none = GetDspDriver();
+    EXPECT_EQ(&none, NoDspBoard().get());
     EXPECT_EQ(none.Open(kDspDevicePath), kDspErrorNoDevice);
     EXPECT_FALSE(none.IsOpen());
     std::uint32_t word = 0;
