@@ -2,8 +2,8 @@
 // through one DspDriver backend: device open with a revision check, buffered control requests
 // with exact input and output byte counts, posted (overlapped) reads whose completion routine
 // runs as a queued call on a chosen thread, cancellation, and the board's dual-port RAM.
-// The backend in use is process-wide and chosen by the program (the virtual instrument of sim/
-// is one); there is none until one is installed.
+// The backend in use is process-wide; the program installs it at start-up, and until then there
+// is none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
