@@ -1,5 +1,6 @@
 #include "PC/core/coremain.h"
 #include "PC/core/servicehooks.h"
+#include "PC/core/virtualinstrument.h"
 
 #include <unistd.h>
 
@@ -32,7 +33,6 @@
 #include "PC/recipes/recipes.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
-#include "PC/toolkit/panelstate.h"
 #include "PC/tune/tune.h"
 #include "System/action.h"
 #include "System/binfile.h"
@@ -42,6 +42,7 @@
 #include "System/fatal.h"
 #include "System/heap.h"
 #include "System/lastdump.h"
+#include "System/panelstate.h"
 #include "System/processman.h"
 #include "System/servicetrace.h"
 #include "System/settingsfile.h"
@@ -452,10 +453,11 @@ void LoadColorTables() {
     if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
 }
 
-// 16-17: the offline file manager, then the controller; without one the run is in
-// workstation mode (not saved).
-void StartOfflineFilesAndController() {
+// 16-17: the offline file manager, then the controller (the virtual instrument unless switched
+// off); without one the run is in workstation mode (not saved).
+void StartOfflineFilesAndController(const CommandLine& cl) {
     OfflineFileMgr::Initialize();
+    ChooseController(cl);
     if (Psystem->workstation_mode()->StoredIndex() == system_plist::kModeWorkstation) return;
     if (!DownloadDspFirmware()) {
         Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);
@@ -620,7 +622,7 @@ int CoreBoot(int argc, char** argv) {
     LoadColorTables();
     // 15: debug settings (the in-program debug window itself does not exist yet).
     DebugSettings(true);
-    StartOfflineFilesAndController();
+    StartOfflineFilesAndController(cl);
     MakeNamedHeaps(product2);
     LoadEquipment();
     SetUpSerialPortsAndMail();
