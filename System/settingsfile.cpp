@@ -79,14 +79,24 @@ std::string KeepUnreadableFile(const std::string& hostPath) {
     return {};
 }
 
-bool IsOwnTempFileName(const std::string& name) {
-    // "qvt" + six letters or digits + ".tmp", as SafeWriteFile makes them.
-    if (name.size() != 13 || name.compare(0, 3, "qvt") != 0 || name.compare(9, 4, ".tmp") != 0) return false;
-    for (std::size_t i = 3; i < 9; ++i) {
-        const char c = name[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+namespace {
+
+bool AllOf(const std::string& text, std::size_t from, std::size_t count, bool upperToo) {
+    for (std::size_t i = from; i < from + count; ++i) {
+        const char c = text[i];
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (upperToo && c >= 'A' && c <= 'Z'))) return false;
     }
     return true;
+}
+
+}  // namespace
+
+bool IsOwnTempFileName(const std::string& name) {
+    // "qvt" + six letters or digits + ".tmp", as SafeWriteFile makes them.
+    if (name.size() == 13 && name.compare(0, 3, "qvt") == 0 && name.compare(9, 4, ".tmp") == 0)
+        return AllOf(name, 3, 6, false);
+    // "quill.reg." + six letters or digits, the registry's (mkstemp).
+    return name.size() == 16 && name.compare(0, 10, "quill.reg.") == 0 && AllOf(name, 10, 6, true);
 }
 
 int RemoveStaleTempFiles(const std::string& hostDir, const timespec& before) {

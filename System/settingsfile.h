@@ -9,9 +9,9 @@
 //   "<name>.bad1", ".bad2", ... when that exists) before anything is written, so that the
 //   defaults written later never replace it.
 // - Settings files larger than kSettingsFileSizeLimit are refused unread and kept as they are.
-// - Start-up removes the program's own temporary files ("qvt*.tmp") that a killed save left in
-//   the instrument directory, and locks the directory ("quill.lock", flock) for the running
-//   instance; the kernel releases the lock when the process ends, however it ends.
+// - Start-up removes the program's own temporary files ("qvt*.tmp", "quill.reg.*") that a killed
+//   save left in the instrument directory, and locks the directory ("quill.lock", flock) for the
+//   running instance; the kernel releases the lock when the process ends, however it ends.
 #pragma once
 #include <cstdint>
 #include <ctime>
@@ -33,7 +33,7 @@ bool SettingsFileTooLarge(const std::string& hostPath);
 // host path, or an empty text (errno set) when it could not be moved.
 std::string KeepUnreadableFile(const std::string& hostPath);
 
-// The name pattern of SafeWriteFile's temporary files.
+// The name patterns of the program's temporary files (SafeWriteFile's, the registry's).
 bool IsOwnTempFileName(const std::string& name);
 // Removes the program's own temporary files in the host directory that were last written
 // before `before` (a CLOCK_REALTIME time); answers how many went.

@@ -492,8 +492,9 @@ int parmlist::Load(const char* name) {
     }
     std::string content;
     if (!ReadWholeFile(host, content) || content.empty()) return 1;
-    // Files edited with other tools: a byte-order mark, LF-only or CR-only line ends.
-    content = NormalizeSettingsText(std::move(content));
+    // Text lists edited with other tools: a byte-order mark, LF-only or CR-only line ends.
+    DropByteOrderMark(content);
+    if (content.rfind("\\*", 0) == 0) content = NormalizeSettingsText(std::move(content));
     if (ListKindOfHeader(content.c_str(), content.c_str() + content.size()) != kind_) return 1;
     const char* cursor = content.c_str();
     const int result = ReadText(cursor, content.c_str(), content.c_str() + content.size() + 1);

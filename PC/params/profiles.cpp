@@ -621,13 +621,21 @@ void LoadProfileLists() {
         Debug("Profile: no bag file %s\n", bag);
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!SettingsFileTooLarge(bag)) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    DropByteOrderMark(text);
     const char* start = text.c_str();
     const char* end = start + text.size();
     const char* cursor = start;
     for (parmlist* list : lists) {
         if (list->ReadFile(cursor, start, end) != 0) {
             Debug("Profile: %s of %s could not be read\n", list->KindName(), bag);
+            // Saving the lists would write over what could not be read: it is kept aside first.
+            if (const std::string kept = KeepUnreadableFile(bag); !kept.empty()) {
+                const std::string note = std::string(bag) + " could not be read; it is kept as " + kept + ".";
+                Say("Warning", note.c_str());
+            }
             break;
         }
     }

@@ -85,20 +85,24 @@ TEST(SettingsFiles, TheSizeLimitRefusesOnlyWhatIsAboveIt) {
 
 TEST(SettingsFiles, OnlyTheProgramsOwnStaleTemporaryFilesAreRemoved) {
     const std::string dir = MakeTempDir();
-    const char* const kept[] = {"qvtabc12.tmp", "qvtabc123.tmpx", "qvtABC123.tmp", "xqvtabc123.tmp", "notes.txt"};
+    const char* const kept[] = {"qvtabc12.tmp", "qvtabc123.tmpx", "qvtABC123.tmp", "xqvtabc123.tmp", "notes.txt",
+                                "quill.reg", "quill.reg.bad", "quill.reg.Ab3de"};
     for (const char* name : kept) {
         Write(dir + "/" + name, "x");
         Age(dir + "/" + name, 60);
     }
     Write(dir + "/qvtabc123.tmp", "stale");
     Age(dir + "/qvtabc123.tmp", 60);
+    Write(dir + "/quill.reg.Ab3dZ9", "stale");
+    Age(dir + "/quill.reg.Ab3dZ9", 60);
     Write(dir + "/qvtzz9999.tmp", "being written now");
     fs::create_directory(dir + "/qvtdir000.tmp");
     Age(dir + "/qvtdir000.tmp", 60);
 
     const timespec tenSecondsAgo{std::time(nullptr) - 10, 0};
-    EXPECT_EQ(RemoveStaleTempFiles(dir, tenSecondsAgo), 1);
+    EXPECT_EQ(RemoveStaleTempFiles(dir, tenSecondsAgo), 2);
     EXPECT_FALSE(fs::exists(dir + "/qvtabc123.tmp"));
+    EXPECT_FALSE(fs::exists(dir + "/quill.reg.Ab3dZ9"));
     EXPECT_TRUE(fs::exists(dir + "/qvtzz9999.tmp"));
     EXPECT_TRUE(fs::is_directory(dir + "/qvtdir000.tmp"));
     for (const char* name : kept) EXPECT_TRUE(fs::exists(dir + "/" + name)) << name;
