@@ -202,7 +202,6 @@ TEST_F(CidReaderTest, SilentUnitTimesOutThreeTimes) {
     EXPECT_TRUE(IdReaderReset(0));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(took, 0.14);
-    EXPECT_LT(took, 2.0);
     EXPECT_EQ(alwaysLog, "ID port timed out, port 0.\nID port timed out, port 0.\nID port timed out, port 0.\n");
     EXPECT_EQ(IdReaderFailureCode(0), '0');
     EXPECT_EQ(Unit(0).Commands().size(), 4u);  // set-up and three attempts

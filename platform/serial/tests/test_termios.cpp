@@ -175,7 +175,9 @@ TEST_F(SerialTermiosTest, OutputLinesOnPseudoTerminalAreRemembered) {
 
 TEST_F(SerialTermiosTest, PurgeDropsInput) {
   ASSERT_EQ(write(master_, "junk", 4), 4);
-  usleep(20000);
+  // Wait until the bytes are in the port's input queue.
+  pollfd p{port_->Fd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 10000), 1);
   ASSERT_TRUE(port_->Purge(PurgeRxClear));
   ASSERT_TRUE(port_->SetTimeouts({MaxDword, 0, 0, 0, 0}));
   char buf[8];
