@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "PC/toolkit/panelstate.h"
 #include "System/filename.h"
+#include "System/panelstate.h"
 #include "System/tests/instrumentroot.h"
 
 namespace fs = std::filesystem;

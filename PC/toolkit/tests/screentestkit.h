@@ -24,6 +24,7 @@
 #include "PC/toolkit/native/imagewindow.h"
 #include "PC/toolkit/native/nativewindow.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
+#include "System/panelstate.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/window.h"

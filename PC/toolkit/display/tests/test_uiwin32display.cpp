@@ -8,8 +8,8 @@
 
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/core/uievent.h"
-#include "PC/toolkit/panelstate.h"
 #include "PC/toolkit/tests/screentestkit.h"
+#include "System/panelstate.h"
 #include "platform/ui/font.h"
 
 namespace {
