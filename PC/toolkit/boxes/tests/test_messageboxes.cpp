@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/boxes/tests/boxestest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "platform/ui/guithread.h"
 
-using namespace btk;
+using namespace tkt;
 
 namespace {
 
