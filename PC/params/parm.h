@@ -150,6 +150,9 @@ protected:
     // The shared 20-byte base part of the state record.
     bool SaveBase(char*& cursor, const char* end);
     bool RestoreBase(const char*& cursor, const char* end);
+    // The state record of the one-word values: the value's 32 bits, then the base part.
+    bool SaveWord(char*& cursor, const char* end, std::uint32_t word);
+    bool RestoreWord(const char*& cursor, const char* end, std::uint32_t& word);
     static constexpr std::size_t kBaseRecordSize = 20;
 
     parm* linkTarget_ = nullptr;
