@@ -117,18 +117,23 @@ CIPSpanningLine* CIPGrid::newSpanningLine(int pos) const { return new CIPSpannin
 
 int CIPGrid::linePosition(const CIPPoint& p) const { return p.y; }
 
-void CIPGrid::makeGrid() {
+void CIPGrid::makeLinesOfShape(bool byColumns) {
   clearGrid();
-  if (shape != nullptr && !shape->sides.empty()) {
+  CIPShape* s = shape;
+  if (s != nullptr && !s->sides.empty()) {
     FillScratch scratch;
-    for (int r = shape->yMin; r <= shape->yMax; ++r) {
-      CIPSpanningLine* line = newSpanningLine(r);
+    const int from = byColumns ? s->xMin : s->yMin;
+    const int to = byColumns ? s->xMax : s->yMax;
+    for (int pos = from; pos <= to; ++pos) {
+      CIPSpanningLine* line = newSpanningLine(pos);
       attachNext(line);
-      fillScanLine(line, shape, r, false, scratch);
+      fillScanLine(line, s, pos, byColumns, scratch);
     }
   }
   setNumPointsInGrid();
 }
+
+void CIPGrid::makeGrid() { makeLinesOfShape(false); }
 
 CIPSpanningLine* CIPGrid::addLineSegment(CIPLine* seg) {
   if (seg == nullptr) return nullptr;
@@ -620,18 +625,7 @@ CIPSpanningLine* CIPVGrid::newSpanningLine(int pos) const { return new CIPVSpann
 
 int CIPVGrid::linePosition(const CIPPoint& p) const { return p.x; }
 
-void CIPVGrid::makeGrid() {
-  clearGrid();
-  if (shape != nullptr && !shape->sides.empty()) {
-    FillScratch scratch;
-    for (int c = shape->xMin; c <= shape->xMax; ++c) {
-      CIPSpanningLine* line = newSpanningLine(c);
-      attachNext(line);
-      fillScanLine(line, shape, c, true, scratch);
-    }
-  }
-  setNumPointsInGrid();
-}
+void CIPVGrid::makeGrid() { makeLinesOfShape(true); }
 
 void CIPVGrid::makeGrid(CIPGrid* rows) {
   clearGrid();
