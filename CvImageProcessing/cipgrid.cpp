@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CvImageProcessing/cipchain.h"
 #include "CvImageProcessing/ciplsq.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipmath.h"
@@ -479,32 +480,10 @@ void CIPGrid::changeData(CIProcessing* p, int v) {
 }
 
 bool CIPGrid::sumCoordinates(CIProcessing* p, float& sx, float& sy, float& sz, float& n) {
-  sx = sy = sz = n = 0.0f;
-  for (CIPSpanningLine* l = first; l != nullptr; l = l->next) {
-    float a = 0, b = 0, c = 0, k = 0;
-    if (l->sumCoordinates(p, a, b, c, k)) {
-      sx += a;
-      sy += b;
-      sz += c;
-      n += k;
-    }
-  }
-  return n != 0.0f;
+  return sumChainCoordinates(first, p, sx, sy, sz, n);
 }
 
-bool CIPGrid::sumData(CIProcessing* p, double& s, float& n) {
-  s = 0.0;
-  n = 0.0f;
-  for (CIPSpanningLine* l = first; l != nullptr; l = l->next) {
-    double a = 0.0;
-    float k = 0.0f;
-    if (l->sumData(p, a, k)) {
-      s += a;
-      n += k;
-    }
-  }
-  return n != 0.0f;
-}
+bool CIPGrid::sumData(CIProcessing* p, double& s, float& n) { return sumChainData(first, p, s, n); }
 
 namespace {
 
