@@ -896,25 +896,28 @@ ParmValue* ParmValueC::SecondValue() { return dynamic_cast<ParmValue*>(second_->
 
 int ParmValueC::ScaleOfKind(int kind) { return kind == 1 ? 4 : ParmValue::ScaleOfKind(kind); }
 
-void ParmValueC::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
+bool ParmValueC::SecondFactor(int scale, Meas& factor) {
     ParmValue* target = scale != 4 ? SecondValue() : nullptr;
-    if (target == nullptr || target == this) {
+    if (target == nullptr || target == this) return false;
+    target->Get(factor, scale);
+    return true;
+}
+
+void ParmValueC::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
+    Meas q;
+    if (!SecondFactor(scale, q)) {
         out = in;
         return;
     }
-    Meas q;
-    target->Get(q, scale);
     out = in * q;
 }
 
 void ParmValueC::ConvHardMeasFrom(Meas& out, const Meas& in, int scale) {
-    ParmValue* target = scale != 4 ? SecondValue() : nullptr;
-    if (target == nullptr || target == this) {
+    Meas q;
+    if (!SecondFactor(scale, q)) {
         out = in;
         return;
     }
-    Meas q;
-    target->Get(q, scale);
     out = SafeQuotient(in, q);
 }
 
