@@ -7,29 +7,20 @@
 namespace {
 
 // The own parameters: no list, configured at construction, deleted with their control.
-class OwnLong : public parm_long {
+template <class Integer>
+class OwnInteger : public Integer {
 public:
-    OwnLong(const char* label, int minimum, int maximum, int value) : parm_long(nullptr) {
-        SetLabelText(label);
-        SetLimits(minimum, maximum);
-        SetSteps(0, 1, 1);
-        stepDivisor_ = 20;
-        unitsA_ = 0;
-        value_ = value;
+    OwnInteger(const char* label, int minimum, int maximum, int value) : Integer(nullptr) {
+        this->SetLabelText(label);
+        this->SetLimits(minimum, maximum);
+        this->SetSteps(0, 1, 1);
+        this->stepDivisor_ = 20;
+        this->unitsA_ = 0;
+        this->value_ = value;
     }
 };
-
-class OwnHex : public parm_hex {
-public:
-    OwnHex(const char* label, int minimum, int maximum, int value) : parm_hex(nullptr) {
-        SetLabelText(label);
-        SetLimits(minimum, maximum);
-        SetSteps(0, 1, 1);
-        stepDivisor_ = 20;
-        unitsA_ = 0;
-        value_ = value;
-    }
-};
+using OwnLong = OwnInteger<parm_long>;
+using OwnHex = OwnInteger<parm_hex>;
 
 bool IsLengthUnits(int index) {
     return index == kUnitsMicrometre || index == kUnitsNanometre || index == kUnitsMillimetre;
