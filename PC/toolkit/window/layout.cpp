@@ -24,6 +24,11 @@ UI_WINDOW* FrontWindow() {
 
 bool IsWindow(const UI_OBJECT* object) { return object && object->IsA(ID_WINDOW); }
 
+// Whether the span [lo, hi] starts or ends inside [otherLo, otherHi], or covers it.
+bool SpansMeet(int lo, int hi, int otherLo, int otherHi) {
+    return (lo >= otherLo && lo <= otherHi) || (hi >= otherLo && hi <= otherHi) || (lo <= otherLo && hi >= otherHi);
+}
+
 }  // namespace
 
 int LayoutCellWidth() { return displayObject ? displayObject->cellWidth : 1; }
@@ -298,9 +303,7 @@ Region LayoutItem::Pass1(const Region& area) {
             for (LayoutItem* s = p->FirstChild(); s && s != this; s = s->Next()) {
                 const Region& r = s->region;
                 if (sweepCode == LP_FLOW || sweepCode == LP_RIGHT || sweepCode == LP_LEFT) {
-                    const bool overlapsV = (region.top >= r.top && region.top <= r.bottom) ||
-                                           (region.bottom >= r.top && region.bottom <= r.bottom) ||
-                                           (region.top <= r.top && region.bottom >= r.bottom);
+                    const bool overlapsV = SpansMeet(region.top, region.bottom, r.top, r.bottom);
                     if (overlapsV && region.left <= r.right + hs + shiftX) {
                         region.left = r.right + hs + 1 + shiftX;
                         region.right = region.left + width - 1;
@@ -319,9 +322,7 @@ Region LayoutItem::Pass1(const Region& area) {
                         moved = true;
                     }
                 } else if (sweepCode == LP_BELOW_OVERLAPPING) {
-                    const bool overlapsH = (region.left >= r.left && region.left <= r.right) ||
-                                           (region.right >= r.left && region.right <= r.right) ||
-                                           (region.left <= r.left && region.right >= r.right);
+                    const bool overlapsH = SpansMeet(region.left, region.right, r.left, r.right);
                     if (overlapsH && region.top <= r.bottom + vs + shiftY) {
                         region.top = r.bottom + vs + 1 + shiftY;
                         region.bottom = region.top + height - 1;
