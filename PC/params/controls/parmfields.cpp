@@ -739,9 +739,7 @@ void ParmTextField::Init(LayoutItem* layout, Action* source, Action* changed, Ac
 
 ParmTextField::~ParmTextField() = default;
 
-// Sets the parameter's text; answers whether the shown text changed.
-void ParmTextField::ShowParameter() {
-    parm* p = Parameter();
+std::string ParmTextField::FormattedValue(parm* p) const {
     char value[kParmTextSize] = {};
     char units[kParmTextSize] = {};
     char label[kParmTextSize] = {};
@@ -750,8 +748,15 @@ void ParmTextField::ShowParameter() {
         p->Format(value, 2, units, label);
     }
     if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
-    if (std::strcmp(value, Text()) != 0) {
-        SetText(value);
+    return value;
+}
+
+// Sets the parameter's text; answers whether the shown text changed.
+void ParmTextField::ShowParameter() {
+    parm* p = Parameter();
+    const std::string value = FormattedValue(p);
+    if (std::strcmp(value.c_str(), Text()) != 0) {
+        SetText(value.c_str());
         if (screenID) Redisplay();
     } else if (screenID) {
         Redisplay();
@@ -760,19 +765,12 @@ void ParmTextField::ShowParameter() {
 
 bool ParmTextField::Refresh(bool notify) {
     parm* p = Parameter();
-    char value[kParmTextSize] = {};
-    char units[kParmTextSize] = {};
-    char label[kParmTextSize] = {};
-    {
-        Unlinked unlinked(p);
-        p->Format(value, 2, units, label);
-    }
-    if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
+    const std::string value = FormattedValue(p);
     const bool linkChanged = p->IsLinked() != binding_.linkedShown;
     binding_.linkedShown = p->IsLinked();
-    const bool changed = std::strcmp(value, Text()) != 0;
+    const bool changed = std::strcmp(value.c_str(), Text()) != 0;
     if (changed) {
-        SetText(value);
+        SetText(value.c_str());
         if (screenID) Redisplay();
         if (notify) RunChanged();
     } else if (linkChanged && screenID) {
@@ -816,15 +814,8 @@ int ParmTextField::Event(const UI_EVENT& event) {
         return UI_STRING::Event(event);
     case S_CREATE: {
         parm* p = Parameter();
-        char value[kParmTextSize] = {};
-        char units[kParmTextSize] = {};
-        char label[kParmTextSize] = {};
-        {
-            Unlinked unlinked(p);
-            p->Format(value, 2, units, label);
-        }
-        if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
-        if (std::strcmp(value, Text()) != 0) SetText(value);
+        const std::string value = FormattedValue(p);
+        if (std::strcmp(value.c_str(), Text()) != 0) SetText(value.c_str());
         binding_.linkedShown = p->IsLinked();
         return UI_STRING::Event(event);
     }

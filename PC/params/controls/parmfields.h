@@ -12,6 +12,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "PC/params/parm.h"
 #include "PC/toolkit/controls/uistring.h"
@@ -209,6 +210,9 @@ public:
 
 private:
     void Init(LayoutItem* layout, Action* source, Action* changed, Action* enable);
+    // The parameter's value text as the field shows it: formatted unlinked, cut to the field's
+    // maximum length.
+    std::string FormattedValue(parm* p) const;
     void ShowParameter();
     void RunChanged() { binding_.RunChanged(this); }
 
