@@ -335,6 +335,14 @@ bool parm::SaveBase(char*& cursor, const char* end) {
     return true;
 }
 
+template <class Scanned, class Value>
+void parm::ReadLinkedNumber(const char*& cursor, const char* number, Value& value) {
+    refresh_ = false;
+    Scanned scanned = 0;
+    if (ScanLinkedNumber(cursor, number, scanned, linked_)) value = static_cast<Value>(scanned);
+    set_ = true;
+}
+
 bool parm::SaveWord(char*& cursor, const char* end, std::uint32_t word) {
     if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
     Put32(cursor, end, word);
@@ -420,12 +428,7 @@ bool parm_long::WriteValue(char*& cursor, const char* end) {
     return EmitLinkedNumber(cursor, end, "%ld", static_cast<long>(value_), linked_);
 }
 
-void parm_long::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    int value = 0;
-    if (ScanLinkedNumber(cursor, "%d", value, linked_)) value_ = value;
-    set_ = true;
-}
+void parm_long::ReadValue(const char*& cursor) { ReadLinkedNumber<int>(cursor, "%d", value_); }
 
 bool parm_long::SaveState(char*& cursor, const char* end) {
     return SaveWord(cursor, end, static_cast<std::uint32_t>(value_));
@@ -443,12 +446,7 @@ bool parm_hex::WriteValue(char*& cursor, const char* end) {
     return EmitLinkedNumber(cursor, end, "0x%x", static_cast<unsigned>(value_), linked_);
 }
 
-void parm_hex::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    unsigned value = 0;
-    if (ScanLinkedNumber(cursor, "0x%x", value, linked_)) value_ = static_cast<std::int32_t>(value);
-    set_ = true;
-}
+void parm_hex::ReadValue(const char*& cursor) { ReadLinkedNumber<unsigned>(cursor, "0x%x", value_); }
 
 // ---- parm_float ---------------------------------------------------------------------------
 
@@ -522,12 +520,7 @@ bool parm_float::WriteValue(char*& cursor, const char* end) {
     return EmitLinkedNumber(cursor, end, "%g", static_cast<double>(value_), linked_);
 }
 
-void parm_float::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    float value = 0;
-    if (ScanLinkedNumber(cursor, "%f", value, linked_)) value_ = value;
-    set_ = true;
-}
+void parm_float::ReadValue(const char*& cursor) { ReadLinkedNumber<float>(cursor, "%f", value_); }
 
 bool parm_float::SaveState(char*& cursor, const char* end) { return SaveWord(cursor, end, FloatBits(value_)); }
 
