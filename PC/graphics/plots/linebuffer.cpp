@@ -33,6 +33,11 @@ void CpuRelax(int& spins) {
 
 std::int32_t NextIndex(std::int32_t index) { return (index + 1) % LineBuffer::kRingRecords; }
 
+std::int32_t IndexOf(std::uint64_t read) { return static_cast<std::int32_t>(read & 0xFFFFFFFFu); }
+std::uint64_t Moved(std::uint64_t read, std::int32_t index) {
+    return ((read >> 32) + 1) << 32 | static_cast<std::uint32_t>(index);
+}
+
 }  // namespace
 
 std::int32_t LineBufferLastFrameId() { return lastFrameId.load(kAcquire); }
@@ -88,6 +93,18 @@ LineBuffer::HalfShape LineBuffer::Shape(std::int32_t half) const {
             h.direction.load(kAcquire)};
 }
 
+std::int32_t LineBuffer::ReadIndex() const { return IndexOf(read_.load(kAcquire)); }
+
+bool LineBuffer::MoveReadFrom(std::uint64_t seen, std::int32_t index) {
+    return read_.compare_exchange_strong(seen, Moved(seen, index), std::memory_order_acq_rel);
+}
+
+void LineBuffer::MoveRead(std::int32_t index) {
+    std::uint64_t seen = read_.load(kAcquire);
+    while (!read_.compare_exchange_weak(seen, Moved(seen, index), std::memory_order_acq_rel)) {
+    }
+}
+
 // Writer side.
 
 bool LineBuffer::Fits(std::int32_t lineBytes, std::int32_t lines, std::int32_t line) const {
@@ -131,14 +148,14 @@ std::uint8_t* LineBuffer::BeginLine(std::int32_t lineBytes, std::int32_t lines, 
         half.direction.store(direction, kRelease);
         // A new shape, or a first line that follows no last line: the reader drops what it has
         // not read.
-        if (type != 1 || lastType_.load(kRelaxed) != 2) read_.store(write, kRelease);
+        if (type != 1 || lastType_.load(kRelaxed) != 2) MoveRead(write);
     }
     // Compared before the cap, as the screens expect: beyond 512 lines this runs at every line.
     const std::int64_t twice = 2 * static_cast<std::int64_t>(lines);
     if (twice != ringSize_.load(kRelaxed)) {
         ringSize_.store(static_cast<std::int32_t>(std::min<std::int64_t>(twice, kRingRecords)),
                         kRelease);
-        mark_.store(read_.load(kAcquire), kRelease);
+        mark_.store(ReadIndex(), kRelease);
     }
     half.line.store(line, kRelease);
     lastHalf_.store(h, kRelease);
@@ -171,12 +188,14 @@ std::int32_t LineBuffer::EndLine(std::int32_t tag, std::int32_t value) {
     record.tag.store(tag, kRelease);
     record.value.store(value, kRelease);
     const std::int32_t next = NextIndex(write);
+    // A full ring drops its oldest record. Whether it is full is decided before the new write
+    // position shows: after that, read reaching it is a reader that caught up.
+    const std::uint64_t read = read_.load(kAcquire);
+    std::int32_t mark = mark_.load(kAcquire);
     write_.store(next, kRelease);
-    // A full ring drops its oldest record; the reader may be moving read at the same time.
-    std::int32_t expected = next;
-    mark_.compare_exchange_strong(expected, NextIndex(next), std::memory_order_acq_rel);
-    expected = next;
-    read_.compare_exchange_strong(expected, NextIndex(next), std::memory_order_acq_rel);
+    if (mark == next) mark_.compare_exchange_strong(mark, NextIndex(next), std::memory_order_acq_rel);
+    // Should the reader take the oldest record meanwhile, its move stands.
+    if (IndexOf(read) == next) MoveReadFrom(read, NextIndex(next));
     return next;
 }
 
@@ -196,7 +215,8 @@ std::uint8_t* LineBuffer::ReadLine(std::int32_t& lineBytes, std::int32_t& lines,
     for (;;) {
         const std::uint32_t begun = ReadBegin();
         const std::int32_t write = write_.load(kAcquire);
-        std::int32_t read = read_.load(kAcquire);
+        const std::uint64_t seen = read_.load(kAcquire);
+        const std::int32_t read = IndexOf(seen);
         const std::int32_t at = rewind_ ? RewoundRead(write) : read;
         const Record& record = ring_[static_cast<std::size_t>(at)];
         std::uint8_t* address = record.address.load(kAcquire);
@@ -205,18 +225,22 @@ std::uint8_t* LineBuffer::ReadLine(std::int32_t& lineBytes, std::int32_t& lines,
         const std::int32_t recordTag = record.tag.load(kAcquire);
         const std::int32_t recordValue = record.value.load(kAcquire);
         if (!Unchanged(begun)) continue;
-        if (at != read && !read_.compare_exchange_strong(read, at, std::memory_order_acq_rel))
-            continue;
+        if (at != read && !MoveReadFrom(seen, at)) continue;
         rewind_ = false;
-        if (at == write) return nullptr;
+        if (at == write) {
+            haveReadSeen_ = false;
+            return nullptr;
+        }
         // A record two frames old whose half has since taken a larger shape would reach past
         // the half: it is passed over.
         if (address < shape.data ||
             static_cast<std::size_t>(address - shape.data) + static_cast<std::size_t>(shape.lineBytes) >
                 halfBytes_) {
-            NextLine();
+            MoveReadFrom(at != read ? Moved(seen, at) : seen, NextIndex(at));
             continue;
         }
+        readSeen_ = at != read ? Moved(seen, at) : seen;
+        haveReadSeen_ = true;
         lineBytes = shape.lineBytes;
         lines = shape.lines;
         line = recordLine;
@@ -228,14 +252,22 @@ std::uint8_t* LineBuffer::ReadLine(std::int32_t& lineBytes, std::int32_t& lines,
 }
 
 void LineBuffer::NextLine() {
-    std::int32_t read = read_.load(kAcquire);
+    // On from the line read last; if the writer moved read since (it dropped what was unread),
+    // its position stands and no unread line is skipped.
+    if (haveReadSeen_) {
+        haveReadSeen_ = false;
+        MoveReadFrom(readSeen_, NextIndex(IndexOf(readSeen_)));
+        return;
+    }
+    const std::uint64_t seen = read_.load(kAcquire);
+    const std::int32_t read = IndexOf(seen);
     if (read == write_.load(kAcquire)) return;  // nothing read: read never passes write
-    read_.compare_exchange_strong(read, NextIndex(read), std::memory_order_acq_rel);
+    MoveReadFrom(seen, NextIndex(read));  // the writer moved it meanwhile: its move stands
 }
 
 void LineBuffer::SetRewind(bool flag) {
     rewind_ = flag;
-    if (!flag) mark_.store(read_.load(kAcquire), kRelease);
+    if (!flag) mark_.store(ReadIndex(), kRelease);
 }
 
 std::uint8_t* LineBuffer::CurrentLine(std::int32_t& line, std::int32_t& direction) {

@@ -96,6 +96,10 @@ private:
     bool Fits(std::int32_t lineBytes, std::int32_t lines, std::int32_t line) const;
     void Refuse(std::int32_t lineBytes, std::int32_t lines, std::int32_t line);
     std::int32_t RewoundRead(std::int32_t write) const;
+    std::int32_t ReadIndex() const;
+    // Moves read from the position seen (false when it moved meanwhile), or from wherever it is.
+    bool MoveReadFrom(std::uint64_t seen, std::int32_t index);
+    void MoveRead(std::int32_t index);
 
     ProcessHeapBlock block_;
     std::size_t halfBytes_;
@@ -112,9 +116,14 @@ private:
     std::array<Record, kRingRecords> ring_;
     Field ringSize_{kRingRecords};
     Field write_{0};
-    Field read_{0};
+    // The read position with a count of its moves: the writer can lap the ring while a reader
+    // is switched out between looking at read and moving it, and the count keeps that reader
+    // from taking a position that came round again for the one it saw.
+    std::atomic<std::uint64_t> read_{0};
     Field mark_{0};
     bool rewind_ = false;         // reader's own
+    bool haveReadSeen_ = false;   // reader's own: read as it was when ReadLine gave a line
+    std::uint64_t readSeen_ = 0;
     bool lineOpen_ = false;       // writer's own: a line was begun and not yet ended
     bool refusalLogged_ = false;  // writer's own: this frame's first refusal is in the debug log
     std::atomic<std::uint32_t> refusedLines_{0};

@@ -1,10 +1,10 @@
-// LineBuffer between a writer thread and a reader thread: every record the reader takes is one
-// line's, whole, with its own half's shape; a refused line never shows; only intact frames are
-// captured. The writer runs a fixed number of frames; the reader drains the ring after it ends.
+// LineBuffer between a writer thread and a reader thread. The writer runs a fixed number of
+// frames; the reader reads while it runs and drains the ring after it ends.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -13,25 +13,24 @@
 
 namespace {
 
-// Each half always holds frames of its own shape, so a record read with the other half's shape,
-// or a line outside its frame, can only come from a torn read.
 struct Shape {
     std::int32_t lineBytes, lines, direction;
 };
-constexpr Shape kShapes[2] = {{96, 40, 0}, {160, 24, 1}};
-constexpr std::size_t kLen = 2 * 160 * 24;
-constexpr std::int32_t kFrames = 3000;
 
 // Frames with a refused line among them are never intact.
 bool Spoilt(std::int32_t frame) { return frame % 7 == 3; }
+std::uint32_t SpoiltFrames(std::int32_t frames) { return static_cast<std::uint32_t>((frames + 3) / 7); }
 
 std::int32_t Value(std::int32_t frame, std::int32_t line) { return frame * 1000 + line; }
 
-void Writer(LineBuffer& b, std::atomic<bool>& done) {
-    for (std::int32_t f = 0; f < kFrames; ++f) {
-        const Shape& s = kShapes[f % 2];
+// Writes every frame with its shape; a spoilt frame gets a line outside it half way. With
+// `last` the frame's last line is of type 2, so frames alternate between the halves.
+void WriteFrames(LineBuffer& b, std::int32_t frames, Shape (*shapeOf)(std::int32_t), bool last,
+                 std::atomic<bool>& done) {
+    for (std::int32_t f = 0; f < frames; ++f) {
+        const Shape s = shapeOf(f);
         for (std::int32_t i = 0; i < s.lines; ++i) {
-            const std::int32_t type = i == 0 ? 1 : (i == s.lines - 1 ? 2 : 0);
+            const std::int32_t type = i == 0 ? 1 : (last && i == s.lines - 1 ? 2 : 0);
             const std::int32_t line = s.direction != 0 ? s.lines - 1 - i : i;
             if (Spoilt(f) && i == s.lines / 2) {
                 b.BeginLine(s.lineBytes, s.lines, s.lines + 5, type, s.direction, f);
@@ -45,75 +44,117 @@ void Writer(LineBuffer& b, std::atomic<bool>& done) {
     done.store(true);
 }
 
-// What is wrong with one record, or empty.
-std::string Check(const std::uint8_t* address, const std::uint8_t* block, std::int32_t lineBytes,
-                  std::int32_t lines, std::int32_t line, std::int32_t tag, std::int32_t value,
-                  std::int32_t direction) {
-    if (value < 0) return "a refused line was read";
-    const std::int32_t frame = tag;
-    const std::int32_t half = frame % 2;
-    const Shape& s = kShapes[half];
-    if (value != Value(frame, line)) return "line and value of different lines";
-    if (lineBytes != s.lineBytes || lines != s.lines || direction != s.direction)
-        return "shape of the other half";
-    if (line < 0 || line >= lines) return "line outside its frame";
-    const std::uint8_t* expected = block + half * (kLen / 2) + line * s.lineBytes;
-    if (address != expected) return "address of another line";
-    return {};
-}
+// One record as ReadLine gave it.
+struct Record {
+    const std::uint8_t* address;
+    std::int32_t lineBytes, lines, line, tag, value, direction;
+};
 
-TEST(LineBufferThreads, ReaderNeverSeesATornLine) {
-    LineBuffer b(kLen);
-    std::int32_t line = 0, direction = 0;
-    const std::uint8_t* block = b.CurrentLine(line, direction);  // half 0 starts the block
+// Runs the writer on its own thread and reads on this one; `check` answers what is wrong with
+// a record (empty when nothing), `alsoEachPass` runs after every read attempt. Answers the first
+// faults found.
+std::vector<std::string> ReadWhileWriting(LineBuffer& b, std::int32_t frames,
+                                          Shape (*shapeOf)(std::int32_t), bool last,
+                                          const std::function<std::string(const Record&)>& check,
+                                          const std::function<std::string()>& alsoEachPass,
+                                          long& read) {
     std::atomic<bool> done{false};
-    std::thread writer(Writer, std::ref(b), std::ref(done));
-
-    long read = 0;
+    std::thread writer(WriteFrames, std::ref(b), frames, shapeOf, last, std::ref(done));
     std::vector<std::string> faults;
-    std::int32_t capturedFrames = 0;
-    b.ArmCapture();
+    auto note = [&faults](std::string fault) {
+        if (!fault.empty() && faults.size() < 5) faults.push_back(std::move(fault));
+    };
     for (;;) {
-        const bool finished = done.load();  // then whatever is in the ring is the last word
-        std::int32_t lineBytes, lines, tag, value;
-        const std::uint8_t* address = b.ReadLine(lineBytes, lines, line, tag, value, direction);
-        if (address != nullptr) {
+        const bool finished = done.load();  // then what is in the ring is the last word
+        Record r;
+        r.address = b.ReadLine(r.lineBytes, r.lines, r.line, r.tag, r.value, r.direction);
+        if (r.address != nullptr) {
             ++read;
-            const std::string fault =
-                Check(address, block, lineBytes, lines, line, tag, value, direction);
-            if (!fault.empty() && faults.size() < 5) faults.push_back(fault);
+            note(r.value < 0 ? "a refused line was read" : check(r));
             b.NextLine();
         } else if (finished) {
             break;
-        } else {
-            std::this_thread::yield();
-        }
-
-        // The current line always belongs to one half with that half's direction.
-        const std::uint8_t* half = b.CurrentLine(line, direction);
-        const std::int32_t h = half == block ? 0 : 1;
-        if (direction != kShapes[h].direction || line < 0 || line >= kShapes[h].lines)
-            if (faults.size() < 5) faults.push_back("current line of the other half");
-
-        if (b.IsCaptured()) {
-            const std::int32_t id = LineBufferLastFrameId();
-            std::int32_t size = 0;
-            const std::uint8_t* marked = b.TakeMarked(size);
-            if (Spoilt(id) && faults.size() < 5) faults.push_back("a spoilt frame was captured");
-            // The writer may have captured a later frame meanwhile: the half tells the shape.
-            const Shape& s = kShapes[marked == block ? 0 : 1];
-            if (marked != nullptr && size != s.lineBytes * s.lines && faults.size() < 5)
-                faults.push_back("captured half with the other half's size");
-            ++capturedFrames;
-            b.ArmCapture();
-        }
+        }  // no pause: the reader stays at the writer's heels, where the races are
+        note(alsoEachPass());
     }
     writer.join();
-    EXPECT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " faults)";
+    return faults;
+}
+
+// Every frame in half 0 with a shape of its own, and no last lines: each first line drops what
+// the reader has not read, so any record read belongs to the frame being written and carries
+// its shape. A record mixed with the next frame's shape can only come from a torn read.
+Shape ChangingShape(std::int32_t f) { return {32 + 16 * (f % 5), 2 + f % 4, (f / 3) % 2}; }
+
+TEST(LineBufferThreads, ReaderNeverSeesATornLine) {
+    LineBuffer b(8192);
+    std::int32_t line = 0, direction = 0;
+    const std::uint8_t* block = b.CurrentLine(line, direction);
+    auto check = [block](const Record& r) -> std::string {
+        const Shape s = ChangingShape(r.tag);
+        if (r.value != Value(r.tag, r.line)) return "line and value of different lines";
+        if (r.lineBytes != s.lineBytes || r.lines != s.lines || r.direction != s.direction)
+            return "record with another frame's shape";
+        if (r.address != block + r.line * s.lineBytes) return "address of another line";
+        return {};
+    };
+    auto current = [&b, block]() -> std::string {
+        std::int32_t l = 0, d = 0;
+        if (b.CurrentLine(l, d) != block) return "current line in the other half";
+        return l >= 0 && l < 5 ? "" : "current line outside every frame";
+    };
+    long read = 0;
+    constexpr std::int32_t kFrames = 300000;
+    const auto faults = ReadWhileWriting(b, kFrames, ChangingShape, false, check, current, read);
+    EXPECT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " first faults)";
     EXPECT_GT(read, 0);
-    EXPECT_EQ(b.RefusedLines(), static_cast<std::uint32_t>((kFrames + 3) / 7));
+    EXPECT_EQ(b.RefusedLines(), SpoiltFrames(kFrames));
     RecordProperty("lines_read", std::to_string(read));
-    RecordProperty("frames_captured", std::to_string(capturedFrames));
+}
+
+// Frames with last lines alternate between the halves; each half keeps one shape, so that
+// lines left unread from two frames back still carry theirs.
+Shape HalfShape(std::int32_t f) {
+    return f % 2 == 0 ? Shape{96, 40, 0} : Shape{160, 24, 1};
+}
+
+TEST(LineBufferThreads, OnlyIntactFramesAreCapturedWhileWriting) {
+    constexpr std::size_t kLen = 2 * 160 * 24;
+    LineBuffer b(kLen);
+    std::int32_t line = 0, direction = 0;
+    const std::uint8_t* block = b.CurrentLine(line, direction);
+    auto check = [block](const Record& r) -> std::string {
+        const Shape s = HalfShape(r.tag);
+        if (r.value != Value(r.tag, r.line)) return "line and value of different lines";
+        if (r.lineBytes != s.lineBytes || r.lines != s.lines || r.direction != s.direction)
+            return "shape of the other half";
+        if (r.address != block + (r.tag % 2) * (kLen / 2) + r.line * s.lineBytes)
+            return "address of another line";
+        return {};
+    };
+    std::int32_t captured = 0;
+    b.ArmCapture();
+    auto capture = [&]() -> std::string {
+        if (!b.IsCaptured()) return {};
+        const std::int32_t id = LineBufferLastFrameId();
+        std::int32_t size = 0;
+        const std::uint8_t* marked = b.TakeMarked(size);
+        ++captured;
+        b.ArmCapture();
+        if (Spoilt(id)) return "a spoilt frame was captured";
+        // The writer may have captured a later frame meanwhile: the half tells the shape.
+        const Shape s = HalfShape(marked == block ? 0 : 1);
+        if (marked != nullptr && size != s.lineBytes * s.lines)
+            return "captured half with the other half's size";
+        return {};
+    };
+    long read = 0;
+    constexpr std::int32_t kFrames = 4000;
+    const auto faults = ReadWhileWriting(b, kFrames, HalfShape, true, check, capture, read);
+    EXPECT_TRUE(faults.empty()) << faults.front() << " (" << faults.size() << " first faults)";
+    EXPECT_GT(read, 0);
+    EXPECT_EQ(b.RefusedLines(), SpoiltFrames(kFrames));
+    RecordProperty("frames_captured", std::to_string(captured));
 }
 
 }  // namespace
