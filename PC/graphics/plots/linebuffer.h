@@ -103,28 +103,34 @@ private:
 
     ProcessHeapBlock block_;
     std::size_t halfBytes_;
-    std::atomic<std::uint32_t> sequence_{0};  // odd while the writer changes the fields below
-    std::atomic<bool> armed_{false};
-    Field markedHalf_{-1};
+
+    // Written by the writer (the reader only looks), on cache lines of their own so that a
+    // polling reader's own stores do not take them from the writer.
+    alignas(64) std::atomic<std::uint32_t> sequence_{0};  // odd while the writer changes fields
     std::atomic<bool> frameIntact_{false};
-    std::atomic<bool> captured_{false};
     Field frameId_{0};
     Field writeHalf_{0};
     Field lastHalf_{0};
     Field lastType_{0};
-    std::array<Half, 2> halves_;
-    std::array<Record, kRingRecords> ring_;
     Field ringSize_{kRingRecords};
     Field write_{0};
-    // The read position with a count of its moves: the writer can lap the ring while a reader
-    // is switched out between looking at read and moving it, and the count keeps that reader
-    // from taking a position that came round again for the one it saw.
-    std::atomic<std::uint64_t> read_{0};
-    Field mark_{0};
-    bool rewind_ = false;         // reader's own
-    bool haveReadSeen_ = false;   // reader's own: read as it was when ReadLine gave a line
-    std::uint64_t readSeen_ = 0;
     bool lineOpen_ = false;       // writer's own: a line was begun and not yet ended
     bool refusalLogged_ = false;  // writer's own: this frame's first refusal is in the debug log
     std::atomic<std::uint32_t> refusedLines_{0};
+    std::array<Half, 2> halves_;
+
+    // Written by the reader too.
+    // The read position with a count of its moves: the writer can lap the ring while a reader
+    // is switched out between looking at read and moving it, and the count keeps that reader
+    // from taking a position that came round again for the one it saw.
+    alignas(64) std::atomic<std::uint64_t> read_{0};
+    Field mark_{0};
+    std::atomic<bool> armed_{false};
+    std::atomic<bool> captured_{false};
+    Field markedHalf_{-1};
+    bool rewind_ = false;        // reader's own
+    bool haveReadSeen_ = false;  // reader's own: read as it was when ReadLine gave a line
+    std::uint64_t readSeen_ = 0;
+
+    alignas(64) std::array<Record, kRingRecords> ring_;
 };
