@@ -4,16 +4,17 @@
 // thread and read completed lines back for drawing on the core thread; a capture takes a whole
 // frame out of it without copying.
 //
-// One writer thread (BeginLine, EndLine) and one reading thread (everything else), no lock.
-// The writer never waits: each of its calls is one write section of a sequence counter (odd
-// while it writes), and a reader that saw the counter odd or changed reads again, so the fields
-// of one line record and its half are always read together. The few fields a reader changes
-// itself (read position, mark, capture flags, the marked half) are single atomics.
+// One writer thread (BeginLine, EndLine) and one reading thread (ReadLine, NextLine, SetRewind;
+// the other operations from any thread), no lock. The writer never waits: each of its calls is
+// one write section of a sequence counter (odd while it writes), and a reader that saw the
+// counter odd or changed reads again, so the fields of one line record and its half are always
+// read together. The few fields a reader changes itself (read position, mark, capture flags,
+// the marked half) are single atomics.
 //
 // Frames: a frame whose shape (line bytes, lines, direction) stays the same from its first to
-// its last line is intact. An armed buffer captures the first intact frame that ends: its half
-// is marked and its frame id published in LineBufferLastFrameId; TakeMarked hands the marked
-// half out exactly once. A line that does not fit its half is refused (none is answered, the
+// its last line is intact. While armed, every intact frame that ends is captured: its half is
+// marked and its frame id published in LineBufferLastFrameId; TakeMarked hands the marked half
+// out exactly once. A line that does not fit its half is refused (none is answered, the
 // record is not written) and the frame is no longer intact.
 #pragma once
 #include <array>

@@ -298,6 +298,25 @@ TEST(LineBufferRing, NewShapeOrFirstLineWithoutLastDropsUnread) {
     }
 }
 
+TEST(LineBufferRing, OldRecordReachingPastItsHalfIsPassedOver) {
+    LineBuffer b(kLen);
+    auto write = [&b](const std::vector<Line>& lines, std::int32_t frame) {
+        for (const Line& l : lines) {
+            b.BeginLine(l.lineBytes, l.lines, l.line, l.type, l.direction, frame);
+            b.EndLine(frame, frame * 100 + l.line);
+        }
+    };
+    write(Frame(256, 16), 1);  // half 0, filled, left unread
+    write(Frame(64, 16), 2);   // half 1
+    write({{2048, 2, 0, 1, 0}}, 3);  // half 0 again, lines of 2,048 bytes
+    // Frame 1's lines now read as 2,048 bytes long: those from 2,048 bytes on would reach past
+    // the half.
+    std::vector<std::int32_t> expected = Range(100, 109);
+    for (std::int32_t v : Range(200, 216)) expected.push_back(v);
+    expected.push_back(300);
+    EXPECT_EQ(ReadAll(b), expected);
+}
+
 TEST(LineBufferRing, RewindReadsAgainFromTheMark) {
     LineBuffer b(kLen);
     for (std::int32_t i = 0; i < 6; ++i) {
