@@ -30,8 +30,7 @@ FontTable& Table() {
 
 constexpr char kSansFace[] = "DejaVu Sans";
 constexpr char kFixedFace[] = "DejaVu Sans Mono";
-// Compiled in from resources/fonts. Registered after the system's faces, so a face of the same
-// name installed on the machine does not take their place.
+// Compiled in from resources/fonts.
 constexpr const char* kShippedFaceFiles[] = {
     ":/fonts/DejaVuSans.ttf",
     ":/fonts/DejaVuSans-Bold.ttf",
@@ -42,6 +41,10 @@ bool RegisterOnce() {
     static std::once_flag once;
     static bool registered = false;
     std::call_once(once, [] {
+        // Of two faces with the same name and style the one registered last is used, so the
+        // installed faces are read first: a font installed under a shipped face's name (another
+        // version, or another font) then does not take the shipped one's place.
+        QFontDatabase::families();
         registered = true;
         for (const char* file : kShippedFaceFiles) {
             if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {

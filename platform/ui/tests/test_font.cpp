@@ -10,8 +10,9 @@ using namespace platform::ui;
 
 namespace {
 
-// The tests run under a fontconfig set-up with no font directory, so every face found here was
-// registered by the program from its own copy.
+// These run under a fontconfig set-up with no font directory, so every face found was registered
+// by the program from its own copy; and again where the one installed font is a proportional one
+// named like the fixed-pitch face (tests/namesake), which must not take the shipped face's place.
 struct FaceCase {
     bool fixedPitch;
     int pixelHeight;
