@@ -23,7 +23,7 @@ namespace {
 using coretest::RunOnCore;
 
 
-TEST(CoreWait, LastsAMillisecondInABusyPollScopeAndOtherwiseAHundred) {
+TEST(CoreWait, LastsAMillisecondInABusyPollScope) {
     RunOnCore([] {
         platform::RunQueuedCalls();  // leftovers of earlier tests would end the wait at once
         std::uint64_t before = timer_us_large_int();
@@ -36,13 +36,29 @@ TEST(CoreWait, LastsAMillisecondInABusyPollScopeAndOtherwiseAHundred) {
         const std::uint64_t busyUs = timer_us_large_int() - before;
         EXPECT_GE(busyUs, 900u);
         EXPECT_LT(busyUs, 50000u);
+    });
+}
 
+// Idle, the core sleeps without a time-out of its own: what ends the wait is the call a Timer
+// queues when it falls due (so timers keep working), never a periodic wake.
+TEST(CoreWait, IdleItSleepsUntilATimerFallsDue) {
+    RunOnCore([] {
         platform::RunQueuedCalls();
-        before = timer_us_large_int();
-        EXPECT_FALSE(CoreWait());
-        const std::uint64_t idleUs = timer_us_large_int() - before;
-        EXPECT_GE(idleUs, 95000u);
-        EXPECT_LT(idleUs, 400000u);
+        EXPECT_EQ(CoreWaitMs(), -1);
+        static std::atomic<int> fired{0};
+        fired = 0;
+        class Counting : public Timer {
+        public:
+            void Fire() override { ++fired; }
+        };
+        Counting timer;
+        timer.Start(0.05);
+        const std::uint64_t before = timer_us_large_int();
+        // A call another part of the runtime queued may end a wait first.
+        while (fired.load() == 0) EXPECT_FALSE(CoreWait());
+        EXPECT_EQ(fired.load(), 1);
+        EXPECT_TRUE(timer.Expired());
+        EXPECT_GE(timer_us_large_int() - before, 45000u);
     });
 }
 
