@@ -37,7 +37,7 @@ public:
     parm(const parm&) = delete;
     parm& operator=(const parm&) = delete;
 
-    // ---- virtual operations (order of the original table) ----
+    // ---- virtual operations, overridden per kind ----
     virtual Meas Get(const Units& units);
     virtual void Set(const Meas& value);
     // The parameter that stands in for this one under a list tag, or none.

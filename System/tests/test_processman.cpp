@@ -32,6 +32,16 @@ template <class F> bool YieldUntil(F done, int rounds = 10000) {
     return done();
 }
 
+// Sleeps a millisecond at a time until `done` holds; the limit only keeps a broken run from
+// hanging.
+template <class F> bool SleepUntil(F done, int limitMs = 10000) {
+    for (int i = 0; i < limitMs; ++i) {
+        if (done()) return true;
+        platform::SleepMs(1);
+    }
+    return done();
+}
+
 // A fiber for a capture-less call with one pointer argument.
 template <class T> fiber* NewFiber(void (*fn)(T*), T* arg) {
     const action_detail::Packed<T*> args(arg);
@@ -683,17 +693,19 @@ TEST(Thread, RunsItsCallOnANewRegisteredThreadAndLeavesTheListWhenDone) {
     EXPECT_TRUE(Registered(t));
     EXPECT_EQ(t->FlagsWord() & thread::flagThread, thread::flagThread);
     EXPECT_TRUE(t->HasFunction());
-    for (int i = 0; i < 200 && tp.value == 0; ++i) platform::SleepMs(1);
+    const platform::ThreadRef h = t->Handle();
+    ASSERT_TRUE(SleepUntil([&] { return tp.value != 0; }));
     EXPECT_EQ(tp.value, 17);
     EXPECT_FALSE(tp.onCore);
     EXPECT_EQ(t->ThreadId(), tp.id.load());
 
     t->queue(&BumpQueued, 5);
-    for (int i = 0; i < 500 && tp.queued == 0; ++i) platform::SleepMs(1);
+    EXPECT_TRUE(SleepUntil([&] { return tp.queued != 0; }));
     EXPECT_EQ(tp.queued, 5);
 
+    // The probe lives on this stack: the thread must have ended before it goes.
     tp.stop = true;
-    for (int i = 0; i < 500 && Registered(t); ++i) platform::SleepMs(1);
+    platform::JoinThread(h);
     EXPECT_FALSE(Registered(t));
     threadProbe = nullptr;
 }
@@ -721,8 +733,10 @@ TEST(Thread, DeletingItFromAnotherThreadStopsIt) {
     thread* t = new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args.bytes, args.size);
     platform::ThreadRef h = t->Handle();
     delete t;
-    for (int i = 0; i < 1000 && platform::IsThreadRunning(h); ++i) platform::SleepMs(1);
-    EXPECT_FALSE(platform::IsThreadRunning(h));
+    EXPECT_TRUE(SleepUntil([&] { return !platform::IsThreadRunning(h); }));
+    // A thread the delete failed to stop must still end before the probe on this stack goes.
+    tp.stop = true;
+    platform::JoinThread(h);
     threadProbe = nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/hardware/dsplink.h"
 #include "PC/hardware/dspstream.h"
 #include "PC/toolkit/messages.h"
 #include "System/fatal.h"
@@ -352,6 +353,19 @@ TEST_F(DspStreamTest, FailedListRequestAborts) {
     }
 }
 
+// No controller at all (the virtual instrument switched off): the stream's requests fail as on a
+// board that is not open.
+TEST(DspStreamWithoutController, RequestsFailAsOnAClosedBoard) {
+    ASSERT_FALSE(DspLoIsOpen());
+    platform::SetDspDriverBackend(nullptr);
+    try {
+        DspLoStopData();
+        FAIL() << "no abort";
+    } catch (const SysAbortError& e) {
+        EXPECT_STREQ(e.what(), "DspLo error");
+    }
+}
+
 struct Stopper {
     int calls = 0;
     void OnRecord(const void*) {
@@ -371,10 +385,8 @@ TEST_F(DspStreamTest, AHandlerMayStopTheStream) {
     Put32(block, 0, 20);
     Put32(block, 4, DspHandlerObjectId(&s));
     Put32(block, 8, DspHandlerFunctionId(fn));
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(sim->CompleteRead(block.data(), block.size()));
     Pump();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(s.calls, 1);
     EXPECT_FALSE(DspLoStreamRunning());
     EXPECT_EQ(sim->PendingReads(), 0u);

@@ -91,7 +91,7 @@ public:
 
 }  // namespace
 
-// ---- The shared part ---------------------------------------------------------------------------------
+// ---- What every variable control shares --------------------------------------------------------------
 
 VariableParmControl::VariableParmControl() : ParmControl(NoInit{}) {}
 

@@ -27,7 +27,7 @@ constexpr int kDropArrowWidth = 7;
 constexpr int kDropArrowHeight = 9;
 extern const std::int8_t dropArrowBitmap[63];
 
-// ---- The parts ------------------------------------------------------------------------------
+// ---- The combo box's list, button and string ------------------------------------------------
 
 // The drop-down list: a temporary window while it is up; closes after a choice, Esc or Tab.
 class UI_COMBO_LIST : public UI_LIST_BOX {

@@ -1,4 +1,6 @@
-#include "PC/toolkit/window/tests/windowtestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+using namespace tkt;
 
 namespace {
 
@@ -203,7 +205,7 @@ TEST_F(ToolkitLayout, DumpOfASmallTree) {
     tree.root->Layout(kScreen);
     DebugCapture capture;
     tree.root->Dump();
-    EXPECT_EQ(DebugCapture::lines(), (std::vector<std::string>{"1 size 0 0 200 100", "child\n",
+    EXPECT_EQ(DebugCapture::Lines(), (std::vector<std::string>{"1 size 0 0 200 100", "child\n",
                                                                "2 size 4 4 30 10", "3 size 4 18 30 10",
                                                                "end\n"}));
 }
