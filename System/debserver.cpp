@@ -149,7 +149,7 @@ enum KeptSlot { kKeptLogPath, kKeptMail, kKeptConsole, kKeptSlots };
 // thread may still hold one when the link ends. A server started in place of a lost one takes
 // over the same descriptor numbers.
 struct Link {
-    std::mutex mutex;  // one exchange (record, text, reply) at a time; a replacement of the server
+    std::mutex mutex;  // one exchange (record, text, reply) or server replacement at a time
     std::atomic<bool> up{false};
     int command = -1;  // write ends ...
     int console = -1;
