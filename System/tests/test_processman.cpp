@@ -141,13 +141,18 @@ TEST(ProcessManager, AFiberWithoutAFunctionIsFatal) {
 }
 
 TEST(ProcessManager, YieldAndSwitchOffTheCoreThreadOnlyGiveUpTheTimeSlice) {
-    coretest::StartRuntime();
-    coretest::RunOnThread([] {
-        EXPECT_FALSE(ProcessManager::IsCoreThread());
+    RunOnCore([] {
         fiber* cur = processman.cur;
-        Yield();
-        SwitchFiber(processman.IdleFiber());
+        const int ring = processman.RingSize();
+        // The core thread waits in join, so only the other thread's calls could move a fiber.
+        std::thread other([] {
+            EXPECT_FALSE(ProcessManager::IsCoreThread());
+            Yield();
+            SwitchFiber(processman.IdleFiber());
+        });
+        other.join();
         EXPECT_EQ(processman.cur, cur);
+        EXPECT_EQ(processman.RingSize(), ring);
         EXPECT_EQ(CountResumedFibers(), 0);
     });
 }

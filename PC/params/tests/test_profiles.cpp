@@ -606,6 +606,19 @@ TEST_F(ProfileTest, BagListsAreSavedAndLoadedInOrder) {
     LoadProfileLists();
     EXPECT_STREQ(first.profile_name()->GetText(), "one");
     EXPECT_STREQ(second.profile_name()->GetText(), "two");
+
+    // A bag file that cannot be read is kept aside, so the next save cannot write over it.
+    const std::string damaged = "\\*Equipment lisp\r\n\\Profile name: one\r\n";
+    Spit(Par("default.bag"), damaged);
+    Calls().clear();
+    LoadProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
+    EXPECT_FALSE(fs::exists(Par("default.bag")));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_NE(Calls()[0].find("say Warning|"), std::string::npos);
+    EXPECT_NE(Calls()[0].find("default.bag could not be read; it is kept as "), std::string::npos) << Calls()[0];
+    SaveProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
     BagListsForTest().clear();
 }
 
