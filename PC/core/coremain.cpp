@@ -15,6 +15,7 @@
 #include "PC/automation/automation.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
+#include "PC/graphics/graphicsstartup.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -247,7 +248,7 @@ int CoreBoot(int argc, char** argv) {
     {
         DirName mainDir = driveTable.CurrentDir();
         mainDir.Set(TextOf(Psystem->main_parameter_path()));
-        if (mainDir.IsValid() && !mainDir.Exists()) MakeDirectory(mainDir);
+        if (mainDir.IsValid() && !mainDir.Exists() && MakeDirectory(mainDir)) WriteBuiltinColorPar(mainDir);
     }
 
     // 10-11: panel state, current directories, local program images.
@@ -281,8 +282,7 @@ int CoreBoot(int argc, char** argv) {
         DirName mainDir = driveTable.CurrentDir();
         mainDir.Set(TextOf(Psystem->main_parameter_path()));
         const FileName colorFile(mainDir, FileBase("color.par"));
-        colorTables = new (heap::Main()) ColorTables(colorFile);
-        if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
+        OpenColorTables(colorFile);
     }
 
     // 15: debug settings (the in-program debug window itself does not exist yet).
@@ -332,8 +332,7 @@ int CoreBoot(int argc, char** argv) {
     }
     guiObject = new (heap::Main()) Gui();
     guiObject->SetUp(0);
-    grDevice = new GrDevice();
-    grDevice->Open();
+    OpenDrawingDevice();
     mouseCursor = new (heap::Main()) MouseCursor();
     ImageWindowSetMode(1);
     {
@@ -485,7 +484,7 @@ void CoreShutdownSteps() {
         delete guiObject;
         guiObject = nullptr;
     }
-    if (grDevice) grDevice->Close();
+    CloseDrawingDevice();
     delete serialPorts;
     serialPorts = nullptr;
 

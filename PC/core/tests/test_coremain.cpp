@@ -31,6 +31,7 @@
 #include "System/fatal.h"
 #include "System/processman.h"
 #include "System/servicetrace.h"
+#include "resources/colorresources.h"
 #include "sim/controller/simcontroller.h"
 #include "System/sysman.h"
 #include "System/tests/coretest.h"
@@ -222,7 +223,41 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().record.w[0], static_cast<std::uint32_t>(Deb_Exit));
         EXPECT_NE(ReadFile(root + "/system.par").find("37"), std::string::npos);
+        // The new parameter directory got the built-in colour tables, written back unchanged, and
+        // the image window's placement was kept.
+        const BuiltinFile* colours = BuiltinColorPar();
+        EXPECT_EQ(ReadFile(root + "/par/color.par"),
+                  std::string(static_cast<const char*>(colours->data), colours->size));
+        EXPECT_NE(ReadFile(root + "/par/default.pan").find("Corvane Image"), std::string::npos);
     });
+}
+
+TEST_F(CoreMainTest, AColourTableFileThatCannotBeUsedStopsStartUp) {
+    struct Case {
+        const char* name;
+        const char* content;  // of par/color.par; none: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "Error opening c:.par.color.par"},
+        {"one table", "\r\n\r\nColor Table 4\r\n\r\n1 2 3\r\n", "File error in color.par"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ChildRun([&c] {
+                        const std::string root = MakeTempDir();
+                        std::ofstream(root + "/system.par", std::ios::binary) << "\\*System list\r\n";
+                        fs::create_directories(root + "/par");
+                        if (c.content) std::ofstream(root + "/par/color.par", std::ios::binary) << c.content;
+                        try {
+                            Boot(root, Args{"quill"});
+                        } catch (const SysAbortError& e) {
+                            std::fprintf(stderr, "%s", e.what());
+                            std::_Exit(3);
+                        }
+                    }),
+                    ::testing::ExitedWithCode(3), c.message);
+    }
 }
 
 TEST_F(CoreMainTest, WithoutAControllerTheProgramRunsInWorkstationMode) {
@@ -273,6 +308,10 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
                 panText = std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
                           c.savedEntry + "\r\n}\r\n";
                 std::ofstream(pan, std::ios::binary) << panText;
+                // A parameter directory made by hand holds its colour tables too.
+                const BuiltinFile* colours = BuiltinColorPar();
+                std::ofstream(root + "/par/color.par", std::ios::binary)
+                    .write(static_cast<const char*>(colours->data), static_cast<std::streamsize>(colours->size));
             }
             Boxes boxes;
             ShutdownRequests requests;
