@@ -271,6 +271,18 @@ TEST_F(DeviceTest, FilledPolygonsFillOnlyTheInteriorRows) {
     EXPECT_EQ(runs, 2);
 }
 
+TEST_F(DeviceTest, AFilledCombFillsEveryToothBeyondTenCrossingsARow) {
+    std::vector<GrPoint> comb = {{0, 100}, {480, 100}, {480, 150}};
+    for (int k = 11; k >= 0; --k) {
+        const auto left = static_cast<std::int16_t>(40 * k + 10), right = static_cast<std::int16_t>(40 * k + 30);
+        comb.insert(comb.end(), {{right, 150}, {right, 200}, {left, 200}, {left, 150}});
+    }
+    comb.push_back({0, 150});
+    device.Polygon(comb.data(), static_cast<std::int32_t>(comb.size()), GrFill);
+    EXPECT_EQ(CountInRow(175, 9), 12 * 21);  // 24 crossings on the row
+    EXPECT_EQ(CountInRow(125, 9), 481);
+}
+
 TEST_F(DeviceTest, PolylinesDrawSegmentsWithoutTheirEndsThenTheLastPoint) {
     const std::int16_t xs[] = {10, 20, 20};
     const std::int16_t ys[] = {10, 10, 20};
