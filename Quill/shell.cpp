@@ -13,9 +13,11 @@
 #include <string>
 #include <thread>
 
+#include "PC/core/coremain.h"
 #include "Quill/mainframe.h"
 #include "Quill/quillapp.h"
 #include "System/sysman.h"
+#include "platform/ui/font.h"
 
 namespace {
 
@@ -89,6 +91,7 @@ int RunShell(int argc, char** argv) {
 
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::ui::RegisterShippedFonts();
     CQuillApp app;
     if (!app.InitInstance(argc, argv)) {
         EndWithoutCore(app.ExitCode());
@@ -105,7 +108,9 @@ int RunShell(int argc, char** argv) {
     std::thread(&ReadStandardInput).detach();
 
     app.Run();
-    const int code = app.ExitInstance();
+    int code = app.ExitInstance();
+    // A save that failed at close ends the program with its own status.
+    if (code == 0) code = CoreExitStatus();
     if (!app.CoreHandedOver()) EndWithoutCore(code);
     return code;
 }

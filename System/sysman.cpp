@@ -156,10 +156,13 @@ void CoreExit(int /*code*/) {
     SetCoreRunning(false);
 }
 
+// Idle, nothing but a wake, a queued call or a timer (which queues its call) brings work.
+int CoreWaitMs() { return BusyPollActive() ? 1 : -1; }
+
 bool CoreWait() {
     platform::Event* wake = coreWakeEvent.load();
     if (!wake) sys_abort(kSysmanError);
-    const int ms = BusyPollActive() ? 1 : 100;
+    const int ms = CoreWaitMs();
     Deadline limit;
     limit.Set(ms / 1000.0);
     for (;;) {

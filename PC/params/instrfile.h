@@ -16,6 +16,7 @@ extern const char kInstrSyntaxError[];      // "Syntax error"
 extern const char kInstrMismatchedBraces[]; // "Mismatched braces"
 extern const char kInstrMissingName[];      // "Missing section name"
 extern const char kInstrTagTooLong[];       // "Tag too long"
+extern const char kInstrNestedTooDeep[];    // "Sections nested too deep"
 // The writer's word for a tree holding texts that would not read back as written.
 extern const char kInstrUnreadableValue[];  // "Unreadable value"
 
@@ -26,6 +27,9 @@ extern const char kInstrPanelStateHeader[]; // "Panel state"
 
 // Longest section name the reader accepts.
 constexpr int kInstrNameMax = 32;
+// Deepest nesting of sections the reader accepts. Real files nest a few levels; the cap keeps
+// every walk over a tree that was read (freeing, copying, writing) within a fiber's stack.
+constexpr int kInstrDepthMax = 100;
 
 // What the parser builds. Texts are valid only during the call.
 class InstrParseSink {
@@ -37,11 +41,12 @@ public:
 };
 
 // Lines of a text that is parsed in place: comment lines ("#" in the first column) are skipped
-// and counted, carriage returns dropped, each line terminated where it ends. A zero byte ends
-// the text.
+// and counted, carriage returns dropped, each line terminated where it ends. Lines end at LF
+// (CR LF alike); a text without any LF was written with CR-only line ends, and its lines end at
+// CR. A leading UTF-8 byte-order mark is passed over. A zero byte ends the text.
 class InstrLineReader {
 public:
-    explicit InstrLineReader(char* text) : pos_(text) {}
+    explicit InstrLineReader(char* text);
     // The next line that is not a comment, or null at the end of the text.
     char* ReadLine();
     // The first character at the read position that is not white space (line ends included), or
@@ -54,6 +59,7 @@ public:
 
 private:
     char* pos_;
+    char lineEnd_ = '\n';
     int lineCount_ = 0;
 };
 

@@ -25,6 +25,7 @@
 #include "sim/controller/siminstrument.h"
 #include "System/fatal.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 
 namespace {
 
@@ -133,6 +134,19 @@ TEST_F(DadiLangTest, ErrorsCarryFileAndLine) {
         {"register sign letter", Desc("Input = i1", "DSPreg = I 0x01 16x\r\n"), "&:\\x.iao (7) : Bad format, item: DSPreg"},
         {"register name", Desc("Input = i1", "DSPreg = S NoSuchRegister 16s\r\n"),
          "&:\\x.iao (7) : Invalid register name: NoSuchRegister"},
+        {"no bits", Desc("Input = i1", "DSPreg = I 0x01 0s\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"33 bits", Desc("Input = i1", "DSPreg = S Freq0 33u\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"negative bits", Desc("Input = i1", "DSPreg = O 0x01 -16s\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"bits past 32-bit range", Desc("Input = i1", "DSPreg = I 0x01 4294967312s\r\n"),
+         "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"input register past its space", Desc("Input = i1", "DSPreg = I 0x100 16s\r\n"),
+         "&:\\x.iao (7) : Bad register #, item: DSPreg"},
+        {"output register past its space", Desc("Output = o1", "DSPreg = O 512 16s\r\n"),
+         "&:\\x.iao (7) : Bad register #, item: DSPreg"},
+        {"register number with trailing text", Desc("Input = i1", "DSPreg = I 0x1G 16s\r\n"),
+         "&:\\x.iao (7) : Bad register #, item: DSPreg"},
+        {"register without number", Desc("Input = i1", "DSPreg = I -1 16s\r\n"),
+         "&:\\x.iao (7) : Bad register #, item: DSPreg"},
         {"Range after Gain", Desc("Input = i1", "Gain = 2\r\nRange = 20 V\r\n"),
          "&:\\x.iao (8) : Repeated item Gain in description for Range"},
         {"Gain after Range", Desc("Input = i1", "Range = 20 V\r\nGain = 2\r\n"),
@@ -463,14 +477,10 @@ std::string ReadFile(const std::string& path) {
 
 TEST_F(DadiLoadTest, DumpMatchesGolden) {
     ASSERT_EQ(LoadWith(kSmall), "");
-    char pattern[] = "/tmp/quill_dadidump_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    SetInstrumentRoot(root);
+    const ScopedInstrumentRoot instrument("quill_dadidump");
+    const std::string root = instrument.String();
     DadiDump();
     const std::string written = ReadFile(root + "/dadi.tab");
-    std::filesystem::remove_all(root);
-    ResetDriveTableForTest();
 
     std::string text;
     DadiDumpText(text);

@@ -2,6 +2,7 @@
 // the writer's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -61,6 +62,8 @@ TEST(InstrFormat, LinesReadAsTheGrammarSays) {
     const GrammarCase cases[] = {
         {"lf and crlf alike", "a = 1\r\nb = 2\n", "[a|1@1][b|2@2]"},
         {"carriage returns anywhere are dropped", "ke\ry = v\ral\r\n", "[key|val@1]"},
+        {"cr-only line ends", "# c\ra = 1\rS\r{\rb = 2\r}\r", "[a|1@2]<S|@3[b|2@5]>"},
+        {"byte-order mark before the first line", "\xEF\xBB\xBF" "a = 1\r\n", "[a|1@1]"},
         {"key with empty value", "k =\nj = \n", "[k|@1][j|@2]"},
         {"leading equals sign skips the line", "= value\n  = x\nz = 1", "[z|1@3]"},
         {"text without equals is a keyless record", "  just text  \n", "[|just text@1]"},
@@ -116,6 +119,33 @@ TEST(InstrFormat, ErrorsStopTheParseWithTheirWordAndLine) {
     }
 }
 
+// n sections, each inside the one before, closed again.
+std::string Nested(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "S\n{\n";
+    for (int i = 0; i < n; ++i) text += "}\n";
+    return text;
+}
+
+TEST(InstrFormat, SectionsNestToTheCapAndNoDeeper) {
+    Recorder r;
+    std::string text = Nested(kInstrDepthMax);
+    InstrParseResult result = InstrParse(text.data(), nullptr, r);
+    EXPECT_EQ(result.error, nullptr);
+    EXPECT_EQ(result.depth, 0);
+
+    // One level more stops at the name line of the deepest section; what is above it stays.
+    text = Nested(kInstrDepthMax + 1);
+    r.out.clear();
+    result = InstrParse(text.data(), nullptr, r);
+    ASSERT_NE(result.error, nullptr);
+    EXPECT_STREQ(result.error, "Sections nested too deep");
+    EXPECT_EQ(result.lineCount, 2 * kInstrDepthMax + 1);
+    EXPECT_EQ(result.depth, kInstrDepthMax);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '<'), kInstrDepthMax);
+    EXPECT_EQ(r.out.find('>'), std::string::npos);
+}
+
 TEST(InstrFormat, HeaderLineRules) {
     // Comment lines before the header are skipped; text after the header text is ignored.
     Parsed p = Parse("# made by hand\nCorvane Data File version 2\r\n# only comments\n", kInstrDataFileHeader);
@@ -124,6 +154,12 @@ TEST(InstrFormat, HeaderLineRules) {
     EXPECT_EQ(p.lines, 3);
     p = Parse("Corvane Help\na = 1\n", kInstrHelpHeader);
     EXPECT_EQ(p.tree, "[a|1@2]");
+    // A panel state saved by other tools: byte-order mark, CR-only or LF-only line ends.
+    for (const char* text : {"\xEF\xBB\xBFPanel state\r\na = 1\r\n", "Panel state\ra = 1\r", "Panel state\na = 1\n"}) {
+        p = Parse(text, kInstrPanelStateHeader);
+        EXPECT_EQ(p.error, "") << text;
+        EXPECT_EQ(p.tree, "[a|1@2]") << text;
+    }
     // Without a header the first line is an item.
     p = Parse("Corvane Data File\n", nullptr);
     EXPECT_EQ(p.tree, "[|Corvane Data File@1]");

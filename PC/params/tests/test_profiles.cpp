@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,8 @@
 #include "PC/params/systemplist.h"
 #include "System/filename.h"
 #include "System/panelstate.h"
+#include "System/tests/coretest.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -81,12 +84,10 @@ ProfileServiceHooks RecordingHooks() {
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int n = 0;
-        root_ = fs::temp_directory_path() / ("quill-profile-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+        instrument_.emplace("quill_profile");
+        root_ = instrument_->Path();
         fs::create_directories(root_ / "par");
         fs::create_directories(root_ / "equip");
-        previousRoot_ = InstrumentRoot();
-        SetInstrumentRoot(root_.string());
         sys_ = std::make_unique<system_plist>();
         sys_->Init();
         Psystem = sys_.get();
@@ -111,9 +112,7 @@ protected:
         Pequip = nullptr;
         equip_.reset();
         sys_.reset();
-        SetInstrumentRoot(previousRoot_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        instrument_.reset();
     }
 
     fs::path Par(const char* file) const { return root_ / "par" / file; }
@@ -130,7 +129,7 @@ protected:
     std::string ProfileName() { return Pequip->profile_name()->GetText(); }
 
     fs::path root_;
-    std::string previousRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::unique_ptr<system_plist> sys_;
     std::unique_ptr<equip_plist> equip_;
     std::unique_ptr<PanelStateStorage> previousStorage_;
@@ -210,6 +209,25 @@ TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFaultAndIsNev
     PanelState empty("c:\\par\\empty.pan");
     empty.WriteProfileName("E");
     EXPECT_EQ(Slurp(Par("empty.pan")), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = E\r\n}\r\n");
+}
+
+// The panel-state file is read at start-up on a fiber of 256 KiB stack.
+TEST_F(ProfileTest, APanelStateFileNestedThousandsDeepIsRefusedOnAFiber) {
+    std::string deep = "Panel state\r\n";
+    for (int i = 0; i < 4000; ++i) deep += "S\r\n{\r\n";
+    for (int i = 0; i < 4000; ++i) deep += "}\r\n";
+    Spit(Par("deep.pan"), deep);
+    DebugCapture capture;
+    coretest::RunOnCore([] {
+        PanelState ps("c:\\par\\deep.pan");
+        ps.Lock();
+        ps.WriteString("B", "2");
+        ps.Unlock();
+    });
+    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\deep.pan\": Sections nested too deep at line 202"),
+              std::string::npos)
+        << capture.Text();
+    EXPECT_EQ(Slurp(Par("deep.pan")), deep);
 }
 
 TEST_F(ProfileTest, PanelStateNamedPlacementsAndBasePathsInTheFile) {
@@ -588,6 +606,19 @@ TEST_F(ProfileTest, BagListsAreSavedAndLoadedInOrder) {
     LoadProfileLists();
     EXPECT_STREQ(first.profile_name()->GetText(), "one");
     EXPECT_STREQ(second.profile_name()->GetText(), "two");
+
+    // A bag file that cannot be read is kept aside, so the next save cannot write over it.
+    const std::string damaged = "\\*Equipment lisp\r\n\\Profile name: one\r\n";
+    Spit(Par("default.bag"), damaged);
+    Calls().clear();
+    LoadProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
+    EXPECT_FALSE(fs::exists(Par("default.bag")));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_NE(Calls()[0].find("say Warning|"), std::string::npos);
+    EXPECT_NE(Calls()[0].find("default.bag could not be read; it is kept as "), std::string::npos) << Calls()[0];
+    SaveProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
     BagListsForTest().clear();
 }
 
