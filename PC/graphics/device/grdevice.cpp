@@ -454,7 +454,9 @@ void GrScreenDevice::Close() {
     PlacementRecord where;
     where.code = DR_PLACEMENT;
     where.window = window_;
-    if (display_.Request(&where)) {
+    // The answer of a placement request is its filled record, not its return value.
+    display_.Request(&where);
+    if (where.width > 0 && where.height > 0) {
         Placement placement;
         placement.X = where.left;
         placement.Y = where.top;

@@ -1,6 +1,8 @@
 #include "PC/graphics/raster/raster.h"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -310,5 +312,84 @@ void EqualizedBlockToDisplay(const std::int16_t* samples, std::int32_t n, std::i
         std::uint8_t* out = destination - static_cast<std::ptrdiff_t>(row) * Width();
         const std::int16_t* in = samples + static_cast<std::ptrdiff_t>(row) * n;
         for (std::int32_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(histogram[binOf(in[i])]);
+    }
+}
+
+namespace {
+
+// 32 x the square root of 0..1023: the length of a shading normal.
+const std::array<std::uint16_t, 1024>& SqrtTable() {
+    static const std::array<std::uint16_t, 1024> table = [] {
+        std::array<std::uint16_t, 1024> t{};
+        for (std::size_t i = 0; i < t.size(); ++i)
+            t[i] = static_cast<std::uint16_t>(std::lround(std::sqrt(static_cast<double>(i)) * 32));
+        return t;
+    }();
+    return table;
+}
+
+std::uint8_t ShadedColour(const SurfaceLine& s, std::int32_t i) {
+    const std::int32_t h = s.samples[i];
+    const std::int32_t next = i + 1 < s.n ? s.samples[i + 1] : (s.n >= 2 ? 2 * h - s.samples[i - 1] : h);
+    const std::int64_t dx = next - h, dy = (s.previous ? s.previous[i] : h) - h;
+    std::int64_t m = std::min<std::int64_t>(dx * dx + dy * dy + 1024, 256000);
+    std::int32_t e = 0;
+    while (m >= 1024) {
+        m >>= 2;
+        e += 2;
+    }
+    const std::int64_t length = std::max<std::int64_t>((SqrtTable()[static_cast<std::size_t>(m)] >> 5) << (e / 2), 1);
+    const std::int64_t intensity = std::max<std::int64_t>(0, s.lightZ + dx * s.lightX + dy * s.lightY);
+    return static_cast<std::uint8_t>(std::clamp<std::int64_t>(intensity / length, 0, 239));
+}
+
+void SetSurfacePixel(std::int32_t x, std::int32_t y, std::uint8_t colour) {
+    const std::int32_t saved = rasterState.colour;
+    rasterState.colour = colour;
+    PutPixel(x, y);
+    rasterState.colour = saved;
+}
+
+}  // namespace
+
+void DrawSurfaceLine(const SurfaceLine& s) {
+    if (!rasterState.frameBuffer || !s.samples || s.n <= 0 || !s.lastColour || !s.lowHorizon || !s.highHorizon) return;
+    if (!s.shade && !s.colours) return;
+    const std::int32_t stepShift = s.n == 512 ? 0 : (s.n == 256 ? 1 : 2);
+    const std::int32_t heightShift = s.angle == 30 ? 3 : (s.angle == 60 ? 1 : 0);
+    std::int64_t position = static_cast<std::int64_t>(s.b0) << 9;
+    std::int64_t base = static_cast<std::int64_t>(s.a0) << 9;
+    const std::int64_t positionStep = static_cast<std::int64_t>(s.b1 - s.b0) << stepShift;
+    const std::int64_t baseStep = static_cast<std::int64_t>(s.a1 - s.a0) << stepShift;
+    for (std::int32_t i = 0; i < s.n; ++i, position += positionStep, base += baseStep) {
+        const auto column = static_cast<std::int32_t>(position >> 10);
+        if (column < 0 || column >= s.columns) continue;
+        const std::uint8_t colour = s.shade ? ShadedColour(s, i) : static_cast<std::uint8_t>(std::min<int>(s.colours[i], 239));
+        const std::int32_t z = s.samples[i];
+        const auto row = static_cast<std::int32_t>((((z - (z >> heightShift)) >> 4) + (base >> 9)) >> 1);
+        std::uint8_t& last = s.lastColour[column];
+        std::int16_t& low = s.lowHorizon[column];
+        std::int16_t& high = s.highHorizon[column];
+        if (last >= 240) {
+            SetSurfacePixel(column, row, colour);
+        } else {
+            const std::int32_t d = row - high;
+            if (d <= 0) {
+                low = static_cast<std::int16_t>(std::min<std::int32_t>(low, row));
+                continue;
+            }
+            if (d == 1) {
+                SetSurfacePixel(column, row, colour);
+            } else {
+                const std::int32_t span = std::max(row - low, 1);
+                std::int32_t value = last * 256;
+                for (std::int32_t y = high + 1; y <= row; ++y) {
+                    value += ((colour - last) * 256) / span;
+                    SetSurfacePixel(column, y, static_cast<std::uint8_t>(std::clamp(value >> 8, 0, 239)));
+                }
+            }
+        }
+        high = low = static_cast<std::int16_t>(row);
+        last = colour;
     }
 }

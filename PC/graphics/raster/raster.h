@@ -81,6 +81,30 @@ void BlockToColorIndex(std::uint8_t* destination, const std::int16_t* samples, s
 void EqualizedBlockToDisplay(const std::int16_t* samples, std::int32_t n, std::int32_t* histogram,
                              std::int32_t bins, std::uint8_t* destination);
 
+// One line of the shaded 3-D surface view, drawn with a floating horizon. Positions are in half
+// pixels: the line's baseline runs from column b0 / 2 to b1 / 2 while its base row moves from
+// a0 to a1. Each sample's colour comes from shading (the surface normal against the light) or
+// from the given colour bytes; a column is drawn only where the surface rises above what was
+// drawn there before, and a rise of more than one pixel is filled with colours running from the
+// column's last colour to the new one.
+struct SurfaceLine {
+    std::int16_t a0 = 0, a1 = 0;  // base row, start and end
+    std::int16_t b0 = 0, b1 = 0;  // column, start and end
+    std::int32_t n = 0;           // samples (512 and 256 step the position finer)
+    const std::int16_t* samples = nullptr;   // this line
+    const std::int16_t* previous = nullptr;  // the line before (shading)
+    const std::uint8_t* colours = nullptr;   // given colours (without shading)
+    // Per column of the window: last colour (240 and above: never drawn), horizons.
+    std::uint8_t* lastColour = nullptr;
+    std::int16_t* lowHorizon = nullptr;
+    std::int16_t* highHorizon = nullptr;
+    std::int32_t columns = 0;
+    std::int32_t angle = 30;  // degrees: 30 and 60 give the height its slant
+    bool shade = true;
+    std::int32_t lightX = 0, lightY = 0, lightZ = 0;
+};
+void DrawSurfaceLine(const SurfaceLine& line);
+
 // The Bresenham path from (x1, y1) to (x2, y2) shared by the line routines and the drawing
 // device: x major on ties, the error starting at 2e - d, d + 1 points (d without the last).
 template <class Visit>

@@ -229,3 +229,74 @@ TEST_F(RasterTest, EqualisingARampSpreadsOverTheImageColoursInSignalOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A surface line across the left half of the window: 512 samples over columns 0..511.
+struct SurfaceFixture {
+    std::vector<std::uint8_t> last = std::vector<std::uint8_t>(1024, 255);
+    std::vector<std::int16_t> low = std::vector<std::int16_t>(1024, 0);
+    std::vector<std::int16_t> high = std::vector<std::int16_t>(1024, 0);
+    std::vector<std::int16_t> samples = std::vector<std::int16_t>(512, 0);
+    std::vector<std::uint8_t> colours = std::vector<std::uint8_t>(512, 200);
+
+    SurfaceLine Line(std::int16_t baseRow, bool shade) {
+        SurfaceLine s;
+        s.a0 = s.a1 = baseRow;
+        s.b0 = 0;
+        s.b1 = 1024;
+        s.n = 512;
+        s.samples = samples.data();
+        s.previous = samples.data();
+        s.colours = colours.data();
+        s.lastColour = last.data();
+        s.lowHorizon = low.data();
+        s.highHorizon = high.data();
+        s.columns = 1024;
+        s.shade = shade;
+        s.lightZ = 3200;  // straight down on a flat surface: colour 100
+        return s;
+    }
+};
+
+TEST_F(RasterTest, SurfaceLinesDrawOnlyAboveTheHorizon) {
+    SurfaceFixture f;
+    DrawSurfaceLine(f.Line(200, true));  // row 100, first line: every column drawn once
+    for (int x = 0; x < 512; ++x) ASSERT_EQ(At(x, 100), 100) << x;
+    EXPECT_EQ(Count(100), 512);
+    EXPECT_EQ(f.last[511], 100);
+    EXPECT_EQ(f.last[512], 255);
+
+    DrawSurfaceLine(f.Line(180, true));  // row 90, below the horizon: hidden
+    EXPECT_EQ(Count(100), 512);
+    EXPECT_EQ(f.low[0], 90);
+    EXPECT_EQ(f.high[0], 100);
+
+    // Row 110 in colour 200: the ten rows of the rise are filled, the colour stepping as over
+    // the twenty rows from the low horizon (90), so the top one shows 150.
+    DrawSurfaceLine(f.Line(220, false));
+    EXPECT_EQ(At(0, 110), 150);
+    EXPECT_EQ(f.last[0], 200);
+    for (int y = 101; y < 110; ++y) {
+        EXPECT_GT(At(0, y), 100) << y;
+        EXPECT_LE(At(0, y), At(0, y + 1)) << y;
+    }
+    EXPECT_EQ(f.high[0], 110);
+    EXPECT_TRUE(SpareClean());
+}
+
+TEST_F(RasterTest, ShadedSurfaceColoursStayImageColours) {
+    SurfaceFixture f;
+    for (int i = 0; i < 512; ++i) f.samples[i] = static_cast<std::int16_t>((i % 7) * 9000 - 27000);
+    SurfaceLine s = f.Line(600, true);
+    s.lightX = 30000;
+    s.lightY = -30000;
+    s.lightZ = 2000000;
+    s.angle = 60;
+    DrawSurfaceLine(s);
+    EXPECT_GT(kW * kH - Count(0), 0);
+    for (int i = 0; i < kW * kH; ++i) ASSERT_LT(rasterState.frameBuffer[i], 240) << i;
+    EXPECT_TRUE(SpareClean());
+}
+
+}  // namespace
