@@ -140,6 +140,8 @@ void GrTwinLineCursor::update(std::int16_t x) {
     }
     std::int32_t h = b - c;
     if (c - h < l1) {
+        // The pair never grows wider than the limits: the right line would land past them.
+        h = std::min(h, (l2 - l1) / 2);
         c = l1 + h;
         if (h < 8) {
             h = 8;

@@ -9,7 +9,7 @@
 // GrTwinLineCursor, two vertical lines across the limit rectangle placed symmetrically about a
 // centre (the plots' band): grabbed, the pointer holds the centre and the pair moves; not
 // grabbed, the pointer holds the right line and the pair widens or narrows, at least 8 pixels
-// each side of the centre.
+// each side of the centre and never wider than the limits.
 #pragma once
 #include "PC/graphics/device/pixelsave.h"
 #include "PC/offline/cursors/grcursor.h"
