@@ -139,29 +139,47 @@ TEST_F(ArrowTest, RepaintRectOfAPointerThatIsNotDrawnOrMissedChangesNothing) {
 
 TEST_F(ArrowTest, RepaintProfileKeepsTheTraceUnderThePointer) {
     SetGwinListActive(true);
-    GrArrow arrow;
-    arrow.setPos(500, 300);
-    arrow.activate();
-    // A trace from x 400 in steps of 20 that crosses the arrow's body.
-    const std::int16_t values[] = {0, 0, 0, 0, 0, -15, -15, 0, 0, 0, 0, 0};
-    const std::int16_t count = 12;
-    device.SetMode(2);
-    device.SetOperation(0);
-    device.SetColor(241);
-    device.Trace(values, 400, 300, 20, count, 0);
-    arrow.repaintProfile(values, 400, 300, 20, count, 241, 0);
-    EXPECT_EQ(Pixel(503, 285), 243) << "the arrow stays on top of the trace";
-    arrow.deactivate();
-    EXPECT_EQ(Pixel(503, 285), 241) << "the trace is under the arrow once it is gone";
-    // The whole picture equals the trace drawn without an arrow.
-    const std::vector<std::uint8_t> withArrow = Picture();
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, Before(x, y));
-    device.SetMode(2);
-    device.SetOperation(0);
-    device.SetColor(241);
-    device.Trace(values, 400, 300, 20, count, 0);
-    EXPECT_EQ(withArrow, Picture());
+    struct Case {
+        const char* name;
+        std::int16_t x;
+        std::vector<std::int16_t> values;  // from x 400 in steps of 20, around row 300
+    };
+    const Case cases[] = {
+        {"a dip across the body", 500, {0, 0, 0, 0, 0, -15, -15, 0, 0, 0, 0, 0}},
+        {"near the first vertex: the walk starts at the first piece", 405, {-10, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        const auto count = static_cast<std::int16_t>(c.values.size());
+        auto trace = [&] {
+            device.SetMode(2);
+            device.SetOperation(0);
+            device.SetColor(241);
+            device.Trace(c.values.data(), 400, 300, 20, count, 0);
+        };
+        GrArrow arrow;
+        arrow.setPos(c.x, 300);
+        arrow.activate();
+        const std::vector<std::uint8_t> on = Picture();
+        trace();
+        // The arrow's pixels that the trace painted over.
+        std::vector<std::size_t> crossed;
+        const std::vector<std::uint8_t> traced = Picture();
+        for (std::size_t i = 0; i < on.size(); ++i)
+            if (on[i] == 243 && traced[i] == 241) crossed.push_back(i);
+        EXPECT_FALSE(crossed.empty()) << c.name << ": the trace crosses the arrow";
+        arrow.repaintProfile(c.values.data(), 400, 300, 20, count, 241, 0);
+        const std::vector<std::uint8_t> repainted = Picture();
+        for (std::size_t i : crossed) EXPECT_EQ(repainted[i], 243) << c.name << ": the arrow stays on top at " << i;
+        arrow.deactivate();
+        // The whole picture equals the trace drawn without an arrow.
+        const std::vector<std::uint8_t> withArrow = Picture();
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, Before(x, y));
+        trace();
+        EXPECT_EQ(withArrow, Picture()) << c.name;
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, Before(x, y));
+    }
 }
 
 TEST_F(ArrowTest, RepaintProfileFarRightOfTheTraceChangesNothing) {
