@@ -379,6 +379,36 @@ TEST_F(WriterTest, AFullClearReloadsAStalePaletteAndKeepsThePointerOut) {
     EXPECT_EQ(Pixel(1023, 767), 5);
 }
 
+TEST_F(WriterTest, PointListsTracesAndCirclesAreMappedByThePort) {
+    GrPen pen(port, 242, 0, 2);
+    const std::int16_t xs[] = {0, 10, 10}, ys[] = {0, 0, 10};
+    pen.PolylineXY(xs, ys, 5, 6, 3);
+    EXPECT_EQ(Pixel(105, 206), 242) << "offset (5, 6) taken through the port";
+    EXPECT_EQ(Pixel(115, 215), 242);
+    EXPECT_EQ(Pixel(115, 216), 254) << "without its last point";
+    const std::int16_t values[] = {0, 10, 0};
+    pen.Trace(values, 50, 50, 10, 3);
+    EXPECT_EQ(Pixel(150, 250), 242);
+    EXPECT_EQ(Pixel(160, 260), 242);
+    pen.Circle(300, 300, 20);
+    EXPECT_EQ(Pixel(420, 500), 242);
+    EXPECT_EQ(Pixel(400, 500), 254);
+}
+
+TEST_F(WriterTest, LayerClearsSetTheLayerFirst) {
+    GrPen pen(port, 243, 0, 2);
+    pen.ClearUnderlay(3);
+    EXPECT_EQ(pen.Mode(), 1);
+    EXPECT_EQ(device.Mode(), 1);
+    EXPECT_EQ(Pixel(10, 10), 3);
+    pen.ClearOverlay();
+    EXPECT_EQ(pen.Mode(), 0);
+    EXPECT_EQ(device.Mode(), 0);
+    pen.ResetScreen(9);
+    EXPECT_EQ(device.PenSize(), 1);
+    EXPECT_EQ(Pixel(1023, 767), 9);
+}
+
 TEST_F(WriterTest, PortsMapBothWays) {
     GrPort p(-5, 40);
     EXPECT_EQ(p.MapX(10), 5);
