@@ -150,7 +150,7 @@ GrText::Layout GrText::Lay(const char* text) {
     return layout;
 }
 
-GrTextBox GrText::BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const {
+GrRect GrText::BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const {
     const bool vertical = Normalised(angle_) % 180 == 90;
     const std::int32_t w = vertical ? layout.height : layout.width;
     const std::int32_t h = vertical ? layout.width : layout.height;
@@ -177,20 +177,19 @@ GrTextBox GrText::BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, st
             break;
         default: break;
     }
-    return GrTextBox{static_cast<std::int16_t>(x1), static_cast<std::int16_t>(y1), static_cast<std::int16_t>(x2),
-                     static_cast<std::int16_t>(y2)};
+    return GrRect{x1, y1, x2, y2};
 }
 
-GrTextBox GrText::TextBox(const char* text, std::int16_t x, std::int16_t y, std::int16_t alignment) {
+GrRect GrText::TextBox(const char* text, std::int16_t x, std::int16_t y, std::int16_t alignment) {
     AcquireFonts();
-    const GrTextBox box = BoxOf(Lay(text), x, y, alignment);
+    const GrRect box = BoxOf(Lay(text), x, y, alignment);
     ReleaseFonts();
     return box;
 }
 
 // The display places a text by the foot of its first character and turns it about that point,
 // so each quarter turn starts from another corner of the box.
-void GrText::DrawPiece(const Piece& piece, const Layout& layout, const GrTextBox& box, std::int16_t alignment) {
+void GrText::DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box, std::int16_t alignment) {
     GrDisplay* display = Display();
     if (display == nullptr) return;
     std::int32_t x = box.x1 + piece.u, y = box.y1 + piece.v;
@@ -229,7 +228,7 @@ void GrText::Draw(std::int16_t x, std::int16_t y, std::int16_t alignment, const 
     AcquireFonts();
     const Layout layout = Lay(text);
     if (!layout.pieces.empty() && grDevice) {
-        const GrTextBox box = BoxOf(layout, port_->MapX(x), port_->MapY(y), alignment);
+        const GrRect box = BoxOf(layout, port_->MapX(x), port_->MapY(y), alignment);
         const GrPointerAside aside(box.x1, box.y1, box.x2, box.y2);
         grDevice->SetMode(layer_);
         grDevice->SetColor(colour_);

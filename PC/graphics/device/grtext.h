@@ -12,11 +12,7 @@
 #include <vector>
 
 #include "PC/graphics/device/grpen.h"
-
-struct GrTextBox {
-    std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    bool operator==(const GrTextBox&) const = default;
-};
+#include "PC/graphics/device/pixelsave.h"
 
 class GrText {
 public:
@@ -53,7 +49,7 @@ public:
     void Measure(const char* text, std::int32_t& width, std::int32_t& height);
     // The box Draw fills for the text at (x, y) with the alignment (0 left, 1 centred, 2 right;
     // 3 centred both ways). The point is not mapped through the port (Draw maps it first).
-    GrTextBox TextBox(const char* text, std::int16_t x, std::int16_t y, std::int16_t alignment);
+    GrRect TextBox(const char* text, std::int16_t x, std::int16_t y, std::int16_t alignment);
     void Draw(std::int16_t x, std::int16_t y, std::int16_t alignment, const char* text);
 
     std::int16_t Style() const { return style_; }
@@ -84,8 +80,8 @@ private:
 
     Layout Lay(const char* text);
     std::int32_t MeasureWith(std::uint32_t font, const std::string& text, std::int32_t* height);
-    GrTextBox BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const;
-    void DrawPiece(const Piece& piece, const Layout& layout, const GrTextBox& box, std::int16_t alignment);
+    GrRect BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const;
+    void DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box, std::int16_t alignment);
 
     GrPort* port_;
     std::int16_t style_;

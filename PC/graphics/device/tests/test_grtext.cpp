@@ -91,7 +91,7 @@ public:
         log += "show ";
     }
     bool shown = true;
-    GrTextBox area{0, 0, 10, 10};
+    GrRect area{0, 0, 10, 10};
     std::string log;
 };
 
@@ -164,7 +164,7 @@ TEST_F(WriterTest, TextBoxesForEachAlignmentLevelAndUpright) {
     // the box where its first character's foot stands.
     struct Case {
         std::int16_t angle, alignment;
-        GrTextBox box;
+        GrRect box;
         std::int32_t drawX, drawY;
     } cases[] = {
         {0, 0, {110, 220, 158, 236}, 110, 220},
@@ -274,10 +274,10 @@ TEST_F(WriterTest, ThePointerIsTakenAwayOnlyWhenTheTextMeetsIt) {
     SetGrPointerCursor(&pointer);
     GrPort origin;
     GrText writer(origin, 0, 243, 12, 16, 0);
-    pointer.area = GrTextBox{500, 500, 510, 510};
+    pointer.area = GrRect{500, 500, 510, 510};
     writer.Draw(0, 0, 0, "far");
     EXPECT_EQ(pointer.log, "");
-    pointer.area = GrTextBox{20, 5, 30, 12};
+    pointer.area = GrRect{20, 5, 30, 12};
     writer.Draw(0, 0, 0, "near");
     EXPECT_EQ(pointer.log, "hide show ");
     EXPECT_TRUE(pointer.shown);
@@ -295,6 +295,38 @@ TEST_F(WriterTest, TextDamagesItsBox) {
     device.Flush();
     ASSERT_EQ(display.Count(DR_INVALIDATE), 1);
     EXPECT_EQ(display.Requests().back(), (MemoryDisplay::Sent{DR_INVALIDATE, MemoryDisplay::kWindow, 110, 220, 134, 236}));
+}
+
+TEST(MemoryDisplayText, WithoutAnApplicationFontsAndTextsAreRefusedAndNothingIsDrawn) {
+    panelState.SetPath(FreshPanelFile());
+    MemoryDisplay display;
+    GrScreenDevice device(display);
+    device.Open();
+    grDevice = &device;
+    display.SetRecording(true);
+    GrPort port;
+    {
+        GrText writer(port, 0, 243, 12, 16, 0);
+        writer.Draw(10, 10, 0, "ab");
+        std::int32_t w = -1, h = -1;
+        writer.Measure("ab", w, h);
+        EXPECT_EQ(w, 0);
+        EXPECT_EQ(h, 0);
+    }
+    grDevice = nullptr;
+    EXPECT_EQ(display.Count(DR_FONT_CREATE), 4) << "asked for twice, never made";
+    EXPECT_EQ(display.Count(DR_FONT_DELETE), 0) << "nothing made, nothing to delete";
+    for (const MemoryDisplay::Sent& s : display.Requests()) {
+        if (s.code == DR_FONT_CREATE) {
+            EXPECT_EQ(s.d, 0);
+        }
+    }
+    ASSERT_EQ(display.Texts().size(), 1u);
+    EXPECT_EQ(display.Texts()[0], (MemoryDisplay::SentText{"ab", 0, 10, 10, 243, 254, 1, 0, 0}));
+    int drawn = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 60; ++x) drawn += display.Pixel(x, y) != 254;
+    EXPECT_EQ(drawn, 0);
 }
 
 // ---------------------------------------------------------------------------------------------

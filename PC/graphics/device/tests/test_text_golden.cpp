@@ -65,7 +65,7 @@ protected:
 TEST_F(TextGolden, EveryTextLandsInsideItsBoxAndThePictureMatches) {
     ASSERT_NE(QGuiApplication::instance(), nullptr);
     GrPort port(0, 0);
-    std::vector<GrTextBox> boxes;
+    std::vector<GrRect> boxes;
     std::int16_t colour = 10;
     for (const Label& label : kLabels) {
         GrText writer(port, label.alignment, colour, 9, 16, label.angle, 0, 254);
@@ -80,7 +80,7 @@ TEST_F(TextGolden, EveryTextLandsInsideItsBoxAndThePictureMatches) {
             for (int x = 0; x < 1024; ++x) {
                 if (display.Pixel(x, y) != c) continue;
                 ++count;
-                const GrTextBox& b = boxes[i];
+                const GrRect& b = boxes[i];
                 outside += x < b.x1 || x >= b.x2 || y < b.y1 || y >= b.y2;
             }
         EXPECT_GT(count, 20) << "\"" << kLabels[i].text << "\" drew nothing";
@@ -88,7 +88,7 @@ TEST_F(TextGolden, EveryTextLandsInsideItsBoxAndThePictureMatches) {
     }
     // The boxes themselves, for the eye.
     GrPen frame(port, 241, 0, 0);
-    for (const GrTextBox& b : boxes) frame.Rectangle(b.x1 - 1, b.y1 - 1, b.x2, b.y2);
+    for (const GrRect& b : boxes) frame.Rectangle(b.x1 - 1, b.y1 - 1, b.x2, b.y2);
     // A proportional writer paints its box in its background.
     GrText opaque(port, 0, 243, 9, 16, 0);
     opaque.SetColors(243, 252);
