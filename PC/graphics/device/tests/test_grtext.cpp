@@ -4,15 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/graphics/device/grpen.h"
 #include "PC/graphics/device/grpointer.h"
 #include "PC/graphics/device/grtext.h"
+#include "System/filename.h"
 #include "System/panelstate.h"
 
 namespace {
@@ -409,6 +414,33 @@ TEST_F(WriterTest, AFullClearReloadsAStalePaletteAndKeepsThePointerOut) {
     EXPECT_FALSE(PaletteStale());
     EXPECT_EQ(device.GetPaletteEntry(241), (RGBColor{255, 0, 0}));
     EXPECT_EQ(Pixel(1023, 767), 5);
+}
+
+TEST_F(WriterTest, AStalePaletteTakesTheSelectedColourTableAgain) {
+    const std::string oldRoot = InstrumentRoot();
+    std::string pattern = ::testing::TempDir() + "grtext_tables_XXXXXX";
+    const std::string root = mkdtemp(pattern.data());
+    SetInstrumentRoot(root);
+    ColorFileTables ramp{};
+    for (auto& t : ramp)
+        for (int e = 0; e < kColorEntries; ++e)
+            for (int c = 0; c < 3; ++c) t[e * 3 + c] = static_cast<std::int16_t>(e);
+    std::ofstream(root + "/color.par", std::ios::binary) << FormatColorPar(ramp);
+    {
+        auto tables = std::make_unique<ColorTables>(FileName("c:\\color.par"));
+        colorTables = tables.get();
+        tables->Select(4, 0, 0);
+        device.SetPaletteEntry(5, RGBColor{0, 0, 0});
+        GrPen pen(port, 243, 0, 2);
+        pen.ClearScreen(0);
+        EXPECT_EQ(device.GetPaletteEntry(5), (RGBColor{0, 0, 0}));
+        pen.MarkPaletteStale();
+        pen.ClearScreen(0);
+        EXPECT_EQ(device.GetPaletteEntry(5), (RGBColor{5, 5, 5}));
+        colorTables = nullptr;
+    }
+    SetInstrumentRoot(oldRoot);
+    std::filesystem::remove_all(root);
 }
 
 TEST_F(WriterTest, PointListsTracesAndCirclesAreMappedByThePort) {
