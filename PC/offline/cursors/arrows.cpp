@@ -83,7 +83,8 @@ void GrArrow::renderImage(std::vector<std::uint8_t>& classImage) {
     PenKeeper pen(device);
     const std::int32_t columns = width_ + 2, rows = extentY2_ - extentY1_ + 2;
     std::vector<std::uint8_t> corner(static_cast<std::size_t>(columns * rows));
-    for (std::int32_t r = 0; r < rows; ++r) device.ReadRowRaw(0, r, &corner[static_cast<std::size_t>(r * columns)], columns);
+    auto cornerRow = [&corner, columns](std::int32_t r) { return &corner[static_cast<std::size_t>(r * columns)]; };
+    for (std::int32_t r = 0; r < rows; ++r) device.ReadRowRaw(0, r, cornerRow(r), columns);
 
     device.SetGraphicColor(240, RGBColor{0, 0, 0});
     device.SetGraphicColor(243, RGBColor{0, 0, 0});
@@ -103,7 +104,7 @@ void GrArrow::renderImage(std::vector<std::uint8_t>& classImage) {
     x_ = x;
     y_ = y;
     device.SetFixedGraphicColors();
-    for (std::int32_t r = 0; r < rows; ++r) device.WriteRowRaw(0, r, &corner[static_cast<std::size_t>(r * columns)], columns);
+    for (std::int32_t r = 0; r < rows; ++r) device.WriteRowRaw(0, r, cornerRow(r), columns);
 }
 
 bool GrArrow::rowPart(std::int32_t k, std::int32_t& x, std::int32_t& skip, std::int32_t& n) const {
@@ -160,7 +161,8 @@ void GrArrow::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std
     const std::int32_t bottom = std::max<std::int32_t>({std::min(y1, y2), y_ + extentY1_, 0});
     const std::int32_t top = std::min<std::int32_t>({std::max(y1, y2), y_ + extentY2_, grDevice->Height() - 1});
     const std::int32_t left = std::max<std::int32_t>({std::min(x1, x2), x_ + extentX1_, 0});
-    const std::int32_t right = std::min<std::int32_t>({std::max(x1, x2) + 1, x_ + extentX1_ + width_, grDevice->Width()});
+    const std::int32_t right =
+        std::min<std::int32_t>({std::max(x1, x2) + 1, x_ + extentX1_ + width_, grDevice->Width()});
     const std::int32_t n = right - left;
     if (n <= 0) return;
     applyPen();

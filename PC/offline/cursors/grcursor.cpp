@@ -164,7 +164,8 @@ void GrCursor::moveBy(std::int32_t dx, std::int32_t dy) {
 void GrCursor::centreOnChild(const GrCursorParent& window, std::int32_t index) {
     deactivate();
     GrRect r;
-    if (window.childRect(index, r)) setPos(static_cast<std::int16_t>((r.x1 + r.x2) >> 1), static_cast<std::int16_t>((r.y1 + r.y2) >> 1));
+    if (window.childRect(index, r))
+        setPos(static_cast<std::int16_t>((r.x1 + r.x2) >> 1), static_cast<std::int16_t>((r.y1 + r.y2) >> 1));
     activate();
 }
 

@@ -26,7 +26,8 @@ TEST_F(ArrowTest, EveryPointerComesOffWithoutATrace) {
         std::int16_t x, y;
     };
     const Case cases[] = {
-        {"arrow", 0, 300, 300},           {"arrow low, rows below 0", 0, 0, 10},  {"arrow at the right edge", 0, 1020, 400},
+        {"arrow", 0, 300, 300},           {"arrow low, rows below 0", 0, 0, 10},
+        {"arrow at the right edge", 0, 1020, 400},
         {"arrow at the top", 0, 500, 767}, {"up", 1, 3, 200},                       {"left", 2, 1010, 3},
         {"hourglass", 3, 600, 300},        {"hourglass cut by the corner", 3, 3, 5},
     };

@@ -52,7 +52,8 @@ TEST_F(BoxTest, TheRubberBandRunsFromItsAnchorToThePointer) {
     band.activate();
     band.moveTo(600, 120);
     band.getEnds(x1, y1, x2, y2);
-    EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{150, 350, 500, 120})) << "the free point is clamped";
+    EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{150, 350, 500, 120}))
+        << "the free point is clamped";
     band.getRect(x1, y1, x2, y2);
     EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{150, 120, 500, 350}));
     EXPECT_EQ(Pixel(150, 200), 243);
