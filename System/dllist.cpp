@@ -82,7 +82,12 @@ void DLlist::DeleteElt(DLlistElt* element) {
 }
 
 bool DLlist::IsWithin(const DLlistElt* element) const {
-    for (const DLlistElt* at = this; at; at = at->owner_)
+    if (element == this) return true;
+    // Only a list that holds elements can hold this one: a new element or an empty list is
+    // taken without climbing the whole depth of the tree, which makes building a deep tree
+    // quadratic.
+    if (!element->IsList() || static_cast<const DLlist*>(element)->head_ == nullptr) return false;
+    for (const DLlistElt* at = owner_; at; at = at->owner_)
         if (at == element) return true;
     return false;
 }

@@ -8,6 +8,7 @@ const char kInstrSyntaxError[] = "Syntax error";
 const char kInstrMismatchedBraces[] = "Mismatched braces";
 const char kInstrMissingName[] = "Missing section name";
 const char kInstrTagTooLong[] = "Tag too long";
+const char kInstrNestedTooDeep[] = "Sections nested too deep";
 const char kInstrUnreadableValue[] = "Unreadable value";
 
 const char kInstrDataFileHeader[] = "Corvane Data File";
@@ -134,6 +135,7 @@ InstrParseResult InstrParse(char* text, const char* header, InstrParseSink& sink
         if (reader.PeekChar() == '{') {
             if (*key == '{') return fail(kInstrMissingName);
             if (std::strlen(key) > static_cast<std::size_t>(kInstrNameMax)) return fail(kInstrTagTooLong);
+            if (result.depth >= kInstrDepthMax) return fail(kInstrNestedTooDeep);
             sink.OpenSection(key, value, reader.LineCount());
             ++result.depth;
             // The brace line: blank lines before it are passed over with it.

@@ -16,6 +16,7 @@ extern const char kInstrSyntaxError[];      // "Syntax error"
 extern const char kInstrMismatchedBraces[]; // "Mismatched braces"
 extern const char kInstrMissingName[];      // "Missing section name"
 extern const char kInstrTagTooLong[];       // "Tag too long"
+extern const char kInstrNestedTooDeep[];    // "Sections nested too deep"
 // The writer's word for a tree holding texts that would not read back as written.
 extern const char kInstrUnreadableValue[];  // "Unreadable value"
 
@@ -26,6 +27,9 @@ extern const char kInstrPanelStateHeader[]; // "Panel state"
 
 // Longest section name the reader accepts.
 constexpr int kInstrNameMax = 32;
+// Deepest nesting of sections the reader accepts. Real files nest a few levels; the cap keeps
+// every walk over a tree that was read (freeing, copying, writing) within a fiber's stack.
+constexpr int kInstrDepthMax = 100;
 
 // What the parser builds. Texts are valid only during the call.
 class InstrParseSink {

@@ -63,12 +63,60 @@ DLlistElt* InstrRecordElt::DupElt(heap* h) const {
 
 // ------------------------------------------------------------------------------ InstrSection
 
+InstrSection::~InstrSection() { FreeItems(); }
+
+void InstrSection::FreeItems() {
+    if (!OwnsElements()) return;
+    // Each section is emptied before it is deleted, so no destructor reaches a deeper level.
+    std::vector<DLlistElt*> pending;
+    auto take = [&pending](DLlist& list) {
+        while (DLlistElt* e = list.Head()) {
+            list.Unlink(e, true);
+            pending.push_back(e);
+        }
+    };
+    take(*this);
+    while (!pending.empty()) {
+        DLlistElt* e = pending.back();
+        pending.pop_back();
+        if (e->IsList()) {
+            auto* section = static_cast<InstrSection*>(static_cast<DLlist*>(e));
+            if (section->OwnsElements()) take(*section);
+        }
+        delete e;
+    }
+}
+
 void InstrSection::Write(InstrTextBuffer& out, int level) const {
-    const bool named = *Key() != 0;
-    if (named) out.WriteSectionOpen(level, Key(), Value());
-    const int inner = named ? level + 1 : level;
-    for (DLlistElt* e = Head(); e != nullptr; e = e->Next()) InstrRecord::FromElt(e)->Write(out, inner);
-    if (named) out.WriteSectionClose(level);
+    // The walk follows the links instead of recursing: a tree the program built may nest
+    // deeper than a fiber's stack allows. Unnamed sections write no braces and keep the level.
+    auto named = [](const InstrSection* s) { return *s->Key() != 0; };
+    if (named(this)) out.WriteSectionOpen(level, Key(), Value());
+    int inner = named(this) ? level + 1 : level;
+    const DLlistElt* e = Head();
+    while (e != nullptr) {
+        const InstrRecord* item = InstrRecord::FromElt(const_cast<DLlistElt*>(e));
+        if (item->IsSection()) {
+            const auto* section = static_cast<const InstrSection*>(item);
+            if (named(section)) out.WriteSectionOpen(inner, section->Key(), section->Value());
+            if (section->Head() != nullptr) {
+                if (named(section)) ++inner;
+                e = section->Head();
+                continue;
+            }
+            if (named(section)) out.WriteSectionClose(inner);
+        } else {
+            item->Write(out, inner);
+        }
+        // Past the last item of a section: close it and go on behind it.
+        while (e->Next() == nullptr && e->Owner() != this) {
+            const auto* section = static_cast<const InstrSection*>(e->Owner());
+            if (named(section)) out.WriteSectionClose(--inner);
+            e = section;
+        }
+        e = e->Next();
+    }
+    if (named(this)) out.WriteSectionClose(level);
 }
 
 DLlistElt* InstrSection::DupElt(heap* h) const {

@@ -93,12 +93,17 @@ class InstrSection : public InstrRecord, public DLlist {
 public:
     InstrSection(const char* name, const char* value, std::int32_t line = -1)
         : InstrRecord(name, value, line), DLlist(true) {}
+    ~InstrSection() override;
     bool IsSection() const override { return true; }
     bool IsRoot() const override { return Owner() == nullptr; }
     DLlistElt* AsListElt() override { return this; }
     void Write(InstrTextBuffer& out, int level) const override;
     // A new empty section of the same name, value and line (a deep copy adds the items).
     DLlistElt* DupElt(heap* h) const override;
+
+private:
+    // Deletes the items of the whole subtree without one destructor call per level.
+    void FreeItems();
 };
 
 // A cursor over one section's items.

@@ -111,8 +111,8 @@ bool file_plist::ReadSubLists(heap* h, char*& cursor, const char* start, const c
     data_.fill(nullptr);
     dataCount_ = 0;
     while (cursor < end && *cursor != '\0') {
-        if (ListKindOfHeader(cursor) == kListKindFileListEnd) {
-            SkipListHeader(cursor);
+        if (ListKindOfHeader(cursor, end) == kListKindFileListEnd) {
+            SkipListHeader(cursor, end);
             return true;
         }
         parmlist* list = ReadListBlock(h, cursor, start, end, this);

@@ -45,7 +45,7 @@ bool ReadLists(const FileName& file, const std::vector<parmlist*>& lists) {
     const char* const textEnd = text + std::strlen(text);
     const char* cursor = text;
     while (*cursor != '\0') {
-        const std::int32_t kind = ListKindOfHeader(cursor);
+        const std::int32_t kind = ListKindOfHeader(cursor, textEnd);
         if (kind == kListKindInvalid) return false;
         const auto it = std::find_if(lists.begin(), lists.end(), [kind](parmlist* l) { return l->Kind() == kind; });
         if (it == lists.end()) return false;
@@ -76,15 +76,25 @@ bool WriteLists(const FileName& file, const std::vector<parmlist*>& lists) {
 
 std::int32_t ListCategoryOfHeader(const char* text) { return ListKindCategory(ListKindOfHeader(text)); }
 
-void SkipListHeader(const char*& cursor) {
-    const std::int32_t kind = ListKindOfHeader(cursor);
+namespace {
+
+// Past a header of the kind found there (invalid: stays put).
+void SkipHeaderOfKind(const char*& cursor, std::int32_t kind) {
     if (kind == kListKindInvalid) return;
-    if (cursor[1] == '&') {
-        cursor += 6;
-    } else {
-        cursor += std::strlen(ListKindName(kind)) + 4;
-    }
+    cursor += cursor[1] == '&' ? 6 : std::strlen(ListKindName(kind)) + 4;
 }
+
+}  // namespace
+
+void SkipListHeader(const char*& cursor, const char* end) { SkipHeaderOfKind(cursor, ListKindOfHeader(cursor, end)); }
+
+void SkipListHeader(char*& cursor, const char* end) {
+    const char* c = cursor;
+    SkipListHeader(c, end);
+    cursor += c - cursor;
+}
+
+void SkipListHeader(const char*& cursor) { SkipHeaderOfKind(cursor, ListKindOfHeader(cursor)); }
 
 void SkipListHeader(char*& cursor) {
     const char* c = cursor;
@@ -94,12 +104,13 @@ void SkipListHeader(char*& cursor) {
 
 parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, parmlist* parent) {
     char* const blockStart = cursor;
-    const bool binary = cursor[0] == '\\' && cursor[1] == '&';
-    if (!binary && !(cursor[0] == '\\' && cursor[1] == '*')) {
-        Debug("no list prefix found! (%.20s)\n", cursor);
+    const bool prefix = end - cursor >= 2 && cursor[0] == '\\';
+    const bool binary = prefix && cursor[1] == '&';
+    if (!binary && !(prefix && cursor[1] == '*')) {
+        Debug("no list prefix found! (%.*s)\n", static_cast<int>(std::min<std::ptrdiff_t>(20, end - cursor)), cursor);
         return nullptr;
     }
-    const std::int32_t kind = ListKindOfHeader(cursor);
+    const std::int32_t kind = ListKindOfHeader(cursor, end);
     parmlist* list = MakeListOfKind(kind, h, parent);
     if (list == nullptr) return nullptr;
     list->InitExtra();
@@ -116,14 +127,20 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, pa
         return list;
     }
 
-    char* const ctrlZ = std::strchr(cursor, '\x1a');
-    if (ctrlZ != nullptr) *ctrlZ = '\0';
+    // The text ends at its first zero byte, or at `end`; a Ctrl-Z before that ends it there.
+    const auto room = static_cast<std::size_t>(end - cursor);
+    char* textEnd = static_cast<char*>(std::memchr(cursor, 0, room));
+    if (textEnd == nullptr) textEnd = cursor + room;
+    if (char* ctrlZ = static_cast<char*>(std::memchr(cursor, '\x1a', static_cast<std::size_t>(textEnd - cursor)))) {
+        *ctrlZ = '\0';
+        textEnd = ctrlZ;
+    }
     static constexpr char oldTag[] = "Sens. Zsens";
     static constexpr char newTag[] = "Sens. Zscan";
-    for (char* hit = std::strstr(cursor, oldTag); hit != nullptr; hit = std::strstr(hit + sizeof oldTag - 1, oldTag))
+    for (char* hit = std::search(cursor, textEnd, oldTag, oldTag + sizeof oldTag - 1); hit != textEnd;
+         hit = std::search(hit + sizeof oldTag - 1, textEnd, oldTag, oldTag + sizeof oldTag - 1))
         std::memcpy(hit, newTag, sizeof newTag - 1);
 
-    char* const textEnd = cursor + std::strlen(cursor);
     char* blockEnd = textEnd;
     static constexpr char next[] = "\r\n\\*";
     if (textEnd - cursor > 2) {
@@ -143,7 +160,15 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, pa
 void SetLegacyHeaderReader(LegacyHeaderReader reader) { legacyReader = reader; }
 
 file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end) {
-    cursor[kDataFileHeaderSize - 1] = '\0';
+    // The header is text up to its last byte, which becomes its terminator; nothing at or past
+    // `end` is read or written.
+    if (cursor == nullptr || end == nullptr || end <= cursor) {
+        Debug("get_header failed!\n");
+        return nullptr;
+    }
+    const auto size = std::min(static_cast<std::size_t>(end - cursor), kDataFileHeaderSize);
+    cursor[size - 1] = '\0';
+    end = cursor + size;
     if (legacyReader != nullptr) {
         if (file_plist* converted = legacyReader(h, cursor)) return converted;
     }
@@ -209,7 +234,7 @@ bool ReadOldRtSettings(const FileName& file) {
     realtime->ReadText(whole, text, textEnd);
 
     const char* cursor = text;
-    const auto scan = std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor));
+    const auto scan = std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor, textEnd));
     scan->InitParms();
     if (scan->ReadText(cursor, text, textEnd) != 0 || scan->Category() != 6) return false;
     scan->TransferOldScanPlist(realtime);

@@ -24,7 +24,10 @@ constexpr std::size_t kSettingsBytesPerList = 4 * kDataFileHeaderSize;
 // The category of the kind named by the header at `text`.
 std::int32_t ListCategoryOfHeader(const char* text);
 // Moves the cursor past the header at it ("\&" and the kind; or "\*", the name and CR LF); stays
-// put when the header names no kind.
+// put when the header names no kind. The forms with `end` read nothing at or past it (see
+// ListKindOfHeader).
+void SkipListHeader(const char*& cursor, const char* end);
+void SkipListHeader(char*& cursor, const char* end);
 void SkipListHeader(const char*& cursor);
 void SkipListHeader(char*& cursor);
 

@@ -1,5 +1,6 @@
 #include "PC/params/listkinds.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "PC/params/equipplist.h"
@@ -117,25 +118,47 @@ std::int32_t ListKindOfName(const char* name) {
     return kListKindInvalid;
 }
 
-std::int32_t ListKindOfHeader(const char* text) {
-    if (text == nullptr || text[0] != '\\') return kListKindInvalid;
-    if (text[1] == '&') {
-        // Four bytes, little-endian, whatever the host's order.
-        const auto* b = reinterpret_cast<const unsigned char*>(text + 2);
-        const std::uint32_t v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
-                                std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
-        return static_cast<std::int32_t>(v);
-    }
-    if (text[1] != '*') return kListKindInvalid;
-    const char* name = text + 2;
-    const char* end = std::strstr(name, "\r\n");
-    if (end == nullptr) return kListKindInvalid;
-    const std::size_t length = static_cast<std::size_t>(end - name);
+namespace {
+
+std::int32_t KindOfName(const char* name, std::size_t length) {
     for (std::int32_t kind = 0; kind < kListKindCount; ++kind) {
         if (std::strlen(kinds[kind].name) == length && std::memcmp(kinds[kind].name, name, length) == 0)
             return kind;
     }
     return kListKindInvalid;
+}
+
+// Four bytes, little-endian, whatever the host's order.
+std::int32_t BinaryKind(const char* at) {
+    const auto* b = reinterpret_cast<const unsigned char*>(at);
+    const std::uint32_t v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+                            std::uint32_t{b[3]} << 24;
+    return static_cast<std::int32_t>(v);
+}
+
+}  // namespace
+
+std::int32_t ListKindOfHeader(const char* text, const char* end) {
+    if (text == nullptr || end == nullptr || end - text < 2 || text[0] != '\\') return kListKindInvalid;
+    if (text[1] == '&') return end - text >= 6 ? BinaryKind(text + 2) : kListKindInvalid;
+    if (text[1] != '*') return kListKindInvalid;
+    const char* name = text + 2;
+    const char* stop = static_cast<const char*>(std::memchr(name, 0, static_cast<std::size_t>(end - name)));
+    if (stop == nullptr) stop = end;
+    static constexpr char crlf[] = "\r\n";
+    const char* lineEnd = std::search(name, stop, crlf, crlf + 2);
+    if (lineEnd == stop) return kListKindInvalid;
+    return KindOfName(name, static_cast<std::size_t>(lineEnd - name));
+}
+
+std::int32_t ListKindOfHeader(const char* text) {
+    if (text == nullptr || text[0] != '\\') return kListKindInvalid;
+    if (text[1] == '&') return BinaryKind(text + 2);
+    if (text[1] != '*') return kListKindInvalid;
+    const char* name = text + 2;
+    const char* end = std::strstr(name, "\r\n");
+    if (end == nullptr) return kListKindInvalid;
+    return KindOfName(name, static_cast<std::size_t>(end - name));
 }
 
 std::int32_t ListKindCategory(std::int32_t kind) {

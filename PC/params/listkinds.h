@@ -12,9 +12,13 @@ constexpr std::int32_t kListKindFileListEnd = 19;
 const char* ListKindName(std::int32_t kind);
 // The kind whose name is exactly `name` (case-sensitive), or 0 ("Invalid").
 std::int32_t ListKindOfName(const char* name);
-// The kind of the list header at the start of `text`: after "\&" the signed 32-bit little-endian
-// value that follows; after "\*" the table index of the name that runs up to CR LF (0 when there
-// is no CR LF or the name is not in the table); 0 for anything else.
+// The kind of the list header at the start of `text`, reading nothing at or past `end`: after
+// "\&" the signed 32-bit little-endian value that follows (0 when its four bytes are not all
+// there); after "\*" the table index of the name that runs up to CR LF (0 when there is no CR LF
+// before `end` and before a zero byte, or the name is not in the table); 0 for anything else.
+std::int32_t ListKindOfHeader(const char* text, const char* end);
+// The same for a zero-terminated text that holds six bytes wherever it starts with "\&" (a
+// buffer the program made); what comes from a file is read with the bounded form.
 std::int32_t ListKindOfHeader(const char* text);
 // The category of a kind (0..14); 0 for kinds with no place in a data file and outside 0..83.
 std::int32_t ListKindCategory(std::int32_t kind);

@@ -481,7 +481,7 @@ int parmlist::Load(const char* name) {
     file.Set(name);
     std::string content;
     if (!file.IsValid() || !ReadWholeFile(file.HostPath(), content) || content.empty()) return 1;
-    if (ListKindOfHeader(content.c_str()) != kind_) return 1;
+    if (ListKindOfHeader(content.c_str(), content.c_str() + content.size()) != kind_) return 1;
     const char* cursor = content.c_str();
     const int result = ReadText(cursor, content.c_str(), content.c_str() + content.size() + 1);
     AfterRead();

@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Both walks recurse: the trees come from files read under the reader's nesting cap
+// (kInstrDepthMax) plus the few levels the panel state enters itself.
 void ToInstr(const PanelStateItem& from, InstrSection& to) {
     for (const PanelStateItem& item : from.items) {
         if (item.section) {

@@ -87,4 +87,29 @@ void BM_InstrWriteFile1MB(benchmark::State& state) {
 }
 BENCHMARK(BM_InstrWriteFile1MB)->Unit(benchmark::kMillisecond);
 
+// A file nested as deep as the argument: refused at the nesting cap, whatever the depth.
+void BM_InstrParseDeep(benchmark::State& state) {
+    std::string text = "Corvane Data File\r\n";
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += "S\r\n{\r\n";
+    for (std::int64_t i = 0; i < state.range(0); ++i) text += "}\r\n";
+    for (auto _ : state) {
+        InstrHandle h(InstrMemoryText{text.data(), text.size()});
+        if (h.Read()) state.SkipWithError("deep file accepted");
+    }
+}
+BENCHMARK(BM_InstrParseDeep)->Arg(4000)->Arg(40000)->Unit(benchmark::kMicrosecond);
+
+// A tree the program nests as deep as the argument, built and freed.
+void BM_InstrBuildDeepTree(benchmark::State& state) {
+    for (auto _ : state) {
+        InstrHandle h;
+        for (std::int64_t i = 0; i < state.range(0); ++i) {
+            h.AddSection("S");
+            h.Seek(InstrDown);
+        }
+        benchmark::DoNotOptimize(h.Root());
+    }
+}
+BENCHMARK(BM_InstrBuildDeepTree)->Arg(4000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 }  // namespace

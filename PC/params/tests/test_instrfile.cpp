@@ -2,6 +2,7 @@
 // the writer's layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -114,6 +115,33 @@ TEST(InstrFormat, ErrorsStopTheParseWithTheirWordAndLine) {
         EXPECT_EQ(p.lines, c.line) << c.text;
         EXPECT_EQ(p.tree, c.tree) << c.text;
     }
+}
+
+// n sections, each inside the one before, closed again.
+std::string Nested(int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += "S\n{\n";
+    for (int i = 0; i < n; ++i) text += "}\n";
+    return text;
+}
+
+TEST(InstrFormat, SectionsNestToTheCapAndNoDeeper) {
+    Recorder r;
+    std::string text = Nested(kInstrDepthMax);
+    InstrParseResult result = InstrParse(text.data(), nullptr, r);
+    EXPECT_EQ(result.error, nullptr);
+    EXPECT_EQ(result.depth, 0);
+
+    // One level more stops at the name line of the deepest section; what is above it stays.
+    text = Nested(kInstrDepthMax + 1);
+    r.out.clear();
+    result = InstrParse(text.data(), nullptr, r);
+    ASSERT_NE(result.error, nullptr);
+    EXPECT_STREQ(result.error, "Sections nested too deep");
+    EXPECT_EQ(result.lineCount, 2 * kInstrDepthMax + 1);
+    EXPECT_EQ(result.depth, kInstrDepthMax);
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '<'), kInstrDepthMax);
+    EXPECT_EQ(r.out.find('>'), std::string::npos);
 }
 
 TEST(InstrFormat, HeaderLineRules) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include "PC/params/instrhandle.h"
 #include "System/binfile.h"
 #include "System/filename.h"
+#include "System/tests/coretest.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -159,6 +161,44 @@ TEST_F(InstrHandleTest, FailedReadKeepsWhatWasParsedAndTheLine) {
     EXPECT_FALSE(header.Read());
     EXPECT_STREQ(header.ErrorText(), "Bad header");
     EXPECT_EQ(header.LineNumber(), 1);
+}
+
+// Fibers have 256 KiB of stack: neither reading, writing nor freeing may take stack per level.
+TEST_F(InstrHandleTest, DeepNestingStaysWithinAFibersStack) {
+    std::string deep = "Corvane Data File\n";
+    for (int i = 0; i < 4000; ++i) deep += "S\n{\n";
+    for (int i = 0; i < 4000; ++i) deep += "}\n";
+    Put("deep.txt", deep);
+    coretest::RunOnCore([] {
+        InstrHandle h("c:\\deep.txt");
+        EXPECT_FALSE(h.Read());
+        EXPECT_STREQ(h.ErrorText(), "Sections nested too deep");
+        EXPECT_EQ(h.LineNumber(), 2 * kInstrDepthMax + 2);
+    });
+
+    // A tree the program builds has no cap: it is written and freed all the same.
+    constexpr int kLevels = 5000;
+    coretest::RunOnCore([&] {
+        InstrHandle h;
+        for (int i = 0; i < kLevels; ++i) {
+            h.AddSection("S");
+            ASSERT_TRUE(h.Seek(InstrDown));
+        }
+        h.AddRecord("k", "v");
+        InstrTextBuffer out;
+        h.Root()->Write(out, 0);
+        const std::string& text = out.Text();
+        EXPECT_EQ(std::count(text.begin(), text.end(), '{'), kLevels);
+        EXPECT_EQ(std::count(text.begin(), text.end(), '}'), kLevels);
+        const std::string innermost = "\r\n" + std::string(kLevels, '\t') + "k = v\r\n" + std::string(kLevels - 1, '\t') + "}";
+        EXPECT_NE(text.find(innermost), std::string::npos);
+        ASSERT_TRUE(h.Seek(InstrStartOfFile));
+        const char* key = nullptr;
+        const char* value = nullptr;
+        ASSERT_EQ(h.NextItem(key, value), InstrItemSection);
+        EXPECT_TRUE(h.DeleteItem());
+        EXPECT_EQ(Dump(h.Root()), "");
+    });
 }
 
 TEST_F(InstrHandleTest, InvalidNameFailsWithoutAnErrorWord) {

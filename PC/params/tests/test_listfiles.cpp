@@ -1,5 +1,6 @@
 // List blocks, data-file headers and settings files.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdarg>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -45,6 +47,35 @@ std::vector<char> Buffer(const std::string& text, std::size_t size = 0) {
     b.resize(std::max(size, text.size() + 1), '\0');
     return b;
 }
+
+// Bytes that end right before an inaccessible region larger than a data-file header: a read or
+// write past their end faults instead of passing unseen.
+class GuardedBytes {
+public:
+    explicit GuardedBytes(const std::string& bytes) : size_(bytes.size()) {
+        const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+        const std::size_t front = (size_ / page + 1) * page;
+        const std::size_t guard = (kDataFileHeaderSize / page + 1) * page;
+        span_ = front + guard;
+        void* map = ::mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (map == MAP_FAILED) throw std::runtime_error("mmap");
+        base_ = static_cast<char*>(map);
+        if (::mprotect(base_ + front, guard, PROT_NONE) != 0) throw std::runtime_error("mprotect");
+        begin_ = base_ + front - size_;
+        std::memcpy(begin_, bytes.data(), size_);
+    }
+    ~GuardedBytes() { ::munmap(base_, span_); }
+    GuardedBytes(const GuardedBytes&) = delete;
+    GuardedBytes& operator=(const GuardedBytes&) = delete;
+    char* begin() const { return begin_; }
+    char* end() const { return begin_ + size_; }
+
+private:
+    std::size_t size_;
+    std::size_t span_ = 0;
+    char* base_ = nullptr;
+    char* begin_ = nullptr;
+};
 
 // ---- ReadListBlock ----
 
@@ -225,6 +256,62 @@ TEST_F(ListFileHeader, Refusals) {
         char* cursor = b.data();
         EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), nullptr) << row.text;
         EXPECT_EQ(gLog, row.log) << row.text;
+    }
+}
+
+TEST_F(ListFileHeader, NothingAtOrPastTheEndIsReadOrWritten) {
+    const struct {
+        std::string text;
+        bool accepted;
+        const char* log;
+    } rows[] = {
+        // Shorter than a whole header: the last byte given becomes the terminator.
+        {FileListBlock("1", "2") + kSubLists + "!", true, ""},
+        // A binary header whose kind would lie past the end.
+        {"\\&!", false, "type=0,UNKNOWN!\nget_header failed!\n"},
+        {"\\*File list", false, "type=0,UNKNOWN!\nget_header failed!\n"},
+        {"!", false, "no list prefix found! ()\nget_header failed!\n"},
+    };
+    for (const auto& row : rows) {
+        gLog.clear();
+        heap h("header test", heap::Growable);
+        GuardedBytes b(row.text);
+        char* cursor = b.begin();
+        file_plist* list = ReadFileHeader(&h, cursor, b.begin(), b.end());
+        EXPECT_EQ(list != nullptr, row.accepted) << row.text;
+        EXPECT_EQ(gLog, row.log) << row.text;
+        EXPECT_LE(cursor, b.end()) << row.text;
+    }
+}
+
+TEST(ListKindHeaderBounds, BoundedFormsStopAtTheEnd) {
+    const struct {
+        std::string text;
+        std::int32_t kind;
+        std::ptrdiff_t skip;
+    } rows[] = {
+        {"", 0, 0},
+        {"\\", 0, 0},
+        {"\\&", 0, 0},
+        {std::string("\\&H\0\0", 5), 0, 0},
+        {std::string("\\&H\0\0\0", 6), 72, 6},
+        {"\\*Scan list", 0, 0},
+        {"\\*Scan list\r", 0, 0},
+        {"\\*Scan list\r\n", 5, 13},
+        {std::string("\\*Scan\0list\r\n", 14), 0, 0},  // a zero byte ends the name
+    };
+    for (const auto& row : rows) {
+        GuardedBytes b(row.text);
+        EXPECT_EQ(ListKindOfHeader(b.begin(), b.end()), row.kind) << row.text;
+        const char* cursor = b.begin();
+        SkipListHeader(cursor, b.end());
+        EXPECT_EQ(cursor - b.begin(), row.skip) << row.text;
+        char* writable = b.begin();
+        SkipListHeader(writable, b.end());
+        EXPECT_EQ(writable - b.begin(), row.skip) << row.text;
+        char* block = b.begin();
+        std::unique_ptr<parmlist> list(ReadListBlock(nullptr, block, b.begin(), b.end(), nullptr));
+        EXPECT_LE(block, b.end()) << row.text;
     }
 }
 

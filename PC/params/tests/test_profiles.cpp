@@ -15,6 +15,7 @@
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/panelstate.h"
 #include "System/filename.h"
+#include "System/tests/coretest.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -210,6 +211,25 @@ TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFaultAndIsNev
     PanelState empty("c:\\par\\empty.pan");
     empty.WriteProfileName("E");
     EXPECT_EQ(Slurp(Par("empty.pan")), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = E\r\n}\r\n");
+}
+
+// The panel-state file is read at start-up on a fiber of 256 KiB stack.
+TEST_F(ProfileTest, APanelStateFileNestedThousandsDeepIsRefusedOnAFiber) {
+    std::string deep = "Panel state\r\n";
+    for (int i = 0; i < 4000; ++i) deep += "S\r\n{\r\n";
+    for (int i = 0; i < 4000; ++i) deep += "}\r\n";
+    Spit(Par("deep.pan"), deep);
+    DebugCapture capture;
+    coretest::RunOnCore([] {
+        PanelState ps("c:\\par\\deep.pan");
+        ps.Lock();
+        ps.WriteString("B", "2");
+        ps.Unlock();
+    });
+    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\deep.pan\": Sections nested too deep at line 202"),
+              std::string::npos)
+        << capture.Text();
+    EXPECT_EQ(Slurp(Par("deep.pan")), deep);
 }
 
 TEST_F(ProfileTest, PanelStateNamedPlacementsAndBasePathsInTheFile) {

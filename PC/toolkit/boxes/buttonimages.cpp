@@ -27,9 +27,17 @@ bool UI_BITMAP::Load(const char* name) {
     if (object.Open(uiStorage, path.c_str(), static_cast<std::uint16_t>(ID_BITMAP_IMAGE), UIS_READ) != 0) return false;
     std::uint16_t w = 0, h = 0;
     if (!object.Read(w) || !object.Read(h) || w == 0 || h == 0) return false;
-    const int count = static_cast<int>(w) * static_cast<int>(h);
-    std::shared_ptr<std::int8_t[]> block(new std::int8_t[static_cast<std::size_t>(count)]());
-    if (object.Read(block.get(), count) != count) return false;
+    // In 64 bits: 65535 x 65535 does not fit an int. The pixels must be in the object before
+    // anything is allocated for them.
+    const std::uint64_t count = std::uint64_t{w} * h;
+    const std::uint64_t stored = object.Size() > 4 ? object.Size() - 4 : 0;
+    if (count > stored) {
+        Debug("UI_BITMAP: \"%s\" is %u x %u pixels, but only %llu bytes are stored\n", name, unsigned{w},
+              unsigned{h}, static_cast<unsigned long long>(stored));
+        return false;
+    }
+    std::shared_ptr<std::int8_t[]> block(new std::int8_t[count]());
+    if (object.Read(block.get(), static_cast<int>(count)) != static_cast<int>(count)) return false;
     loaded_ = std::move(block);
     width = w;
     height = h;
@@ -179,6 +187,7 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     BmpImage out;
     if (!data || size < kFileHeaderSize + kInfoHeaderSize) return out;
     if (data[0] != 'B' || data[1] != 'M') return out;
+    const std::uint32_t pixelOffset = U32(data + 10);
     const std::uint8_t* info = data + kFileHeaderSize;
     const std::uint32_t infoSize = U32(info);
     const long long width = static_cast<std::int32_t>(U32(info + 4));
@@ -187,7 +196,7 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     const std::uint32_t compression = U32(info + 16);
     std::uint32_t colours = U32(info + 32);
 
-    if (infoSize < kInfoHeaderSize) return out;
+    if (infoSize < kInfoHeaderSize || infoSize > size - kFileHeaderSize) return out;
     if (bits != 1 && bits != 2 && bits != 4 && bits != 8) return out;
     if (colours == 0) colours = 1u << bits;
     if (compression != 0 || colours < 2 || colours > 256) return out;
@@ -198,8 +207,9 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     const long long rowBytes = BmpRowBytes(width, bits);
     if (rowBytes < 0) return out;
 
-    // The palette follows the information header and must be there whole.
-    const std::size_t paletteAt = kFileHeaderSize + kInfoHeaderSize;
+    // The palette follows the information header (of whatever size it gives) and must be there
+    // whole.
+    const std::size_t paletteAt = kFileHeaderSize + infoSize;
     const std::size_t paletteBytes = static_cast<std::size_t>(colours) * 4;
     if (size - paletteAt < paletteBytes) return out;
     std::int8_t map[256] = {};  // indices beyond the palette stay colour 0
@@ -209,8 +219,9 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
         map[i] = static_cast<std::int8_t>(NearestStandardColour(rgb));
     }
 
-    // The rows follow the palette directly.
-    const std::size_t rowsAt = paletteAt + paletteBytes;
+    // The rows start where the file header says, never inside the headers or the palette.
+    const std::size_t rowsAt = pixelOffset;
+    if (rowsAt < paletteAt + paletteBytes || rowsAt > size) return out;
     const long long available = static_cast<long long>(size - rowsAt);
     if (rowBytes > available || height > available / rowBytes) return out;
 

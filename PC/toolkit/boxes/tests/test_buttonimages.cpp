@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -39,18 +40,23 @@ struct BmpPlan {
     std::vector<std::vector<int>> rows;  // top first
     bool topDown = false;
     int colourCountField = -1;  // -1: the palette's size
+    std::size_t infoSize = 40;  // the information header's size
+    std::size_t gap = 0;        // bytes between the palette and the rows
 };
 
 Bytes MakeBmp(const BmpPlan& plan) {
     const std::size_t rowBytes = static_cast<std::size_t>(((plan.width * plan.bits + 31) / 32) * 4);
     const std::size_t paletteBytes = plan.palette.size() * 4;
-    const std::size_t dataAt = 14 + 40 + paletteBytes;
-    Bytes b(dataAt + rowBytes * static_cast<std::size_t>(plan.height), 0);
+    const std::size_t paletteAt = 14 + plan.infoSize;
+    const std::size_t dataAt = paletteAt + paletteBytes + plan.gap;
+    Bytes b(dataAt + rowBytes * static_cast<std::size_t>(plan.height), 0xA5);
+    std::fill(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(paletteAt), 0);
+    std::fill(b.begin() + static_cast<std::ptrdiff_t>(dataAt), b.end(), 0);
     b[0] = 'B';
     b[1] = 'M';
     Put32(b, 2, static_cast<std::uint32_t>(b.size()));
     Put32(b, 10, static_cast<std::uint32_t>(dataAt));
-    Put32(b, 14, 40);
+    Put32(b, 14, static_cast<std::uint32_t>(plan.infoSize));
     Put32(b, 18, static_cast<std::uint32_t>(plan.width));
     Put32(b, 22, static_cast<std::uint32_t>(plan.topDown ? -plan.height : plan.height));
     Put16(b, 26, 1);
@@ -59,10 +65,10 @@ Bytes MakeBmp(const BmpPlan& plan) {
                                                                         : static_cast<int>(plan.palette.size())));
     for (std::size_t i = 0; i < plan.palette.size(); ++i) {
         const std::uint32_t c = plan.palette[i];
-        b[54 + 4 * i] = static_cast<std::uint8_t>(c);
-        b[54 + 4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
-        b[54 + 4 * i + 2] = static_cast<std::uint8_t>(c >> 16);
-        b[54 + 4 * i + 3] = 0xEE;  // never read
+        b[paletteAt + 4 * i] = static_cast<std::uint8_t>(c);
+        b[paletteAt + 4 * i + 1] = static_cast<std::uint8_t>(c >> 8);
+        b[paletteAt + 4 * i + 2] = static_cast<std::uint8_t>(c >> 16);
+        b[paletteAt + 4 * i + 3] = 0xEE;  // never read
     }
     for (int y = 0; y < plan.height; ++y) {
         const int fileRow = plan.topDown ? y : plan.height - 1 - y;
@@ -321,6 +327,40 @@ TEST_F(BoxesImagesFile, AFileSetShowsTheFileInEverySlotAndAnUnreadableOneIsEmpty
     EXPECT_EQ(bad.Width(), 2);
 }
 
+TEST(BoxesImagesBmp, RowsStartAtTheStoredPixelOffsetAndThePaletteFollowsTheInformationHeader) {
+    BmpPlan plan;
+    plan.bits = 4;
+    plan.width = 3;
+    plan.height = 2;
+    plan.palette = kFour;
+    plan.rows = {{0, 1, 2}, {3, 2, 1}};
+    const std::vector<std::vector<int>> expected = {{0, 15, 7}, {8, 7, 15}};
+    const struct {
+        const char* name;
+        std::size_t infoSize;
+        std::size_t gap;
+    } layouts[] = {{"rows after a gap", 40, 8}, {"a larger information header", 108, 0}, {"both", 124, 3}};
+    for (const auto& layout : layouts) {
+        plan.infoSize = layout.infoSize;
+        plan.gap = layout.gap;
+        EXPECT_EQ(Rows(Decode(MakeBmp(plan))), expected) << layout.name;
+    }
+
+    // An offset into the headers or the palette, or past the end, is refused.
+    plan.infoSize = 40;
+    plan.gap = 0;
+    const Bytes base = MakeBmp(plan);
+    for (std::uint32_t offset : {0u, 53u, 54u + 15u, static_cast<std::uint32_t>(base.size()) + 1, 0xFFFFFFFFu}) {
+        Bytes b = base;
+        Put32(b, 10, offset);
+        EXPECT_TRUE(Decode(b).Empty()) << offset;
+    }
+    // An information header that runs past the end.
+    Bytes b = base;
+    Put32(b, 14, static_cast<std::uint32_t>(b.size()));
+    EXPECT_TRUE(Decode(b).Empty());
+}
+
 TEST_F(BoxesImagesFile, AnImageLoadsFromTheStorageFilesBitmapDirectory) {
     const std::string path = (dir_ / "ui.dat").string();
     {
@@ -348,6 +388,37 @@ TEST_F(BoxesImagesFile, AnImageLoadsFromTheStorageFilesBitmapDirectory) {
     UI_BITMAP missing;
     EXPECT_FALSE(missing.Load("none"));
     EXPECT_TRUE(missing.Empty());
+    uiStorage = saved;
+}
+
+TEST_F(BoxesImagesFile, AStoredImageLargerThanItsObjectIsRefusedBeforeAllocating) {
+    const std::string path = (dir_ / "ui.dat").string();
+    const struct {
+        const char* name;
+        std::uint16_t width;
+        std::uint16_t height;
+    } rows[] = {{"fits", 3, 2}, {"one pixel short", 7, 1}, {"65535 x 65535", 65535, 65535}};
+    {
+        UI_STORAGE s(path.c_str(), UIS_READWRITE | UIS_CREATE);
+        ASSERT_EQ(s.MkDir("UI_BITMAP"), 0);
+        for (const auto& row : rows) {
+            StorageObject o(&s, (std::string("~UI_BITMAP~") + row.name).c_str(), ID_BITMAP_IMAGE, UIS_CREATE);
+            ASSERT_TRUE(o.Write(row.width));
+            ASSERT_TRUE(o.Write(row.height));
+            const std::int8_t bytes[6] = {1, 2, 3, 4, 5, 6};
+            ASSERT_EQ(o.Write(bytes, 6), 6);
+        }
+        ASSERT_EQ(s.Save(), 0);
+    }
+    UI_STORAGE s(path.c_str(), UIS_READ);
+    UI_STORAGE* saved = uiStorage;
+    uiStorage = &s;
+    for (const auto& row : rows) {
+        UI_BITMAP image;
+        const bool fits = row.width == 3;
+        EXPECT_EQ(image.Load(row.name), fits) << row.name;
+        EXPECT_EQ(image.Empty(), !fits) << row.name;
+    }
     uiStorage = saved;
 }
 
