@@ -1,8 +1,8 @@
 // The fuzz targets' driver in the ordinary build: runs the target over every file of its seed
 // folders, then over a fixed sequence of mutations of those seeds (truncations, byte flips,
-// huge numbers, deep nesting, repeated blocks, splices), the same on every run. A crash ends the
-// process (the input is left in "<target>.crash" in the working directory); a hang is ended by
-// ctest's timeout. Built with libFuzzer instead, a target links libFuzzer's own main.
+// huge numbers, deep nesting, repeated blocks, splices), the same on every run. A crash, or an
+// input that runs longer than 10 seconds, ends the process (the input is left in
+// "<target>.crash" in the working directory). Built with libFuzzer instead, a target links libFuzzer's own main.
 //
 //   <target> [--runs N] <seed folder or file> ...
 #include <algorithm>
@@ -39,21 +39,26 @@ extern "C" void OnCrash(int sig) {
             (void)n;
             ::close(fd);
         }
-        const char note[] = "fuzz driver: the input that crashed is in ";
+        const char note[] = "fuzz driver: the input that crashed or hung is in ";
         ssize_t n = ::write(2, note, sizeof note - 1);
         n = ::write(2, gCrashPath, std::strlen(gCrashPath));
         n = ::write(2, "\n", 1);
         (void)n;
     }
     std::signal(sig, SIG_DFL);
+    if (sig == SIGALRM) std::abort();
     std::raise(sig);
 }
 
+constexpr unsigned kInputSeconds = 10;
+
 void Run(const Bytes& input) {
     gCurrent = &input;
+    ::alarm(kInputSeconds);
     // An empty vector may have no storage: the target always gets a valid pointer.
     static const std::uint8_t none = 0;
     LLVMFuzzerTestOneInput(input.empty() ? &none : input.data(), input.size());
+    ::alarm(0);
     gCurrent = nullptr;
 }
 
@@ -187,7 +192,7 @@ int main(int argc, char** argv) {
     }
     const std::string name = std::filesystem::path(argv[0]).filename().string();
     std::snprintf(gCrashPath, sizeof gCrashPath, "%s/%s.crash", std::filesystem::current_path().c_str(), name.c_str());
-    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL}) std::signal(sig, OnCrash);
+    for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM}) std::signal(sig, OnCrash);
 
     for (const Bytes& seed : seeds) Run(seed);
     Mutator mutator(seeds, 20261217u);
