@@ -1,6 +1,7 @@
 // Fuzz target: parameter-list blocks as settings files and data-file headers hold them. The bytes
 // (with the terminating NUL the file readers add) are read block after block as the settings
-// reader does: header recognised, skipped, block read into a new list of its kind.
+// reader does: header recognised and skipped within the text, block read into a new list of its
+// kind.
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -16,13 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)cheap;
     std::vector<char> text(data, data + size);
     text.push_back('\0');
-    ListKindOfHeader(text.data());
-    ListCategoryOfHeader(text.data());
+    const char* const end = text.data() + text.size();
+    ListKindOfHeader(text.data(), end);
     const char* skipped = text.data();
-    SkipListHeader(skipped);
+    SkipListHeader(skipped, end);
 
     char* cursor = text.data();
-    const char* const end = text.data() + text.size();
     for (int block = 0; block < 64 && cursor < end && *cursor != '\0'; ++block) {
         char* const before = cursor;
         std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, text.data(), end, nullptr));
