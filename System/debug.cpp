@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "PC/toolkit/bitset.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/bitset.h"
 #include "System/debserver.h"
+#include "System/panelstate.h"
 
 // Everything here works before any static constructor or heap exists: constant-initialised
 // atomics and stack buffers only.

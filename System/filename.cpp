@@ -13,8 +13,8 @@
 #include <mutex>
 #include <vector>
 
-#include "PC/toolkit/panelstate.h"
 #include "System/fatal.h"
+#include "System/panelstate.h"
 
 namespace {
 

@@ -13,6 +13,7 @@ const char* const kCommandLineUsage =
     "    -d               : debug mode (simulated stage, etc.)\n"
     "    -db              : debug box showing\n"
     "    -f               : check if par files are up to date\n"
+    "    -i0 / -i1        : virtual instrument off / on\n"
     "    -m=<filename>    : Run Runeline dll after startup.\n"
     "    -me=<filename>   : Run Runeline dll after startup. Then exit.\n"
     "    -o               : override power fail system shutdown\n"
@@ -79,6 +80,13 @@ CommandLine ParseCommandLine(int argc, char** argv, const std::string& currentHo
             break;
         case 'f':
             CheckParFiles = 1;
+            break;
+        case 'i':
+            if ((rest[0] == '0' || rest[0] == '1') && rest[1] == 0) {
+                cl.virtualInstrument = rest[0] == '1';
+            } else {
+                cl.notRecognised = true;
+            }
             break;
         case 'j':
             break;

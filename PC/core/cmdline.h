@@ -4,6 +4,7 @@
 // case ("/R" is "-r"). The flags go straight into the start-up globals of coremain.h; what only
 // the start-up itself needs comes back in a CommandLine.
 #pragma once
+#include <optional>
 #include <string>
 
 // The usage text shown with the not-recognised warning.
@@ -16,6 +17,9 @@ struct CommandLine {
     bool debugWindow = false;
     // Something was not recognised (the warning shows after start-up; the program still runs).
     bool notRecognised = false;
+    // -i1 or -i0: the virtual instrument on or off for this run; unset without the switch (the
+    // panel state then decides, see virtualinstrument.h).
+    std::optional<bool> virtualInstrument;
     // -m...: a script runs after start-up (its name may be empty); -me=: then exit.
     bool runScript = false;
     bool exitAfterScript = false;

@@ -1,5 +1,6 @@
 #include "PC/core/coremain.h"
 #include "PC/core/servicehooks.h"
+#include "PC/core/virtualinstrument.h"
 
 #include <unistd.h>
 
@@ -289,6 +290,7 @@ int CoreBoot(int argc, char** argv) {
 
     // 16-17: offline file manager, controller.
     OfflineFileMgr::Initialize();
+    ChooseController(cl);
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) {
         if (!DownloadDspFirmware()) {
             Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);

@@ -44,7 +44,7 @@ std::vector<Geometry> HeaderGeometry(const char* text) {
         static constexpr char next[] = "\r\n\\*";
         const char* hit = block + 2 < end ? std::search(block + 2, end, next, next + 4) : end;
         const char* blockEnd = hit == end ? end : hit + 2;
-        if (ListCategoryOfHeader(block) == kDataCategory)
+        if (ListCategoryOfHeader(block, end) == kDataCategory)
             out.push_back({LineValue(block, blockEnd, "Samps/line"), LineValue(block, blockEnd, "Number of lines")});
         block = blockEnd;
     }

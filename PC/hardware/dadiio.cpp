@@ -137,13 +137,21 @@ bool DadiIO::ParseDSPreg(const char* value) {
         register_ = number;
     } else {
         space_ = letter == 'I' ? kInputSpace : kOutputSpace;
-        register_ = space_ + static_cast<int>(std::strtol(word, nullptr, 0));
+        // The whole word is the number, and it stays inside its space (I 256..511, O 512..1023).
+        char* numberEnd = nullptr;
+        const long number = std::strtol(word, &numberEnd, 0);
+        const long spaceSize = letter == 'I' ? kOutputSpace - kInputSpace : kNamedSpace - kOutputSpace;
+        if (numberEnd == word || *numberEnd != '\0' || number < 0 || number >= spaceSize)
+            DadiError("Bad register #, item: %s", "DSPreg");
+        register_ = space_ + static_cast<int>(number);
     }
     SkipSpace(p);
     char* end = nullptr;
     const long bits = std::strtol(p, &end, 10);
     // A bit count without digits would leave the full scale at 1: refused like a missing sign.
     if (end == p || (*end != 's' && *end != 'u')) DadiError("Bad format, item: %s", "DSPreg");
+    // Registers are 1 to 32 bits wide; the count sets the full scale (2 to the bits).
+    if (bits < 1 || bits > 32) DadiError("Bad bit count, item: %s", "DSPreg");
     bits_ = static_cast<int>(bits);
     signed_ = *end == 's' ? 1 : 0;
     return true;

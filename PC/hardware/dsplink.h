@@ -13,8 +13,8 @@ class DspDriver;
 // Uses this backend for the next opens instead of the process-wide one (null: back to it).
 void DspLoSetDriver(std::shared_ptr<platform::DspDriver> driver);
 
-// Opens the driver. Aborts when already open. False when the device is missing (silently) or
-// of another revision (after the "Incorrect version" box).
+// Opens the driver. Aborts when already open. False when no backend is installed or the device
+// is missing (silently), or when it is of another revision (after the "Incorrect version" box).
 bool DspLoOpen();
 // Aborts when not open. Stops the data stream and closes the device.
 void DspLoClose();

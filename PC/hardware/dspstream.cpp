@@ -74,7 +74,9 @@ std::shared_ptr<platform::DspDriver> Driver() {
     }
     // The stream runs on the open link's driver, which a test or tool may have chosen.
     if (auto link = DspLoDriver()) return link;
-    return platform::GetDspDriverBackend();
+    if (auto backend = platform::GetDspDriverBackend()) return backend;
+    // No controller at all: requests fail as they do on a board that is not open.
+    return platform::NoDspBoard();
 }
 
 platform::ThreadRef IoTarget() {

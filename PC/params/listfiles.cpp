@@ -74,6 +74,9 @@ bool WriteLists(const FileName& file, const std::vector<parmlist*>& lists) {
 
 }  // namespace
 
+std::int32_t ListCategoryOfHeader(const char* text, const char* end) {
+    return ListKindCategory(ListKindOfHeader(text, end));
+}
 std::int32_t ListCategoryOfHeader(const char* text) { return ListKindCategory(ListKindOfHeader(text)); }
 
 namespace {

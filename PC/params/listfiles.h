@@ -21,7 +21,9 @@ constexpr std::uint32_t kProgramVersion = 0x05310001;
 // Each list may write this much into a settings file.
 constexpr std::size_t kSettingsBytesPerList = 4 * kDataFileHeaderSize;
 
-// The category of the kind named by the header at `text`.
+// The category of the kind named by the header at `text` (with `end`: read as ListKindOfHeader
+// reads it).
+std::int32_t ListCategoryOfHeader(const char* text, const char* end);
 std::int32_t ListCategoryOfHeader(const char* text);
 // Moves the cursor past the header at it ("\&" and the kind; or "\*", the name and CR LF); stays
 // put when the header names no kind. The forms with `end` read nothing at or past it (see

@@ -15,9 +15,9 @@
 #include "PC/params/parm.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/systemplist.h"
-#include "PC/toolkit/panelstate.h"
 #include "System/debug.h"
 #include "System/filename.h"
+#include "System/panelstate.h"
 #include "System/perfprofile.h"
 #include "System/safefile.h"
 

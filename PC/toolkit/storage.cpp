@@ -589,36 +589,36 @@ std::uint16_t UI_STORAGE::NewChunk(std::uint32_t firstInode) {
     return block;
 }
 
-std::uint16_t UI_STORAGE::ChunkBlock(std::uint32_t chunk) {
+std::uint16_t UI_STORAGE::ChunkBlock(std::uint32_t chunk, bool create) {
     if (error_ != 0) return 0;
     if (chunk < kSuperChunks) {
         std::uint8_t* entry = &super_[kChunkTableAt + 2 * chunk];
         std::uint16_t block = Get16(entry);
-        if (block == 0) {
+        if (block == 0 && create) {
             block = NewChunk(chunk * kInodesPerChunk);
             Put16(entry, block);
         }
         return block;
     }
     if (chunk >= kStorageMaxChunks) {
-        error_ = EINVAL;  // the inode table is full
+        if (create) error_ = EINVAL;  // the inode table is full
         return 0;
     }
     // An index chunk of 512 first-block numbers; created empty when missing.
-    auto indexOf = [this](std::uint8_t* entry) -> std::uint16_t {
+    auto indexOf = [this, create](std::uint8_t* entry) -> std::uint16_t {
         std::uint16_t block = Get16(entry);
-        if (block == 0) {
+        if (block == 0 && create) {
             block = AppendBlocks(kChunkBlocks);
             Put16(entry, block);
         }
         return block;
     };
-    auto lookup = [this](std::uint16_t indexBlock, std::uint32_t at, auto make) -> std::uint16_t {
+    auto lookup = [this, create](std::uint16_t indexBlock, std::uint32_t at, auto make) -> std::uint16_t {
         std::array<std::uint8_t, kChunkSize> index{};
         const std::uint64_t offset = static_cast<std::uint64_t>(indexBlock) * kStorageBlockSize;
         if (!ReadAt(offset, index.data(), index.size())) return 0;
         std::uint16_t block = Get16(&index[2 * at]);
-        if (block == 0) {
+        if (block == 0 && create) {
             block = make();
             if (block == 0) return 0;
             Put16(&index[2 * at], block);
@@ -637,8 +637,8 @@ std::uint16_t UI_STORAGE::ChunkBlock(std::uint32_t chunk) {
     return index == 0 ? 0 : lookup(index, chunk - kSecondLevelStart, newChunk);
 }
 
-bool UI_STORAGE::InodeIO(std::uint32_t number, Inode& inode, bool write) {
-    const std::uint16_t block = ChunkBlock(number / kInodesPerChunk);
+bool UI_STORAGE::InodeIO(std::uint32_t number, Inode& inode, bool write, bool create) {
+    const std::uint16_t block = ChunkBlock(number / kInodesPerChunk, create);
     if (block == 0) return false;
     const std::uint64_t offset =
         static_cast<std::uint64_t>(block) * kStorageBlockSize + (number % kInodesPerChunk) * kInodeSize;
@@ -672,7 +672,7 @@ std::optional<std::uint32_t> UI_STORAGE::AllocInode() {
     if (error_ != 0) return std::nullopt;
     const std::uint32_t number = FirstFreeInode();
     Inode inode;
-    if (!InodeIO(number, inode, false)) return std::nullopt;
+    if (!InodeIO(number, inode, false, true)) return std::nullopt;
     SetFirstFreeInode((static_cast<std::uint32_t>(inode.freeHigh) << 16) | inode.freeLow);
     changed_ = true;
     return number;
@@ -709,10 +709,27 @@ int UI_STORAGE::OpenSlot(std::uint32_t inode) {
     }
     Slot slot;
     slot.inode = inode;
-    if (!InodeIO(inode, slot.data, false)) return -1;
+    // An entry may name an inode the table never had (it is not made for it).
+    if (!InodeIO(inode, slot.data, false)) {
+        if (error_ != 0) return -1;
+        Debug("UI_STORAGE: %s: no inode %u\n", fileName_.c_str(), inode);
+        return kBadInode;
+    }
+    // Every later read trusts the size: a damaged one would cost its claim in memory and time.
+    if (!SizeFits(slot.data.size)) {
+        Debug("UI_STORAGE: %s: inode %u claims %u bytes, more than the file holds\n", fileName_.c_str(), inode,
+              slot.data.size);
+        return kBadInode;
+    }
     slot.use = 1;
     *free = slot;
     return static_cast<int>(free - slots_.begin());
+}
+
+bool UI_STORAGE::SizeFits(std::uint32_t size) const {
+    if (size > std::uint64_t{kStorageMaxObjectBlocks} * kStorageBlockSize) return false;
+    struct stat st {};
+    return fd_ >= 0 && ::fstat(fd_, &st) == 0 && size <= static_cast<std::uint64_t>(st.st_size);
 }
 
 void UI_STORAGE::CloseSlot(int index, bool writable, bool written) {
@@ -1167,7 +1184,7 @@ int StorageObject::OpenSlotOn(UI_STORAGE* storage, std::uint32_t inode, std::uin
                               const std::string& name, int flags) {
     const int slot = storage->OpenSlot(inode);
     if (slot < 0) {
-        error_ = storage->error_ != 0 ? storage->error_ : EBADF;
+        error_ = slot == UI_STORAGE::kBadInode ? EINVAL : storage->error_ != 0 ? storage->error_ : EBADF;
         return -1;
     }
     storage_ = storage;

@@ -193,16 +193,23 @@ private:
     void FreeBlocks(Inode& inode);
 
     // inode table
-    std::uint16_t ChunkBlock(std::uint32_t chunk);
+    // The first block of an inode chunk; a missing chunk is made only with `create` (for the
+    // inode being allocated), never for a number read from a directory.
+    std::uint16_t ChunkBlock(std::uint32_t chunk, bool create);
     std::uint16_t NewChunk(std::uint32_t firstInode);
-    bool InodeIO(std::uint32_t number, Inode& inode, bool write);
+    bool InodeIO(std::uint32_t number, Inode& inode, bool write, bool create = false);
     std::optional<std::uint32_t> AllocInode();
     void FreeInode(std::uint32_t number, Inode& inode);
     std::uint32_t FirstFreeInode() const;
     void SetFirstFreeInode(std::uint32_t number);
 
     // open-inode slots
+    // The slot of the inode, or -1 (the storage's error says why), or kBadInode for an inode
+    // the table does not hold or whose size the file cannot hold.
+    static constexpr int kBadInode = -2;
     int OpenSlot(std::uint32_t inode);
+    // True when an object of this size fits the format and the file as it is now.
+    bool SizeFits(std::uint32_t size) const;
     int FindSlot(std::uint32_t inode) const;
     void CloseSlot(int slot, bool writable, bool written);
 

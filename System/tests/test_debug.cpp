@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/panelstate.h"
 #include "System/debserver.h"
+#include "System/panelstate.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 #include <fstream>
 #include <string>
 
-#include "PC/toolkit/panelstate.h"
 #include "System/filename.h"
+#include "System/panelstate.h"
 
 namespace fs = std::filesystem;
 

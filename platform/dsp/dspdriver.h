@@ -2,7 +2,8 @@
 // through one DspDriver backend: device open with a revision check, buffered control requests
 // with exact input and output byte counts, posted (overlapped) reads whose completion routine
 // runs as a queued call on a chosen thread, cancellation, and the board's dual-port RAM.
-// The backend in use is process-wide; by default it is the simulated controller (sim/).
+// The backend in use is process-wide; the program installs it at start-up, and until then there
+// is none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -83,13 +84,14 @@ public:
     virtual std::uint32_t LastError() const = 0;
 };
 
-// Installs the backend in use; null returns to the default (the simulated controller).
+// Installs the backend in use; null removes it (no controller board).
 void SetDspDriverBackend(std::shared_ptr<DspDriver> backend);
-// The backend in use, created on first use when none was installed.
-DspDriver& GetDspDriver();
+// The backend in use; null when none is installed.
 std::shared_ptr<DspDriver> GetDspDriverBackend();
-
-// Made by the simulated controller's library; the default backend.
-std::shared_ptr<DspDriver> CreateDefaultDspDriver();
+// The backend in use or, when none is installed, NoDspBoard().
+DspDriver& GetDspDriver();
+// A driver without a device, for callers that need one when no backend is installed: its Open
+// answers kDspErrorNoDevice and every other call fails with kDspErrorNotOpen. Never installed.
+std::shared_ptr<DspDriver> NoDspBoard();
 
 }  // namespace platform

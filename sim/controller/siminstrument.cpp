@@ -26,19 +26,14 @@ std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board) {
     return instrument;
 }
 
-}  // namespace sim
-
-namespace platform {
-
-// The program's own instrument when nothing else was installed. It lives until the process
-// ends: the driver it returns may be held anywhere, and its producer must outlive every stream.
-std::shared_ptr<DspDriver> CreateDefaultDspDriver() {
-    static auto* instrument = [] {
-        auto* i = new sim::SimInstrument();
-        i->Start();
-        return i;
+SimInstrument& ProgramInstrument() {
+    // Never destroyed: a stream may still run while static destructors do.
+    static SimInstrument* const instrument = [] {
+        auto* made = new SimInstrument();
+        made->Start();
+        return made;
     }();
-    return instrument->Controller();
+    return *instrument;
 }
 
-}  // namespace platform
+}  // namespace sim

@@ -37,4 +37,8 @@ private:
 // Makes a virtual instrument, installs its controller as the driver backend in use and starts it.
 std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board = DspBoard::Gen4);
 
+// The program's own instrument, made and started on first use (not installed). It lives until the
+// process ends: its driver may be held anywhere, and its producer must outlive every stream.
+SimInstrument& ProgramInstrument();
+
 }  // namespace sim

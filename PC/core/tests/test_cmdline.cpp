@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,12 +144,38 @@ TEST_F(CommandLineTest, ScriptSwitches) {
     EXPECT_FALSE(cl.notRecognised);
 }
 
+TEST_F(CommandLineTest, VirtualInstrumentSwitchTakesOnlyZeroOrOne) {
+    struct Case {
+        std::initializer_list<const char*> args;
+        std::optional<bool> chosen;
+        bool notRecognised;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false},          {{"-i0"}, false, false},
+        {{"-i1"}, true, false},             {{"/I0"}, false, false},
+        {{"-i0", "-i1"}, true, false},      {{"-i1", "-i0"}, false, false},
+        {{"-i2"}, std::nullopt, true},      {{"-i10"}, std::nullopt, true},
+        {{"-ioff"}, std::nullopt, true},    {{"-i1", "-ix"}, true, true},
+    };
+    for (const Case& c : cases) {
+        std::string name;
+        for (const char* a : c.args) name += std::string(a) + " ";
+        SCOPED_TRACE(name);
+        ClearStartupFlags();
+        const CommandLine cl = Parse(c.args);
+        EXPECT_EQ(cl.virtualInstrument, c.chosen);
+        EXPECT_EQ(cl.notRecognised, c.notRecognised);
+        EXPECT_EQ(AutomationStartup + DebugMode + CheckParFiles + PowerFailOverride + ConversionOverride, 0);
+    }
+}
+
 TEST(CommandLineUsage, TextIsExact) {
     EXPECT_STREQ(kCommandLineUsage,
                  "\nUsage:  quill [-options]\n    -a               : automation startup\n    -c               : use "
                  "system.par from current directory\n    -d               : debug mode (simulated stage, etc.)\n    "
                  "-db              : debug box showing\n    -f               : check if par files are up to date\n "
-                 "   -m=<filename>    : Run Runeline dll after startup.\n    -me=<filename>   : Run Runeline dll "
+                 "   -i0 / -i1        : virtual instrument off / on\n"
+                 "    -m=<filename>    : Run Runeline dll after startup.\n    -me=<filename>   : Run Runeline dll "
                  "after startup. Then exit.\n    -o               : override power fail system shutdown\n    -r  "
                  "             : go directly to real-time\n    -s<filename>     : use a specified file instead of "
                  "system.par\n    -v               : override image file conversion verification\n");

@@ -34,6 +34,7 @@
 #include "sim/controller/simcontroller.h"
 #include "System/sysman.h"
 #include "System/tests/coretest.h"
+#include "platform/dsp/dspdriver.h"
 
 namespace fs = std::filesystem;
 
@@ -238,6 +239,72 @@ TEST_F(CoreMainTest, WithoutAControllerTheProgramRunsInWorkstationMode) {
         EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeWorkstation);
         EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
     });
+}
+
+// The virtual instrument is chosen by -i0/-i1, else by the panel state's entry, else on; off
+// means no controller at all, which the start-up treats as a controller that does not answer.
+TEST_F(CoreMainTest, VirtualInstrumentChoice) {
+    struct Case {
+        const char* name;
+        const char* arg;         // a switch, or none
+        const char* savedEntry;  // the panel state's "Virtual instrument", or none
+        bool controller;
+        const char* logged;      // in the debug log, or nothing expected
+    };
+    const Case cases[] = {
+        {"default", nullptr, nullptr, true, nullptr},
+        {"switch off", "-i0", nullptr, false, "the virtual instrument is off (-i0)"},
+        {"setting off", nullptr, "Off", false, "the virtual instrument is off (panel state)"},
+        {"setting in other case", nullptr, "oFF", false, "this run has no controller"},
+        {"switch over setting", "-i1", "Off", true, nullptr},
+        {"switch off over setting", "-i0", "On", false, "this run has no controller"},
+        {"bad setting", nullptr, "maybe", true, "is \"maybe\", neither On nor Off"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IN_CHILD([&c] {
+            // An instrument directory of our own, so that its panel state can be given.
+            const std::string root = MakeTempDir();
+            std::ofstream(root + "/system.par", std::ios::binary) << "\\*System list\r\n";
+            const std::string pan = root + "/par/default.pan";
+            std::string panText;
+            if (c.savedEntry) {
+                fs::create_directories(root + "/par");
+                panText = std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
+                          c.savedEntry + "\r\n}\r\n";
+                std::ofstream(pan, std::ios::binary) << panText;
+            }
+            Boxes boxes;
+            ShutdownRequests requests;
+            ClearServiceTrace();
+            DebugSink::Clear();
+            Boot(root, c.arg ? Args{"quill", c.arg} : Args{"quill"});
+            EXPECT_EQ(SystemParMissing, 0);
+            EXPECT_FALSE(boxes.Find(std::string("Command line argument(s) not recognized.\nCheck the argument(s) "
+                                                "you used with quill.exe before proceeding.\n") +
+                                    kCommandLineUsage));
+            EXPECT_EQ(platform::GetDspDriverBackend() != nullptr, c.controller);
+            EXPECT_TRUE(Contains(ServiceTrace(), "DownloadDspFirmware"));
+            EXPECT_EQ(Contains(ServiceTrace(), "ConfigureIllumination"), c.controller);
+            // Without a controller: workstation mode for this run only.
+            EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(),
+                      c.controller ? system_plist::kModeNormal : system_plist::kModeWorkstation);
+            if (!c.controller) {
+                EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
+            }
+            const std::string log = DebugSink::ConsoleText();
+            if (c.logged) {
+                EXPECT_NE(log.find(c.logged), std::string::npos) << log;
+            }
+            if (c.controller) {
+                EXPECT_EQ(log.find("no controller"), std::string::npos) << log;
+            }
+            // The entry is only read: the file stays as it was.
+            if (c.savedEntry) {
+                EXPECT_EQ(ReadFile(pan), panText);
+            }
+        });
+    }
 }
 
 TEST_F(CoreMainTest, MissingSystemParAnsweredNoExits) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/hardware/dsplink.h"
 #include "PC/hardware/dspstream.h"
 #include "PC/toolkit/messages.h"
 #include "System/fatal.h"
@@ -344,6 +345,19 @@ TEST_F(DspStreamTest, RawModeMarksTheBlockAndAWrongSizeStops) {
 
 TEST_F(DspStreamTest, FailedListRequestAborts) {
     sim->Close();
+    try {
+        DspLoStopData();
+        FAIL() << "no abort";
+    } catch (const SysAbortError& e) {
+        EXPECT_STREQ(e.what(), "DspLo error");
+    }
+}
+
+// No controller at all (the virtual instrument switched off): the stream's requests fail as on a
+// board that is not open.
+TEST(DspStreamWithoutController, RequestsFailAsOnAClosedBoard) {
+    ASSERT_FALSE(DspLoIsOpen());
+    platform::SetDspDriverBackend(nullptr);
     try {
         DspLoStopData();
         FAIL() << "no abort";

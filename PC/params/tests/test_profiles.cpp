@@ -13,8 +13,8 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/systemplist.h"
-#include "PC/toolkit/panelstate.h"
 #include "System/filename.h"
+#include "System/panelstate.h"
 #include "System/tests/coretest.h"
 #include "System/tests/testsupport.h"
 

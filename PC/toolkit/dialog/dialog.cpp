@@ -6,8 +6,8 @@
 #include "PC/toolkit/controls/frame.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/manager/bindings.h"
-#include "PC/toolkit/panelstate.h"
 #include "System/debug.h"
+#include "System/panelstate.h"
 #include "System/processman.h"
 
 const char* const kSystemMenuRestore = "&Restore";

@@ -9,7 +9,7 @@
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/manager/bindings.h"
 #include "PC/toolkit/manager/windowmanager.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 namespace {
 

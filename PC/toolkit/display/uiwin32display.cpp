@@ -5,7 +5,7 @@
 
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/core/uievent.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 static_assert(sizeof(int) == sizeof(std::int32_t), "polygon points are handed on as 32-bit pairs");
 

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "PC/toolkit/menus/menuentry.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 namespace {
 

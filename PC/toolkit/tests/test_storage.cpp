@@ -485,6 +485,74 @@ TEST_F(StorageTest, NamesAreBoundedAndADamagedEntryStopsTheDirectory) {
     EXPECT_EQ(lost.Error(), ENOENT);
 }
 
+TEST_F(StorageTest, StoredSizesAndInodeNumbersTheFileCannotHoldAreRefused) {
+    {
+        UI_STORAGE s(Path("c.dat").c_str(), UIS_READWRITE | UIS_CREATE);
+        ASSERT_EQ(s.MkDir("~D"), 0);
+        StorageObject x(&s, "~D~x", 0, UIS_CREATE);
+        ASSERT_TRUE(x.WriteString("in D"));
+        x.Close();
+        ASSERT_EQ(s.Save(0), 0);
+    }
+    const Bytes good = Slurp(Path("c.dat"));
+    // The root (inode 0) lists ".", "..", then D, the first inode made after it.
+    const std::size_t root = U16(good, InodeAt(good, 0) + 12) * 256u;
+    ASSERT_EQ(good[root + 33], 'D');
+    ASSERT_EQ(U16(good, root + 23), 1);
+    ASSERT_NE(U16(good, InodeAt(good, 1) + 60) & 0x8000, 0);
+    const auto pastTheFile = static_cast<std::uint32_t>(good.size() + 1);
+
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+        bool rootBroken;
+        std::string log;
+    };
+    const Case cases[] = {
+        {"root size of 2.7 GB", InodeAt(good, 0), 0xA0000000u, true, "inode 0 claims 2684354560 bytes"},
+        {"root size past the file", InodeAt(good, 0), pastTheFile, true,
+         "inode 0 claims " + std::to_string(pastTheFile) + " bytes"},
+        {"directory size of 2.7 GB", InodeAt(good, 1), 0xA0000000u, false, "inode 1 claims 2684354560 bytes"},
+        {"directory size past the file", InodeAt(good, 1), pastTheFile, false,
+         "inode 1 claims " + std::to_string(pastTheFile) + " bytes"},
+        {"entry naming an inode never made", root + 23, 1000, false, "no inode 1000"},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        if (c.value > 0xFFFF) {
+            bad[c.at] = static_cast<std::uint8_t>(c.value);
+            bad[c.at + 1] = static_cast<std::uint8_t>(c.value >> 8);
+            bad[c.at + 2] = static_cast<std::uint8_t>(c.value >> 16);
+            bad[c.at + 3] = static_cast<std::uint8_t>(c.value >> 24);
+        } else {
+            bad[c.at] = static_cast<std::uint8_t>(c.value);
+            bad[c.at + 1] = static_cast<std::uint8_t>(c.value >> 8);
+        }
+        Spit(Path("bad.dat"), bad);
+        for (int flags : {int{UIS_READ}, int{UIS_READWRITE}}) {
+            DebugCapture capture;
+            UI_STORAGE s(Path("bad.dat").c_str(), flags);
+            if (c.rootBroken) {
+                EXPECT_EQ(s.Error(), EINVAL) << c.what;
+                EXPECT_NE(capture.Text().find(c.log), std::string::npos) << c.what << ": " << capture.Text();
+                continue;
+            }
+            ASSERT_EQ(s.Error(), 0) << c.what;
+            StorageObject x(&s, "~D~x", 0, UIS_READ);
+            EXPECT_EQ(x.Error(), ENOENT) << c.what;
+            EXPECT_NE(capture.Text().find(c.log), std::string::npos) << c.what << ": " << capture.Text();
+            EXPECT_EQ(s.ChDir("~D"), -1) << c.what;
+            // The storage itself stays usable, and nothing was made for the damaged entry.
+            EXPECT_EQ(s.Error(), 0) << c.what;
+            StorageStats stats;
+            s.Stats(stats);
+            EXPECT_EQ(stats.length, bad.size()) << c.what;
+        }
+        EXPECT_EQ(Slurp(Path("bad.dat")), bad) << c.what;
+    }
+}
+
 TEST_F(StorageTest, ValuesAndCountedTexts) {
     UI_STORAGE s(Path("v.dat").c_str(), UIS_READWRITE | UIS_CREATE);
     StorageObject o(&s, "v", 0, UIS_CREATE);

@@ -44,15 +44,23 @@ TEST(DspDriverCodes, MatchTheDriver) {
     EXPECT_GE(kDspDualPortWords * 2, 0x2000u);
 }
 
-TEST(DspDriverRegistry, DefaultIsTheSimulatedBoard) {
+TEST(DspDriverRegistry, WithoutABackendThereIsNoBoard) {
     SetDspDriverBackend(nullptr);
-    auto backend = GetDspDriverBackend();
-    ASSERT_TRUE(backend);
-    EXPECT_EQ(&GetDspDriver(), backend.get());
-    // The simulated board opens at the driver's path and maps its RAM.
-    ASSERT_EQ(backend->Open(kDspDevicePath), kDspErrorNone);
-    EXPECT_GE(backend->DualPortWords(), kDspDualPortWords);
-    backend->Close();
+    EXPECT_EQ(GetDspDriverBackend(), nullptr);
+    // Nothing stands in for a board: the device is missing and no request succeeds.
+    DspDriver& none = GetDspDriver();
+    EXPECT_EQ(&none, NoDspBoard().get());
+    EXPECT_EQ(none.Open(kDspDevicePath), kDspErrorNoDevice);
+    EXPECT_FALSE(none.IsOpen());
+    std::uint32_t word = 0;
+    std::size_t returned = 1;
+    EXPECT_FALSE(none.Request(kDspIoCommand, &word, sizeof word, &word, sizeof word, returned));
+    EXPECT_EQ(returned, 0u);
+    EXPECT_EQ(none.LastError(), kDspErrorNotOpen);
+    EXPECT_FALSE(none.PostRead(&word, sizeof word, 0, CurrentThread(), [](std::uint32_t, std::size_t) {
+        ADD_FAILURE() << "a read that was not posted completed";
+    }));
+    EXPECT_EQ(none.DualPort(), nullptr);
 }
 
 TEST(DspDriverRegistry, InstalledBackendIsUsedUntilReset) {
@@ -60,8 +68,10 @@ TEST(DspDriverRegistry, InstalledBackendIsUsedUntilReset) {
     SetDspDriverBackend(fake);
     EXPECT_EQ(&GetDspDriver(), fake.get());
     EXPECT_EQ(GetDspDriver().Open(kDspDevicePath), kDspErrorNoDevice);
+    EXPECT_EQ(GetDspDriverBackend(), fake);
     SetDspDriverBackend(nullptr);
     EXPECT_NE(&GetDspDriver(), fake.get());
+    EXPECT_EQ(GetDspDriverBackend(), nullptr);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/display/tests/displaytest.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 #include "platform/ui/font.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "PC/toolkit/menus/customize.h"
 #include "PC/toolkit/menus/menuentry.h"
 #include "PC/toolkit/menus/menuentrylist.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 

@@ -5,7 +5,7 @@
 
 #include "PC/toolkit/menus/menuentry.h"
 #include "PC/toolkit/menus/menuentrylist.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 namespace {
 

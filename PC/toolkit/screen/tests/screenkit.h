@@ -25,7 +25,7 @@
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/manager/windowmanager.h"
 #include "PC/toolkit/native/displayrequest.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/window.h"
 

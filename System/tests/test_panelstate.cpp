@@ -1,5 +1,5 @@
 #include "System/tests/testsupport.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,7 +1,7 @@
 // The panel-state store: screen states and a few settings kept between runs, as named sections
 // of keyed text records ("default.pan", first line "Panel state").
 //
-// Where the trees are kept between batches is a PanelStateStorage: the toolkit keeps them in
+// Where the trees are kept between batches is a PanelStateStorage: the store keeps them in
 // memory (one tree per file name, for the life of the process) until the program installs the
 // instruction-file storage at start-up, which reads and writes the real files.
 //
@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/bitset.h"
+#include "System/bitset.h"
 
 class FileName;
 

@@ -1,4 +1,4 @@
-#include "PC/toolkit/bitset.h"
+#include "System/bitset.h"
 
 #include <cctype>
 #include <cstring>
