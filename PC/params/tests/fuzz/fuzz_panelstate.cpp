@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "PC/params/profiles.h"
-#include "PC/toolkit/panelstate.h"
+#include "System/panelstate.h"
 #include "tools/fuzzdriver/fuzzfiles.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
