@@ -12,6 +12,8 @@ namespace {
 
 constexpr int kMaxDepth = 8;
 constexpr int kMaxEntries = 256;
+// A damaged file may link a directory into itself: the walk visits this many paths at most.
+constexpr int kMaxVisits = 128;
 
 void ReadObject(UI_STORAGE& s, const std::string& path) {
     StorageObject object;
@@ -27,8 +29,8 @@ void ReadObject(UI_STORAGE& s, const std::string& path) {
     object.ReadStringAlloc();
 }
 
-void Walk(UI_STORAGE& s, const std::string& dir, int depth) {
-    if (depth > kMaxDepth || s.ChDir(dir.c_str()) != 0) return;
+void Walk(UI_STORAGE& s, const std::string& dir, int depth, int& visits) {
+    if (depth > kMaxDepth || ++visits > kMaxVisits || s.ChDir(dir.c_str()) != 0) return;
     std::vector<std::string> names;
     for (const char* n = s.FindFirstName("*"); n != nullptr && names.size() < kMaxEntries; n = s.FindNextName())
         names.emplace_back(n);
@@ -39,7 +41,7 @@ void Walk(UI_STORAGE& s, const std::string& dir, int depth) {
         const std::string path = (dir == "~" ? dir : dir + "~") + name;
         ReadObject(s, path);
         s.ClearError();
-        Walk(s, path, depth + 1);
+        Walk(s, path, depth + 1, visits);
         s.ClearError();
     }
 }
@@ -55,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         StorageStats stats;
         s.Stats(stats);
         s.Version();
-        Walk(s, "~", 0);
+        int visits = 0;
+        Walk(s, "~", 0, visits);
     }
     UI_STORAGE s(path.c_str(), UIS_READWRITE);
     if (!s.IsOpen()) return 0;
