@@ -146,9 +146,7 @@ TEST(ListKindFactory, ListsAreMadeInTheGivenHeapWithTheParent) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Parent(), &parent);
     EXPECT_EQ(list->Kind(), 35);
-    const auto address = reinterpret_cast<std::uintptr_t>(list);
-    EXPECT_GE(address, h.Base());
-    EXPECT_LT(address, h.Base() + h.Limit());
+    EXPECT_EQ(heap::Owner(list), &h);  // also with the heaps mapped onto malloc
     delete list;
 }
 
