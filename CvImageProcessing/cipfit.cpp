@@ -55,6 +55,21 @@ MrqScratch& mrqScratch() {
 
 std::vector<double> unitVector(int n) { return std::vector<double>(static_cast<size_t>(n) + 1, 0.0); }
 
+// The extremes, their locations and the mean of the fit's values, from which the peak fits
+// start their guesses.
+void takeExtremes(CIPNonLinearFit& fit, float* values) {
+  CIPMath& m = cipMath();
+  const int n = fit.numValues;
+  int minLoc = 0, maxLoc = 0;
+  float minV = values[0], maxV = values[0];
+  m.dataExtremes(values, n, minLoc, minV, maxLoc, maxV);
+  fit.minLocation = minLoc;
+  fit.maxLocation = maxLoc;
+  fit.minValue = minV;
+  fit.maxValue = maxV;
+  fit.meanValue = m.mean(values, 0, n - 1);
+}
+
 }  // namespace
 
 // ============================ CIPNonLinearFit ============================
@@ -247,16 +262,7 @@ CIPLorenzianFit::~CIPLorenzianFit() = default;
 bool CIPLorenzianFit::compute(float* values, float x0, float dx) {
   // The centre guess needs sample 1 even when the maximum is at 0.
   if (!values || !params || numValues < 2) return false;
-  CIPMath& m = cipMath();
-  const int n = numValues;
-  int minLoc = 0, maxLoc = 0;
-  float minV = values[0], maxV = values[0];
-  m.dataExtremes(values, n, minLoc, minV, maxLoc, maxV);
-  minLocation = minLoc;
-  maxLocation = maxLoc;
-  minValue = minV;
-  maxValue = maxV;
-  meanValue = m.mean(values, 0, n - 1);
+  takeExtremes(*this, values);
 
   const int c = maxLocation == 0 ? 1 : maxLocation;
   params[3] = static_cast<double>(static_cast<float>(c) * dx + x0);
@@ -313,16 +319,7 @@ CIPSimpleHarmonicOscillatorFit::~CIPSimpleHarmonicOscillatorFit() = default;
 
 bool CIPSimpleHarmonicOscillatorFit::compute(float* values, float x0, float dx) {
   if (!values || !params || numValues < 2) return false;
-  CIPMath& m = cipMath();
-  const int n = numValues;
-  int minLoc = 0, maxLoc = 0;
-  float minV = values[0], maxV = values[0];
-  m.dataExtremes(values, n, minLoc, minV, maxLoc, maxV);
-  minLocation = minLoc;
-  maxLocation = maxLoc;
-  minValue = minV;
-  maxValue = maxV;
-  meanValue = m.mean(values, 0, n - 1);
+  takeExtremes(*this, values);
 
   const int c = maxLocation == 0 ? 1 : maxLocation;
   params[3] = static_cast<double>(static_cast<float>(c) * dx + x0);

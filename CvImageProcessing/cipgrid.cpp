@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "CvImageProcessing/cipchain.h"
 #include "CvImageProcessing/ciplsq.h"
 #include "CvImageProcessing/cipline.h"
 #include "CvImageProcessing/cipmath.h"
@@ -117,18 +118,23 @@ CIPSpanningLine* CIPGrid::newSpanningLine(int pos) const { return new CIPSpannin
 
 int CIPGrid::linePosition(const CIPPoint& p) const { return p.y; }
 
-void CIPGrid::makeGrid() {
+void CIPGrid::makeLinesOfShape(bool byColumns) {
   clearGrid();
-  if (shape != nullptr && !shape->sides.empty()) {
+  CIPShape* s = shape;
+  if (s != nullptr && !s->sides.empty()) {
     FillScratch scratch;
-    for (int r = shape->yMin; r <= shape->yMax; ++r) {
-      CIPSpanningLine* line = newSpanningLine(r);
+    const int from = byColumns ? s->xMin : s->yMin;
+    const int to = byColumns ? s->xMax : s->yMax;
+    for (int pos = from; pos <= to; ++pos) {
+      CIPSpanningLine* line = newSpanningLine(pos);
       attachNext(line);
-      fillScanLine(line, shape, r, false, scratch);
+      fillScanLine(line, s, pos, byColumns, scratch);
     }
   }
   setNumPointsInGrid();
 }
+
+void CIPGrid::makeGrid() { makeLinesOfShape(false); }
 
 CIPSpanningLine* CIPGrid::addLineSegment(CIPLine* seg) {
   if (seg == nullptr) return nullptr;
@@ -474,32 +480,10 @@ void CIPGrid::changeData(CIProcessing* p, int v) {
 }
 
 bool CIPGrid::sumCoordinates(CIProcessing* p, float& sx, float& sy, float& sz, float& n) {
-  sx = sy = sz = n = 0.0f;
-  for (CIPSpanningLine* l = first; l != nullptr; l = l->next) {
-    float a = 0, b = 0, c = 0, k = 0;
-    if (l->sumCoordinates(p, a, b, c, k)) {
-      sx += a;
-      sy += b;
-      sz += c;
-      n += k;
-    }
-  }
-  return n != 0.0f;
+  return sumChainCoordinates(first, p, sx, sy, sz, n);
 }
 
-bool CIPGrid::sumData(CIProcessing* p, double& s, float& n) {
-  s = 0.0;
-  n = 0.0f;
-  for (CIPSpanningLine* l = first; l != nullptr; l = l->next) {
-    double a = 0.0;
-    float k = 0.0f;
-    if (l->sumData(p, a, k)) {
-      s += a;
-      n += k;
-    }
-  }
-  return n != 0.0f;
-}
+bool CIPGrid::sumData(CIProcessing* p, double& s, float& n) { return sumChainData(first, p, s, n); }
 
 namespace {
 
@@ -620,18 +604,7 @@ CIPSpanningLine* CIPVGrid::newSpanningLine(int pos) const { return new CIPVSpann
 
 int CIPVGrid::linePosition(const CIPPoint& p) const { return p.x; }
 
-void CIPVGrid::makeGrid() {
-  clearGrid();
-  if (shape != nullptr && !shape->sides.empty()) {
-    FillScratch scratch;
-    for (int c = shape->xMin; c <= shape->xMax; ++c) {
-      CIPSpanningLine* line = newSpanningLine(c);
-      attachNext(line);
-      fillScanLine(line, shape, c, true, scratch);
-    }
-  }
-  setNumPointsInGrid();
-}
+void CIPVGrid::makeGrid() { makeLinesOfShape(true); }
 
 void CIPVGrid::makeGrid(CIPGrid* rows) {
   clearGrid();

@@ -89,6 +89,9 @@ protected:
   virtual CIPSpanningLine* newSpanningLine(int pos) const;
   // The position of a point along the grid's lines: its row (y) here, its column in a column grid.
   virtual int linePosition(const CIPPoint& p) const;
+  // Remakes the grid with one spanning line per row (or column) of its shape, each holding the
+  // shape's runs on it.
+  void makeLinesOfShape(bool byColumns);
 
 private:
   bool maskInPlace(CIProcessing* p, int t, bool below);

@@ -1,5 +1,6 @@
 #include "CvImageProcessing/cipline.h"
 
+#include "CvImageProcessing/cipchain.h"
 #include "CvImageProcessing/cipcontext.h"
 #include "CvImageProcessing/cipgrid.h"
 #include "CvImageProcessing/ciplsq.h"
@@ -483,16 +484,7 @@ bool CIPLine::sumData(CIProcessing* p, double& sumOut, float& n) {
     return n != 0.0f;
 }
 
-bool CIPLine::averageData(CIProcessing* p, float& avg) {
-    double s = 0.0;
-    float n = 0.0f;
-    if (!sumData(p, s, n)) {
-        avg = 0.0f;
-        return false;
-    }
-    avg = static_cast<float>(s / n);
-    return true;
-}
+bool CIPLine::averageData(CIProcessing* p, float& avg) { return averageOfSum(*this, p, avg); }
 
 float CIPLine::minLine(CIProcessing* p) {
     if (!p || numPoints == 0) return 0.0f;

@@ -38,10 +38,12 @@ long ran1Table[32];
 bool gasdevHaveSpare = false;
 double gasdevSpare = 0.0;
 
-template <class Key, class Before>
-void insertionSortRecords(int n, CIPPeakInfo* arr, Key key, Before before) {
+// The sorts below order by key(element) with before(a, b) meaning "a goes first". The insertion
+// sort keeps equal keys in input order; the shell sort's gaps (1, 4, 13, ...) decide theirs.
+template <class T, class Key, class Before>
+void insertionSort(int n, T* arr, Key key, Before before) {
   for (int j = 1; j < n; ++j) {
-    CIPPeakInfo a;
+    T a;
     a = arr[j];
     int i = j - 1;
     while (i >= 0 && before(key(a), key(arr[i]))) {
@@ -52,8 +54,8 @@ void insertionSortRecords(int n, CIPPeakInfo* arr, Key key, Before before) {
   }
 }
 
-template <class Key, class Before>
-void shellSortRecords(unsigned long n, CIPPeakInfo* arr, Key key, Before before) {
+template <class T, class Key, class Before>
+void shellSort(unsigned long n, T* arr, Key key, Before before) {
   if (n < 2) return;
   unsigned long inc = 1;
   do {
@@ -62,7 +64,7 @@ void shellSortRecords(unsigned long n, CIPPeakInfo* arr, Key key, Before before)
   do {
     inc /= 3;
     for (unsigned long i = inc; i < n; ++i) {
-      CIPPeakInfo v;
+      T v;
       v = arr[i];
       unsigned long j = i;
       while (j >= inc && before(key(v), key(arr[j - inc]))) {
@@ -74,6 +76,16 @@ void shellSortRecords(unsigned long n, CIPPeakInfo* arr, Key key, Before before)
   } while (inc > 1);
 }
 
+// Peak records: insertion sort below twenty records, shell sort from twenty on.
+template <class Key, class Before>
+void sortPeakRecords(CIPPeakInfo* arr, int n, Key key, Before before) {
+  if (n >= 20)
+    shellSort(static_cast<unsigned long>(n), arr, key, before);
+  else
+    insertionSort(n, arr, key, before);
+}
+
+const auto itself = [](float v) { return v; };
 const auto byHeight = [](const CIPPeakInfo& p) { return p.height; };
 const auto byLoc = [](const CIPPeakInfo& p) { return p.loc; };
 const auto byWidth = [](const CIPPeakInfo& p) { return p.width; };
@@ -704,49 +716,11 @@ bool CIPMath::gammq(float a, float x, float& q) {
 
 // ============================ sorts ============================
 
-void CIPMath::piksort(int n, float* arr) {
-  for (int j = 1; j < n; ++j) {
-    const float a = arr[j];
-    int i = j - 1;
-    while (i >= 0 && arr[i] > a) {
-      arr[i + 1] = arr[i];
-      --i;
-    }
-    arr[i + 1] = a;
-  }
-}
+void CIPMath::piksort(int n, float* arr) { insertionSort(n, arr, itself, ascending); }
 
-void CIPMath::invertpiksort(int n, float* arr) {
-  for (int j = 1; j < n; ++j) {
-    const float a = arr[j];
-    int i = j - 1;
-    while (i >= 0 && arr[i] < a) {
-      arr[i + 1] = arr[i];
-      --i;
-    }
-    arr[i + 1] = a;
-  }
-}
+void CIPMath::invertpiksort(int n, float* arr) { insertionSort(n, arr, itself, descending); }
 
-void CIPMath::shellsort(unsigned long n, float* arr) {
-  if (n < 2) return;
-  unsigned long inc = 1;
-  do {
-    inc = inc * 3 + 1;
-  } while (inc <= n);
-  do {
-    inc /= 3;
-    for (unsigned long i = inc; i < n; ++i) {
-      const float v = arr[i];
-      unsigned long j = i;
-      while (j >= inc && arr[j - inc] > v) {
-        arr[j] = arr[j - inc];
-        j -= inc;
-      }
-      arr[j] = v;
-    }
-  } while (inc > 1);
-}
+void CIPMath::shellsort(unsigned long n, float* arr) { shellSort(n, arr, itself, ascending); }
 
 bool CIPMath::quicksort(unsigned long n, float* arr0) {
   constexpr long M = 7, NSTACK = 50;
@@ -822,54 +796,10 @@ void CIPMath::invertBuffer(float* arr, int n) {
   if (n > 1) std::reverse(arr, arr + n);
 }
 
-void CIPMath::invertpiksortSize(int n, CIPPeakInfo* arr) {
-  insertionSortRecords(n, arr, byHeight, descending);
-}
-void CIPMath::invertshellsortSize(unsigned long n, CIPPeakInfo* arr) {
-  shellSortRecords(n, arr, byHeight, descending);
-}
-void CIPMath::invertsortSize(CIPPeakInfo* arr, int n) {
-  if (n >= 20)
-    invertshellsortSize(static_cast<unsigned long>(n), arr);
-  else
-    invertpiksortSize(n, arr);
-}
-void CIPMath::piksortLocation(int n, CIPPeakInfo* arr) {
-  insertionSortRecords(n, arr, byLoc, ascending);
-}
-void CIPMath::shellsortLocation(unsigned long n, CIPPeakInfo* arr) {
-  shellSortRecords(n, arr, byLoc, ascending);
-}
-void CIPMath::sortLocation(CIPPeakInfo* arr, int n) {
-  if (n >= 20)
-    shellsortLocation(static_cast<unsigned long>(n), arr);
-  else
-    piksortLocation(n, arr);
-}
-void CIPMath::piksortWidth(int n, CIPPeakInfo* arr) {
-  insertionSortRecords(n, arr, byWidth, ascending);
-}
-void CIPMath::shellsortWidth(unsigned long n, CIPPeakInfo* arr) {
-  shellSortRecords(n, arr, byWidth, ascending);
-}
-void CIPMath::sortWidth(CIPPeakInfo* arr, int n) {
-  if (n >= 20)
-    shellsortWidth(static_cast<unsigned long>(n), arr);
-  else
-    piksortWidth(n, arr);
-}
-void CIPMath::piksortSum(int n, CIPPeakInfo* arr) {
-  insertionSortRecords(n, arr, bySum, ascending);
-}
-void CIPMath::shellsortSum(unsigned long n, CIPPeakInfo* arr) {
-  shellSortRecords(n, arr, bySum, ascending);
-}
-void CIPMath::sortSum(CIPPeakInfo* arr, int n) {
-  if (n >= 20)
-    shellsortSum(static_cast<unsigned long>(n), arr);
-  else
-    piksortSum(n, arr);
-}
+void CIPMath::invertsortSize(CIPPeakInfo* arr, int n) { sortPeakRecords(arr, n, byHeight, descending); }
+void CIPMath::sortLocation(CIPPeakInfo* arr, int n) { sortPeakRecords(arr, n, byLoc, ascending); }
+void CIPMath::sortWidth(CIPPeakInfo* arr, int n) { sortPeakRecords(arr, n, byWidth, ascending); }
+void CIPMath::sortSum(CIPPeakInfo* arr, int n) { sortPeakRecords(arr, n, bySum, ascending); }
 
 // ============================ polynomials ============================
 

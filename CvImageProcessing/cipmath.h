@@ -94,18 +94,11 @@ public:
   void invertsort(float* arr, int n);
   void invertBuffer(float* arr, int n);
 
-  // ---- sorts of peak records ----
-  void invertpiksortSize(int n, CIPPeakInfo* arr);
-  void invertshellsortSize(unsigned long n, CIPPeakInfo* arr);
+  // ---- sorts of peak records by one key: insertion sort below twenty records (equal keys keep
+  // their order), shell sort from twenty on ----
   void invertsortSize(CIPPeakInfo* arr, int n);
-  void piksortLocation(int n, CIPPeakInfo* arr);
-  void shellsortLocation(unsigned long n, CIPPeakInfo* arr);
   void sortLocation(CIPPeakInfo* arr, int n);
-  void piksortWidth(int n, CIPPeakInfo* arr);
-  void shellsortWidth(unsigned long n, CIPPeakInfo* arr);
   void sortWidth(CIPPeakInfo* arr, int n);
-  void piksortSum(int n, CIPPeakInfo* arr);
-  void shellsortSum(unsigned long n, CIPPeakInfo* arr);
   void sortSum(CIPPeakInfo* arr, int n);
 
   // ---- polynomials (coefficients ascending, 0-based) ----

@@ -10,6 +10,27 @@ int clampIndex(int v, int lo, int hi) {
   return v < lo ? lo : (v > hi ? hi : v);
 }
 
+// Moves each peak's location to the steepest rise (or fall) of the data between two of the
+// peak's marks.
+void moveToInflections(float* data, int size, CIPPeakInfo* peaks, int numPeaks, int32_t CIPPeakInfo::*from,
+                       int32_t CIPPeakInfo::*to, bool rise) {
+  if (!data || size < 2)
+    return;
+  CIPMath& m = cipMath();
+  std::vector<float> d;
+  for (int i = 0; i < numPeaks; ++i) {
+    CIPPeakInfo& p = peaks[i];
+    const int a = clampIndex(p.*from, 0, size - 1);
+    const int b = clampIndex(p.*to, 0, size - 1);
+    if (b <= a)
+      continue;
+    const int n = b - a;
+    d.assign(static_cast<size_t>(n), 0.0f);
+    m.derivative(data + a, d.data(), n);
+    p.loc = a + (rise ? m.getMaxLoc(d.data(), 0, n - 1, n) : m.getMinLoc(d.data(), 0, n - 1, n));
+  }
+}
+
 }  // namespace
 
 // ============================== CIPPeakLocator ==============================
@@ -234,39 +255,11 @@ int CIPPeakLocator::findValleys(float* values, float minSpacing, float minWidth,
 }
 
 void CIPPeakLocator::findLeftInflections() {
-  if (!data || size < 2)
-    return;
-  CIPMath& m = cipMath();
-  std::vector<float> d;
-  for (int i = 0; i < numPeaks; ++i) {
-    CIPPeakInfo& p = peaks[i];
-    const int a = clampIndex(p.start, 0, size - 1);
-    const int b = clampIndex(p.loc, 0, size - 1);
-    if (b <= a)
-      continue;
-    const int n = b - a;
-    d.assign(static_cast<size_t>(n), 0.0f);
-    m.derivative(data + a, d.data(), n);
-    p.loc = a + m.getMaxLoc(d.data(), 0, n - 1, n);
-  }
+  moveToInflections(data, size, peaks, numPeaks, &CIPPeakInfo::start, &CIPPeakInfo::loc, true);
 }
 
 void CIPPeakLocator::findRightInflections() {
-  if (!data || size < 2)
-    return;
-  CIPMath& m = cipMath();
-  std::vector<float> d;
-  for (int i = 0; i < numPeaks; ++i) {
-    CIPPeakInfo& p = peaks[i];
-    const int a = clampIndex(p.loc, 0, size - 1);
-    const int b = clampIndex(p.end, 0, size - 1);
-    if (b <= a)
-      continue;
-    const int n = b - a;
-    d.assign(static_cast<size_t>(n), 0.0f);
-    m.derivative(data + a, d.data(), n);
-    p.loc = a + m.getMinLoc(d.data(), 0, n - 1, n);
-  }
+  moveToInflections(data, size, peaks, numPeaks, &CIPPeakInfo::loc, &CIPPeakInfo::end, false);
 }
 
 // ---- record edits and filters ----

@@ -273,8 +273,44 @@ void CIPCalibrationObject::compute(float expectedPitch, float tolerancePercent) 
     if (d.get() == features) d.reset();
 }
 
+namespace {
+
+// What two opposite edge lines of the grating give along one axis.
+struct EdgePair {
+  float slopeA = 0.0f, slopeB = 0.0f;
+  float angleA = 0.0f, angleB = 0.0f;
+  float cosA = 0.0f, cosB = 0.0f;
+  float meanSlope = 0.0f, meanAngle = 0.0f;
+  float period = 0.0f;
+};
+
+// The lines' distance across the middle of span samples, made perpendicular, divided by the
+// whole number of pitches in it. False when no whole pitch fits or the period differs from the
+// pitch by more than the tolerance; what was measured until then is filled in.
+bool measureEdgePair(const CIPCurve& a, const CIPCurve& b, int span, float pitch, float tolerance,
+                     EdgePair& e) {
+  e.slopeA = a.coefficients[1];
+  e.slopeB = b.coefficients[1];
+  const float interceptA = a.coefficients[0];
+  const float interceptB = b.coefficients[0];
+  e.angleA = std::atan(e.slopeA);
+  e.angleB = std::atan(e.slopeB);
+  e.cosA = std::cos(e.angleA);
+  e.cosB = std::cos(e.angleB);
+  e.meanSlope = (e.slopeA + e.slopeB) / 2.0f;
+  e.meanAngle = (e.angleA + e.angleB) / 2.0f;
+  const float d =
+      std::fabs((e.slopeA - e.slopeB) * static_cast<float>(span - 1) / 2.0f + interceptA - interceptB);
+  e.period = d * (e.cosA + e.cosB) / 2.0f;
+  const int n = cipMath().round(e.period / pitch);
+  if (n == 0) return false;
+  e.period = e.period / static_cast<float>(n);
+  return std::fabs(e.period - pitch) / pitch <= tolerance;
+}
+
+}  // namespace
+
 void CIPCalibrationObject::measure(CIPShape* features) {
-  CIPMath& m = cipMath();
   valid = features->removeBoundaryShapes(shape);
   if (!valid) return;
   valid = features->removeNonRepresentativeShapes(shape);
@@ -286,45 +322,31 @@ void CIPCalibrationObject::measure(CIPShape* features) {
   if (!valid) return;
 
   // X: horizontal distance of the left and right lines at the middle row, made perpendicular.
-  slopeLeft = leftCurve.coefficients[1];
-  slopeRight = rightCurve.coefficients[1];
-  const float aL = leftCurve.coefficients[0];
-  const float aR = rightCurve.coefficients[0];
-  angleLeft = std::atan(slopeLeft);
-  angleRight = std::atan(slopeRight);
-  cosLeft = std::cos(angleLeft);
-  cosRight = std::cos(angleRight);
-  meanSlopeLeftRight = (slopeLeft + slopeRight) / 2.0f;
-  meanAngleLeftRight = (angleLeft + angleRight) / 2.0f;
-  const float dx =
-      std::fabs((slopeLeft - slopeRight) * static_cast<float>(rows - 1) / 2.0f + aL - aR);
-  periodX = dx * (cosLeft + cosRight) / 2.0f;
-  int n = m.round(periodX / pitch);
-  valid = n != 0;
-  if (!valid) return;
-  periodX = periodX / static_cast<float>(n);
-  valid = std::fabs(periodX - pitch) / pitch <= tolerance;
+  EdgePair x;
+  valid = measureEdgePair(leftCurve, rightCurve, rows, pitch, tolerance, x);
+  slopeLeft = x.slopeA;
+  slopeRight = x.slopeB;
+  angleLeft = x.angleA;
+  angleRight = x.angleB;
+  cosLeft = x.cosA;
+  cosRight = x.cosB;
+  meanSlopeLeftRight = x.meanSlope;
+  meanAngleLeftRight = x.meanAngle;
+  periodX = x.period;
   if (!valid) return;
 
   // Y: vertical distance of the bottom and top lines at the middle column.
-  slopeBottom = bottomCurve.coefficients[1];
-  slopeTop = topCurve.coefficients[1];
-  const float aB = bottomCurve.coefficients[0];
-  const float aT = topCurve.coefficients[0];
-  angleBottom = std::atan(slopeBottom);
-  angleTop = std::atan(slopeTop);
-  cosBottom = std::cos(angleBottom);
-  cosTop = std::cos(angleTop);
-  meanSlopeBottomTop = (slopeBottom + slopeTop) / 2.0f;
-  meanAngleBottomTop = (angleBottom + angleTop) / 2.0f;
-  const float dy =
-      std::fabs((slopeBottom - slopeTop) * static_cast<float>(cols - 1) / 2.0f + aB - aT);
-  periodY = dy * (cosBottom + cosTop) / 2.0f;
-  n = m.round(periodY / pitch);
-  valid = n != 0;
-  if (!valid) return;
-  periodY = periodY / static_cast<float>(n);
-  valid = std::fabs(periodY - pitch) / pitch <= tolerance;
+  EdgePair y;
+  valid = measureEdgePair(bottomCurve, topCurve, cols, pitch, tolerance, y);
+  slopeBottom = y.slopeA;
+  slopeTop = y.slopeB;
+  angleBottom = y.angleA;
+  angleTop = y.angleB;
+  cosBottom = y.cosA;
+  cosTop = y.cosB;
+  meanSlopeBottomTop = y.meanSlope;
+  meanAngleBottomTop = y.meanAngle;
+  periodY = y.period;
 }
 
 void CIPCalibrationObject::drawCurve(CIPCurve& curve, bool vertical) {

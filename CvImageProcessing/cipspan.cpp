@@ -1,5 +1,6 @@
 #include "CvImageProcessing/cipspan.h"
 
+#include "CvImageProcessing/cipchain.h"
 #include "CvImageProcessing/cipcontext.h"
 #include "CvImageProcessing/cipmath.h"
 
@@ -355,43 +356,14 @@ void CIPSpanningLine::changeData(CIProcessing* p, int v) {
 }
 
 bool CIPSpanningLine::sumCoordinates(CIProcessing* p, float& sx, float& sy, float& sz, float& n) {
-    sx = sy = sz = n = 0.0f;
-    for (CIPLine* seg = first; seg; seg = seg->next) {
-        float a = 0.0f, b = 0.0f, c = 0.0f, d = 0.0f;
-        if (seg->sumCoordinates(p, a, b, c, d)) {
-            sx += a;
-            sy += b;
-            sz += c;
-            n += d;
-        }
-    }
-    return n != 0.0f;
+    return sumChainCoordinates(first, p, sx, sy, sz, n);
 }
 
 bool CIPSpanningLine::sumData(CIProcessing* p, double& sumOut, float& n) {
-    sumOut = 0.0;
-    n = 0.0f;
-    for (CIPLine* seg = first; seg; seg = seg->next) {
-        double s = 0.0;
-        float c = 0.0f;
-        if (seg->sumData(p, s, c)) {
-            sumOut += s;
-            n += c;
-        }
-    }
-    return n != 0.0f;
+    return sumChainData(first, p, sumOut, n);
 }
 
-bool CIPSpanningLine::averageData(CIProcessing* p, float& avg) {
-    double s = 0.0;
-    float n = 0.0f;
-    if (!sumData(p, s, n)) {
-        avg = 0.0f;
-        return false;
-    }
-    avg = static_cast<float>(s / n);
-    return true;
-}
+bool CIPSpanningLine::averageData(CIProcessing* p, float& avg) { return averageOfSum(*this, p, avg); }
 
 float CIPSpanningLine::minLine(CIProcessing* p) {
     if (!first) return 0.0f;

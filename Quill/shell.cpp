@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "PC/core/coremain.h"
 #include "Quill/mainframe.h"
 #include "Quill/quillapp.h"
 #include "System/sysman.h"
@@ -105,7 +106,9 @@ int RunShell(int argc, char** argv) {
     std::thread(&ReadStandardInput).detach();
 
     app.Run();
-    const int code = app.ExitInstance();
+    int code = app.ExitInstance();
+    // A save that failed at close ends the program with its own status.
+    if (code == 0) code = CoreExitStatus();
     if (!app.CoreHandedOver()) EndWithoutCore(code);
     return code;
 }

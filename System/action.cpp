@@ -180,33 +180,18 @@ void BoundArgFnAction::Do(const std::byte*, ActionValue& result) {
 // ---------------------------------------------------------------------------------------------
 // Logical actions
 
-LogicalAndAction::LogicalAndAction(Action* first, Action* second) : first_(first), second_(second) {}
-LogicalAndAction::~LogicalAndAction() {
-    delete first_;
-    delete second_;
+LogicalPairAction::LogicalPairAction(Action* first, Action* second, bool deciding)
+    : first_(first), second_(second), deciding_(deciding) {}
+
+LogicalPairAction::~LogicalPairAction() {
+    first_.reset();
+    second_.reset();
 }
 
-void LogicalAndAction::Do(const std::byte* args, ActionValue& result) {
+void LogicalPairAction::Do(const std::byte* args, ActionValue& result) {
     if (first_) first_->Do(args, result);
     bool t = result.AsBool();
-    if (t && second_) {
-        second_->Do(args, result);
-        t = result.AsBool();
-    }
-    result.SetType(acInt);
-    result.SetInt(t ? 1 : 0);
-}
-
-LogicalOrAction::LogicalOrAction(Action* first, Action* second) : first_(first), second_(second) {}
-LogicalOrAction::~LogicalOrAction() {
-    delete first_;
-    delete second_;
-}
-
-void LogicalOrAction::Do(const std::byte* args, ActionValue& result) {
-    if (first_) first_->Do(args, result);
-    bool t = result.AsBool();
-    if (!t && second_) {
+    if (t != deciding_ && second_) {
         second_->Do(args, result);
         t = result.AsBool();
     }

@@ -119,26 +119,29 @@ private:
 
 // Own both actions; the second runs only when the first does not decide the answer. The result
 // is code -995 with 0 or 1. A missing action counts as one that leaves the result as it was.
-class LogicalAndAction : public Action {
+class LogicalPairAction : public Action {
 public:
-    LogicalAndAction(Action* first, Action* second);
-    ~LogicalAndAction() override;
+    ~LogicalPairAction() override;  // the first action goes first
     void Do(const std::byte* args, ActionValue& result) override;
 
+protected:
+    // deciding: the first action's answer that decides alone (false for "and", true for "or").
+    LogicalPairAction(Action* first, Action* second, bool deciding);
+
 private:
-    Action* first_;
-    Action* second_;
+    std::unique_ptr<Action> first_;
+    std::unique_ptr<Action> second_;
+    bool deciding_;
 };
 
-class LogicalOrAction : public Action {
+class LogicalAndAction : public LogicalPairAction {
 public:
-    LogicalOrAction(Action* first, Action* second);
-    ~LogicalOrAction() override;
-    void Do(const std::byte* args, ActionValue& result) override;
+    LogicalAndAction(Action* first, Action* second) : LogicalPairAction(first, second, false) {}
+};
 
-private:
-    Action* first_;
-    Action* second_;
+class LogicalOrAction : public LogicalPairAction {
+public:
+    LogicalOrAction(Action* first, Action* second) : LogicalPairAction(first, second, true) {}
 };
 
 // An ArgFnAction bound to a function exported by a library loaded by name ("X.dll" resolves

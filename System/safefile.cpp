@@ -63,6 +63,7 @@ bool WriteAll(int fd, const void* buffer, std::uint32_t count, std::uint32_t* wr
     while (*written < count) {
         const ssize_t n = write(fd, bytes + *written, count - *written);
         if (n < 0 && errno == EINTR) continue;
+        if (n == 0) errno = ENOSPC;
         if (n <= 0) return false;
         *written += static_cast<std::uint32_t>(n);
     }
@@ -88,6 +89,12 @@ bool SetTimeOfFd(int fd, DosTime stamp) {
     return futimens(fd, times) == 0;
 }
 
+// Keeps the errno of a failure for the caller across the clean-up and logging after it.
+struct KeepErrno {
+    int saved = errno;
+    ~KeepErrno() { errno = saved; }
+};
+
 bool SyncDirectory(const std::string& directory) {
     const int fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
@@ -104,6 +111,7 @@ bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
     std::string tempName;
     const int fd = CreateTempFile(directory, &tempName);
     if (fd < 0) {
+        const KeepErrno keep;
         Debug("\nFailed writing %s:\nfailed GetTempFileName on dir %s\n", path, directory.c_str());
         return false;
     }
@@ -120,12 +128,14 @@ bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
     for (unsigned i = 0; parts != nullptr && parts[i].buffer != nullptr; ++i) {
         const FilePart& part = parts[i];
         if (lseek(fd, static_cast<off_t>(part.offset), SEEK_SET) == static_cast<off_t>(-1)) {
+            const KeepErrno keep;
             Debug("\nFailed writing %s\n(temp file %s)\nbuffer %u: failed setting file pointer\n", path,
                   tempName.c_str(), i);
             return fail(true);
         }
         std::uint32_t written = 0;
         if (!WriteAll(fd, part.buffer, part.count, &written)) {
+            const KeepErrno keep;
             Debug("\nFailed writing %s\n(temp file %s)\nbuffer %u: source size = %u, written size = %u\n",
                   path, tempName.c_str(), i, part.count, written);
             return fail(true);
@@ -133,6 +143,7 @@ bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
     }
 
     if (stamp != 0 && !SetTimeOfFd(fd, stamp)) {
+        const KeepErrno keep;
         Debug("\nFailed writing %s\n(temp file %s): couldn't set time\n", path, tempName.c_str());
         return fail(true);
     }
@@ -141,6 +152,7 @@ bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
     const bool synced = fsync(fd) == 0;
     const bool closed = close(fd) == 0;
     if (!synced || !closed || rename(tempName.c_str(), target.c_str()) != 0) {
+        const KeepErrno keep;
         Debug("\nFailed writing %s:\ncouldn't move temp file %s\n", path, tempName.c_str());
         return fail(false);
     }

@@ -17,7 +17,8 @@ struct FilePart {
 
 // Writes the parts, in order, to a new file that then replaces `path`. Gaps read back as zeros;
 // the file ends at the end of the furthest part. A nonzero `stamp` becomes the last-write time.
-// True when the target now holds exactly the parts; on false it is unchanged.
+// True when the target now holds exactly the parts; on false it is unchanged and errno says
+// why.
 bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp);
 // Reads each part from its offset; with `stamp`, also the file's last-write time. False when the
 // file cannot be opened, a part cannot be read whole, or the time has no DosTime form.

@@ -156,10 +156,12 @@ void CoreExit(int /*code*/) {
     SetCoreRunning(false);
 }
 
+int CoreWaitMs() { return BusyPollActive() ? 1 : 100; }
+
 bool CoreWait() {
     platform::Event* wake = coreWakeEvent.load();
     if (!wake) sys_abort(kSysmanError);
-    const int ms = BusyPollActive() ? 1 : 100;
+    const int ms = CoreWaitMs();
     Deadline limit;
     limit.Set(ms / 1000.0);
     for (;;) {

@@ -26,6 +26,8 @@ void CoreExit(int code);
 // The core's idle wait on the wake event, alertable: 1 ms while a busy-poll scope is open, else
 // 100 ms. True when the event was signalled; false on time-out or when queued calls ran.
 bool CoreWait();
+// The time-out CoreWait uses now, in milliseconds: 1 while a busy-poll scope is open, else 100.
+int CoreWaitMs();
 // Wakes the core's idle wait; any thread.
 void CoreWake();
 

@@ -21,9 +21,9 @@ constexpr const char* kTimerError = "Timer error";
 // ---------------------------------------------------------------------------------------------
 // Timer
 
-Timer::Timer() : handle_(new platform::WaitableTimer()) {}
+Timer::Timer() : handle_(std::make_unique<platform::WaitableTimer>()) {}
 
-Timer::Timer(Action* action) : handle_(new platform::WaitableTimer()), action_(action) {}
+Timer::Timer(Action* action) : handle_(std::make_unique<platform::WaitableTimer>()), action_(action) {}
 
 Timer::Timer(double seconds) : Timer() { Start(seconds); }
 
@@ -31,8 +31,9 @@ Timer::Timer(Action* action, double seconds) : Timer(action) { Start(seconds); }
 
 Timer::~Timer() {
     if (!handle_->Cancel()) TimerFatalInDestructor();
-    delete handle_;
-    delete action_;
+    // The timer goes before its action.
+    handle_.reset();
+    action_.reset();
 }
 
 void Timer::Start(double seconds) {
@@ -69,7 +70,7 @@ void Timer::WaitBlockingFor(double seconds) {
 }
 
 void Timer::Fire() {
-    if (action_) ActionCall(action_);
+    if (action_) ActionCall(action_.get());
 }
 
 void Timer::ApcRoutine(void* timer) { static_cast<Timer*>(timer)->Fire(); }

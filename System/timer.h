@@ -3,6 +3,7 @@
 // (a time limit on that clock for polling loops). Every failure is fatal with "Timer error".
 #pragma once
 #include <cstdint>
+#include <memory>
 
 class Action;
 
@@ -37,14 +38,14 @@ public:
     virtual void Fire();
 
     double Interval() const { return interval_; }
-    Action* GetAction() const { return action_; }
+    Action* GetAction() const { return action_.get(); }
 
 private:
     static void ApcRoutine(void* timer);
 
-    platform::WaitableTimer* handle_;
+    std::unique_ptr<platform::WaitableTimer> handle_;
     double interval_ = 0;
-    Action* action_ = nullptr;
+    std::unique_ptr<Action> action_;
 };
 
 // The microsecond clock over a tick counter, fixed to a start value. The process clock uses the

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -497,6 +498,25 @@ TEST(CIPMathSort, InsertionSortIsStableOnSignedZeros) {
   EXPECT_TRUE(std::signbit(v[4]));
 }
 
+TEST(CIPMathSort, SignedZeroOrderOfEachFloatMethod) {
+  // -0 and +0 compare equal, so their final order shows how each method moves equal values.
+  std::vector<float> in;
+  for (int i = 0; i < 25; ++i) in.push_back(i % 3 == 0 ? 0.0f : (i % 3 == 1 ? -0.0f : 1.0f));
+  auto signs = [](const std::vector<float>& v) {
+    std::string s;
+    for (float f : v) s += f != 0.0f ? '1' : (std::signbit(f) ? '-' : '+');
+    return s;
+  };
+  CIPMath m;
+  auto a = in, b = in, c = in;
+  m.piksort(static_cast<int>(a.size()), a.data());
+  m.shellsort(b.size(), b.data());
+  m.invertpiksort(static_cast<int>(c.size()), c.data());
+  EXPECT_EQ(signs(a), "+-+-+-+-+-+-+-+-+11111111") << "insertion";
+  EXPECT_EQ(signs(b), "+-++-++-++-++----11111111") << "shell";
+  EXPECT_EQ(signs(c), "11111111+-+-+-+-+-+-+-+-+") << "inverted insertion";
+}
+
 TEST(CIPMathSort, PeakRecordSortsByEachKey) {
   CIPMath m;
   for (int n : {5, 19, 20, 40}) {
@@ -545,6 +565,52 @@ TEST(CIPMathSort, InvertSortSizeKeepsEqualHeightsInOrderBelowTwenty) {
     if (p[i - 1].height == p[i].height) {
       EXPECT_LT(p[i - 1].loc, p[i].loc);
     }
+  }
+}
+
+// Equal keys end in a fixed order: below twenty records the insertion sort keeps them in input
+// order, from twenty on the shell sort's gaps decide it. Peak lists and reports depend on it.
+TEST(CIPMathSort, PeakRecordTieOrderForEachKeyAndMethod) {
+  using Sorter = void (CIPMath::*)(CIPPeakInfo*, int);
+  struct Case {
+    const char* name;
+    Sorter sort;
+    int n;
+    const char* order;  // record numbers after sorting
+  };
+  const Case cases[] = {
+      {"size 19", &CIPMath::invertsortSize, 19,
+       "1 5 9 13 17 2 6 10 14 18 3 7 11 15 0 4 8 12 16"},
+      {"size 25", &CIPMath::invertsortSize, 25,
+       "13 1 17 5 21 9 2 6 10 14 18 22 3 7 11 15 19 23 12 0 16 4 20 8 24"},
+      {"location 19", &CIPMath::sortLocation, 19,
+       "0 3 6 9 12 15 18 2 5 8 11 14 17 1 4 7 10 13 16"},
+      {"location 25", &CIPMath::sortLocation, 25,
+       "0 18 15 3 21 9 6 24 12 14 23 20 17 8 5 2 11 13 1 19 16 4 22 10 7"},
+      {"width 19", &CIPMath::sortWidth, 19,
+       "0 2 5 7 10 12 15 17 1 4 6 9 11 14 16 3 8 13 18"},
+      {"width 25", &CIPMath::sortWidth, 25,
+       "0 5 2 7 17 22 10 15 12 20 1 6 16 4 14 11 21 9 19 24 13 8 18 23 3"},
+      {"sum 19", &CIPMath::sortSum, 19,
+       "1 4 7 10 13 16 0 3 6 9 12 15 18 2 5 8 11 14 17"},
+      {"sum 25", &CIPMath::sortSum, 25,
+       "13 1 19 16 4 22 10 7 21 18 15 24 12 0 9 6 3 17 14 2 20 8 5 23 11"},
+  };
+  CIPMath m;
+  for (const auto& c : cases) {
+    std::vector<CIPPeakInfo> p(static_cast<size_t>(c.n));
+    for (int i = 0; i < c.n; ++i) {
+      auto& r = p[static_cast<size_t>(i)];
+      r.start = i;
+      r.height = static_cast<float>(i * 7 % 4);
+      r.loc = i * 5 % 3;
+      r.width = static_cast<float>(i * 3 % 5 / 2);
+      r.sum = static_cast<float>((c.n - i) % 3);
+    }
+    (m.*c.sort)(p.data(), c.n);
+    std::string order;
+    for (const auto& r : p) order += (order.empty() ? "" : " ") + std::to_string(r.start);
+    EXPECT_EQ(order, c.order) << c.name;
   }
 }
 

@@ -5,11 +5,16 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "PC/accessories/accessories.h"
 #include "PC/automation/automation.h"
@@ -37,8 +42,10 @@
 #include "System/fatal.h"
 #include "System/heap.h"
 #include "System/lastdump.h"
+#include "System/panelstate.h"
 #include "System/processman.h"
 #include "System/servicetrace.h"
+#include "System/settingsfile.h"
 #include "System/sysman.h"
 #include "System/sysutil.h"
 
@@ -64,6 +71,8 @@ constexpr unsigned char kScrambledProduct[] = {
     0x29, 0x2e, 0x3b, 0x2e, 0x33, 0x35, 0x34,
 };
 constexpr unsigned char kScrambleKey = 0x5A;
+// The system parameter "Main parameter path" when it is not set.
+constexpr const char* kDefaultMainParameterPath = "par";
 
 std::string SecondProductText() {
     std::string text;
@@ -78,6 +87,16 @@ std::atomic<bool> mainLoopRunning{false};
 // The in-program debug window (asked for with -d or -db).
 bool debugWindowOpen = false;
 int imageWindowNesting = 0;
+
+// When this run started: the program's temporary files older than that are leftovers.
+timespec startTime{};
+// Held for the life of the process; the kernel lets go of it however the process ends.
+InstrumentDirLock instrumentLock;
+// system.par could not be read and could not be kept aside either: it is not written this run.
+bool systemParProtected = false;
+// Texts about the settings files for the operator, shown once the gui can show them.
+std::vector<std::string> operatorNotes;
+int exitStatus = 0;
 
 heap* permHeap = nullptr;
 heap* conHeap = nullptr;
@@ -134,6 +153,76 @@ bool SetUpInstrumentDirectory(const CommandLine& cl) {
     ChangeDir(driveTable.CurrentDir().Str());
     ChangeDrive(driveTable.CurrentDir().Drive());
     return made;
+}
+
+std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Printed(const char* format, ...) {
+    char buffer[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return buffer;
+}
+
+// Logged and on standard error at once (a display may never come up), shown as a warning once
+// the gui can show it.
+void NoteForOperator(const std::string& text) {
+    Debug("CoreMain: %s\n", text.c_str());
+    std::fprintf(stderr, "Quill: %s\n", text.c_str());
+    std::fflush(stderr);
+    operatorNotes.push_back(text);
+}
+
+std::string FileNameOf(const std::string& hostPath) { return std::filesystem::path(hostPath).filename().string(); }
+
+// A settings file that exists but could not be read is moved aside before anything is written,
+// so that the defaults written later never replace it. True when it was moved.
+bool KeepUnreadableList(parmlist& list, const char* name) {
+    const std::string host = list.HostFileOf(name);
+    std::error_code ec;
+    if (host.empty() || !std::filesystem::is_regular_file(host, ec)) return false;
+    const char* why = SettingsFileTooLarge(host) ? "is larger than 4 MiB" : "could not be read";
+    const std::string kept = KeepUnreadableFile(host);
+    if (kept.empty()) {
+        const int error = errno;
+        NoteForOperator(Printed("%s %s and could not be kept aside (%s); it is left as it is.",
+                                FileNameOf(host).c_str(), why, std::strerror(error)));
+        return false;
+    }
+    NoteForOperator(Printed("%s %s; it is kept as %s and the defaults are used.", FileNameOf(host).c_str(), why,
+                            FileNameOf(kept).c_str()));
+    return true;
+}
+
+// A second plain start on the same instrument directory would save its own copies over the
+// first one's: it ends before it has written anything.
+void LockInstrumentDirectory() {
+    const std::string dir = InstrumentRoot();
+    if (instrumentLock.Take(dir, InstanceNumber)) return;
+    if (instrumentLock.Holder() < 0) {
+        const int error = errno;
+        Debug("CoreMain: the instrument directory %s cannot be locked (%s); the run goes on without the lock\n",
+              dir.c_str(), std::strerror(error));
+        return;
+    }
+    const std::string holder =
+        instrumentLock.Holder() > 0 ? Printed("process %ld", instrumentLock.Holder()) : std::string("another process");
+    const std::string text = Printed("The instrument directory %s is in use by another Quill (%s); this start ends.",
+                                     dir.c_str(), holder.c_str());
+    Debug("CoreMain: %s\n", text.c_str());
+    std::fprintf(stderr, "Quill: %s\n", text.c_str());
+    std::fflush(nullptr);
+    CoreExit(kExitInstrumentDirInUse);
+    std::_Exit(kExitInstrumentDirInUse);
+}
+
+// The program's own temporary files that a killed save left behind.
+void RemoveStaleTempFilesIn(const std::string& hostDir) {
+    // The second of the automated-processing pair may run beside a first one that is saving.
+    if (InstanceNumber == 2 || hostDir.empty()) return;
+    if (const int removed = RemoveStaleTempFiles(hostDir, startTime))
+        Debug("CoreMain: removed %d temporary file(s) of an interrupted save in %s\n", removed, hostDir.c_str());
 }
 
 void WriteDefaultPiezoValues() {
@@ -202,37 +291,89 @@ void DebugNote(const char* text, bool pause) {
     }
 }
 
-void SaveSystemPar() {
-    if (!Psystem) return;
+namespace {
+
+// 0 when written (or kept from being written); else the system's error number.
+int WriteSystemPar() {
+    if (!Psystem) return 0;
     TraceServiceCall("SaveSystemPar");
-    Psystem->SetDirectory(SystemParFile.Dir());
-    if (Psystem->Save(SystemParFile.File().Name()) != 0) {
-        sys_abortfQuiet("\nError opening %s\n\n", SystemParFile.FullPath());
+    if (systemParProtected) {
+        Debug("CoreMain: %s could not be read or kept aside; it is not written over\n", SystemParFile.FullPath());
+        return 0;
     }
+    Psystem->SetDirectory(SystemParFile.Dir());
+    errno = 0;
+    if (Psystem->Save(SystemParFile.File().Name()) == 0) return 0;
+    return errno != 0 ? errno : EIO;
 }
 
-int CoreBoot(int argc, char** argv) {
-    // 1-3: identity texts.
+// At close a failed save is reported and ends the program with its own status; the file on the
+// disk is the one from before.
+void SaveSystemParAtClose() {
+    const int error = WriteSystemPar();
+    if (error == 0) return;
+    const std::string text = Printed("Error opening %s: %s; the file keeps its earlier settings.",
+                                     SystemParFile.FullPath(), std::strerror(error));
+    Debug("CoreMain: %s\n", text.c_str());
+    std::fprintf(stderr, "Quill: %s\n", text.c_str());
+    std::fflush(stderr);
+    exitStatus = kExitSettingsNotSaved;
+}
+
+}  // namespace
+
+void SaveSystemPar() {
+    if (WriteSystemPar() != 0) sys_abortfQuiet("\nError opening %s\n\n", SystemParFile.FullPath());
+}
+
+int CoreExitStatus() { return exitStatus; }
+
+namespace {
+
+// 1-3: the identity texts; answers the product text that step 18 puts in place.
+std::string SetIdentityTexts() {
+    clock_gettime(CLOCK_REALTIME, &startTime);
     SetProductName(kProductText);
     SetVersionText(kVersionText);
     SetUserName(std::getenv("USER"));
     SetDebugSettingsAvailable(true);
-    const std::string product2 = SecondProductText();
+    return SecondProductText();
+}
 
-    // 4: command line.
+// 4: the command line.
+CommandLine ReadCommandLine(int argc, char** argv) {
     ClearStartupFlags();
     SystemParFile.Clear();
     LogDir.Clear();
     ScriptName.clear();
-    const CommandLine cl = ParseCommandLine(argc, argv, HostCurrentDir(), DefaultInstrumentHostDir());
+    CommandLine cl = ParseCommandLine(argc, argv, HostCurrentDir(), DefaultInstrumentHostDir());
     parmlist::SetConversionOverride(ConversionOverride != 0);
+    return cl;
+}
 
-    // 5-7: instrument directory and system file.
+// A directory without system.par that holds nothing of the operator's (made empty by the
+// operator, or left by a first start that was killed) is set up as a new one.
+bool IsNewInstrumentDirectory(const CommandLine& cl) {
+    if (!cl.systemParHostPath.empty()) return false;
+    std::error_code ec;
+    if (std::filesystem::exists(SystemParFile.HostPath(), ec) || !HoldsOnlyLeftovers(InstrumentRoot())) return false;
+    Debug("CoreMain: %s holds nothing yet: set up as a new instrument directory\n", InstrumentRoot().c_str());
+    return true;
+}
+
+// 5-7: the instrument directory and the system file's name, the directory locked for this run
+// and tidied. Returns true when the directory is a new one.
+bool FindInstrumentDirectory(const CommandLine& cl) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
-    const bool freshInstrumentDir = SetUpInstrumentDirectory(cl);
+    const bool made = SetUpInstrumentDirectory(cl);
     if (SystemParFile.IsEmpty()) SystemParFile = FileName(driveTable.CurrentDir(), FileBase(system_plist::kFileName));
+    LockInstrumentDirectory();
+    RemoveStaleTempFilesIn(InstrumentRoot());
+    return made || IsNewInstrumentDirectory(cl);
+}
 
-    // 8-9: the data-file layer, then the system list before any other list.
+// 8-9: the data-file layer, then the system list before any other list.
+void LoadSystemList(bool freshInstrumentDir) {
     DataFileLayerInit();
     Psystem = new (heap::Main()) system_plist();
     Psystem->Init();
@@ -240,110 +381,142 @@ int CoreBoot(int argc, char** argv) {
     // A new instrument directory starts from the defaults, written out at once.
     if (freshInstrumentDir) SaveSystemPar();
     TraceServiceCall("Psystem");
-    if (Psystem->Load(SystemParFile.File().Name()) != 0) SystemParMissing = 1;
+    if (Psystem->Load(SystemParFile.File().Name()) == 0) return;
+    SystemParMissing = 1;
+    if (KeepUnreadableList(*Psystem, SystemParFile.File().Name())) return;
+    std::error_code ec;
+    systemParProtected = std::filesystem::exists(SystemParFile.HostPath(), ec);
+}
 
-    // A new or partly set-up instrument directory gets its parameter directory, where the
-    // panel state, the colour tables and offline.par live.
-    {
-        DirName mainDir = driveTable.CurrentDir();
-        mainDir.Set(TextOf(Psystem->main_parameter_path()));
-        if (mainDir.IsValid() && !mainDir.Exists()) MakeDirectory(mainDir);
+DirName MainParameterDir() {
+    DirName mainDir = driveTable.CurrentDir();
+    mainDir.Set(TextOf(Psystem->main_parameter_path()));
+    return mainDir;
+}
+
+// A new or partly set-up instrument directory gets its parameter directory, where the panel
+// state, the colour tables and offline.par live. A "Main parameter path" that the file layer
+// cannot use (or a directory that cannot be made) would stop every start later: the
+// instrument directory's par\ stands in for this run.
+void MakeParameterDirectory() {
+    const DirName mainDir = MainParameterDir();
+    if (mainDir.IsValid() && (mainDir.Exists() || MakeDirectory(mainDir))) {
+        RemoveStaleTempFilesIn(mainDir.HostPath());
+        return;
     }
+    parm_text* path = Psystem->main_parameter_path();
+    const std::string bad = TextOf(path);
+    path->SetText(kDefaultMainParameterPath);
+    path->MarkSet(false);
+    const DirName fallback = MainParameterDir();
+    if (!fallback.Exists()) MakeDirectory(fallback);
+    NoteForOperator(Printed("The system parameter \"Main parameter path\" (%s) is not a usable directory; %s is "
+                            "used instead.",
+                            bad.c_str(), fallback.Str()));
+}
 
-    // 10-11: panel state, current directories, local program images.
+// 10-11: panel state, current directories, local program images.
+void LoadPanelStateAndDirectories() {
     ResetDefaultProfile();
     TraceServiceCall("ResetDefaultProfile");
+    // The panel state refuses such a file and never writes over it.
+    if (const std::string pan = HostPathOf(panelState.FilePath().c_str()); SettingsFileTooLarge(pan))
+        NoteForOperator(Printed("%s is larger than 4 MiB; it is not read and is kept as it is.", FileNameOf(pan).c_str()));
     LoadCurrentDirs();
     SetLocalBinFiles(TextOf(Psystem->local_bin_files()));
+}
 
-    // 12: capture directory.
-    {
-        const DirName capture(TextOf(Psystem->current_capture_path()));
-        if (!capture.Exists() && !MakeDirectory(capture)) {
-            sys_abortfQuiet("\nError opening %s\n\n", "capture directory");
-        }
-        SetCaptureDirectory(capture);
+// 12: the capture directory.
+void SetUpCaptureDirectory() {
+    const DirName capture(TextOf(Psystem->current_capture_path()));
+    if (!capture.Exists() && !MakeDirectory(capture)) {
+        sys_abortfQuiet("\nError opening %s\n\n", "capture directory");
     }
+    SetCaptureDirectory(capture);
+}
 
-    // 13: debug logs; the server is a host process, so it gets the host directory.
+// 13: the debug logs; the server is a host process, so it gets the host directory.
+void SetUpDebugLogs() {
     LogDir.Set(TextOf(Psystem->log_directory()));
     if (!LogDir.Exists() && !MakeDirectory(LogDir)) {
         sys_abortfQuiet("\nError opening %s\n\n", "Failed to create log directory");
     }
-    {
-        const std::string hostLogDir = LogDir.HostPath();
-        SetDebugLogFilePath(hostLogDir.c_str(), Psystem->log_files()->StoredValue(),
-                            Psystem->log_file_size_kb()->StoredValue());
-    }
+    const std::string hostLogDir = LogDir.HostPath();
+    SetDebugLogFilePath(hostLogDir.c_str(), Psystem->log_files()->StoredValue(),
+                        Psystem->log_file_size_kb()->StoredValue());
+}
 
-    // 14: colour tables.
-    {
-        DirName mainDir = driveTable.CurrentDir();
-        mainDir.Set(TextOf(Psystem->main_parameter_path()));
-        const FileName colorFile(mainDir, FileBase("color.par"));
-        colorTables = new (heap::Main()) ColorTables(colorFile);
-        if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
-    }
+// 14: the colour tables.
+void LoadColorTables() {
+    const FileName colorFile(MainParameterDir(), FileBase("color.par"));
+    colorTables = new (heap::Main()) ColorTables(colorFile);
+    if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
+}
 
-    // 15: debug settings (the in-program debug window itself does not exist yet).
-    DebugSettings(true);
-
-    // 16-17: offline file manager, controller.
+// 16-17: the offline file manager, then the controller (the virtual instrument unless switched
+// off); without one the run is in workstation mode (not saved).
+void StartOfflineFilesAndController(const CommandLine& cl) {
     OfflineFileMgr::Initialize();
     ChooseController(cl);
-    if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) {
-        if (!DownloadDspFirmware()) {
-            Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);
-            Psystem->workstation_mode()->MarkSet(false);
-        } else {
-            WriteDefaultPiezoValues();
-        }
+    if (Psystem->workstation_mode()->StoredIndex() == system_plist::kModeWorkstation) return;
+    if (!DownloadDspFirmware()) {
+        Psystem->workstation_mode()->SetIndexRaw(system_plist::kModeWorkstation);
+        Psystem->workstation_mode()->MarkSet(false);
+    } else {
+        WriteDefaultPiezoValues();
     }
+}
 
-    // 18-19.
+// 18-19: the second product text and the named heaps.
+void MakeNamedHeaps(const std::string& product2) {
     SetProductName(product2.c_str());
     permHeap = new (heap::Main()) heap("perm");
     conHeap = new (heap::Main()) heap("con");
     capHeap = new (heap::Main()) heap("cap");
+}
 
-    // 20: equipment.
+// 20: the equipment list; an unreadable file is only logged.
+void LoadEquipment() {
     Pequip = new equip_plist();
     Pequip->Init();
     TraceServiceCall("Pequip");
     if (const char* equipFile = TextOf(Psystem->equipment_file()); *equipFile) {
-        if (Pequip->Load(equipFile) != 0) Debug("Unable to read equip file %s", equipFile);
+        if (Pequip->Load(equipFile) != 0) {
+            Debug("Unable to read equip file %s", equipFile);
+            KeepUnreadableList(*Pequip, equipFile);
+        }
     }
+}
 
-    // 21-22: serial ports, mail settings.
+// 21-22: serial ports, mail settings.
+void SetUpSerialPortsAndMail() {
     serialPorts = new (heap::Main()) RS232Manager();
-    {
-        const bool mailErrors = Psystem->mail_errors()->StoredIndex() == system_plist::kEnabled;
-        MailConfigure(NoneIfEmpty(TextOf(Psystem->mail_errors_mailhost())),
-                      mailErrors ? NoneIfEmpty(TextOf(Psystem->mail_errors_to())) : nullptr,
-                      NoneIfEmpty(TextOf(Psystem->mail_errors_from_address())),
-                      NoneIfEmpty(TextOf(Psystem->mail_errors_from_name())));
-    }
+    const bool mailErrors = Psystem->mail_errors()->StoredIndex() == system_plist::kEnabled;
+    MailConfigure(NoneIfEmpty(TextOf(Psystem->mail_errors_mailhost())),
+                  mailErrors ? NoneIfEmpty(TextOf(Psystem->mail_errors_to())) : nullptr,
+                  NoneIfEmpty(TextOf(Psystem->mail_errors_from_address())),
+                  NoneIfEmpty(TextOf(Psystem->mail_errors_from_name())));
+}
 
-    // 23-24: the user interface.
-    {
-        DisplayRequestRecord init{};
-        init.code = kDisplayInitialize;
-        if (!DisplayRequest(init)) sys_abort("Gui failied to initialize");
-    }
+// 23-24: the user interface.
+void StartUserInterface() {
+    DisplayRequestRecord init{};
+    init.code = kDisplayInitialize;
+    if (!DisplayRequest(init)) sys_abort("Gui failied to initialize");
     guiObject = new (heap::Main()) Gui();
     guiObject->SetUp(0);
     grDevice = new GrDevice();
     grDevice->Open();
     mouseCursor = new (heap::Main()) MouseCursor();
     ImageWindowSetMode(1);
-    {
-        DisplayRequestRecord mainWindow{};
-        mainWindow.code = kDisplayMainWindow;
-        mainWindow.handle = guiObject->MainWindowHandle();
-        DisplayRequest(mainWindow);
-    }
+    DisplayRequestRecord mainWindow{};
+    mainWindow.code = kDisplayMainWindow;
+    mainWindow.handle = guiObject->MainWindowHandle();
+    DisplayRequest(mainWindow);
+}
 
-    // 25-27.
+// 25-27: the automated-processing instance, the debug window, the debug-mode note.
+void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
     if (InstanceNumber != 0) {
         corvInstance = new CorvInstance(guiObject->MainWindowHandle(), InstanceNumber,
                                         DebugMode != 0 || cl.debugWindow, argc > 0 ? argv[0] : "");
@@ -353,8 +526,11 @@ int CoreBoot(int argc, char** argv) {
         TraceServiceCall("DebugWindowShow");
     }
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
+}
 
-    // 28-32.
+// 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
+// offline parameters.
+void StartServices() {
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) ConfigureIllumination();
@@ -363,30 +539,62 @@ int CoreBoot(int argc, char** argv) {
     BrowseDbInit();
     offlineParms = new (heap::Main()) OfflineParms();
     offlineParms->Init();
-    if (LoadOfflineParms(*offlineParms) != 0) sys_abort("Error reading offline.par file");
-
-    // 33: the main loop, in a fiber of its own.
-    {
-        FnAction loop(FnRef(&RunMainLoop), 1, ActionArgs::List(acInt));
-        ActionCall(&loop);
-        TraceServiceCall("MainLoop");
+    // An offline.par that cannot be read is kept aside and the defaults written in its place.
+    if (LoadOfflineParms(*offlineParms) != 0 &&
+        (!KeepUnreadableList(*offlineParms, OfflineParms::kFileName) || LoadOfflineParms(*offlineParms) != 0)) {
+        sys_abort("Error reading offline.par file");
     }
+}
 
-    // 34-38.
-    if (SystemParMissing) {
-        if (!AskNoYes("Warning", "Missing system.par\nContinue with defaults?")) {
-            AskOk("Exit", "Program will now exit.");
-            RequestExit();
-        } else {
-            SayWarning("Program will continue, using default 'system.par' settings.\n"
-                       "Contact support personal to verify setup.");
-        }
+// 33: the main loop, in a fiber of its own.
+void StartMainLoop() {
+    FnAction loop(FnRef(&RunMainLoop), 1, ActionArgs::List(acInt));
+    ActionCall(&loop);
+    TraceServiceCall("MainLoop");
+}
+
+// Start-up questions wait until the gui's main loop can draw them and take the answer; without
+// a display they go to the debug log with their default answers.
+constexpr int kStartupQuestionTurns = 100000;
+
+// What the operator is told about the settings files, in one box.
+void ShowOperatorNotes() {
+    if (operatorNotes.empty()) return;
+    std::string text;
+    for (const std::string& note : operatorNotes) {
+        // Again, now that the debug log is set up.
+        Debug("CoreMain: %s\n", note.c_str());
+        text += (text.empty() ? "" : "\n") + note;
     }
+    operatorNotes.clear();
+    SayWarning("%s", text.c_str());
+}
+
+// 34: a missing system file is asked about once the main loop runs.
+void AskAboutMissingSystemPar() {
+    AwaitQuestionBoxes(kStartupQuestionTurns);
+    ShowOperatorNotes();
+    if (!SystemParMissing) return;
+    if (!AskNoYes("Warning", "Missing system.par\nContinue with defaults?")) {
+        AskOk("Exit", "Program will now exit.");
+        RequestExit();
+    } else {
+        SayWarning("Program will continue, using default 'system.par' settings.\n"
+                   "Contact support personal to verify setup.");
+    }
+}
+
+// 35-36: real time when asked for, then the shell's window.
+void EnterRealTimeAndShowWindow() {
     if (GoRealTimeAtStart || Psystem->user_interface()->StoredIndex() != 0) {
         while (!UiLoopEnabled()) Yield();
         GoRealTime();
     }
     if (CGuiManager::GetGuiEnabled()) CGuiManager::ShowWindow();
+}
+
+// 37-38: the warning on unknown switches, then the start-up script.
+void WarnAndRunStartupScript(const CommandLine& cl) {
     if (cl.notRecognised) {
         AskOk("WARNING", "Command line argument(s) not recognized.\n%s%s",
               "Check the argument(s) you used with quill.exe before proceeding.\n", kCommandLineUsage);
@@ -399,6 +607,32 @@ int CoreBoot(int argc, char** argv) {
             RequestExit();
         }
     }
+}
+
+}  // namespace
+
+int CoreBoot(int argc, char** argv) {
+    const std::string product2 = SetIdentityTexts();
+    const CommandLine cl = ReadCommandLine(argc, argv);
+    LoadSystemList(FindInstrumentDirectory(cl));
+    MakeParameterDirectory();
+    LoadPanelStateAndDirectories();
+    SetUpCaptureDirectory();
+    SetUpDebugLogs();
+    LoadColorTables();
+    // 15: debug settings (the in-program debug window itself does not exist yet).
+    DebugSettings(true);
+    StartOfflineFilesAndController(cl);
+    MakeNamedHeaps(product2);
+    LoadEquipment();
+    SetUpSerialPortsAndMail();
+    StartUserInterface();
+    StartInstanceAndDebugWindow(cl, argc, argv);
+    StartServices();
+    StartMainLoop();
+    AskAboutMissingSystemPar();
+    EnterRealTimeAndShowWindow();
+    WarnAndRunStartupScript(cl);
     return 0;
 }
 
@@ -492,7 +726,7 @@ void CoreShutdownSteps() {
     // 17-18.
     SaveCurrentDirs();
     TraceServiceCall("SaveCurrentDirs");
-    SaveSystemPar();
+    SaveSystemParAtClose();
     DataFileLayerClose();
     DebugSettings(false);
     TraceServiceCall("DebugSettings");
@@ -518,6 +752,7 @@ bool CoreShuttingDown() { return shuttingDown; }
 bool CoreMainLoopRunning() { return mainLoopRunning.load(); }
 
 void ResetCoreMainForTest() {
+    exitStatus = 0;
     exiting = false;
     shuttingDown = false;
     debugWindowOpen = false;

@@ -4,7 +4,10 @@
 //
 // Instrument directory: where system.par lives. It is $QUILL_ROOT or, when that is unset,
 // ~/.local/share/quill (made, with a default system.par, when missing); -c takes the current
-// directory instead, -s<file> the directory of that file. Every drive letter maps to it.
+// directory instead, -s<file> the directory of that file. Every drive letter maps to it. The
+// start-up locks it for this process (a second plain start ends with kExitInstrumentDirInUse),
+// removes the program's stale temporary files and sets a directory holding nothing of the
+// operator's up as a new one; settings files that cannot be read are kept as "<name>.bad".
 #pragma once
 #include <cstdint>
 #include <string>
@@ -47,8 +50,17 @@ bool CoreShuttingDown();
 bool CoreMainLoopRunning();
 
 // Writes Psystem to the file part of SystemParFile, in its own directory; a failed write stops
-// the program quietly ("\nError opening %s\n\n").
+// the program quietly ("\nError opening %s\n\n"). At close CoreShutdown reports a failed
+// write instead (debug log and standard error, with the system's reason) and the program ends
+// with kExitSettingsNotSaved. A system.par that could not be read and could not be kept aside
+// is never written.
 void SaveSystemPar();
+
+// The program's own exit statuses (beside 0, and 255 for the fatal path).
+constexpr int kExitInstrumentDirInUse = 3;  // another Quill holds the instrument directory
+constexpr int kExitSettingsNotSaved = 4;    // system.par could not be written at close
+// The status the shutdown asks the process to end with (0 unless a save failed).
+int CoreExitStatus();
 
 // With the in-program debug window open: the text on its own line, or with pause the text and
 // " - Hit a key"; without the window nothing.

@@ -117,8 +117,9 @@ void BindDisplayServices() {
     hooks.microscope = []() -> int { return Pequip ? Pequip->GetMicroscope() : 0; };
     hooks.requestExit = &RequestExit;
     if (platform::ui::GuiAvailable()) {
-        // Headless runs keep the logged boxes with their default answers: nobody could answer.
-        InstallMessageBoxes();
+        // Headless runs (no window system, or Qt's offscreen platform) keep the logged boxes
+        // with their default answers: nobody could answer.
+        if (platform::ui::DisplayAttached()) InstallMessageBoxes();
         SetDisplayDriverHook(&NativeDisplayRequest);
         hooks.makeDisplay = [](const char* title) -> UI_DISPLAY* { return new UI_WIN32_DISPLAY(title); };
         hooks.makeKeyboardDevice = []() -> UI_DEVICE* { return new KeyboardDevice(); };

@@ -61,8 +61,7 @@ DataChannel::DataChannel(std::int32_t type, std::int32_t values, std::int32_t su
 
 DataChannel::~DataChannel() {
     CancelAllRegistrations();
-    delete timer_;
-    timer_ = nullptr;
+    timer_.reset();
     for (auto& r : records_) HeapFree(r.data);
     LiveChannels().erase(serial_);
 }
@@ -308,25 +307,23 @@ void DataChannel::WriteSubBuffer(const void* data) {
 
 void DataChannel::SimulatePeriodicData(double period, bool reset) {
     if (records_.empty()) return;
-    delete timer_;
-    timer_ = nullptr;
+    timer_.reset();
     if (reset) {
         curBuffer_ = 0;
         curSubBuffer_ = 0;
         if (void* b = Buffer(0)) std::memset(b, 0, static_cast<std::size_t>(BufferBytes(0) / 2) * 2);
     }
     // Each tick runs as a new abortable fiber on the core thread.
-    timer_ = new Timer(new (heap::Default()) BoundArgFnAction(nullptr, FnRef(&SimulationTick), 2,
-                                                               ActionArgs::List(acNone, acInt), serial_),
-                       period);
+    timer_ = std::make_unique<Timer>(new (heap::Default()) BoundArgFnAction(
+                                         nullptr, FnRef(&SimulationTick), 2, ActionArgs::List(acNone, acInt), serial_),
+                                     period);
     Debug("\ncreated period timer\n");
 }
 
 void DataChannel::StopSimulatePeriodicData() {
     if (!timer_) return;
     timer_->Cancel();
-    delete timer_;
-    timer_ = nullptr;
+    timer_.reset();
 }
 
 void DataChannel::WriteSimulatedData() {
@@ -412,38 +409,33 @@ DataSource::~DataSource() {
         // Buffer 0 of a channel over the file belongs to the file; a channel's own buffer stays
         // the channel's even when Save gave the file a copy of it.
         for (std::int32_t i = 0; i < ChannelCount(); ++i) {
-            DataChannel* c = channels_[static_cast<std::size_t>(i)];
+            DataChannel* c = channels_[static_cast<std::size_t>(i)].get();
             if (c && c->Buffer(0) != nullptr && c->Buffer(0) == file_->ImageBlock(i)) c->ForgetBuffer(0);
         }
         file_.reset();
     }
-    for (DataChannel* c : channels_) delete c;
-    channels_.clear();
+    // First channel first.
+    for (auto& c : channels_) c.reset();
 }
 
 DataChannel* DataSource::Channel(std::int32_t i) const {
     if (i < 0 || i >= ChannelCount()) return nullptr;
-    return channels_[static_cast<std::size_t>(i)];
+    return channels_[static_cast<std::size_t>(i)].get();
 }
 
-void DataSource::SetChannel(std::int32_t i, DataChannel* channel) {
-    if (i < 0) {
-        delete channel;  // owned from here on: never leak it
-        return;
-    }
-    if (i >= ChannelCount()) channels_.resize(static_cast<std::size_t>(i) + 1, nullptr);
-    DataChannel*& slot = channels_[static_cast<std::size_t>(i)];
-    if (slot != channel) delete slot;
-    slot = channel;
-    if (channel) channel->SetSource(this);
+void DataSource::SetChannel(std::int32_t i, std::unique_ptr<DataChannel> channel) {
+    if (i < 0) return;
+    if (i >= ChannelCount()) channels_.resize(static_cast<std::size_t>(i) + 1);
+    auto& slot = channels_[static_cast<std::size_t>(i)];
+    slot = std::move(channel);
+    if (slot) slot->SetSource(this);
 }
 
 DataChannel* DataSource::MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values, std::int32_t subBuffers,
                                      std::int32_t buffers, bool alternate) {
     if (i < 0) return nullptr;
-    auto* c = new DataChannel(type, values, subBuffers, buffers, alternate);
-    SetChannel(i, c);
-    return c;
+    SetChannel(i, std::make_unique<DataChannel>(type, values, subBuffers, buffers, alternate));
+    return Channel(i);
 }
 
 DataChannel* DataSource::MakeImageChannel(std::int32_t i, std::int32_t values, std::int32_t subBuffers,
@@ -453,15 +445,13 @@ DataChannel* DataSource::MakeImageChannel(std::int32_t i, std::int32_t values, s
 
 DataChannel* DataSource::MakeDataChannel(std::int32_t i, void* data, std::int32_t values, std::int32_t subBuffers) {
     if (i < 0) return nullptr;
-    auto* c = new DataChannel(data, values, subBuffers);
-    SetChannel(i, c);
-    return c;
+    SetChannel(i, std::make_unique<DataChannel>(data, values, subBuffers));
+    return Channel(i);
 }
 
 void DataSource::DeleteChannel(std::int32_t i) {
     if (i < 0 || i >= ChannelCount()) return;
-    delete channels_[static_cast<std::size_t>(i)];
-    channels_[static_cast<std::size_t>(i)] = nullptr;
+    channels_[static_cast<std::size_t>(i)].reset();
 }
 
 bool DataSource::Register(DataSink* sink, std::int32_t i) {
@@ -474,7 +464,7 @@ void DataSource::UnRegister(DataSink* sink, std::int32_t i) {
 }
 
 void DataSource::CancelRegistrations() {
-    for (DataChannel* c : channels_)
+    for (auto& c : channels_)
         if (c) c->CancelAllRegistrations();
 }
 
@@ -510,7 +500,7 @@ bool DataSource::Save() {
         file_->SetPlists(listSet_);
         // The file takes a copy of each current buffer, so every buffer keeps a single owner.
         for (std::int32_t i = 0; i < ChannelCount() && i < filehand::kMaxImages; ++i) {
-            const DataChannel* c = channels_[static_cast<std::size_t>(i)];
+            const DataChannel* c = channels_[static_cast<std::size_t>(i)].get();
             const std::int32_t bytes = c ? c->BufferBytes(c->CurrentBuffer()) : 0;
             if (bytes <= 0) {
                 file_->SetImageBlock(i, nullptr, 0, 0);

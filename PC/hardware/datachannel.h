@@ -122,7 +122,7 @@ private:
     std::int32_t directionFactor_ = -1;
     std::int32_t bufferCount_ = 0;
     std::int32_t type_ = 0;
-    Timer* timer_ = nullptr;
+    std::unique_ptr<Timer> timer_;
     std::uint32_t serial_ = 0;
     std::set<DataSink*> registries_[kEventTypes];
 };
@@ -168,8 +168,8 @@ public:
 
     DataChannel* Channel(std::int32_t i) const;
     std::int32_t ChannelCount() const { return static_cast<std::int32_t>(channels_.size()); }
-    // Takes ownership; the channel that slot i held is deleted.
-    void SetChannel(std::int32_t i, DataChannel* channel);
+    // The channel that slot i held is deleted; a channel for no slot (i < 0) too.
+    void SetChannel(std::int32_t i, std::unique_ptr<DataChannel> channel);
     DataChannel* MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values, std::int32_t subBuffers,
                              std::int32_t buffers, bool alternate);
     DataChannel* MakeImageChannel(std::int32_t i, std::int32_t values, std::int32_t subBuffers,
@@ -199,7 +199,7 @@ public:
     bool logging = true;
 
 private:
-    std::vector<DataChannel*> channels_;
+    std::vector<std::unique_ptr<DataChannel>> channels_;
     FileName fileName_;
     std::unique_ptr<filehand> file_;
     file_plist* listSet_ = nullptr;

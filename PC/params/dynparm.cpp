@@ -130,6 +130,37 @@ bool SplitValuePart(const char*& cursor, char letter, std::string& body, bool& l
     return true;
 }
 
+// Runs write; when it fails, puts the cursor back and terminates the text there, so a cut
+// record leaves nothing behind.
+template <class Write>
+bool WholeOrNothing(char*& cursor, const char* end, Write write) {
+    char* start = cursor;
+    if (write()) return true;
+    cursor = start;
+    if (cursor < end) *cursor = '\0';
+    return false;
+}
+
+// The dynamic types' value part of a list line: the type letter, the type's text, " linked".
+template <class P>
+bool WriteLetteredValue(P& p, char*& cursor, const char* end) {
+    return WholeOrNothing(cursor, end, [&] {
+        return PutText(cursor, end, std::string(1, p.TypeLetter())) && p.PrintText(cursor, end) &&
+               (!p.IsLinked() || PutText(cursor, end, " linked"));
+    });
+}
+
+template <class P>
+void ReadLetteredValue(P& p, const char*& cursor) {
+    p.SetRefresh(false);
+    std::string body;
+    bool linked = false;
+    if (!SplitValuePart(cursor, p.TypeLetter(), body, linked)) return;
+    p.SetLinked(linked);
+    const char* text = body.c_str();
+    p.ParseText(text);
+}
+
 void SetNames(parm& p, const char* label, const char* tag) {
     p.SetLabelText(label);
     if (tag == nullptr || tag == label) {
@@ -657,14 +688,7 @@ void ParmValue::UnitsTextIf(char* buffer, int kind, bool& ok) {
 
 // ---- list text and binary state ----
 
-bool ParmValue::WriteValue(char*& cursor, const char* end) {
-    char* start = cursor;
-    if (PutText(cursor, end, std::string(1, TypeLetter())) && PrintText(cursor, end) && (!IsLinked() || PutText(cursor, end, " linked")))
-        return true;
-    cursor = start;
-    if (cursor < end) *cursor = '\0';
-    return false;
-}
+bool ParmValue::WriteValue(char*& cursor, const char* end) { return WriteLetteredValue(*this, cursor, end); }
 
 bool ParmValue::PrintText(char*& cursor, const char* end) {
     if (!link_.WriteText(cursor, end)) return false;
@@ -673,15 +697,7 @@ bool ParmValue::PrintText(char*& cursor, const char* end) {
     return PutText(cursor, end, " " + NumberText(value_.Value()) + " " + value_.GetUnits().Print());
 }
 
-void ParmValue::ReadValue(const char*& cursor) {
-    SetRefresh(false);
-    std::string body;
-    bool linked = false;
-    if (!SplitValuePart(cursor, TypeLetter(), body, linked)) return;
-    SetLinked(linked);
-    const char* p = body.c_str();
-    ParseText(p);
-}
+void ParmValue::ReadValue(const char*& cursor) { ReadLetteredValue(*this, cursor); }
 
 void ParmValue::ParseText(const char*& cursor) {
     link_.ReadText(cursor, unbound_ != 0);
@@ -735,13 +751,10 @@ bool ParmValue::LoadBinary(const char*& cursor, const char* end) {
 }
 
 bool ParmValue::SaveState(char*& cursor, const char* end) {
-    char* start = cursor;
-    if (PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
-        SaveBase(cursor, end))
-        return true;
-    cursor = start;
-    if (cursor < end) *cursor = '\0';
-    return false;
+    return WholeOrNothing(cursor, end, [&] {
+        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
+               SaveBase(cursor, end);
+    });
 }
 
 bool ParmValue::RestoreState(const char*& cursor, const char* end) {
@@ -883,25 +896,28 @@ ParmValue* ParmValueC::SecondValue() { return dynamic_cast<ParmValue*>(second_->
 
 int ParmValueC::ScaleOfKind(int kind) { return kind == 1 ? 4 : ParmValue::ScaleOfKind(kind); }
 
-void ParmValueC::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
+bool ParmValueC::SecondFactor(int scale, Meas& factor) {
     ParmValue* target = scale != 4 ? SecondValue() : nullptr;
-    if (target == nullptr || target == this) {
+    if (target == nullptr || target == this) return false;
+    target->Get(factor, scale);
+    return true;
+}
+
+void ParmValueC::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
+    Meas q;
+    if (!SecondFactor(scale, q)) {
         out = in;
         return;
     }
-    Meas q;
-    target->Get(q, scale);
     out = in * q;
 }
 
 void ParmValueC::ConvHardMeasFrom(Meas& out, const Meas& in, int scale) {
-    ParmValue* target = scale != 4 ? SecondValue() : nullptr;
-    if (target == nullptr || target == this) {
+    Meas q;
+    if (!SecondFactor(scale, q)) {
         out = in;
         return;
     }
-    Meas q;
-    target->Get(q, scale);
     out = SafeQuotient(in, q);
 }
 
@@ -928,28 +944,13 @@ ParmSelect::ParmSelect(const char* label, const char* tag, pi_list* list) : parm
     SetNames(*this, label, tag);
 }
 
-bool ParmSelect::WriteValue(char*& cursor, const char* end) {
-    char* start = cursor;
-    if (PutText(cursor, end, std::string(1, TypeLetter())) && PrintText(cursor, end) && (!IsLinked() || PutText(cursor, end, " linked")))
-        return true;
-    cursor = start;
-    if (cursor < end) *cursor = '\0';
-    return false;
-}
+bool ParmSelect::WriteValue(char*& cursor, const char* end) { return WriteLetteredValue(*this, cursor, end); }
 
 bool ParmSelect::PrintText(char*& cursor, const char* end) {
     return PutText(cursor, end, std::string(" [") + NameText() + "] \"" + DisplayText() + "\"");
 }
 
-void ParmSelect::ReadValue(const char*& cursor) {
-    SetRefresh(false);
-    std::string body;
-    bool linked = false;
-    if (!SplitValuePart(cursor, TypeLetter(), body, linked)) return;
-    SetLinked(linked);
-    const char* p = body.c_str();
-    ParseText(p);
-}
+void ParmSelect::ReadValue(const char*& cursor) { ReadLetteredValue(*this, cursor); }
 
 void ParmSelect::ParseText(const char*& cursor) {
     name_.clear();
@@ -982,13 +983,10 @@ bool ParmSelect::LoadBinary(const char*& cursor, const char* end) {
 }
 
 bool ParmSelect::SaveState(char*& cursor, const char* end) {
-    char* start = cursor;
-    if (PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
-        SaveBase(cursor, end))
-        return true;
-    cursor = start;
-    if (cursor < end) *cursor = '\0';
-    return false;
+    return WholeOrNothing(cursor, end, [&] {
+        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
+               SaveBase(cursor, end);
+    });
 }
 
 bool ParmSelect::RestoreState(const char*& cursor, const char* end) {

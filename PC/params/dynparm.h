@@ -210,6 +210,9 @@ public:
 
 private:
     ParmValue* SecondValue();
+    // The second value in scale, by which the hard value is multiplied; false when there is none
+    // (scale 4, no second value, or the value itself).
+    bool SecondFactor(int scale, Meas& factor);
     std::unique_ptr<ParmLink> second_;
 };
 using ParmCoef = ParmValueC;

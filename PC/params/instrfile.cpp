@@ -33,9 +33,16 @@ char* TrimRight(char* begin, char* end) {
 
 // ------------------------------------------------------------------------------- line reader
 
+InstrLineReader::InstrLineReader(char* text) : pos_(text) {
+    // A byte-order mark that an editor put in front of the first line.
+    if (std::strncmp(pos_, "\xEF\xBB\xBF", 3) == 0) pos_ += 3;
+    // A text without a single line feed was written with CR-only line ends.
+    if (std::strchr(pos_, '\n') == nullptr) lineEnd_ = '\r';
+}
+
 char* InstrLineReader::ReadLine() {
     while (*pos_ == '#') {
-        char* lf = std::strchr(pos_, '\n');
+        char* lf = std::strchr(pos_, lineEnd_);
         ++lineCount_;
         if (lf == nullptr) {
             pos_ += std::strlen(pos_);
@@ -47,7 +54,8 @@ char* InstrLineReader::ReadLine() {
     char* line = pos_;
     char* out = pos_;
     char* in = pos_;
-    // Carriage returns are dropped wherever they stand; the line is compacted in place.
+    // Carriage returns that do not end lines are dropped wherever they stand; the line is
+    // compacted in place.
     for (;;) {
         char* stop = std::strpbrk(in, "\r\n");
         if (stop == nullptr) {
@@ -61,7 +69,7 @@ char* InstrLineReader::ReadLine() {
         if (out != in) std::memmove(out, in, n);
         out += n;
         in = stop + 1;
-        if (*stop == '\n') break;
+        if (*stop == lineEnd_) break;
     }
     pos_ = in;
     *out = 0;

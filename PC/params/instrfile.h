@@ -41,11 +41,12 @@ public:
 };
 
 // Lines of a text that is parsed in place: comment lines ("#" in the first column) are skipped
-// and counted, carriage returns dropped, each line terminated where it ends. A zero byte ends
-// the text.
+// and counted, carriage returns dropped, each line terminated where it ends. Lines end at LF
+// (CR LF alike); a text without any LF was written with CR-only line ends, and its lines end at
+// CR. A leading UTF-8 byte-order mark is passed over. A zero byte ends the text.
 class InstrLineReader {
 public:
-    explicit InstrLineReader(char* text) : pos_(text) {}
+    explicit InstrLineReader(char* text);
     // The next line that is not a comment, or null at the end of the text.
     char* ReadLine();
     // The first character at the read position that is not white space (line ends included), or
@@ -58,6 +59,7 @@ public:
 
 private:
     char* pos_;
+    char lineEnd_ = '\n';
     int lineCount_ = 0;
 };
 

@@ -44,7 +44,7 @@ struct Directive {
 };
 
 // A text in a field: precision cuts it, width pads it (left with "-"; with "0" the padding is
-// zeros, as the original run-time library did for texts).
+// zeros, for texts as for numbers).
 std::string Field(std::string text, const Directive& d, bool usePrecision) {
     if (usePrecision && d.precision >= 1 && text.size() > static_cast<std::size_t>(d.precision))
         text.resize(static_cast<std::size_t>(d.precision));

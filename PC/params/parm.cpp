@@ -113,6 +113,30 @@ bool ScanLinkedNumber(const char*& cursor, const char* number, T& value, bool& l
     return true;
 }
 
+// Brings a loaded value back inside its limits; true when it moved.
+template <class T>
+bool PullInside(T& value, T minimum, T maximum) {
+    if (value < minimum) {
+        value = minimum;
+        return true;
+    }
+    if (value > maximum) {
+        value = maximum;
+        return true;
+    }
+    return false;
+}
+
+// Writes one number with the printf conversion `number`, then " linked" when it is linked.
+template <class T>
+bool EmitLinkedNumber(char*& cursor, const char* end, const char* number, T value, bool linked) {
+    char format[24];
+    std::snprintf(format, sizeof format, linked ? "%s linked" : "%s", number);
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return Emit(cursor, end, text);
+}
+
 }  // namespace
 
 const char* UnitsName(int index) {
@@ -307,6 +331,26 @@ bool parm::SaveBase(char*& cursor, const char* end) {
     return true;
 }
 
+template <class Scanned, class Value>
+void parm::ReadLinkedNumber(const char*& cursor, const char* number, Value& value) {
+    refresh_ = false;
+    Scanned scanned = 0;
+    if (ScanLinkedNumber(cursor, number, scanned, linked_)) value = static_cast<Value>(scanned);
+    set_ = true;
+}
+
+bool parm::SaveWord(char*& cursor, const char* end, std::uint32_t word) {
+    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
+    Put32(cursor, end, word);
+    return SaveBase(cursor, end);
+}
+
+bool parm::RestoreWord(const char*& cursor, const char* end, std::uint32_t& word) {
+    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
+    word = Get32(cursor);
+    return RestoreBase(cursor, end);
+}
+
 bool parm::RestoreBase(const char*& cursor, const char* end) {
     if (end - cursor < static_cast<std::ptrdiff_t>(kBaseRecordSize)) return false;
     handle_ = static_cast<std::int32_t>(Get32(cursor));
@@ -332,25 +376,12 @@ void parm_long::Set(const Meas& value) {
 }
 
 void parm_long::AfterLoad() {
-    if (value_ < min_) {
-        value_ = min_;
-        changed_ = true;
-    } else if (value_ > max_) {
-        value_ = max_;
-        changed_ = true;
-    }
+    if (PullInside(value_, min_, max_)) changed_ = true;
 }
 
 void parm_long::CheckLimits() {
     const std::int32_t minimum = Min();
-    const std::int32_t maximum = Max();
-    if (value_ < minimum) {
-        value_ = minimum;
-        changed_ = true;
-    } else if (value_ > maximum) {
-        value_ = maximum;
-        changed_ = true;
-    }
+    if (PullInside(value_, minimum, Max())) changed_ = true;
 }
 
 int parm_long::UnitsIndex(int selector) {
@@ -390,43 +421,28 @@ float parm_long::AsFloat() { return static_cast<float>(value_); }
 
 bool parm_long::WriteValue(char*& cursor, const char* end) {
     if (refresh_) (void)get_value(1);
-    char text[48];
-    std::snprintf(text, sizeof text, linked_ ? "%ld linked" : "%ld", static_cast<long>(value_));
-    return Emit(cursor, end, text);
+    return EmitLinkedNumber(cursor, end, "%ld", static_cast<long>(value_), linked_);
 }
 
-void parm_long::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    int value = 0;
-    if (ScanLinkedNumber(cursor, "%d", value, linked_)) value_ = value;
-    set_ = true;
-}
+void parm_long::ReadValue(const char*& cursor) { ReadLinkedNumber<int>(cursor, "%d", value_); }
 
 bool parm_long::SaveState(char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    Put32(cursor, end, static_cast<std::uint32_t>(value_));
-    return SaveBase(cursor, end);
+    return SaveWord(cursor, end, static_cast<std::uint32_t>(value_));
 }
 
 bool parm_long::RestoreState(const char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    value_ = static_cast<std::int32_t>(Get32(cursor));
-    return RestoreBase(cursor, end);
+    std::uint32_t word = 0;
+    if (!RestoreWord(cursor, end, word)) return false;
+    value_ = static_cast<std::int32_t>(word);
+    return true;
 }
 
 bool parm_hex::WriteValue(char*& cursor, const char* end) {
     if (refresh_) (void)get_value(1);
-    char text[48];
-    std::snprintf(text, sizeof text, linked_ ? "0x%x linked" : "0x%x", static_cast<unsigned>(value_));
-    return Emit(cursor, end, text);
+    return EmitLinkedNumber(cursor, end, "0x%x", static_cast<unsigned>(value_), linked_);
 }
 
-void parm_hex::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    unsigned value = 0;
-    if (ScanLinkedNumber(cursor, "0x%x", value, linked_)) value_ = static_cast<std::int32_t>(value);
-    set_ = true;
-}
+void parm_hex::ReadValue(const char*& cursor) { ReadLinkedNumber<unsigned>(cursor, "0x%x", value_); }
 
 // ---- parm_float ---------------------------------------------------------------------------
 
@@ -447,25 +463,12 @@ void parm_float::Set(const Meas& value) {
 }
 
 void parm_float::AfterLoad() {
-    if (value_ < min_) {
-        value_ = min_;
-        changed_ = true;
-    } else if (value_ > max_) {
-        value_ = max_;
-        changed_ = true;
-    }
+    if (PullInside(value_, min_, max_)) changed_ = true;
 }
 
 void parm_float::CheckLimits() {
     const float minimum = Min();
-    const float maximum = Max();
-    if (value_ < minimum) {
-        value_ = minimum;
-        changed_ = true;
-    } else if (value_ > maximum) {
-        value_ = maximum;
-        changed_ = true;
-    }
+    if (PullInside(value_, minimum, Max())) changed_ = true;
 }
 
 int parm_float::UnitsIndex(int selector) {
@@ -510,28 +513,18 @@ float parm_float::AsFloat() { return get_value(accessSelector_); }
 
 bool parm_float::WriteValue(char*& cursor, const char* end) {
     if (refresh_) (void)get_value(1);
-    char text[64];
-    std::snprintf(text, sizeof text, linked_ ? "%g linked" : "%g", static_cast<double>(value_));
-    return Emit(cursor, end, text);
+    return EmitLinkedNumber(cursor, end, "%g", static_cast<double>(value_), linked_);
 }
 
-void parm_float::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    float value = 0;
-    if (ScanLinkedNumber(cursor, "%f", value, linked_)) value_ = value;
-    set_ = true;
-}
+void parm_float::ReadValue(const char*& cursor) { ReadLinkedNumber<float>(cursor, "%f", value_); }
 
-bool parm_float::SaveState(char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    Put32(cursor, end, FloatBits(value_));
-    return SaveBase(cursor, end);
-}
+bool parm_float::SaveState(char*& cursor, const char* end) { return SaveWord(cursor, end, FloatBits(value_)); }
 
 bool parm_float::RestoreState(const char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    value_ = BitsFloat(Get32(cursor));
-    return RestoreBase(cursor, end);
+    std::uint32_t word = 0;
+    if (!RestoreWord(cursor, end, word)) return false;
+    value_ = BitsFloat(word);
+    return true;
 }
 
 // ---- parm_select --------------------------------------------------------------------------
@@ -610,15 +603,14 @@ void parm_select::ReadValue(const char*& cursor) {
 }
 
 bool parm_select::SaveState(char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    Put32(cursor, end, static_cast<std::uint32_t>(index_));
-    return SaveBase(cursor, end);
+    return SaveWord(cursor, end, static_cast<std::uint32_t>(index_));
 }
 
 bool parm_select::RestoreState(const char*& cursor, const char* end) {
-    if (end - cursor < static_cast<std::ptrdiff_t>(4 + kBaseRecordSize)) return false;
-    index_ = static_cast<std::int32_t>(Get32(cursor));
-    return RestoreBase(cursor, end);
+    std::uint32_t word = 0;
+    if (!RestoreWord(cursor, end, word)) return false;
+    index_ = static_cast<std::int32_t>(word);
+    return true;
 }
 
 // ---- parm_string / parm_text --------------------------------------------------------------

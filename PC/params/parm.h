@@ -66,7 +66,7 @@ public:
     parm(const parm&) = delete;
     parm& operator=(const parm&) = delete;
 
-    // ---- virtual operations (order of the original table) ----
+    // ---- virtual operations, overridden per kind ----
     virtual Meas Get(const Units& units);
     virtual void Set(const Meas& value);
     // The parameter that stands in for this one under a list tag, or none.
@@ -179,6 +179,14 @@ protected:
     // The shared 20-byte base part of the state record.
     bool SaveBase(char*& cursor, const char* end);
     bool RestoreBase(const char*& cursor, const char* end);
+    // The value part of the list text of the numeric types: "<number>" or "<number> linked" read
+    // with the scanf conversion `number` into a Scanned, stored into value when it is there.
+    // Defined and used in parm.cpp only.
+    template <class Scanned, class Value>
+    void ReadLinkedNumber(const char*& cursor, const char* number, Value& value);
+    // The state record of the one-word values: the value's 32 bits, then the base part.
+    bool SaveWord(char*& cursor, const char* end, std::uint32_t word);
+    bool RestoreWord(const char*& cursor, const char* end, std::uint32_t& word);
     static constexpr std::size_t kBaseRecordSize = 20;
 
     parm* linkTarget_ = nullptr;

@@ -17,6 +17,7 @@
 #include "System/heap.h"
 #include "System/perfprofile.h"
 #include "System/safefile.h"
+#include "System/settingsfile.h"
 
 namespace {
 
@@ -473,14 +474,27 @@ std::string parmlist::WriteTextGrowing() {
 
 std::string parmlist::TextForm() { return WriteTextGrowing(); }
 
-int parmlist::Load(const char* name) {
-    PerfProfile::Scope phase(kPhaseGetDosFile);
+std::string parmlist::HostFileOf(const char* name) {
     DirName dir;
     Directory(dir);
     FileName file(dir);
     file.Set(name);
+    return file.IsValid() ? file.HostPath() : std::string();
+}
+
+int parmlist::Load(const char* name) {
+    PerfProfile::Scope phase(kPhaseGetDosFile);
+    const std::string host = HostFileOf(name);
+    if (SettingsFileTooLarge(host)) {
+        Debug("%s: %s is larger than %ju bytes and is not read\n", KindName(), host.c_str(),
+              static_cast<std::uintmax_t>(kSettingsFileSizeLimit));
+        return 1;
+    }
     std::string content;
-    if (!file.IsValid() || !ReadWholeFile(file.HostPath(), content) || content.empty()) return 1;
+    if (!ReadWholeFile(host, content) || content.empty()) return 1;
+    // Text lists edited with other tools: a byte-order mark, LF-only or CR-only line ends.
+    DropByteOrderMark(content);
+    if (content.rfind("\\*", 0) == 0) content = NormalizeSettingsText(std::move(content));
     if (ListKindOfHeader(content.c_str(), content.c_str() + content.size()) != kind_) return 1;
     const char* cursor = content.c_str();
     const int result = ReadText(cursor, content.c_str(), content.c_str() + content.size() + 1);

@@ -85,9 +85,12 @@ public:
     void DynamicParmInit(const char* tag, const char* value, std::int32_t index);
 
     // ---- files and snapshots ----
-    // 0 when the file was read whole; 1 when it is missing, holds another kind of list, or its
-    // text could not be read to the end (values read before the fault are kept).
+    // 0 when the file was read whole; 1 when it is missing, larger than kSettingsFileSizeLimit,
+    // holds another kind of list, or its text could not be read to the end (values read before
+    // the fault are kept). A byte-order mark and LF-only or CR-only line ends are read as CR LF.
     int Load(const char* name);
+    // The host path of the named file in the list's directory; empty when the name is not valid.
+    std::string HostFileOf(const char* name);
     // 0 when written; 1 when the file could not be written (the old file is then unchanged).
     int Save(const char* name);
     void Snapshot();

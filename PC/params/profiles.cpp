@@ -1,11 +1,14 @@
 #include "PC/params/profiles.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -20,6 +23,7 @@
 #include "System/panelstate.h"
 #include "System/perfprofile.h"
 #include "System/safefile.h"
+#include "System/settingsfile.h"
 
 namespace fs = std::filesystem;
 
@@ -50,11 +54,75 @@ void FromInstr(InstrSection& from, PanelStateItem& to) {
     }
 }
 
-// Panel-state trees kept in instruction files with the "Panel state" header.
+// What identifies one version of a file on the disk.
+struct FileVersion {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec modified{};
+
+    static FileVersion Of(const std::string& hostPath) {
+        FileVersion v;
+        struct stat st {};
+        if (hostPath.empty() || stat(hostPath.c_str(), &st) != 0) return v;
+        v = FileVersion{true, st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+        return v;
+    }
+    bool operator==(const FileVersion& o) const {
+        return exists == o.exists && device == o.device && inode == o.inode && size == o.size &&
+               modified.tv_sec == o.modified.tv_sec && modified.tv_nsec == o.modified.tv_nsec;
+    }
+};
+
+// Panel-state trees kept in instruction files with the "Panel state" header. Every batch asks
+// for its file's tree: the tree last read or written is kept with the version of the file it
+// came from, and the file is read again only when it changed on the disk.
 class InstrPanelStateStorage final : public PanelStateStorage {
 public:
     bool Load(const std::string& path, PanelStateItem& root) override {
+        const std::string host = HostPathOf(path.c_str());
+        const FileVersion version = FileVersion::Of(host);
+        if (auto it = kept_.find(path); it != kept_.end() && version.exists && it->second.version == version) {
+            root = it->second.root;
+            // Said again: the first reading may come before the debug log is set up.
+            if (!it->second.whole) Debug("%s", it->second.fault.c_str());
+            return it->second.whole;
+        }
+        kept_.erase(path);
+        std::string fault;
+        const bool whole = Read(path, host, root, fault);
+        if (!whole) Debug("%s", fault.c_str());
+        if (version.exists && FileVersion::Of(host) == version) kept_[path] = Kept{version, root, whole, fault};
+        return whole;
+    }
+
+    bool Save(const std::string& path, const PanelStateItem& root) override {
+        kept_.erase(path);
+        InstrHandle h(path.c_str());
+        h.SetHeader(kInstrPanelStateHeader);
+        if (h.Error()) return false;
+        ToInstr(root, *h.Root());
+        if (!h.Write()) return false;
+        const std::string host = HostPathOf(path.c_str());
+        if (const FileVersion version = FileVersion::Of(host); version.exists) kept_[path] = Kept{version, root, true, {}};
+        return true;
+    }
+
+private:
+    struct Kept {
+        FileVersion version;
+        PanelStateItem root;
+        bool whole = true;
+        std::string fault;  // the debug line on why a file is not whole
+    };
+
+    static bool Read(const std::string& path, const std::string& host, PanelStateItem& root, std::string& fault) {
         root = PanelStateItem{"", "", true, {}};
+        if (SettingsFileTooLarge(host)) {
+            fault = "PanelState: \"" + path + "\" is larger than 4 MiB and is not read; the file is kept as it is\n";
+            return false;
+        }
         InstrHandle h(path.c_str());
         h.SetHeader(kInstrPanelStateHeader);
         if (h.Error()) {
@@ -68,18 +136,12 @@ public:
         if (h.Root() != nullptr) FromInstr(*h.Root(), root);
         if (whole) return true;
         if (h.ErrorText() == kInstrBadHeader && FileSizeOf(path.c_str()) == 0) return true;
-        Debug("PanelState: \"%s\": %s at line %d; the file is kept as it is\n", path.c_str(),
-              h.ErrorText() != nullptr ? h.ErrorText() : "unreadable", h.LineNumber());
+        fault = "PanelState: \"" + path + "\": " + (h.ErrorText() != nullptr ? h.ErrorText() : "unreadable") +
+                " at line " + std::to_string(h.LineNumber()) + "; the file is kept as it is\n";
         return false;
     }
 
-    bool Save(const std::string& path, const PanelStateItem& root) override {
-        InstrHandle h(path.c_str());
-        h.SetHeader(kInstrPanelStateHeader);
-        if (h.Error()) return false;
-        ToInstr(root, *h.Root());
-        return h.Write();
-    }
+    std::map<std::string, Kept> kept_;
 };
 
 }  // namespace
@@ -559,13 +621,21 @@ void LoadProfileLists() {
         Debug("Profile: no bag file %s\n", bag);
         return;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::string text;
+    if (!SettingsFileTooLarge(bag)) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    in.close();
+    DropByteOrderMark(text);
     const char* start = text.c_str();
     const char* end = start + text.size();
     const char* cursor = start;
     for (parmlist* list : lists) {
         if (list->ReadFile(cursor, start, end) != 0) {
             Debug("Profile: %s of %s could not be read\n", list->KindName(), bag);
+            // Saving the lists would write over what could not be read: it is kept aside first.
+            if (const std::string kept = KeepUnreadableFile(bag); !kept.empty()) {
+                const std::string note = std::string(bag) + " could not be read; it is kept as " + kept + ".";
+                Say("Warning", note.c_str());
+            }
             break;
         }
     }

@@ -210,7 +210,7 @@ public:
     void ResetVgaPalette();
     static const char* GuiColourLabel(int slot);
 
-    // ---- Parts ----
+    // ---- The devices, managers and heap it owns ----
     UI_DISPLAY* Display() const { return display; }
     UI_EVENT_MANAGER* EventManager() const { return eventManager; }
     UI_WINDOW_MANAGER* WindowManager() const { return windowManager; }

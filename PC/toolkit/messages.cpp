@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "PC/params/systemplist.h"
+#include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/gui.h"
 #include "System/debug.h"
 #include "System/processman.h"
@@ -67,6 +68,8 @@ bool WindowsUsable(const MessageBoxWindows& w, bool question) {
     const MessageBoxServices s = CurrentServices();
     return !s.guiLoopRunning || s.guiLoopRunning();
 }
+
+bool QuestionBoxesShowable() { return !CurrentHook() && WindowsUsable(CurrentWindows(), true); }
 
 // The gui's image device goes back to its normal mode when a box comes up.
 void ImageModeForBox() {
@@ -306,6 +309,16 @@ void SetMessageBoxWindows(const MessageBoxWindows& w) {
 }
 
 const MessageBoxWindows& GetMessageBoxWindows() { return windows; }
+
+bool AwaitQuestionBoxes(int turns) {
+    const MessageBoxWindows w = CurrentWindows();
+    if (!w.ask || !ProcessManager::IsCoreThread()) return false;
+    if (w.watchGuiFiber) w.watchGuiFiber();
+    // The gui learns its fiber from the next event it dispatches.
+    if (guiObject) guiObject->PostEvent(UI_EVENT(msgUpdate, 0));
+    for (int turn = 0; turn < turns && !QuestionBoxesShowable(); ++turn) Yield();
+    return QuestionBoxesShowable();
+}
 
 MessageBoxAnswerHook SetMessageBoxAnswerHook(MessageBoxAnswerHook hook) {
     std::lock_guard<std::mutex> lock(stateMutex);

@@ -206,6 +206,8 @@ struct MessageBoxWindows {
     bool (*available)() = nullptr;
     // The calling fiber may wait for an answer (it is not the fiber that steps the gui).
     bool (*canWait)() = nullptr;
+    // Has the gui note the fiber that steps it, so that canWait can tell (AwaitQuestionBoxes).
+    void (*watchGuiFiber)() = nullptr;
     void (*showMessage)(const char* title, const char* text) = nullptr;
     void (*eraseMessage)() = nullptr;
     void (*say)(const char* title, const char* text) = nullptr;
@@ -222,6 +224,12 @@ struct MessageBoxWindows {
 };
 void SetMessageBoxWindows(const MessageBoxWindows& windows);
 const MessageBoxWindows& GetMessageBoxWindows();
+
+// For questions asked while the program starts, before the gui's main loop has run: yields the
+// calling fiber until a question asked from it would be drawn and wait for the operator, at most
+// `turns` times. False when it still would not (no box windows installed, i.e. no display: the
+// question then goes to the debug log with its default answer).
+bool AwaitQuestionBoxes(int turns);
 
 // ---- Scripted answers (tests) ------------------------------------------------------------------
 

@@ -6,9 +6,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "platform/kernel/dynlib.h"
 #include "testsupport.h"
 
@@ -34,9 +36,8 @@ protected:
         RegisterBuiltinFile("empty.bin", kDspImage, 0);
         // A local file in the instrument directory, with a name no other test uses.
         localName_ = "bintest" + std::to_string(getpid()) + ".bin";
-        fs::create_directories(dir_ + "/instrument");
-        SetInstrumentRoot(dir_ + "/instrument");
-        localPath_ = dir_ + "/instrument/" + localName_;
+        instrument_.emplace("binfile");
+        localPath_ = instrument_->String() + "/" + localName_;
         std::ofstream(localPath_, std::ios::binary) << "local image";
     }
     void TearDown() override {
@@ -45,11 +46,12 @@ protected:
         UnregisterBuiltinFile("gmser.bin");
         UnregisterBuiltinFile("empty.bin");
         UnregisterBuiltinFile(localName_.c_str());
-        fs::remove(localPath_);
+        instrument_.reset();
         fs::remove_all(dir_);
     }
 
     std::string dir_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string localName_;
     std::string localPath_;
 };

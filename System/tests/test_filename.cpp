@@ -3,10 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "System/filename.h"
 #include "System/panelstate.h"
+#include "System/tests/instrumentroot.h"
 
 namespace fs = std::filesystem;
 
@@ -16,23 +18,16 @@ namespace {
 class FileNameTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        char pattern[] = "/tmp/filename_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetInstrumentRoot(root_);
-        ResetDriveTableForTest();
+        instrument_.emplace("filename_test");
+        root_ = instrument_->String();
     }
     void TearDown() override {
-        SetInstrumentRoot(oldRoot_);
-        ResetDriveTableForTest();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        instrument_.reset();
     }
     void MakeDir(const std::string& rel) { fs::create_directories(root_ + "/" + rel); }
     void Touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
 
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string root_;
 };
 

@@ -6,10 +6,12 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "System/filespec.h"
+#include "System/tests/instrumentroot.h"
 
 namespace fs = std::filesystem;
 
@@ -156,12 +158,8 @@ TEST(FileSpecTest, HostSearchNames) {
 class FileIterTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        char pattern[] = "/tmp/filespec_test_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetInstrumentRoot(root_);
-        ResetDriveTableForTest();
+        instrument_.emplace("filespec_test");
+        root_ = instrument_->String();
         fs::create_directories(root_ + "/tree/Sub");
         fs::create_directories(root_ + "/capture/Keep");
         for (const char* f : {"tree/Alpha.PAR", "tree/beta.txt", "tree/gamma", "tree/.hidden", "tree/has space.txt",
@@ -171,10 +169,7 @@ protected:
         Touch("tree/" + std::string(70, 'l') + ".txt");
     }
     void TearDown() override {
-        SetInstrumentRoot(oldRoot_);
-        ResetDriveTableForTest();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        instrument_.reset();
     }
     void Touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
 
@@ -184,7 +179,7 @@ protected:
         return out;
     }
 
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string root_;
 };
 

@@ -32,6 +32,16 @@ template <class F> bool YieldUntil(F done, int rounds = 10000) {
     return done();
 }
 
+// Sleeps a millisecond at a time until `done` holds; the limit only keeps a broken run from
+// hanging.
+template <class F> bool SleepUntil(F done, int limitMs = 10000) {
+    for (int i = 0; i < limitMs; ++i) {
+        if (done()) return true;
+        platform::SleepMs(1);
+    }
+    return done();
+}
+
 // A fiber for a capture-less call with one pointer argument.
 template <class T> fiber* NewFiber(void (*fn)(T*), T* arg) {
     const action_detail::Packed<T*> args(arg);
@@ -131,13 +141,18 @@ TEST(ProcessManager, AFiberWithoutAFunctionIsFatal) {
 }
 
 TEST(ProcessManager, YieldAndSwitchOffTheCoreThreadOnlyGiveUpTheTimeSlice) {
-    coretest::StartRuntime();
-    coretest::RunOnThread([] {
-        EXPECT_FALSE(ProcessManager::IsCoreThread());
+    RunOnCore([] {
         fiber* cur = processman.cur;
-        Yield();
-        SwitchFiber(processman.IdleFiber());
+        const int ring = processman.RingSize();
+        // The core thread waits in join, so only the other thread's calls could move a fiber.
+        std::thread other([] {
+            EXPECT_FALSE(ProcessManager::IsCoreThread());
+            Yield();
+            SwitchFiber(processman.IdleFiber());
+        });
+        other.join();
         EXPECT_EQ(processman.cur, cur);
+        EXPECT_EQ(processman.RingSize(), ring);
         EXPECT_EQ(CountResumedFibers(), 0);
     });
 }
@@ -683,17 +698,19 @@ TEST(Thread, RunsItsCallOnANewRegisteredThreadAndLeavesTheListWhenDone) {
     EXPECT_TRUE(Registered(t));
     EXPECT_EQ(t->FlagsWord() & thread::flagThread, thread::flagThread);
     EXPECT_TRUE(t->HasFunction());
-    for (int i = 0; i < 200 && tp.value == 0; ++i) platform::SleepMs(1);
+    const platform::ThreadRef h = t->Handle();
+    ASSERT_TRUE(SleepUntil([&] { return tp.value != 0; }));
     EXPECT_EQ(tp.value, 17);
     EXPECT_FALSE(tp.onCore);
     EXPECT_EQ(t->ThreadId(), tp.id.load());
 
     t->queue(&BumpQueued, 5);
-    for (int i = 0; i < 500 && tp.queued == 0; ++i) platform::SleepMs(1);
+    EXPECT_TRUE(SleepUntil([&] { return tp.queued != 0; }));
     EXPECT_EQ(tp.queued, 5);
 
+    // The probe lives on this stack: the thread must have ended before it goes.
     tp.stop = true;
-    for (int i = 0; i < 500 && Registered(t); ++i) platform::SleepMs(1);
+    platform::JoinThread(h);
     EXPECT_FALSE(Registered(t));
     threadProbe = nullptr;
 }
@@ -721,8 +738,10 @@ TEST(Thread, DeletingItFromAnotherThreadStopsIt) {
     thread* t = new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args.bytes, args.size);
     platform::ThreadRef h = t->Handle();
     delete t;
-    for (int i = 0; i < 1000 && platform::IsThreadRunning(h); ++i) platform::SleepMs(1);
-    EXPECT_FALSE(platform::IsThreadRunning(h));
+    EXPECT_TRUE(SleepUntil([&] { return !platform::IsThreadRunning(h); }));
+    // A thread the delete failed to stop must still end before the probe on this stack goes.
+    tp.stop = true;
+    platform::JoinThread(h);
     threadProbe = nullptr;
 }
 

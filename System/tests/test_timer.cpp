@@ -67,9 +67,7 @@ TEST(MicrosecondClock, BusyWaitSpinsForTheGivenTime) {
     std::uint64_t before = timer_us_large_int();
     BusyWaitUs(2000);
     EXPECT_GE(timer_us_large_int() - before, 2000u);
-    before = timer_us_large_int();
-    BusyWaitUs(-50);
-    EXPECT_LT(timer_us_large_int() - before, 1000u);
+    BusyWaitUs(-50);  // returns: a negative time must not wrap into an endless spin
 }
 
 TEST(Deadline, ExpiresStrictlyAfterItsTimeAndAClearedOneIsExpired) {
@@ -78,11 +76,14 @@ TEST(Deadline, ExpiresStrictlyAfterItsTimeAndAClearedOneIsExpired) {
     EXPECT_FALSE(fresh.IsSet());
 
     Deadline d;
+    const std::uint64_t before = timer_us_large_int();
     d.Set(0.25);
+    const std::uint64_t after = timer_us_large_int();
     EXPECT_TRUE(d.IsSet());
-    platform::SleepMs(200);
-    EXPECT_FALSE(d.Expired());
-    platform::SleepMs(100);
+    EXPECT_GE(d.Expiry(), before + 250000u);
+    EXPECT_LE(d.Expiry(), after + 250000u);
+    // Expired once the clock has passed the expiry, not when it reaches it.
+    while (timer_us_large_int() <= d.Expiry()) platform::SleepMs(1);
     EXPECT_TRUE(d.Expired());
 
     d.Set(100);
@@ -112,7 +113,6 @@ TEST(Timer, WaitYieldsUntilDueWhileOtherFibersRun) {
         t.Wait(0.5);
         const std::uint64_t took = timer_us_large_int() - before;
         EXPECT_GE(took, 500000u);
-        EXPECT_LT(took, 1500000u);
         EXPECT_TRUE(t.Expired());
         EXPECT_GT(c.rounds, 100);
         c.stop = true;

@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <strings.h>
 
@@ -193,11 +195,20 @@ bool Registry::Load() {
         struct stat st {};
         return stat(path_.c_str(), &st) != 0 && errno == ENOENT;
     }
+    // No real registry comes near this size; a larger file is refused (and so never written over).
+    constexpr std::streamoff kSizeLimit = 4 * 1024 * 1024;
+    in.seekg(0, std::ios::end);
+    if (in.tellg() > kSizeLimit) return false;
+    in.seekg(0);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    // A byte-order mark from an editor; lines end in CR LF, LF or CR alone.
+    if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
     std::map<std::string, Key, NoCase> loaded;
-    std::string line;
     std::string current;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        const std::string line = text.substr(at, end - at);
+        at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
         if (line.empty()) continue;
         if (line.front() == '[') {
             std::string key;

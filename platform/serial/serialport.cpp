@@ -10,9 +10,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Milliseconds left until a deadline, rounded up so a wait never ends just short of it.
-int MsLeft(Clock::time_point deadline) {
-  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+// Milliseconds left from now until a deadline, rounded up so a wait never ends just short of it.
+int MsLeft(Clock::time_point now, Clock::time_point deadline) {
+  auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
   if (left <= 0) return 0;
   return static_cast<int>(std::min<long long>(left, 1'000'000'000));
 }
@@ -103,7 +103,7 @@ uint32_t Port::ReadLoop(uint8_t* buffer, uint32_t count, uint32_t& moved) {
   std::optional<Clock::time_point> total;
   if (t.readTotalMultiplier != 0 || t.readTotalConstant != 0) {
     uint64_t ms = uint64_t{t.readTotalMultiplier} * count + t.readTotalConstant;
-    total = Clock::now() + std::chrono::milliseconds(std::min<uint64_t>(ms, 1ull << 40));
+    total = Now() + std::chrono::milliseconds(std::min<uint64_t>(ms, 1ull << 40));
   }
   const bool useInterval = t.readInterval != 0 && t.readInterval != MaxDword;
   Clock::time_point lastByte{};
@@ -112,12 +112,13 @@ uint32_t Port::ReadLoop(uint8_t* buffer, uint32_t count, uint32_t& moved) {
     uint32_t before = moved;
     if (uint32_t error = take()) return error;
     if (moved == count) return 0;
-    if (moved != before) lastByte = Clock::now();
+    const Clock::time_point now = Now();
+    if (moved != before) lastByte = now;
 
     int wait = -1;
-    if (total) wait = MsLeft(*total);
+    if (total) wait = MsLeft(now, *total);
     if (useInterval && moved > 0) {
-      int gap = MsLeft(lastByte + std::chrono::milliseconds(t.readInterval));
+      int gap = MsLeft(now, lastByte + std::chrono::milliseconds(t.readInterval));
       wait = wait < 0 ? gap : std::min(wait, gap);
     }
     if (wait == 0) return 0;
@@ -134,14 +135,14 @@ uint32_t Port::WriteLoop(const uint8_t* buffer, uint32_t count, uint32_t& moved)
   const Timeouts& t = timeouts_;
   if (t.writeTotalMultiplier != 0 || t.writeTotalConstant != 0) {
     uint64_t ms = uint64_t{t.writeTotalMultiplier} * count + t.writeTotalConstant;
-    total = Clock::now() + std::chrono::milliseconds(std::min<uint64_t>(ms, 1ull << 40));
+    total = Now() + std::chrono::milliseconds(std::min<uint64_t>(ms, 1ull << 40));
   }
   for (;;) {
     size_t put = 0;
     uint32_t error = DoWriteSome(buffer + moved, count - moved, put);
     moved += static_cast<uint32_t>(put);
     if (error != 0 || moved == count) return error;
-    int wait = total ? MsLeft(*total) : -1;
+    int wait = total ? MsLeft(Now(), *total) : -1;
     if (wait == 0) return 0;
     bool ready = false;
     if (uint32_t werror = DoWaitWritable(wait, ready)) return werror;

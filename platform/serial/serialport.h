@@ -3,6 +3,7 @@
 // calls return true on success and leave the error number in LastError().
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -108,6 +109,10 @@ class Port {
 
   // The line the backend was opened with (reported by GetLine until SetLine succeeds).
   void InitLine(const LineSettings& line) { line_ = line; }
+
+  // The clock the time-outs are measured on: the steady clock, or a test backend's own.
+  using Clock = std::chrono::steady_clock;
+  virtual Clock::time_point Now() const { return Clock::now(); }
 
  private:
   bool Done(uint32_t error) {

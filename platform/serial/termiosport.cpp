@@ -13,6 +13,8 @@
 
 #include <utility>
 
+#include "platform/serial/fdio.h"
+
 namespace serial {
 
 namespace {
@@ -125,49 +127,17 @@ uint32_t TermiosPort::DoSetLine(const LineSettings& line) {
 }
 
 uint32_t TermiosPort::DoReadSome(uint8_t* buffer, size_t count, size_t& got) {
-  got = 0;
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, count);
-    if (n >= 0) {
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    return ErrorFromErrno(errno);
-  }
+  const int err = ReadNow(fd_, buffer, count, got);
+  return err == 0 ? 0 : ErrorFromErrno(err);
 }
 
 uint32_t TermiosPort::DoWriteSome(const uint8_t* buffer, size_t count, size_t& put) {
-  put = 0;
-  for (;;) {
-    ssize_t n = ::write(fd_, buffer, count);
-    if (n >= 0) {
-      put = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    return ErrorFromErrno(errno);
-  }
+  const int err = WriteNow(fd_, buffer, count, put);
+  return err == 0 ? 0 : ErrorFromErrno(err);
 }
 
-uint32_t TermiosPort::Wait(short events, int ms, bool& ready) {
-  ready = false;
-  pollfd p{fd_, events, 0};
-  int r = ::poll(&p, 1, ms);
-  if (r < 0) return errno == EINTR ? 0 : ErrorFromErrno(errno);
-  if (r == 0) return 0;
-  if (p.revents & events) {
-    ready = true;
-    return 0;
-  }
-  // Hung up or failed without data: the device has gone.
-  return ErrorDeviceNotConnected;
-}
-
-uint32_t TermiosPort::DoWaitReadable(int ms, bool& ready) { return Wait(POLLIN, ms, ready); }
-uint32_t TermiosPort::DoWaitWritable(int ms, bool& ready) { return Wait(POLLOUT, ms, ready); }
+uint32_t TermiosPort::DoWaitReadable(int ms, bool& ready) { return WaitFd(fd_, POLLIN, ms, ready); }
+uint32_t TermiosPort::DoWaitWritable(int ms, bool& ready) { return WaitFd(fd_, POLLOUT, ms, ready); }
 
 uint32_t TermiosPort::DoEscape(uint32_t function) {
   int bits = (function == EscSetDtr || function == EscClrDtr) ? TIOCM_DTR : TIOCM_RTS;

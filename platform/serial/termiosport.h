@@ -32,7 +32,6 @@ class TermiosPort final : public Port {
 
  private:
   explicit TermiosPort(int fd) : fd_(fd) {}
-  uint32_t Wait(short events, int ms, bool& ready);
 
   int fd_ = -1;
   bool softModem_ = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/guithread.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <QThread>
@@ -27,6 +28,12 @@ int nextTimerId = 1;
 }  // namespace
 
 bool GuiAvailable() { return QCoreApplication::instance() != nullptr; }
+
+bool DisplayAttached() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr) return false;
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
 
 bool OnGuiThread() {
     QCoreApplication* app = QCoreApplication::instance();

@@ -7,6 +7,9 @@ namespace platform::ui {
 
 // A Qt application object exists (windows, fonts and printing need one).
 bool GuiAvailable();
+// Windows reach an operator: a GUI application on a window system, not on Qt's offscreen or
+// minimal platform (test and headless runs).
+bool DisplayAttached();
 // The calling thread is the GUI thread.
 bool OnGuiThread();
 // Runs `call` on the GUI thread and waits until it has run; on the GUI thread itself it runs at

@@ -7,11 +7,24 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include "platform/serial/fdio.h"
 #include "platform/serial/termiosport.h"
 
 namespace sim::serial {
 
 namespace port = ::serial;
+
+namespace {
+
+// The port error for a transfer's errno value; EIO on the master means no slave is open (yet or
+// any more).
+uint32_t MasterError(int err) {
+  if (err == 0) return 0;
+  if (err == EIO) return port::ErrorDeviceNotConnected;
+  return port::ErrorFromErrno(err);
+}
+
+}  // namespace
 
 std::unique_ptr<PtyMasterPort> PtyMasterPort::Open(std::string& slavePath, uint32_t& error) {
   error = 0;
@@ -57,51 +70,19 @@ uint32_t PtyMasterPort::DoSetLine(const port::LineSettings& /*line*/) {
 }
 
 uint32_t PtyMasterPort::DoReadSome(uint8_t* buffer, size_t count, size_t& got) {
-  got = 0;
-  for (;;) {
-    ssize_t n = ::read(fd_, buffer, count);
-    if (n >= 0) {
-      got = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    // No slave open (yet or any more).
-    if (errno == EIO) return port::ErrorDeviceNotConnected;
-    return port::ErrorFromErrno(errno);
-  }
+  return MasterError(port::ReadNow(fd_, buffer, count, got));
 }
 
 uint32_t PtyMasterPort::DoWriteSome(const uint8_t* buffer, size_t count, size_t& put) {
-  put = 0;
-  for (;;) {
-    ssize_t n = ::write(fd_, buffer, count);
-    if (n >= 0) {
-      put = static_cast<size_t>(n);
-      return 0;
-    }
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
-    if (errno == EIO) return port::ErrorDeviceNotConnected;
-    return port::ErrorFromErrno(errno);
-  }
+  return MasterError(port::WriteNow(fd_, buffer, count, put));
 }
 
-uint32_t PtyMasterPort::Wait(short events, int ms, bool& ready) {
-  ready = false;
-  pollfd p{fd_, events, 0};
-  int r = ::poll(&p, 1, ms);
-  if (r < 0) return errno == EINTR ? 0 : port::ErrorFromErrno(errno);
-  if (r == 0) return 0;
-  if (p.revents & events) {
-    ready = true;
-    return 0;
-  }
-  return port::ErrorDeviceNotConnected;
+uint32_t PtyMasterPort::DoWaitReadable(int ms, bool& ready) {
+  return port::WaitFd(fd_, POLLIN, ms, ready);
 }
-
-uint32_t PtyMasterPort::DoWaitReadable(int ms, bool& ready) { return Wait(POLLIN, ms, ready); }
-uint32_t PtyMasterPort::DoWaitWritable(int ms, bool& ready) { return Wait(POLLOUT, ms, ready); }
+uint32_t PtyMasterPort::DoWaitWritable(int ms, bool& ready) {
+  return port::WaitFd(fd_, POLLOUT, ms, ready);
+}
 
 uint32_t PtyMasterPort::DoEscape(uint32_t function) {
   bool raise = function == port::EscSetDtr || function == port::EscSetRts;

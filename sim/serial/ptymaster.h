@@ -34,7 +34,6 @@ class PtyMasterPort final : public ::serial::Port {
 
  private:
   explicit PtyMasterPort(int fd) : fd_(fd) {}
-  uint32_t Wait(short events, int ms, bool& ready);
 
   int fd_ = -1;
   std::string slavePath_;

@@ -2,11 +2,14 @@
 // them happens in a child process of its own (a death test that must exit with 0).
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -32,6 +35,7 @@
 #include "System/processman.h"
 #include "System/servicetrace.h"
 #include "sim/controller/simcontroller.h"
+#include "System/settingsfile.h"
 #include "System/sysman.h"
 #include "System/tests/coretest.h"
 #include "platform/dsp/dspdriver.h"
@@ -139,6 +143,38 @@ std::string ReadFile(const std::string& path) {
 void Boot(const std::string& root, Args args) {
     setenv("QUILL_ROOT", root.c_str(), 1);
     coretest::RunOnCore([&] { CoreBoot(args.argc(), args.argv()); });
+}
+
+// An instrument directory without system.par that holds a file of the operator's.
+std::string OperatorsDir() {
+    const std::string root = MakeTempDir();
+    std::ofstream(root + "/notes.txt") << "mine\n";
+    return root;
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// Sets the file's modification time `seconds` into the past.
+void AgeFile(const std::string& path, int seconds) {
+    const std::time_t t = std::time(nullptr) - seconds;
+    const timespec times[2] = {{t, 0}, {t, 0}};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// What went to the debug log and the console.
+std::string Logged() { return DebugSink::ConsoleText() + DebugSink::LogText(); }
+
+// The core's half of the shutdown, as the shell runs it; waits for the core thread to end.
+void Shutdown() {
+    semaphore done(0);
+    ArgFnAction shutdown(FnRef(&CoreShutdown), 1, ActionArgs::List(acNone, acPointer));
+    ActionCall(&shutdown, &done);
+    done.wait();
+    for (int i = 0; i < 5000 && !CoreThreadEnded(); ++i) usleep(1000);
+    EXPECT_TRUE(CoreThreadEnded());
 }
 
 class CoreMainTest : public ::testing::Test {
@@ -309,7 +345,7 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
 
 TEST_F(CoreMainTest, MissingSystemParAnsweredNoExits) {
     IN_CHILD([] {
-        const std::string root = MakeTempDir();
+        const std::string root = OperatorsDir();
         Boxes boxes;
         boxes.rule = [](const MessageBoxRequest& r) { return r.kind == MessageBoxKind::NoYes ? false : r.defaultAnswer; };
         ShutdownRequests requests;
@@ -331,7 +367,7 @@ TEST_F(CoreMainTest, MissingSystemParAnsweredNoExits) {
 
 TEST_F(CoreMainTest, MissingSystemParAnsweredYesContinues) {
     IN_CHILD([] {
-        const std::string root = MakeTempDir();
+        const std::string root = OperatorsDir();
         Boxes boxes;
         boxes.rule = [](const MessageBoxRequest&) { return true; };
         ShutdownRequests requests;
@@ -572,6 +608,243 @@ TEST_F(CoreMainTest, SaveSystemParWritesTheFileAndAFailedWriteStopsQuietly) {
             EXPECT_STREQ(e.what(), "\nError opening c:\\nowhere\\system.par\n\n");
         }
         EXPECT_FALSE(fs::exists(root + "/nowhere"));
+    });
+}
+
+// ---------------------------------------------------------------------------- settings files
+
+const char kSystemParText[] = "\\*System list\r\n\\Log files: 13\r\n";
+
+// system.par as other tools save it reads as the same file and is written back CR LF.
+TEST_F(CoreMainTest, SystemParWithOtherLineEndsOrAByteOrderMarkReadsAsTheSameFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"lf only", "\\*System list\n\\Log files: 13\n"},
+        {"cr only", "\\*System list\r\\Log files: 13\r"},
+        {"byte-order mark", std::string("\xEF\xBB\xBF") + kSystemParText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IN_CHILD([&] {
+            const std::string root = MakeTempDir();
+            WriteFile(root + "/system.par", c.text);
+            Boxes boxes;
+            ShutdownRequests requests;
+            Boot(root, Args{"quill"});
+            EXPECT_EQ(SystemParMissing, 0);
+            EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
+            EXPECT_EQ(Psystem->log_files()->StoredValue(), 13);
+            Shutdown();
+            const std::string saved = ReadFile(root + "/system.par");
+            EXPECT_EQ(saved.rfind("\\*System list\r\n", 0), 0u) << saved.substr(0, 40);
+            EXPECT_NE(saved.find("\\Log files: 13\r\n"), std::string::npos);
+            EXPECT_FALSE(fs::exists(root + "/system.par.bad"));
+        });
+    }
+}
+
+// A system.par that still cannot be read is kept under a name of its own before anything is
+// written; the operator is told which.
+TEST_F(CoreMainTest, AnUnreadableSystemParIsKeptAsBadBeforeTheDefaultsAreWritten) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        const std::string damaged = "\\*Systen list\r\n\\Log files: 13\r\n";
+        WriteFile(root + "/system.par", damaged);
+        WriteFile(root + "/system.par.bad", "an older one");
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        ShutdownRequests requests;
+        DebugSink::Clear();
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 1);
+        EXPECT_EQ(ReadFile(root + "/system.par.bad1"), damaged);
+        EXPECT_EQ(ReadFile(root + "/system.par.bad"), "an older one");
+        const std::string note = "system.par could not be read; it is kept as system.par.bad1 and the defaults are used.";
+        EXPECT_NE(Logged().find(note), std::string::npos) << Logged();
+        bool shown = false;
+        for (const auto& box : boxes.seen) shown = shown || box.text.find(note) != std::string::npos;
+        EXPECT_TRUE(shown);
+        EXPECT_NE(boxes.Find(kMissingQuestion), nullptr);
+        Shutdown();
+        EXPECT_EQ(ReadFile(root + "/system.par.bad1"), damaged);
+        EXPECT_EQ(ReadFile(root + "/system.par").rfind("\\*System list\r\n", 0), 0u);
+    });
+}
+
+// Other settings files the program writes: the equipment file and offline.par are kept aside
+// the same way; the run goes on with their defaults.
+TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        WriteFile(root + "/system.par", std::string(kSystemParText) + "\\Equipment file: site.eqp\r\n");
+        WriteFile(root + "/equip/site.eqp", "\\*Equipment lisp\r\n");
+        WriteFile(root + "/par/offline.par", "\\*Offline lisp\r\n");
+        Boxes boxes;
+        ShutdownRequests requests;
+        DebugSink::Clear();
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(ReadFile(root + "/equip/site.eqp.bad"), "\\*Equipment lisp\r\n");
+        EXPECT_EQ(ReadFile(root + "/par/offline.par.bad"), "\\*Offline lisp\r\n");
+        EXPECT_NE(Logged().find("site.eqp could not be read; it is kept as site.eqp.bad"), std::string::npos);
+        EXPECT_NE(Logged().find("offline.par could not be read; it is kept as offline.par.bad"), std::string::npos);
+        EXPECT_TRUE(fs::exists(root + "/par/offline.par"));
+    });
+}
+
+// A system.par far larger than any real one is not read, and kept.
+TEST_F(CoreMainTest, ASystemParAboveTheSizeLimitIsKeptUnread) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        const std::string huge = std::string(kSystemParText) + std::string(kSettingsFileSizeLimit, '#');
+        WriteFile(root + "/system.par", huge);
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        ShutdownRequests requests;
+        DebugSink::Clear();
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 1);
+        EXPECT_NE(Logged().find("system.par is larger than 4 MiB; it is kept as system.par.bad"), std::string::npos);
+        Shutdown();
+        EXPECT_EQ(fs::file_size(root + "/system.par.bad"), huge.size());
+    });
+}
+
+// The panel state as other tools save it keeps the operator's sections; one too large to be
+// real is never written over.
+TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
+    const std::string kept = "Panel state\rOperator:\r{\rKeep = me\r}\r";
+    IN_CHILD([&] {
+        const std::string root = MakeTempDir();
+        WriteFile(root + "/system.par", kSystemParText);
+        WriteFile(root + "/par/default.pan", kept);
+        Boxes boxes;
+        ShutdownRequests requests;
+        Boot(root, Args{"quill"});
+        Shutdown();
+        const std::string saved = ReadFile(root + "/par/default.pan");
+        EXPECT_NE(saved.find("Keep = me"), std::string::npos) << saved;
+        EXPECT_NE(saved.find("Current directories:"), std::string::npos) << saved;
+    });
+    IN_CHILD([&] {
+        const std::string root = MakeTempDir();
+        WriteFile(root + "/system.par", kSystemParText);
+        std::string huge = "Panel state\r\n";
+        while (huge.size() <= kSettingsFileSizeLimit) huge += "Filler = 0123456789012345678901234567890123456789\r\n";
+        WriteFile(root + "/par/default.pan", huge);
+        Boxes boxes;
+        ShutdownRequests requests;
+        DebugSink::Clear();
+        Boot(root, Args{"quill"});
+        Shutdown();
+        EXPECT_TRUE(ReadFile(root + "/par/default.pan") == huge);
+        EXPECT_NE(Logged().find("CoreMain: default.pan is larger than 4 MiB; it is not read and is kept as it is."),
+                  std::string::npos);
+        EXPECT_NE(Logged().find("PanelState: \"c:\\par\\default.pan\" is larger than 4 MiB and is not read; the file "
+                                "is kept as it is"),
+                  std::string::npos)
+            << Logged();
+    });
+}
+
+// ---------------------------------------------------------------------------- instrument directory
+
+// Nothing of the operator's in it: set up as a new directory, without a question, and the
+// program's own leftovers are cleared away.
+TEST_F(CoreMainTest, ADirectoryWithOnlyLeftoversIsSetUpAsNew) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        const std::string stale = root + "/qvt0a1b2c.tmp";
+        WriteFile(stale, "\\*System li");
+        AgeFile(stale, 60);
+        Boxes boxes;
+        ShutdownRequests requests;
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 0);
+        EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
+        EXPECT_TRUE(fs::is_regular_file(root + "/system.par"));
+        EXPECT_FALSE(fs::exists(stale));
+    });
+    // A file of the operator's: asked about.
+    IN_CHILD([] {
+        const std::string root = OperatorsDir();
+        Boxes boxes;
+        boxes.rule = [](const MessageBoxRequest&) { return true; };
+        Boot(root, Args{"quill"});
+        EXPECT_EQ(SystemParMissing, 1);
+        EXPECT_NE(boxes.Find(kMissingQuestion), nullptr);
+    });
+}
+
+TEST_F(CoreMainTest, ASecondPlainStartOnTheSameDirectoryIsRefused) {
+    const std::string root = MakeTempDir();
+    WriteFile(root + "/system.par", kSystemParText);
+    InstrumentDirLock running;
+    ASSERT_TRUE(running.Take(root, 0));
+    // (A death test's child runs the test again up to here: the holder is that child itself.)
+    const std::string pattern = "Quill: The instrument directory .* is in use by another Quill \\(process [0-9]+\\); "
+                                "this start ends.";
+    EXPECT_EXIT(Boot(root, Args{"quill"}), ::testing::ExitedWithCode(kExitInstrumentDirInUse), pattern);
+    EXPECT_EXIT(Boot(root, Args{"quill", "-n1"}), ::testing::ExitedWithCode(kExitInstrumentDirInUse), pattern);
+    // The second of the automated-processing pair runs beside the first.
+    IN_CHILD([&] {
+        Boxes boxes;
+        Boot(root, Args{"quill", "-n2"});
+        EXPECT_EQ(InstanceNumber, 2);
+        EXPECT_NE(corvInstance, nullptr);
+    });
+    // Nothing was written by the refused starts.
+    EXPECT_EQ(ReadFile(root + "/system.par"), kSystemParText);
+    EXPECT_FALSE(fs::exists(root + "/par"));
+}
+
+// A "Main parameter path" the file layer refuses: the instrument directory's par\ stands in and
+// the operator is told which setting.
+TEST_F(CoreMainTest, ABadMainParameterPathFallsBackToPar) {
+    for (const char* path : {"c:/quill/par/", "c:\\pa|r\\"}) {
+        SCOPED_TRACE(path);
+        IN_CHILD([&] {
+            const std::string root = MakeTempDir();
+            WriteFile(root + "/system.par", std::string(kSystemParText) + "\\Main parameter path: " + path + "\r\n");
+            Boxes boxes;
+            ShutdownRequests requests;
+            DebugSink::Clear();
+            Boot(root, Args{"quill"});
+            EXPECT_TRUE(fs::is_regular_file(root + "/par/offline.par"));
+            const std::string note =
+                std::string("The system parameter \"Main parameter path\" (") + path + ") is not a usable directory";
+            EXPECT_NE(Logged().find(note), std::string::npos) << Logged().substr(0, 3000);
+        });
+    }
+}
+
+// A save that fails at close: reported with the system's reason, no fatal path, a status of its
+// own; the file on the disk stays as it was.
+TEST_F(CoreMainTest, AFailedSaveAtCloseIsReportedAndEndsWithItsOwnStatus) {
+    IN_CHILD([] {
+        const std::string root = MakeTempDir();
+        WriteFile(root + "/system.par", kSystemParText);
+        Boxes boxes;
+        ShutdownRequests requests;
+        Boot(root, Args{"quill"});
+        coretest::RunOnCore([] { Psystem->log_files()->SetValueRaw(37); });
+        // The directory is gone by the time of the close.
+        coretest::RunOnCore([] { SystemParFile = FileName("c:\\gone\\system.par"); });
+        DebugSink::Clear();
+        ClearServiceTrace();
+        Shutdown();
+        EXPECT_EQ(CoreExitStatus(), kExitSettingsNotSaved);
+        EXPECT_NE(Logged().find("Error opening c:\\gone\\system.par: No such file or directory"), std::string::npos)
+            << Logged();
+        // The shutdown went to its end, and no dump was asked for.
+        EXPECT_TRUE(Contains(ServiceTrace(), "ReleaseSemaphore"));
+        for (const auto& sent : DebugSink::Records()) {
+            EXPECT_NE(sent.record.w[0], static_cast<std::uint32_t>(Deb_Dump));
+            EXPECT_NE(sent.record.w[0], static_cast<std::uint32_t>(Deb_FatalDump));
+        }
+        EXPECT_EQ(ReadFile(root + "/system.par"), kSystemParText);
     });
 }
 

@@ -7,6 +7,7 @@
 #include "PC/datafiles/datafiles.h"
 #include "System/filename.h"
 #include "System/heap.h"
+#include "System/tests/instrumentroot.h"
 
 namespace {
 
@@ -22,10 +23,8 @@ TEST(DataFiles, LayerMakesAndClosesTheFileHeap) {
 }
 
 TEST(DataFiles, MakeDirectoryCreatesNestedDirectories) {
-    char pattern[] = "/tmp/quill_datafiles_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    SetInstrumentRoot(root);
+    const ScopedInstrumentRoot instrument("quill_datafiles");
+    const std::string root = instrument.String();
     DirName dir("c:\\capture\\day1");
     ASSERT_TRUE(dir.IsValid());
     EXPECT_FALSE(dir.Exists());
@@ -37,8 +36,6 @@ TEST(DataFiles, MakeDirectoryCreatesNestedDirectories) {
     ASSERT_NE(f, nullptr);
     std::fclose(f);
     EXPECT_FALSE(MakeDirectory(DirName("c:\\blocker\\sub")));
-    std::filesystem::remove_all(root);
-    ResetDriveTableForTest();
 }
 
 TEST(DataFiles, OfflineFileManagerStartsAndStops) {
@@ -58,10 +55,8 @@ TEST(DataFiles, OfflineFileManagerStartsAndStops) {
 namespace {
 
 TEST(FileHand, OpenFlagsErrorsAndTextRoundTrip) {
-    char pattern[] = "/tmp/quill_filehand_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    SetInstrumentRoot(root);
+    const ScopedInstrumentRoot instrument("quill_filehand");
+    const std::string root = instrument.String();
     filehand missing(FileName("c:\\none.txt"), filehand::kText);
     missing.Open();
     EXPECT_TRUE(missing.TakeError());
@@ -85,8 +80,6 @@ TEST(FileHand, OpenFlagsErrorsAndTextRoundTrip) {
     ASSERT_NE(in.GetData(), nullptr);
     EXPECT_STREQ(in.GetData(), "one");
     EXPECT_EQ(in.GetPlists(), nullptr);  // no data-file header
-    std::filesystem::remove_all(root);
-    ResetDriveTableForTest();
 }
 
 }  // namespace
@@ -98,10 +91,8 @@ TEST(FileHand, OpenFlagsErrorsAndTextRoundTrip) {
 namespace {
 
 TEST(CaptureSetTest, OldRealtimeSettingsReachTheCurrentSetOnly) {
-    char pattern[] = "/tmp/quill_captureset_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    SetInstrumentRoot(root);
+    const ScopedInstrumentRoot instrument("quill_captureset");
+    const std::string root = instrument.String();
     std::ofstream(root + "/old.rt", std::ios::binary)
         << "\\*Afm list\r\n\\*Image list\r\n\\*Image list\r\n\\*Image list\r\n";
     const FileName name("c:\\old.rt");
@@ -116,8 +107,6 @@ TEST(CaptureSetTest, OldRealtimeSettingsReachTheCurrentSetOnly) {
     EXPECT_TRUE(ReadOldRtSettings(name));
     SetCaptureSet(nullptr);
     EXPECT_FALSE(ReadOldRtSettings(name));
-    std::filesystem::remove_all(root);
-    ResetDriveTableForTest();
 }
 
 }  // namespace

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PC/hardware/rs232.h"
 #include "PC/hardware/rs232plist.h"
 #include "System/debug.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "platform/serial/simline.h"
 
 namespace {
@@ -66,13 +68,9 @@ protected:
         ASSERT_NE(p.handle, nullptr) << ::dlerror();
         ASSERT_NE(p.resolve, nullptr);
         ASSERT_NE(p.session, nullptr);
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("comexport_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("comexport_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "par");
-        SetInstrumentRoot(root_.string());
         parmlist::SetMainParameterPathSource(&ParameterPath);
         ComLoSetTable(serial::ComTable());
         for (int com = 1; com <= 4; ++com) {
@@ -97,8 +95,7 @@ protected:
         SetDebugOutputHook(nullptr);
         serial::ClearComPortFactories();
         parmlist::SetMainParameterPathSource(nullptr);
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
     }
     // Sends text from the instrument's end of a line.
     void Answer(int com, const std::string& text) {
@@ -121,7 +118,7 @@ protected:
     serial::SimPort* near_[5] = {};
     std::unique_ptr<serial::SimPort> far_[5];
     std::string preload_[5];  // what the instrument has sent when the port opens
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::filesystem::path root_;
 };
 

@@ -285,13 +285,14 @@ TEST_F(ComPortOpenTest, ReadAndWriteTimeoutValues) {
 
 TEST_F(ComPortOpenTest, SubMillisecondReadTimeoutDoesNotHang) {
     port.SetRxTimeout(0.0001f);
-    auto start = std::chrono::steady_clock::now();
+    serial::Timeouts t;
+    port.Handle()->GetTimeouts(t);
+    EXPECT_EQ(t.readTotalConstant, 1u);  // a limit, not "wait for ever"
     char buf[5];
     int count = 5;
     EXPECT_TRUE(port.Get(buf, count));
     EXPECT_EQ(count, 0);
     EXPECT_EQ(port.RxErrorCode(), 21u);
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(800));
 }
 
 TEST_F(ComPortOpenTest, PutWritesAndRetriesAShortWriteOnce) {

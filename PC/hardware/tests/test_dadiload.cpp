@@ -25,6 +25,7 @@
 #include "sim/controller/siminstrument.h"
 #include "System/fatal.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 
 namespace {
 
@@ -476,14 +477,10 @@ std::string ReadFile(const std::string& path) {
 
 TEST_F(DadiLoadTest, DumpMatchesGolden) {
     ASSERT_EQ(LoadWith(kSmall), "");
-    char pattern[] = "/tmp/quill_dadidump_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const std::string root = pattern;
-    SetInstrumentRoot(root);
+    const ScopedInstrumentRoot instrument("quill_dadidump");
+    const std::string root = instrument.String();
     DadiDump();
     const std::string written = ReadFile(root + "/dadi.tab");
-    std::filesystem::remove_all(root);
-    ResetDriveTableForTest();
 
     std::string text;
     DadiDumpText(text);

@@ -4,6 +4,7 @@
 
 #include <cstdarg>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "System/debug.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
+#include "System/tests/instrumentroot.h"
 #include "System/timer.h"
 
 namespace {
@@ -446,10 +448,12 @@ TEST(DataChannelGenerator, DeletingChannelStopsTicks) {
             Timer wait(1.0);
             while (s.heard.empty() && !wait.Expired()) Yield();
         }
-        EXPECT_FALSE(s.heard.empty());
+        ASSERT_FALSE(s.heard.empty());
+        // The channel took its registrations and its timer with it: a late tick reaches no one.
+        const std::size_t heard = s.heard.size();
         Timer settle(0.03);
-        while (!settle.Expired()) Yield();  // a late tick must find no channel
-        SUCCEED();
+        while (!settle.Expired()) Yield();
+        EXPECT_EQ(s.heard.size(), heard);
     });
 }
 
@@ -495,15 +499,10 @@ namespace {
 class FileSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/quill_filesource_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetInstrumentRoot(root_);
+        instrument_.emplace("quill_filesource");
+        root_ = instrument_->String();
     }
-    void TearDown() override {
-        std::filesystem::remove_all(root_);
-        ResetDriveTableForTest();
-    }
+    void TearDown() override { instrument_.reset(); }
     // A data file of the given image sizes (samples per line, lines); sample k of image i is
     // 1000 * i + k.
     void WriteDataFile(const char* name, const std::vector<std::pair<int, int>>& images) {
@@ -521,6 +520,7 @@ protected:
                 out.write(reinterpret_cast<const char*>(&v), 2);
             }
     }
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string root_;
 };
 

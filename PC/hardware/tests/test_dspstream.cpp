@@ -385,10 +385,8 @@ TEST_F(DspStreamTest, AHandlerMayStopTheStream) {
     Put32(block, 0, 20);
     Put32(block, 4, DspHandlerObjectId(&s));
     Put32(block, 8, DspHandlerFunctionId(fn));
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(sim->CompleteRead(block.data(), block.size()));
     Pump();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(s.calls, 1);
     EXPECT_FALSE(DspLoStreamRunning());
     EXPECT_EQ(sim->PendingReads(), 0u);

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PC/hardware/rs232plist.h"
 #include "System/debug.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "platform/serial/simline.h"
 
 namespace {
@@ -38,13 +40,9 @@ std::string AbsentLines(int com) {
 class PortManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("portmanager_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("portmanager_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "par");
-        SetInstrumentRoot(root_.string());
         parmlist::SetMainParameterPathSource(&ParameterPath);
         ComLoSetTable(serial::ComTable());
         serialLog.clear();
@@ -56,8 +54,7 @@ protected:
         SetDebugOutputHook(nullptr);
         serial::ClearComPortFactories();
         parmlist::SetMainParameterPathSource(nullptr);
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
     }
     void Machine(int ports) {
         for (int com = 1; com <= ports; ++com) {
@@ -77,7 +74,7 @@ protected:
     std::unique_ptr<RS232Manager> manager_;
     serial::SimPort* nearEnd_[19] = {};
     std::unique_ptr<serial::SimPort> farEnd_[19];
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::filesystem::path root_;
 };
 

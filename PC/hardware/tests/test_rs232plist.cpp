@@ -9,12 +9,14 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "PC/hardware/rs232plist.h"
 #include "PC/params/parmlist.h"
 #include "System/filename.h"
 #include "System/heap.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace {
@@ -33,21 +35,16 @@ const char* const kFieldLabels[] = {"Baud", "Parity", "Word Size", "Stop Bits", 
 class Rs232List : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("rs232list_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("rs232list_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "par");
-        SetInstrumentRoot(root_.string());
         parmlist::SetMainParameterPathSource(&ParameterPath);
         list_ = Fresh();
     }
     void TearDown() override {
         list_.reset();
         parmlist::SetMainParameterPathSource(nullptr);
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
     }
     static std::unique_ptr<rs232_plist> Fresh() {
         auto list = std::make_unique<rs232_plist>();
@@ -78,7 +75,7 @@ protected:
     }
 
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::unique_ptr<rs232_plist> list_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "PC/hardware/secsportfile.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
@@ -273,23 +274,19 @@ TEST_F(SecsPortFileTest, UnrepresentableRateIsNotRewrittenAs110) {
 
 // The stored name resolves under the instrument directory, in any case on disk.
 TEST_F(SecsPortFileTest, StoredNameUnderInstrumentDirectory) {
-    const std::string oldRoot = InstrumentRoot();
-    SetInstrumentRoot(dir_);
-    ResetDriveTableForTest();
-    fs::create_directories(dir_ + "/SDR");
-    WriteBytes(dir_ + "/SDR/SdrCnfNt.CFG", "COM6\r\nBAUD 2400\r\n");
+    const ScopedInstrumentRoot instrument("secsportfile_root");
+    const std::string root = instrument.String();
+    fs::create_directories(root + "/SDR");
+    WriteBytes(root + "/SDR/SdrCnfNt.CFG", "COM6\r\nBAUD 2400\r\n");
 
     FileName name;
     SecsConfigFileName(name);
     EXPECT_TRUE(name.IsValid());
-    EXPECT_EQ(name.HostPath(), dir_ + "/SDR/SdrCnfNt.CFG");
+    EXPECT_EQ(name.HostPath(), root + "/SDR/SdrCnfNt.CFG");
     EXPECT_EQ(ReadSecsPort(name.FullPath()), 5);
     EXPECT_STREQ(ReadSecsBaud(name.FullPath()), "2400");
     EXPECT_TRUE(WriteSecsConfig(name.FullPath(), 7, "4800"));
-    EXPECT_EQ(ReadBytes(dir_ + "/SDR/SdrCnfNt.CFG"), "COM7\r\nBAUD 4800\r\n");
-
-    SetInstrumentRoot(oldRoot);
-    ResetDriveTableForTest();
+    EXPECT_EQ(ReadBytes(root + "/SDR/SdrCnfNt.CFG"), "COM7\r\nBAUD 4800\r\n");
 }
 
 }  // namespace

@@ -167,6 +167,15 @@ void RunCallback(Action* changed, UI_EVENT& record, const UI_OBJECT* field) {
 
 }  // namespace
 
+void ParmFieldBinding::Take(Action* sourceAction, Action* changedAction, Action* enableAction) {
+    source.reset(sourceAction);
+    changed.reset(changedAction);
+    enable.reset(enableAction);
+    linkedShown = Parameter()->IsLinked();
+}
+
+void ParmFieldBinding::RunChanged(const UI_OBJECT* field) { RunCallback(changed.get(), callbackEvent, field); }
+
 // ---- PopupListField ---------------------------------------------------------------------------------
 
 PopupListField::PopupListField(LayoutItem* layout) : UI_STRING(0, 0, 0, "", 30, STF_VIEW_ONLY, OF_BORDER) {
@@ -339,23 +348,14 @@ ParmSelector::ParmSelector(LayoutItem* layout, parm* parameter, Action* changed,
 }
 
 void ParmSelector::Init(Action* source, Action* changed, Action* enable) {
-    source_ = source;
-    changed_ = changed;
-    enable_ = enable;
-    linkedShown_ = Parameter()->IsLinked();
+    binding_.Take(source, changed, enable);
     SetFlags(kParmFieldOption | (IsParmEnabled() ? OPT_ENABLED : OPT_DISABLED));
     itemOptions_ = stateWord & (OPT_ENABLED | OPT_DISABLED);
 }
 
-ParmSelector::~ParmSelector() {
-    delete source_;
-    delete changed_;
-    delete enable_;
-}
+ParmSelector::~ParmSelector() = default;
 
 void ParmSelector::ResetClickMemory() { SelectorClicks() = ClickMemory{}; }
-
-void ParmSelector::RunChanged() { RunCallback(changed_, callbackEvent_, this); }
 
 std::int32_t ParmSelector::CurrentChoice(char* choiceText) {
     choiceText[0] = '\0';
@@ -394,8 +394,8 @@ void ParmSelector::BuildMenu() {
 
 bool ParmSelector::Refresh(bool notify) {
     parm* p = Parameter();
-    const bool linkChanged = p->IsLinked() != linkedShown_;
-    linkedShown_ = p->IsLinked();
+    const bool linkChanged = p->IsLinked() != binding_.linkedShown;
+    binding_.linkedShown = p->IsLinked();
     char choice[kParmTextSize];
     const std::int32_t index = CurrentChoice(choice);
     const bool changed = index != shownIndex_ || std::strcmp(choice, Text()) != 0 || linkChanged;
@@ -413,7 +413,7 @@ bool ParmSelector::Refresh(bool notify) {
 }
 
 int ParmSelector::Event(const UI_EVENT& event) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     const int code = LogicalEvent(event, idOptionEntry);
     if (event.type == E_KEY && KeyValue(event) == '`') {
         RunChanged();
@@ -467,7 +467,7 @@ int ParmSelector::Event(const UI_EVENT& event) {
 }
 
 int ParmSelector::DrawItem(const UI_EVENT& event, int code) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     if (Parameter()->IsLinked()) palette = LogicalPalette(code, idOptionEntry);
     return UI_STRING::DrawItem(event, code);
 }
@@ -520,23 +520,15 @@ ParmNumberField::ParmNumberField(LayoutItem* layout, parm* parameter, Action* ch
 
 void ParmNumberField::Init(LayoutItem* layout, Action* source, Action* changed, Action* enable) {
     if (layout) SetLayout(layout);
-    source_ = source;
-    changed_ = changed;
-    enable_ = enable;
-    linkedShown_ = Parameter()->IsLinked();
+    binding_.Take(source, changed, enable);
     SetFlags(kParmFieldOption | (IsParmEnabled() ? OPT_ENABLED : OPT_DISABLED));
 }
 
 ParmNumberField::~ParmNumberField() {
     if (adjusting_ && guiObject) guiObject->ResumeImageDevice();
-    delete source_;
-    delete changed_;
-    delete enable_;
 }
 
 void ParmNumberField::ResetClickMemory() { NumberClicks() = ClickMemory{}; }
-
-void ParmNumberField::RunChanged() { RunCallback(changed_, callbackEvent_, this); }
 
 void ParmNumberField::ShowParameter() {
     parm* p = Parameter();
@@ -559,7 +551,7 @@ void ParmNumberField::ShowParameter() {
     if (std::strcmp(shown.c_str(), Text()) != 0) {
         SetText(shown.c_str());
         if (screenID) Redisplay();
-    } else if (p->IsLinked() != linkedShown_ && screenID) {
+    } else if (p->IsLinked() != binding_.linkedShown && screenID) {
         Redisplay();
     }
 }
@@ -571,14 +563,14 @@ bool ParmNumberField::Refresh(bool notify) {
         value = static_cast<float>(adjusting_ ? l->TempValue() : l->get_value(1));
     else if (auto* f = dynamic_cast<parm_float*>(p))
         value = adjusting_ ? f->TempValue() : f->get_value(1);
-    const bool linkChanged = p->IsLinked() != linkedShown_;
+    const bool linkChanged = p->IsLinked() != binding_.linkedShown;
     const bool changed = value != valueShown_ || linkChanged;
     if (changed) {
         valueShown_ = value;
         if (notify) RunChanged();
     }
     if (!typing_) ShowParameter();
-    linkedShown_ = p->IsLinked();
+    binding_.linkedShown = p->IsLinked();
     return changed;
 }
 
@@ -626,7 +618,7 @@ void ParmNumberField::OnMotion(PointerRecord* input) {
 }
 
 int ParmNumberField::Event(const UI_EVENT& event) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     const int code = LogicalEvent(event, ID_STRING);
     switch (code) {
     case L_ENTER:
@@ -722,7 +714,7 @@ int ParmNumberField::Event(const UI_EVENT& event) {
 }
 
 int ParmNumberField::DrawItem(const UI_EVENT& event, int code) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     if (Parameter()->IsLinked()) palette = LogicalPalette(code, ID_STRING);
     return UI_STRING::DrawItem(event, code);
 }
@@ -741,24 +733,13 @@ ParmTextField::ParmTextField(LayoutItem* layout, parm* parameter, Action* change
 
 void ParmTextField::Init(LayoutItem* layout, Action* source, Action* changed, Action* enable) {
     if (layout) SetLayout(layout);
-    source_ = source;
-    changed_ = changed;
-    enable_ = enable;
-    linkedShown_ = Parameter()->IsLinked();
+    binding_.Take(source, changed, enable);
     SetFlags(kParmFieldOption | (IsParmEnabled() ? OPT_ENABLED : OPT_DISABLED));
 }
 
-ParmTextField::~ParmTextField() {
-    delete source_;
-    delete changed_;
-    delete enable_;
-}
+ParmTextField::~ParmTextField() = default;
 
-void ParmTextField::RunChanged() { RunCallback(changed_, callbackEvent_, this); }
-
-// Sets the parameter's text; answers whether the shown text changed.
-void ParmTextField::ShowParameter() {
-    parm* p = Parameter();
+std::string ParmTextField::FormattedValue(parm* p) const {
     char value[kParmTextSize] = {};
     char units[kParmTextSize] = {};
     char label[kParmTextSize] = {};
@@ -767,8 +748,15 @@ void ParmTextField::ShowParameter() {
         p->Format(value, 2, units, label);
     }
     if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
-    if (std::strcmp(value, Text()) != 0) {
-        SetText(value);
+    return value;
+}
+
+// Sets the parameter's text; answers whether the shown text changed.
+void ParmTextField::ShowParameter() {
+    parm* p = Parameter();
+    const std::string value = FormattedValue(p);
+    if (std::strcmp(value.c_str(), Text()) != 0) {
+        SetText(value.c_str());
         if (screenID) Redisplay();
     } else if (screenID) {
         Redisplay();
@@ -777,19 +765,12 @@ void ParmTextField::ShowParameter() {
 
 bool ParmTextField::Refresh(bool notify) {
     parm* p = Parameter();
-    char value[kParmTextSize] = {};
-    char units[kParmTextSize] = {};
-    char label[kParmTextSize] = {};
-    {
-        Unlinked unlinked(p);
-        p->Format(value, 2, units, label);
-    }
-    if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
-    const bool linkChanged = p->IsLinked() != linkedShown_;
-    linkedShown_ = p->IsLinked();
-    const bool changed = std::strcmp(value, Text()) != 0;
+    const std::string value = FormattedValue(p);
+    const bool linkChanged = p->IsLinked() != binding_.linkedShown;
+    binding_.linkedShown = p->IsLinked();
+    const bool changed = std::strcmp(value.c_str(), Text()) != 0;
     if (changed) {
-        SetText(value);
+        SetText(value.c_str());
         if (screenID) Redisplay();
         if (notify) RunChanged();
     } else if (linkChanged && screenID) {
@@ -799,7 +780,7 @@ bool ParmTextField::Refresh(bool notify) {
 }
 
 int ParmTextField::Event(const UI_EVENT& event) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     const int code = LogicalEvent(event, ID_STRING);
     switch (code) {
     case msgUpdate: {
@@ -833,16 +814,9 @@ int ParmTextField::Event(const UI_EVENT& event) {
         return UI_STRING::Event(event);
     case S_CREATE: {
         parm* p = Parameter();
-        char value[kParmTextSize] = {};
-        char units[kParmTextSize] = {};
-        char label[kParmTextSize] = {};
-        {
-            Unlinked unlinked(p);
-            p->Format(value, 2, units, label);
-        }
-        if (std::strlen(value) > static_cast<std::size_t>(maxLength)) value[maxLength] = '\0';
-        if (std::strcmp(value, Text()) != 0) SetText(value);
-        linkedShown_ = p->IsLinked();
+        const std::string value = FormattedValue(p);
+        if (std::strcmp(value.c_str(), Text()) != 0) SetText(value.c_str());
+        binding_.linkedShown = p->IsLinked();
         return UI_STRING::Event(event);
     }
     default:
@@ -851,7 +825,7 @@ int ParmTextField::Event(const UI_EVENT& event) {
 }
 
 int ParmTextField::DrawItem(const UI_EVENT& event, int code) {
-    LinkedColours colours(this, Parameter()->IsLinked(), linkedMap_);
+    LinkedColours colours(this, Parameter()->IsLinked(), binding_.linkedMap);
     if (Parameter()->IsLinked()) palette = LogicalPalette(code, ID_STRING);
     return UI_STRING::DrawItem(event, code);
 }

@@ -11,6 +11,8 @@
 // condition) and deletes them with itself. Objects and actions belong in the toolkit heap.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "PC/params/parm.h"
 #include "PC/toolkit/controls/uistring.h"
@@ -50,6 +52,23 @@ constexpr int kParmFieldOption = 0x1000000;    // the toolkit flag every value f
 constexpr int kDevicePointerTrack = 1300;
 
 class ParmSelectorMenu;
+
+// What every value field keeps of its parameter: the three Actions it took over, the link state
+// it last showed and the colours it shows a linked value in.
+struct ParmFieldBinding {
+    void Take(Action* sourceAction, Action* changedAction, Action* enableAction);
+    parm* Parameter() const { return ParmFieldParameter(source.get()); }
+    bool Enabled() const { return ParmFieldEnabled(source.get(), enable.get()); }
+    // Runs the change call-back, if any, with the field's user data.
+    void RunChanged(const UI_OBJECT* field);
+
+    std::unique_ptr<Action> source;
+    std::unique_ptr<Action> changed;
+    std::unique_ptr<Action> enable;
+    bool linkedShown = false;
+    UI_EVENT callbackEvent{};
+    UI_PALETTE_MAP linkedMap[2]{};
+};
 
 // ---- Pop-up list field --------------------------------------------------------------------------
 
@@ -112,8 +131,8 @@ public:
     int DrawItem(const UI_EVENT& event, int code) override;
     int ItemChosen(UI_OBJECT* item, const UI_EVENT& event) override;
 
-    parm* Parameter() const { return ParmFieldParameter(source_); }
-    bool IsParmEnabled() const { return ParmFieldEnabled(source_, enable_); }
+    parm* Parameter() const { return binding_.Parameter(); }
+    bool IsParmEnabled() const { return binding_.Enabled(); }
     // Answers whether the shown value changed; runs the call-back when it did and notify is set.
     bool Refresh(bool notify);
     // Deletes the items and makes one per choice, in index order.
@@ -126,14 +145,9 @@ private:
     void Init(Action* source, Action* changed, Action* enable);
     // The current index and its text (temporary selection placed and ended again).
     std::int32_t CurrentChoice(char* text);
-    void RunChanged();
+    void RunChanged() { binding_.RunChanged(this); }
 
-    Action* source_ = nullptr;
-    Action* changed_ = nullptr;
-    Action* enable_ = nullptr;
-    bool linkedShown_ = false;
-    UI_EVENT callbackEvent_{};
-    UI_PALETTE_MAP linkedMap_[2]{};
+    ParmFieldBinding binding_;
 };
 
 // ---- Number field ---------------------------------------------------------------------------------
@@ -147,8 +161,8 @@ public:
     int Event(const UI_EVENT& event) override;
     int DrawItem(const UI_EVENT& event, int code) override;
 
-    parm* Parameter() const { return ParmFieldParameter(source_); }
-    bool IsParmEnabled() const { return ParmFieldEnabled(source_, enable_); }
+    parm* Parameter() const { return binding_.Parameter(); }
+    bool IsParmEnabled() const { return binding_.Enabled(); }
     bool Refresh(bool notify);
     bool IsTyping() const { return typing_; }
     bool IsAdjusting() const { return adjusting_; }
@@ -170,18 +184,13 @@ private:
     void SetTyping(bool on);
     void EndAdjusting();
     void ShowParameter();
-    void RunChanged();
+    void RunChanged() { binding_.RunChanged(this); }
 
     Scaler scaler_{this};
-    Action* source_ = nullptr;
-    Action* changed_ = nullptr;
-    Action* enable_ = nullptr;
+    ParmFieldBinding binding_;
     bool adjusting_ = false;
     bool typing_ = false;
     float valueShown_ = 0;
-    bool linkedShown_ = false;
-    UI_EVENT callbackEvent_{};
-    UI_PALETTE_MAP linkedMap_[2]{};
 };
 
 // ---- Text field -----------------------------------------------------------------------------------
@@ -195,19 +204,17 @@ public:
     int Event(const UI_EVENT& event) override;
     int DrawItem(const UI_EVENT& event, int code) override;
 
-    parm* Parameter() const { return ParmFieldParameter(source_); }
-    bool IsParmEnabled() const { return ParmFieldEnabled(source_, enable_); }
+    parm* Parameter() const { return binding_.Parameter(); }
+    bool IsParmEnabled() const { return binding_.Enabled(); }
     bool Refresh(bool notify);
 
 private:
     void Init(LayoutItem* layout, Action* source, Action* changed, Action* enable);
+    // The parameter's value text as the field shows it: formatted unlinked, cut to the field's
+    // maximum length.
+    std::string FormattedValue(parm* p) const;
     void ShowParameter();
-    void RunChanged();
+    void RunChanged() { binding_.RunChanged(this); }
 
-    Action* source_ = nullptr;
-    Action* changed_ = nullptr;
-    Action* enable_ = nullptr;
-    bool linkedShown_ = false;
-    UI_EVENT callbackEvent_{};
-    UI_PALETTE_MAP linkedMap_[2]{};
+    ParmFieldBinding binding_;
 };

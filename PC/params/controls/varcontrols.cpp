@@ -7,29 +7,20 @@
 namespace {
 
 // The own parameters: no list, configured at construction, deleted with their control.
-class OwnLong : public parm_long {
+template <class Integer>
+class OwnInteger : public Integer {
 public:
-    OwnLong(const char* label, int minimum, int maximum, int value) : parm_long(nullptr) {
-        SetLabelText(label);
-        SetLimits(minimum, maximum);
-        SetSteps(0, 1, 1);
-        stepDivisor_ = 20;
-        unitsA_ = 0;
-        value_ = value;
+    OwnInteger(const char* label, int minimum, int maximum, int value) : Integer(nullptr) {
+        this->SetLabelText(label);
+        this->SetLimits(minimum, maximum);
+        this->SetSteps(0, 1, 1);
+        this->stepDivisor_ = 20;
+        this->unitsA_ = 0;
+        this->value_ = value;
     }
 };
-
-class OwnHex : public parm_hex {
-public:
-    OwnHex(const char* label, int minimum, int maximum, int value) : parm_hex(nullptr) {
-        SetLabelText(label);
-        SetLimits(minimum, maximum);
-        SetSteps(0, 1, 1);
-        stepDivisor_ = 20;
-        unitsA_ = 0;
-        value_ = value;
-    }
-};
+using OwnLong = OwnInteger<parm_long>;
+using OwnHex = OwnInteger<parm_hex>;
 
 bool IsLengthUnits(int index) {
     return index == kUnitsMicrometre || index == kUnitsNanometre || index == kUnitsMillimetre;
@@ -91,29 +82,29 @@ public:
 
 }  // namespace
 
-// ---- The shared part ---------------------------------------------------------------------------------
+// ---- What every variable control shares --------------------------------------------------------------
 
 VariableParmControl::VariableParmControl() : ParmControl(NoInit{}) {}
 
 VariableParmControl::~VariableParmControl() {
     // The children go first: the value field still reads the own parameter while it is deleted.
     Destroy();
-    delete own_;
-    delete user_;
+    own_.reset();
+    user_.reset();
 }
 
 void VariableParmControl::Start(LayoutItem* layout, parm* own, Action* user, Action* enable, std::int32_t tag,
                                 int flags, int options) {
-    own_ = own;
-    user_ = user;
+    own_.reset(own);
+    user_.reset(user);
     Action* writeBack =
         new (ToolkitHeap()) OneArgFnAction(static_cast<void*>(this), FnRef(&VariableParmControl::WriteBack), acInt);
-    Init(layout, nullptr, WrapParameter(own_), writeBack, enable, tag, flags, options);
+    Init(layout, nullptr, WrapParameter(own_.get()), writeBack, enable, tag, flags, options);
 }
 
 int VariableParmControl::WriteBack(void* argument) {
     StoreVariable();
-    if (user_) ActionCall(user_, argument);
+    if (user_) ActionCall(user_.get(), argument);
     return 0;
 }
 
@@ -162,7 +153,7 @@ LongParmControl::LongParmControl(Hex, LayoutItem* layout, const char* label, int
     Build(true, layout, label, minimum, maximum, user, enable, tag, flags, options);
 }
 
-parm_long* LongParmControl::LongParameter() const { return dynamic_cast<parm_long*>(own_); }
+parm_long* LongParmControl::LongParameter() const { return dynamic_cast<parm_long*>(own_.get()); }
 
 void LongParmControl::LoadVariable() {
     if (auto* p = LongParameter()) p->set_value(*variable_, 1, 1);
@@ -232,7 +223,7 @@ FloatParmControl::FloatParmControl(const char* label, float* variable, float min
     Build(nullptr, label, minimum, maximum, 0, user, enable, tag, flags, options);
 }
 
-parm_float* FloatParmControl::FloatParameter() const { return dynamic_cast<parm_float*>(own_); }
+parm_float* FloatParmControl::FloatParameter() const { return dynamic_cast<parm_float*>(own_.get()); }
 
 void FloatParmControl::LoadVariable() {
     if (auto* p = FloatParameter()) p->set_value(*variable_, 1, 1);
@@ -275,7 +266,7 @@ SelectParmControl::SelectParmControl(const char* label, const char* const* choic
     Build(nullptr, label, choices, user, enable, tag, flags, options);
 }
 
-parm_select* SelectParmControl::SelectParameter() const { return dynamic_cast<parm_select*>(own_); }
+parm_select* SelectParmControl::SelectParameter() const { return dynamic_cast<parm_select*>(own_.get()); }
 
 void SelectParmControl::LoadVariable() {
     if (auto* p = SelectParameter()) p->set_value(*variable_);

@@ -6,6 +6,7 @@
 // field shows the clamped one. The variable must live as long as the control.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/parm.h"
@@ -33,8 +34,8 @@ protected:
     virtual void LoadVariable() = 0;
     virtual void StoreVariable() = 0;
 
-    parm* own_ = nullptr;
-    Action* user_ = nullptr;
+    std::unique_ptr<parm> own_;
+    std::unique_ptr<Action> user_;
 
 private:
     // The change call-back: the value into the variable, then the caller's call-back.

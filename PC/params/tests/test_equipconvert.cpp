@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "PC/params/systemplist.h"
 #include "System/debug.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 
 namespace {
 
@@ -98,13 +100,9 @@ protected:
         gLog.clear();
         gWindow.clear();
         SetDebugOutputHook(Capture);
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("equipconvert_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("equipconvert_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "equip");
-        SetInstrumentRoot(root_.string());
         system_ = new system_plist();
         Psystem = system_;
         system_->InitParms();
@@ -120,8 +118,7 @@ protected:
         SetEquipConvertHooks({});
         Psystem = nullptr;
         delete system_;
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
         SetDebugOutputHook(nullptr);
     }
     // The file layer finds names in any case, and may store them folded.
@@ -161,7 +158,7 @@ protected:
     }
     system_plist* system_ = nullptr;
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
 };
 
 TEST_F(EquipConvertFiles, OldFileBecomesScannerAndEquipmentFiles) {

@@ -8,12 +8,14 @@
 #include <string>
 #include <vector>
 
+#include <optional>
 #include <unistd.h>
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/systemplist.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace {
@@ -550,13 +552,9 @@ class EquipFiles : public EquipTest {
 protected:
     void SetUp() override {
         EquipTest::SetUp();
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("equip_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("equip_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "equip");
-        SetInstrumentRoot(root_.string());
         system_ = new system_plist();
         Psystem = system_;
         system_->InitParms();
@@ -565,8 +563,7 @@ protected:
     void TearDown() override {
         Psystem = nullptr;
         delete system_;
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
         EquipTest::TearDown();
     }
     std::string FileText(const char* name) {
@@ -579,7 +576,7 @@ protected:
 
     system_plist* system_ = nullptr;
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
 };
 
 TEST_F(EquipFiles, EquipCheckNoChangesNothing) {

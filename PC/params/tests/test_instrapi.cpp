@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "PC/params/instrapi.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -28,20 +30,13 @@ std::string ReadAll(const std::string& path) {
 class InstrApiTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        char pattern[] = "/tmp/instrapi_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetInstrumentRoot(root_);
-        ResetDriveTableForTest();
+        instrument_.emplace("instrapi");
+        root_ = instrument_->String();
     }
     void TearDown() override {
         for (void* h : handles_) InstrDestroy(h);
-        SetInstrumentRoot(oldRoot_);
-        ResetDriveTableForTest();
+        instrument_.reset();
         SetInstrPathSource(nullptr);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
     }
     void Put(const char* name, const std::string& text) {
         std::ofstream(root_ + "/" + name, std::ios::binary) << text;
@@ -62,7 +57,7 @@ protected:
         return InstrFirstStr(h, K(key), v) ? std::string(v) : "<none>";
     }
 
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string root_;
     std::vector<void*> handles_;
 };

@@ -62,6 +62,8 @@ TEST(InstrFormat, LinesReadAsTheGrammarSays) {
     const GrammarCase cases[] = {
         {"lf and crlf alike", "a = 1\r\nb = 2\n", "[a|1@1][b|2@2]"},
         {"carriage returns anywhere are dropped", "ke\ry = v\ral\r\n", "[key|val@1]"},
+        {"cr-only line ends", "# c\ra = 1\rS\r{\rb = 2\r}\r", "[a|1@2]<S|@3[b|2@5]>"},
+        {"byte-order mark before the first line", "\xEF\xBB\xBF" "a = 1\r\n", "[a|1@1]"},
         {"key with empty value", "k =\nj = \n", "[k|@1][j|@2]"},
         {"leading equals sign skips the line", "= value\n  = x\nz = 1", "[z|1@3]"},
         {"text without equals is a keyless record", "  just text  \n", "[|just text@1]"},
@@ -152,6 +154,12 @@ TEST(InstrFormat, HeaderLineRules) {
     EXPECT_EQ(p.lines, 3);
     p = Parse("Corvane Help\na = 1\n", kInstrHelpHeader);
     EXPECT_EQ(p.tree, "[a|1@2]");
+    // A panel state saved by other tools: byte-order mark, CR-only or LF-only line ends.
+    for (const char* text : {"\xEF\xBB\xBFPanel state\r\na = 1\r\n", "Panel state\ra = 1\r", "Panel state\na = 1\n"}) {
+        p = Parse(text, kInstrPanelStateHeader);
+        EXPECT_EQ(p.error, "") << text;
+        EXPECT_EQ(p.tree, "[a|1@2]") << text;
+    }
     // Without a header the first line is an item.
     p = Parse("Corvane Data File\n", nullptr);
     EXPECT_EQ(p.tree, "[|Corvane Data File@1]");

@@ -9,12 +9,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "PC/params/instrhandle.h"
 #include "System/binfile.h"
 #include "System/filename.h"
 #include "System/tests/coretest.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -32,25 +34,18 @@ std::string Golden(const char* name) { return ReadAll(std::string(PARAMS_GOLDEN_
 class InstrHandleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        char pattern[] = "/tmp/instrhandle_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        root_ = pattern;
-        SetInstrumentRoot(root_);
-        ResetDriveTableForTest();
+        instrument_.emplace("instrhandle");
+        root_ = instrument_->String();
     }
     void TearDown() override {
-        SetInstrumentRoot(oldRoot_);
-        ResetDriveTableForTest();
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        instrument_.reset();
     }
     void Put(const char* name, const std::string& text) {
         std::ofstream(root_ + "/" + name, std::ios::binary) << text;
     }
     std::string Get(const char* name) { return ReadAll(root_ + "/" + name); }
 
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::string root_;
 };
 

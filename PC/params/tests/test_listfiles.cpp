@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/heap.h"
+#include "System/tests/instrumentroot.h"
 
 namespace {
 
@@ -358,15 +360,12 @@ class ListFileSettings : public ListFileTest {
 protected:
     void SetUp() override {
         ListFileTest::SetUp();
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() / ("listfiles_test_" + std::to_string(::getpid()));
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("listfiles_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "par");
-        SetInstrumentRoot(root_.string());
     }
     void TearDown() override {
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
         ListFileTest::TearDown();
     }
     std::string Text(const char* name) {
@@ -377,7 +376,7 @@ protected:
         std::ofstream(root_ / "par" / name, std::ios::binary) << text;
     }
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
 };
 
 TEST_F(ListFileSettings, WrittenAndReadBack) {

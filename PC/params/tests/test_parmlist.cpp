@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include <optional>
 #include <unistd.h>
 
 #include "PC/params/dynparm.h"
@@ -15,6 +16,7 @@
 #include "PC/params/parm.h"
 #include "PC/params/parmlist.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace {
@@ -573,19 +575,14 @@ TEST_F(ParmlistBinary, ProgramStampIsTheDefault) {
 class ParmlistFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("plist_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("plist_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "par");
-        SetInstrumentRoot(root_.string());
         parmlist::SetMainParameterPathSource([] { return "c:\\par"; });
     }
     void TearDown() override {
         parmlist::SetMainParameterPathSource(nullptr);
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
     }
     std::string FileText(const char* name) {
         std::ifstream in(root_ / "par" / name, std::ios::binary);
@@ -595,7 +592,7 @@ protected:
         std::ofstream(root_ / "par" / name, std::ios::binary) << text;
     }
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
 };
 
 TEST_F(ParmlistFiles, SaveAndLoad) {

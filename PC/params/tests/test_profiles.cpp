@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "System/filename.h"
 #include "System/panelstate.h"
 #include "System/tests/coretest.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -82,12 +84,10 @@ ProfileServiceHooks RecordingHooks() {
 class ProfileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static int n = 0;
-        root_ = fs::temp_directory_path() / ("quill-profile-" + std::to_string(getpid()) + "-" + std::to_string(++n));
+        instrument_.emplace("quill_profile");
+        root_ = instrument_->Path();
         fs::create_directories(root_ / "par");
         fs::create_directories(root_ / "equip");
-        previousRoot_ = InstrumentRoot();
-        SetInstrumentRoot(root_.string());
         sys_ = std::make_unique<system_plist>();
         sys_->Init();
         Psystem = sys_.get();
@@ -112,9 +112,7 @@ protected:
         Pequip = nullptr;
         equip_.reset();
         sys_.reset();
-        SetInstrumentRoot(previousRoot_);
-        std::error_code ec;
-        fs::remove_all(root_, ec);
+        instrument_.reset();
     }
 
     fs::path Par(const char* file) const { return root_ / "par" / file; }
@@ -131,7 +129,7 @@ protected:
     std::string ProfileName() { return Pequip->profile_name()->GetText(); }
 
     fs::path root_;
-    std::string previousRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::unique_ptr<system_plist> sys_;
     std::unique_ptr<equip_plist> equip_;
     std::unique_ptr<PanelStateStorage> previousStorage_;
@@ -608,6 +606,19 @@ TEST_F(ProfileTest, BagListsAreSavedAndLoadedInOrder) {
     LoadProfileLists();
     EXPECT_STREQ(first.profile_name()->GetText(), "one");
     EXPECT_STREQ(second.profile_name()->GetText(), "two");
+
+    // A bag file that cannot be read is kept aside, so the next save cannot write over it.
+    const std::string damaged = "\\*Equipment lisp\r\n\\Profile name: one\r\n";
+    Spit(Par("default.bag"), damaged);
+    Calls().clear();
+    LoadProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
+    EXPECT_FALSE(fs::exists(Par("default.bag")));
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_NE(Calls()[0].find("say Warning|"), std::string::npos);
+    EXPECT_NE(Calls()[0].find("default.bag could not be read; it is kept as "), std::string::npos) << Calls()[0];
+    SaveProfileLists();
+    EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
     BagListsForTest().clear();
 }
 

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "PC/params/parmlist.h"
 #include "PC/params/systemplist.h"
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace {
@@ -48,13 +50,9 @@ std::string LineOf(const std::string& text, const std::string& key) {
 class SystemList : public ::testing::Test {
 protected:
     void SetUp() override {
-        oldRoot_ = InstrumentRoot();
-        root_ = std::filesystem::temp_directory_path() /
-                ("syslist_test_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(root_);
+        instrument_.emplace("syslist_test");
+        root_ = instrument_->Path();
         std::filesystem::create_directories(root_ / "sys");
-        SetInstrumentRoot(root_.string());
         system_plist::SetPasswordHashRounds(200);
         list_ = std::make_unique<system_plist>();
         list_->InitParms();
@@ -65,8 +63,7 @@ protected:
         Psystem = nullptr;
         list_.reset();
         system_plist::SetRecipeFolderSource(nullptr);
-        SetInstrumentRoot(oldRoot_);
-        std::filesystem::remove_all(root_);
+        instrument_.reset();
     }
     void WriteFile(const std::string& text) { std::ofstream(root_ / "sys" / "system.par", std::ios::binary) << text; }
     std::string FileText() { return ReadHostFile(root_ / "sys" / "system.par"); }
@@ -81,7 +78,7 @@ protected:
     }
 
     std::filesystem::path root_;
-    std::string oldRoot_;
+    std::optional<ScopedInstrumentRoot> instrument_;
     std::unique_ptr<system_plist> list_;
 };
 

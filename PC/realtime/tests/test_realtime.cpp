@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "PC/realtime/datacontext.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/engager.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/toolkit/gui.h"
 #include "System/processman.h"
+#include "System/servicetrace.h"
 #include "System/tests/coretest.h"
 #include "System/timer.h"
 
@@ -46,19 +50,34 @@ TEST(RealtimeServices, SwitcherMakesThePlainContextAndStops) {
     delete GetDataContext();
 }
 
-TEST(RealtimeServices, WorkstationEngageAndScreens) {
-    EXPECT_TRUE(CurrentEngageType()->TipIsWithdrawn());
-    struct Engaged : EngageType {
-        bool withdrawn = false;
-        bool TipIsWithdrawn() override { return withdrawn; }
-        void Withdraw(int) override { withdrawn = true; }
-    } engaged;
-    SetCurrentEngageType(&engaged);
-    EXPECT_FALSE(CurrentEngageType()->TipIsWithdrawn());
-    CurrentEngageType()->Withdraw(1);
-    EXPECT_TRUE(CurrentEngageType()->TipIsWithdrawn());
+TEST(RealtimeServices, TheWorkstationEngageIsCurrentUnlessAnotherIsSet) {
+    EngageType* const workstation = CurrentEngageType();
+    ASSERT_NE(workstation, nullptr);
+    ClearServiceTrace();
+    EXPECT_TRUE(workstation->TipIsWithdrawn());
+    workstation->Withdraw(1);
+    EXPECT_TRUE(workstation->TipIsWithdrawn());  // no microscope: nothing moves
+    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"EngageType::TipIsWithdrawn", "EngageType::Withdraw",
+                                                        "EngageType::TipIsWithdrawn"}));
+    EngageType other;
+    SetCurrentEngageType(&other);
+    EXPECT_EQ(CurrentEngageType(), &other);
     SetCurrentEngageType(nullptr);
+    EXPECT_EQ(CurrentEngageType(), workstation);
+}
+
+TEST(RealtimeServices, ClosingTheRealtimeScreenRemovesIt) {
     EXPECT_EQ(GetRtScreen(), nullptr);
+    rtScreen screen;
+    SetRtScreen(&screen);
+    EXPECT_EQ(GetRtScreen(), &screen);
+    ShowMeterScreen();
+    EXPECT_EQ(GetRtScreen(), &screen);  // showing the meter leaves the capture screen alone
+    CloseRealtimeScreen();
+    EXPECT_EQ(GetRtScreen(), nullptr);
+}
+
+TEST(RealtimeServices, TheEngagerIsOutOfDateOnceInvalidated) {
     Engager.invalidate();
     EXPECT_FALSE(Engager.IsUpToDate());
 }

@@ -291,6 +291,7 @@ void InstallMessageBoxes() {
     MessageBoxWindows w;
     w.available = &WindowsAvailable;
     w.canWait = &FiberCanWait;
+    w.watchGuiFiber = &Dialog::WatchGuiFiber;
     w.showMessage = &ShowMessageWindow;
     w.eraseMessage = &EraseMessageWindow;
     w.say = &ShowSayBox;

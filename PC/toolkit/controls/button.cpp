@@ -410,6 +410,14 @@ int UI_BUTTON::Select(const UI_EVENT& event, int code, int clickCode, std::uint1
 
 // ---- UI_BUTTON: drawing -------------------------------------------------------------------------
 
+void UI_BUTTON::DrawOutline(UI_DISPLAY* display, int screen, Region& region, const UI_PALETTE* outline) {
+    display->Line(screen, region.left + 1, region.top, region.right - 1, region.top, outline, 1, false, &clip);
+    display->Line(screen, region.left + 1, region.bottom, region.right - 1, region.bottom, outline, 1, false, &clip);
+    display->Line(screen, region.left, region.top + 1, region.left, region.bottom - 1, outline, 1, false, &clip);
+    display->Line(screen, region.right, region.top + 1, region.right, region.bottom - 1, outline, 1, false, &clip);
+    region.Shrink(1);
+}
+
 int UI_BUTTON::DrawItem(const UI_EVENT& /*event*/, int code) {
     UI_DISPLAY* display = displayObject;
     if (!display || screenID == 0) return code;
@@ -420,13 +428,7 @@ int UI_BUTTON::DrawItem(const UI_EVENT& /*event*/, int code) {
 
     const UI_PALETTE* outline = LogicalPalette(code, ID_OUTLINE);
     if (depth > 1) {
-        display->Line(screen, region.left + 1, region.top, region.right - 1, region.top, outline, 1, false, &clip);
-        display->Line(screen, region.left + 1, region.bottom, region.right - 1, region.bottom, outline, 1, false,
-                      &clip);
-        display->Line(screen, region.left, region.top + 1, region.left, region.bottom - 1, outline, 1, false, &clip);
-        display->Line(screen, region.right, region.top + 1, region.right, region.bottom - 1, outline, 1, false,
-                      &clip);
-        region.Shrink(1);
+        DrawOutline(display, screen, region, outline);
     }
 
     const bool mark = (btFlags & (BTF_CHECK_BOX | BTF_RADIO_BUTTON)) != 0;

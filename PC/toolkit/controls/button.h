@@ -164,6 +164,9 @@ protected:
     void DropText() { AssignText(nullptr); }
 
     bool HasFlag(UIBFlags flag) const { return (extendedFlags & flag) != 0; }
+    // The outline of a raised button (depth above 1): four lines that leave the corners open;
+    // region shrinks inside it.
+    void DrawOutline(UI_DISPLAY* display, int screen, Region& region, const UI_PALETTE* outline);
 
 private:
     bool ownsText_ = false;

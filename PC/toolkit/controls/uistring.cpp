@@ -177,25 +177,10 @@ void* UI_STRING::Information(int request, void* data, std::int16_t typeID) {
                 stFlags &= static_cast<std::uint16_t>(~bits);
         }
         return data;
-    case I_GET_TEXT:
-        if (data) *static_cast<char**>(data) = text;
-        return text;
-    case I_SET_TEXT:
-        SetText(static_cast<const char*>(data), -1);
-        return nullptr;
-    case I_GET_MAX_LENGTH:
-        if (!data) return &maxLength;
-        *static_cast<std::int32_t*>(data) = maxLength;
-        return data;
-    case I_SET_MAX_LENGTH:
-        if (data) SetText(text, *static_cast<std::int32_t*>(data));
-        return data;
-    case I_COPY_TEXT:
-        if (data) std::strcpy(static_cast<char*>(data), text);
-        return data;
     default:
         break;
     }
+    if (void* answer = nullptr; AnswerTextRequest(*this, text, maxLength, request, data, answer)) return answer;
     return UI_OBJECT::Information(request, data, typeID);
 }
 

@@ -5,6 +5,7 @@
 // in one pass with one redraw.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,13 @@ constexpr std::uint16_t OS_MARK_COMPLETE = 0x8000;// a finished mouse mark, or t
 // Information requests of text fields.
 constexpr int I_GET_MAX_LENGTH = 13;
 constexpr int I_SET_MAX_LENGTH = 14;
+
+// The text requests that the holders of an editable text (the string field, the text window)
+// answer alike: get, set and copy the text, get and set its maximum length. False, answer
+// untouched, for any other request.
+template <class Holder>
+bool AnswerTextRequest(Holder& holder, char* text, std::int32_t& maxLength, int request, void* data,
+                       void*& answer);
 
 // The text window's own tab code, which its line fields also take.
 constexpr std::int32_t L_TAB = 1120;
@@ -107,3 +115,36 @@ private:
     };
     std::unique_ptr<char, Free> owned_;
 };
+
+template <class Holder>
+bool AnswerTextRequest(Holder& holder, char* text, std::int32_t& maxLength, int request, void* data,
+                       void*& answer) {
+    switch (request) {
+    case I_GET_TEXT:
+        if (data) *static_cast<char**>(data) = text;
+        answer = text;
+        return true;
+    case I_SET_TEXT:
+        holder.SetText(static_cast<const char*>(data), -1);
+        answer = nullptr;
+        return true;
+    case I_GET_MAX_LENGTH:
+        if (!data) {
+            answer = &maxLength;
+            return true;
+        }
+        *static_cast<std::int32_t*>(data) = maxLength;
+        answer = data;
+        return true;
+    case I_SET_MAX_LENGTH:
+        if (data) holder.SetText(text, *static_cast<std::int32_t*>(data));
+        answer = data;
+        return true;
+    case I_COPY_TEXT:
+        if (data) std::strcpy(static_cast<char*>(data), text);
+        answer = data;
+        return true;
+    default:
+        return false;
+    }
+}

@@ -108,6 +108,8 @@ UI_OBJECT* FirstSupportOf(const UI_WINDOW* window, std::int16_t numberID) {
 
 fiber* Dialog::GuiFiber() { return guiFiber; }
 
+void Dialog::WatchGuiFiber() { ::WatchGuiFiber(); }
+
 // ---- Construction -------------------------------------------------------------------------------
 
 Dialog::Dialog(std::uint32_t flags, std::uint32_t options)

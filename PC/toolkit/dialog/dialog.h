@@ -162,6 +162,9 @@ public:
 
     // The fiber that dispatches the gui's events (the last one seen doing so; null before).
     static fiber* GuiFiber();
+    // From now on the gui notes its fiber at each event it dispatches (Dialog::Init does this
+    // for the first dialog).
+    static void WatchGuiFiber();
 
 protected:
     void Init(LayoutItem* layout, const char* title, std::uint32_t flags, std::uint32_t options);

@@ -296,13 +296,7 @@ void Button::DrawBody(const UI_EVENT& /*event*/, int code) {
 
     const UI_PALETTE* outline = LogicalPalette(code, ID_OUTLINE);
     if (depth > 1) {
-        display->Line(screen, region.left + 1, region.top, region.right - 1, region.top, outline, 1, false, &clip);
-        display->Line(screen, region.left + 1, region.bottom, region.right - 1, region.bottom, outline, 1, false,
-                      &clip);
-        display->Line(screen, region.left, region.top + 1, region.left, region.bottom - 1, outline, 1, false, &clip);
-        display->Line(screen, region.right, region.top + 1, region.right, region.bottom - 1, outline, 1, false,
-                      &clip);
-        region.Shrink(1);
+        DrawOutline(display, screen, region, outline);
         if (code == S_CURRENT || (HasFlag(uibDefault) && DefaultEmphasisShown(this))) {
             display->Rectangle(screen, region, outline, 1, false, false, &clip);
             region.Shrink(1);

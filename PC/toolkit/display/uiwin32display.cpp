@@ -16,6 +16,15 @@ constexpr int kDefaultHeight = 480;
 
 RequestClip ClipOf(const Region& part) { return RequestClip{1, part.left, part.top, part.right, part.bottom}; }
 
+// The colours of a filled shape's request, and its fill pattern when it is filled.
+template <class Record>
+void SetPaint(Record& request, UI_WIN32_DISPLAY& display, const UI_PALETTE* palette, bool fill) {
+    request.colour = display.Colour(display.MapColor(palette, true));
+    request.backColour = display.Colour(display.MapColor(palette, false));
+    request.fill = fill ? 1 : 0;
+    request.pattern = fill ? PatternOf(palette) : nullptr;
+}
+
 }  // namespace
 
 UI_WIN32_DISPLAY::UI_WIN32_DISPLAY(const char* title_) : UI_WIN32_DISPLAY(title_, SystemFontSizeChoice()) {}
@@ -212,10 +221,7 @@ void UI_WIN32_DISPLAY::Ellipse(int screenID, int x, int y, int startAngle, int e
     request.endAngle = endAngle;
     request.radiusX = xRadius;
     request.radiusY = yRadius;
-    request.colour = Colour(MapColor(palette, true));
-    request.backColour = Colour(MapColor(palette, false));
-    request.fill = fill ? 1 : 0;
-    request.pattern = fill ? PatternOf(palette) : nullptr;
+    SetPaint(request, *this, palette, fill);
     request.xorMode = xorDraw ? 1 : 0;
     SendPerPart(screenID, area, request);
 }
@@ -246,10 +252,7 @@ void UI_WIN32_DISPLAY::Polygon(int screenID, int count, const int* points, const
     request.window = screenHandle;
     request.points = points;
     request.count = count;
-    request.colour = Colour(MapColor(palette, true));
-    request.backColour = Colour(MapColor(palette, false));
-    request.fill = fill ? 1 : 0;
-    request.pattern = fill ? PatternOf(palette) : nullptr;
+    SetPaint(request, *this, palette, fill);
     request.xorMode = xorDraw ? 1 : 0;
     SendPerPart(screenID, area, request);
 }
@@ -265,11 +268,8 @@ void UI_WIN32_DISPLAY::Rectangle(int screenID, int left, int top, int right, int
     request.top = top;
     request.right = right;
     request.bottom = bottom;
-    request.colour = Colour(MapColor(palette, true));
-    request.backColour = Colour(MapColor(palette, false));
     request.frameWidth = frameWidth;
-    request.fill = fill ? 1 : 0;
-    request.pattern = fill ? PatternOf(palette) : nullptr;
+    SetPaint(request, *this, palette, fill);
     // An XOR rectangle draws its frame as the dotted focus frame and inverts its fill; both are
     // removed by a second drawing.
     request.focusStyle = xorDraw ? 1 : 0;

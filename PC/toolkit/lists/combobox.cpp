@@ -183,7 +183,7 @@ void UI_COMBO_BOX::Init(LayoutItem* item, Action* attachment, std::uint32_t flag
     else if (!(options & OPT_NO_LAYOUT))
         SetLayout(new (ToolkitHeap()) CenteredColumnLayout(LS_OBJECT, LS_OBJECT));
     AttachMember(this, attachment);
-    textBuffer = nullptr;
+    textBuffer.reset();
     wnFlags = WF_NO_WRAP | WF_SELECT_CURRENT;
     if (const std::uint32_t bars = options & (LOPT_VSCROLL | LOPT_HSCROLL)) {
         list.SetWindowFlags(bars);
@@ -209,15 +209,14 @@ void UI_COMBO_BOX::SetComboFlags(std::uint32_t flags) {
 
 char* UI_COMBO_BOX::Buffer() {
     if (!textBuffer) {
-        textBuffer = new char[kBufferSize];
+        textBuffer.reset(new char[kBufferSize]);
         textBuffer[0] = '\0';
     }
-    return textBuffer;
+    return textBuffer.get();
 }
 
 void UI_COMBO_BOX::FreeBuffer() {
-    delete[] textBuffer;
-    textBuffer = nullptr;
+    textBuffer.reset();
 }
 
 void* UI_COMBO_BOX::Information(int request, void* data, std::int16_t typeID) {
@@ -485,7 +484,7 @@ int UI_COMBO_BOX::Geometry(const UI_EVENT& event, int code) {
     list.Event(event);
     if (!wasBusy) list.woStatus &= static_cast<std::uint16_t>(~OS_BUSY);
     if (textBuffer) {
-        if (edit) edit->Information(I_SET_TEXT, textBuffer, 0);
+        if (edit) edit->Information(I_SET_TEXT, textBuffer.get(), 0);
         FreeBuffer();
     }
     (void)code;

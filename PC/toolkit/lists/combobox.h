@@ -4,6 +4,7 @@
 // the chosen item draws itself in the line). DriveComboBox lists the machine's drive letters.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "PC/toolkit/controls/button.h"
 #include "PC/toolkit/controls/uistring.h"
@@ -27,7 +28,7 @@ constexpr int kDropArrowWidth = 7;
 constexpr int kDropArrowHeight = 9;
 extern const std::int8_t dropArrowBitmap[63];
 
-// ---- The parts ------------------------------------------------------------------------------
+// ---- The combo box's list, button and string ------------------------------------------------
 
 // The drop-down list: a temporary window while it is up; closes after a choice, Esc or Tab.
 class UI_COMBO_LIST : public UI_LIST_BOX {
@@ -93,7 +94,7 @@ public:
     std::uint32_t comboFlags = 0;
     UI_COMBO_STRING* edit = nullptr;
     UI_COMBO_BUTTON* button = nullptr;
-    char* textBuffer = nullptr;     // 256 bytes, made on first use
+    std::unique_ptr<char[]> textBuffer;  // 256 bytes, made on first use
     UI_COMBO_LIST list;
 
 protected:

@@ -92,7 +92,7 @@ protected:
     void Init(LayoutItem* layoutItem, int cellWidth, int rows, int columns, Action* attachment,
               std::uint32_t listFlags, std::uint32_t options);
 
-    // ---- Event parts ----
+    // ---- Steps of the event handler ----
     int Geometry(const UI_EVENT& event, int code);
     void PlaceGrid(const UI_EVENT& event, int code);
     int SizeToItems(const UI_EVENT& event, int code);

@@ -15,7 +15,7 @@ constexpr std::uint16_t SBF_CORNER = 0x0001;      // the square where a vertical
 constexpr std::uint16_t SBF_VERTICAL = 0x0002;
 constexpr std::uint16_t SBF_HORIZONTAL = 0x0004;
 
-// ---- Part types of the scroll buttons (16-bit) ------------------------------------------------
+// ---- Which piece of a scroll bar a button is: arrow or thumb (16-bit) --------------------------
 constexpr std::uint16_t SBP_UP_ARROW = 0x0001;
 constexpr std::uint16_t SBP_VTHUMB = 0x0002;
 constexpr std::uint16_t SBP_DOWN_ARROW = 0x0004;

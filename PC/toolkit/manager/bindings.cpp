@@ -198,11 +198,6 @@ AdapterAction::AdapterAction(AdapterKind kind, ArgFnAction* target, std::intptr_
 
 AdapterAction::AdapterAction(AdapterKind kind, std::int32_t* variable) : kind_(kind), variable_(variable) {}
 
-AdapterAction::~AdapterAction() {
-    delete target_;
-    target_ = nullptr;
-}
-
 void AdapterAction::Do(const std::byte* args, ActionValue& result) {
     ActionEvent* ae = ActionEventArg(args);
     if (!ae) return;

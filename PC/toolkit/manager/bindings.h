@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/core/uilist.h"
@@ -232,12 +233,11 @@ public:
     AdapterAction(AdapterKind kind, ArgFnAction* target, std::intptr_t stored = 0);
     // The storing kinds.
     AdapterAction(AdapterKind kind, std::int32_t* variable);
-    ~AdapterAction() override;
     void Do(const std::byte* args, ActionValue& result) override;
 
 private:
     AdapterKind kind_;
-    ArgFnAction* target_ = nullptr;
+    std::unique_ptr<ArgFnAction> target_;
     std::intptr_t stored_ = 0;
     std::int32_t* variable_ = nullptr;
 };

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "System/filename.h"
+#include "System/tests/instrumentroot.h"
 #include "System/tests/testsupport.h"
 
 namespace fs = std::filesystem;
@@ -617,15 +618,17 @@ TEST_F(StorageTest, NamesKeepTheirCaseAndStoredPathsGoThroughTheDriveTable) {
     again.Stats(stats);
     EXPECT_EQ(stats.openCount, 2);  // found, not created anew
 
-    const std::string previousRoot = InstrumentRoot();
-    SetInstrumentRoot(dir_.string());
+    {
+        const ScopedInstrumentRoot instrument("quill_storage_root");
+        fs::create_directories(instrument / "Res");
+        fs::copy_file(Path("MiXed.Dat"), instrument / "Res" / "Icons.DAT");
+        UI_STORAGE stored("c:\\res\\icons.dat", UIS_READ);
+        EXPECT_EQ(stored.Error(), 0);
+        EXPECT_EQ(stored.BaseName(), "Icons.DAT");
+        EXPECT_EQ(fs::path(stored.DirectoryName()), instrument / "Res");
+    }
     fs::create_directories(dir_ / "Res");
     fs::copy_file(Path("MiXed.Dat"), dir_ / "Res" / "Icons.DAT");
-    UI_STORAGE stored("c:\\res\\icons.dat", UIS_READ);
-    EXPECT_EQ(stored.Error(), 0);
-    EXPECT_EQ(stored.BaseName(), "Icons.DAT");
-    EXPECT_EQ(fs::path(stored.DirectoryName()), dir_ / "Res");
-    SetInstrumentRoot(previousRoot);
 
     SetStorageSearchPath({(dir_ / "Res").string()});
     UI_STORAGE searched(Path("Icons.DAT").c_str(), UIS_READ);

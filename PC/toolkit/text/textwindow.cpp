@@ -162,25 +162,10 @@ void* UI_TEXT::Information(int request, void* data, std::int16_t typeID) {
         }
         wnFlags |= WF_DRAG_SELECT;
         return request == I_INITIALIZE ? data : nullptr;
-    case I_GET_TEXT:
-        if (data) *static_cast<char**>(data) = buffer;
-        return buffer;
-    case I_SET_TEXT:
-        SetText(static_cast<const char*>(data), -1);
-        return nullptr;
-    case I_GET_MAX_LENGTH:
-        if (!data) return &maxLength;
-        *static_cast<std::int32_t*>(data) = maxLength;
-        return data;
-    case I_SET_MAX_LENGTH:
-        if (data) SetText(buffer, *static_cast<std::int32_t*>(data));
-        return data;
-    case I_COPY_TEXT:
-        if (data) std::strcpy(static_cast<char*>(data), buffer);
-        return data;
     default:
         break;
     }
+    if (void* answer = nullptr; AnswerTextRequest(*this, buffer, maxLength, request, data, answer)) return answer;
     return UI_WINDOW::Information(request, data, typeID);
 }
 

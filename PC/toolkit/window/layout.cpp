@@ -24,6 +24,11 @@ UI_WINDOW* FrontWindow() {
 
 bool IsWindow(const UI_OBJECT* object) { return object && object->IsA(ID_WINDOW); }
 
+// Whether the span [lo, hi] starts or ends inside [otherLo, otherHi], or covers it.
+bool SpansMeet(int lo, int hi, int otherLo, int otherHi) {
+    return (lo >= otherLo && lo <= otherHi) || (hi >= otherLo && hi <= otherHi) || (lo <= otherLo && hi >= otherHi);
+}
+
 }  // namespace
 
 int LayoutCellWidth() { return displayObject ? displayObject->cellWidth : 1; }
@@ -298,9 +303,7 @@ Region LayoutItem::Pass1(const Region& area) {
             for (LayoutItem* s = p->FirstChild(); s && s != this; s = s->Next()) {
                 const Region& r = s->region;
                 if (sweepCode == LP_FLOW || sweepCode == LP_RIGHT || sweepCode == LP_LEFT) {
-                    const bool overlapsV = (region.top >= r.top && region.top <= r.bottom) ||
-                                           (region.bottom >= r.top && region.bottom <= r.bottom) ||
-                                           (region.top <= r.top && region.bottom >= r.bottom);
+                    const bool overlapsV = SpansMeet(region.top, region.bottom, r.top, r.bottom);
                     if (overlapsV && region.left <= r.right + hs + shiftX) {
                         region.left = r.right + hs + 1 + shiftX;
                         region.right = region.left + width - 1;
@@ -319,9 +322,7 @@ Region LayoutItem::Pass1(const Region& area) {
                         moved = true;
                     }
                 } else if (sweepCode == LP_BELOW_OVERLAPPING) {
-                    const bool overlapsH = (region.left >= r.left && region.left <= r.right) ||
-                                           (region.right >= r.left && region.right <= r.right) ||
-                                           (region.left <= r.left && region.right >= r.right);
+                    const bool overlapsH = SpansMeet(region.left, region.right, r.left, r.right);
                     if (overlapsH && region.top <= r.bottom + vs + shiftY) {
                         region.top = r.bottom + vs + 1 + shiftY;
                         region.bottom = region.top + height - 1;
@@ -622,6 +623,33 @@ void LayoutItem::Dump() const {
 
 // ---- Cascade -----------------------------------------------------------------------------------
 
+namespace {
+
+// One axis of a cascaded window [lo, hi]: past the far edge of the area it moves back before the
+// reference instead (end on the reference's far edge less the shift, but not starting after its
+// near edge less the shift); then it is pushed inside the area, the near edge winning.
+void FitCascadeAxis(int& lo, int& hi, int refLo, int refHi, int shift, int areaLo, int areaHi) {
+    const int length = hi - lo + 1;
+    if (hi > areaHi) {
+        hi = refHi - shift;
+        lo = hi - length + 1;
+        if (lo > refLo - shift) {
+            lo = refLo - shift;
+            hi = lo + length - 1;
+        }
+    }
+    if (hi > areaHi) {
+        hi = areaHi;
+        lo = hi - length + 1;
+    }
+    if (lo < areaLo) {
+        lo = areaLo;
+        hi = lo + length - 1;
+    }
+}
+
+}  // namespace
+
 Region CascadeLayout::Layout(const Region& area) {
     const bool unset = code1 == LP_UNSET;
     if (unset) {
@@ -644,40 +672,8 @@ Region CascadeLayout::Layout(const Region& area) {
     if (region.right < ref.right + shiftX) dx = ref.right + shiftX - region.right;
     if (region.bottom < ref.bottom + shiftY) dy = ref.bottom + shiftY - region.bottom;
     Region r{region.left + dx, region.top + dy, region.right + dx, region.bottom + dy};
-    const int w = r.Width();
-    const int h = r.Height();
-    if (r.right > area.right) {
-        r.right = ref.right - shiftX;
-        r.left = r.right - w + 1;
-        if (r.left > ref.left - shiftX) {
-            r.left = ref.left - shiftX;
-            r.right = r.left + w - 1;
-        }
-    }
-    if (r.right > area.right) {
-        r.right = area.right;
-        r.left = r.right - w + 1;
-    }
-    if (r.left < area.left) {
-        r.left = area.left;
-        r.right = r.left + w - 1;
-    }
-    if (r.bottom > area.bottom) {
-        r.bottom = ref.bottom - shiftY;
-        r.top = r.bottom - h + 1;
-        if (r.top > ref.top - shiftY) {
-            r.top = ref.top - shiftY;
-            r.bottom = r.top + h - 1;
-        }
-    }
-    if (r.bottom > area.bottom) {
-        r.bottom = area.bottom;
-        r.top = r.bottom - h + 1;
-    }
-    if (r.top < area.top) {
-        r.top = area.top;
-        r.bottom = r.top + h - 1;
-    }
+    FitCascadeAxis(r.left, r.right, ref.left, ref.right, shiftX, area.left, area.right);
+    FitCascadeAxis(r.top, r.bottom, ref.top, ref.bottom, shiftY, area.top, area.bottom);
     region = r;
     Apply(0, 0);
     return result;

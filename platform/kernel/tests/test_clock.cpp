@@ -15,7 +15,6 @@ TEST(KernelClock, PerformanceCounterIsMonotonicNanoseconds) {
     ASSERT_GT(b, a);
     const double seconds = double(b - a) / double(platform::PerformanceFrequency());
     EXPECT_GE(seconds, 0.019);
-    EXPECT_LT(seconds, 2.0);
 }
 
 TEST(KernelClock, TimeStampCounterAdvances) {

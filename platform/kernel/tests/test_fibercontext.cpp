@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <memory>
 #include <string>
 #include <vector>
@@ -121,10 +122,20 @@ TEST(KernelFiber, ManyFibersKeepTheirOwnState) {
     for (int i = 0; i < kFibers; ++i) EXPECT_EQ(c.sums[i], 15L * (i + 1)) << i;  // 1+2+3+4+5
 }
 
-TEST(KernelFiber, SwitchToSelfIsHarmless) {
+// A switch to oneself must leave the saved context alone: a fiber switching back afterwards
+// still lands here, with this frame's locals intact.
+TEST(KernelFiber, SwitchToSelfLeavesTheContextUsable) {
     std::unique_ptr<FiberContext> self(FiberContext::ConvertCurrentThread());
+    int marker = 42;
     FiberContext::Switch(self.get(), self.get());
-    SUCCEED();
+    EXPECT_EQ(marker, 42);
+    StackProbe probe;
+    probe.back = self.get();
+    FiberContext fiber(&ProbeEntry, &probe, 64 * 1024);
+    probe.self = &fiber;
+    FiberContext::Switch(self.get(), &fiber);
+    EXPECT_NE(probe.address, nullptr);  // the fiber ran
+    EXPECT_EQ(marker, 42);
 }
 
 void OverflowEntry(void* p) {
@@ -143,13 +154,13 @@ void OverflowEntry(void* p) {
 }
 
 TEST(KernelFiberDeathTest, StackOverflowHitsGuardPage) {
-    EXPECT_DEATH(
+    EXPECT_EXIT(
         {
             std::unique_ptr<FiberContext> self(FiberContext::ConvertCurrentThread());
             FiberContext fiber(&OverflowEntry, nullptr, 16 * 1024);
             FiberContext::Switch(self.get(), &fiber);
         },
-        "");
+        ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 void ReturningEntry(void*) {}

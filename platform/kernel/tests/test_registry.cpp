@@ -111,6 +111,8 @@ TEST_F(RegistryTest, MissingFileIsEmptyAndBadFileIsRefused) {
         bool ok;
     } cases[] = {
         {"[A]\r\nx=1\r\n", true},  // CR LF read as well
+        {"[A]\rx=1\r", true},      // and CR alone
+        {"\xEF\xBB\xBF[A]\nx=1\n", true},  // after an editor's byte-order mark
         {"x=1\n", false},          // value before any key
         {"[A]\nnoequals\n", false},
         {"[A]\nx=bad\\q\n", false},
@@ -125,6 +127,14 @@ TEST_F(RegistryTest, MissingFileIsEmptyAndBadFileIsRefused) {
             EXPECT_EQ(reg.GetValue("a", "X"), "1");
         }
     }
+}
+
+TEST_F(RegistryTest, AFileFarLargerThanAnyRealOneIsRefused) {
+    std::string text = "[A]\n";
+    while (text.size() <= 4 * 1024 * 1024) text += "x=0123456789012345678901234567890123456789\n";
+    WriteFile(dir_ + "/big.reg", text);
+    Registry reg(dir_ + "/big.reg");
+    EXPECT_FALSE(reg.Load());
 }
 
 TEST_F(RegistryTest, FailedSaveKeepsOldFile) {

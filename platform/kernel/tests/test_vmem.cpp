@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 
 namespace {
@@ -67,7 +68,7 @@ TEST_F(KernelVmem, DecommittedPagesAreInaccessible) {
     ASSERT_TRUE(VirtualCommit(base, page));
     base[0] = 1;
     ASSERT_TRUE(VirtualDecommit(base, page));
-    EXPECT_DEATH({ base[0] = 2; }, "");
+    EXPECT_EXIT({ base[0] = 2; }, ::testing::KilledBySignal(SIGSEGV), "");
 }
 
 TEST(KernelVmemRelease, ReleaseForgetsTheReservation) {

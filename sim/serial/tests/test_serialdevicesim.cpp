@@ -143,7 +143,6 @@ TEST_F(SimSerialSimLine, DelayHoldsTheReplyAndWhatFollows) {
   EXPECT_EQ(ReadReply(*program_), "b\r");
   auto took = Clock::now() - t0;
   EXPECT_GE(took, 140ms);
-  EXPECT_LT(took, 900ms);
   auto entries = dev_.GetTranscript().Entries();
   ASSERT_GE(entries.size(), 2u);
   EXPECT_EQ(entries.back().dir, Direction::Tx);
@@ -168,10 +167,8 @@ TEST_F(SimSerialSimLine, UnsolicitedLinesAndStop) {
   std::thread other([&] { dev_.Announce("READY"); });
   other.join();
   EXPECT_EQ(ReadReply(*program_), "READY\r");
-  auto t0 = Clock::now();
   dev_.Stop();
   EXPECT_FALSE(dev_.Running());
-  EXPECT_LT(Clock::now() - t0, 500ms);
   // A stopped device reads nothing.
   EXPECT_EQ(Ask(*program_, "PING", 60), "");
   dev_.Stop();

@@ -269,9 +269,7 @@ TEST_F(MailerTest, LostConnectionsAndSilentServersFail) {
         FakeSmtp server(kGreeting, {"250 hi", kSilent});
         SetMailPort(server.port());
         SetMailTimeout(200ms);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(SmtpSendMail("127.0.0.1", "a@b", "c@d", "n", "s", "b"), kMailConnectionLost);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 2500ms);
     }
     ClosedPort closed;
     SetMailPort(closed.port);

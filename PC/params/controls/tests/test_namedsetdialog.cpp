@@ -23,10 +23,9 @@
 #include "PC/params/instrfile.h"
 #include "PC/params/instrhandle.h"
 #include "PC/params/sectionserializer.h"
-#include "PC/toolkit/dialog/tests/dialogtest.h"
 #include "PC/toolkit/lists/listbox.h"
 #include "PC/toolkit/messages.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
 namespace {
 
@@ -143,7 +142,7 @@ private:
 
 // ---- The fixture -------------------------------------------------------------------------------
 
-class NamedSetDialogTest : public dtk::DialogTest {
+class NamedSetDialogTest : public tkt::DialogTest {
 protected:
     // Runs the dialog over the provider in a fiber; the body drives it.
     void WithDialog(ProfileProvider& provider, const std::function<void(NamedSetDialog*)>& body) {
@@ -151,7 +150,7 @@ protected:
             BecomeGuiFiber();
             finished = false;
             result = false;
-            dtk::Task task{[&] {
+            tkt::Task task{[&] {
                 result = EditNamedSets(&provider);
                 finished = true;
             }};
@@ -198,8 +197,8 @@ protected:
         if (!object) return;
         const Region& r = object->screenRegion;
         const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
-        Post(dtk::Pointer(dtk::kPress, x, y));
-        Post(dtk::Pointer(dtk::kRelease, x, y));
+        Post(tkt::Pointer(tkt::kPress, x, y));
+        Post(tkt::Pointer(tkt::kRelease, x, y));
         Pump();
     }
     // Clicks the button and lets its handler's fiber run to its end.
@@ -520,7 +519,7 @@ bool UpdateGolden() {
 
 TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
     const std::string name = "namedset_dialog";
-    screenkit::ScreenToolkit kit(640, 480);
+    tkt::ScreenToolkit kit(640, 480);
     ASSERT_TRUE(kit.Ready());
     ProfileProvider provider(kThreeSets, "alpha");
     auto* d = new (ToolkitHeap()) NamedSetDialog(&provider);
@@ -539,7 +538,7 @@ TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
                                     << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const screenkit::ImageDiff diff = screenkit::Compare(render, expected);
+    const tkt::ImageDiff diff = tkt::Compare(render, expected);
     if (diff.pixels != 0) {
         QDir dir(QString::fromUtf8(NAMEDSET_OUTPUT_DIR));
         dir.mkpath(QStringLiteral("screenshots"));

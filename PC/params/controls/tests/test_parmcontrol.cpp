@@ -22,10 +22,9 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/controls/parmfields.h"
-#include "PC/toolkit/dialog/tests/dialogtest.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 
@@ -491,7 +490,7 @@ QString OutputPath(const char* suffix) {
 }  // namespace
 
 TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
-    screenkit::ScreenToolkit kit(480, 320);
+    tkt::ScreenToolkit kit(480, 320);
     ASSERT_TRUE(kit.Ready());
     static LongParm target("Target", 4);
     static LongParm gain("Gain", 250);
@@ -530,7 +529,7 @@ TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     const QImage golden(GoldenPath());
     ASSERT_FALSE(golden.isNull()) << "no golden image at " << GoldenPath().toStdString()
                                   << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const screenkit::ImageDiff diff = screenkit::Compare(render, golden);
+    const tkt::ImageDiff diff = tkt::Compare(render, golden);
     QFile::remove(OutputPath(".actual.png"));
     if (diff.pixels != 0) render.save(OutputPath(".actual.png"), "PNG");
     EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "

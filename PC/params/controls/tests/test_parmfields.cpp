@@ -7,21 +7,18 @@
 #include "PC/params/dynparm.h"
 #include "PC/params/meas.h"
 #include "PC/params/units.h"
-#include "PC/toolkit/dialog/tests/dialogtest.h"
 #include "PC/toolkit/menus/menuentry.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "PC/toolkit/window/layout.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 
 const char* const kSpeeds[] = {"Off", "Slow", "Medium", "Fast", nullptr};
 
-// Key codes as the keyboard device makes them.
-constexpr int kLeft = 0x4B00;
-constexpr int kRight = 0x4D00;
-constexpr int kSpace = 0x3920;
-int Char(char c) { return static_cast<unsigned char>(c); }
+// The raw code of a plain character key.
+int CharCode(char c) { return static_cast<unsigned char>(c); }
 
 // Stands in for a parameter control: takes the gui's value-field refresh (it carries the
 // control's number ID) and hands it to its fields.
@@ -61,7 +58,7 @@ protected:
     // A key sent to the field the way its window passes it on.
     static int Press(UI_OBJECT* field, int rawCode, int shift = 0) { return field->Event(Key(rawCode, shift)); }
     static void Type(UI_OBJECT* field, const char* text) {
-        for (const char* c = text; *c; ++c) Press(field, Char(*c));
+        for (const char* c = text; *c; ++c) Press(field, CharCode(*c));
     }
     static int Click(UI_OBJECT* field) {
         const int x = (field->screenRegion.left + field->screenRegion.right) / 2;
@@ -137,9 +134,9 @@ TEST_F(ParmFieldSelector, ArrowsStepCyclicallyAndWriteAtOnce) {
         EXPECT_EQ(calls, 3);
         EXPECT_FALSE(s.p.IsTemporary());
         // Letters never type over the choice; Ctrl and Alt keys go back to the window.
-        Press(field, Char('x'));
+        Press(field, CharCode('x'));
         EXPECT_STREQ(field->Text(), "Medium");
-        EXPECT_EQ(Press(field, Char('x'), 4), S_UNKNOWN);
+        EXPECT_EQ(Press(field, CharCode('x'), 4), S_UNKNOWN);
         EXPECT_EQ(field->Event(Key(kEnter)), S_UNKNOWN);
         EXPECT_EQ(field->Event(Key(kEscape)), S_UNKNOWN);
         Close(row);
@@ -222,7 +219,7 @@ TEST_F(ParmFieldNumber, ALetterStartsTypingAndEscRestores) {
         Show(row);
         EXPECT_STREQ(field->Text(), "42");
         EXPECT_TRUE(field->stFlags & STF_VIEW_ONLY);
-        Press(field, Char('q'));
+        Press(field, CharCode('q'));
         EXPECT_TRUE(field->IsTyping());
         EXPECT_FALSE(field->stFlags & STF_VIEW_ONLY);
         EXPECT_STREQ(field->Text(), "q");
@@ -239,10 +236,10 @@ TEST_F(ParmFieldNumber, ALetterStartsTypingAndEscRestores) {
         EXPECT_EQ(field->Event(Key(kEscape)), S_UNKNOWN);
         EXPECT_EQ(field->Event(Key(kEnter)), S_UNKNOWN);
         // The grave accent runs the call-back and nothing else.
-        Press(field, Char('`'));
+        Press(field, CharCode('`'));
         EXPECT_EQ(calls, 1);
         EXPECT_FALSE(field->IsTyping());
-        EXPECT_EQ(Press(field, Char('c'), 4), S_UNKNOWN);
+        EXPECT_EQ(Press(field, CharCode('c'), 4), S_UNKNOWN);
         EXPECT_FALSE(field->IsTyping());
         Close(row);
     });

@@ -5,13 +5,11 @@
 #include <vector>
 
 #include "PC/params/controls/varcontrols.h"
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
-
-constexpr int kLeft = 0x4B00;
 
 class VarControlTest : public DialogTest {
 protected:

@@ -5,9 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/boxes/tests/boxestest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+#include "platform/ui/guithread.h"
 
-using namespace btk;
+using namespace tkt;
 
 namespace {
 
@@ -507,4 +508,60 @@ TEST_F(BoxesQuestion, KillingTheAskingFiberTakesItsBoxDownAndDeletesIt) {
         ASSERT_TRUE(PumpUntil([&] { return next.done; }));
         EXPECT_EQ(answer, 1);
     });
+}
+
+// ---- Questions asked while the program starts ---------------------------------------------------
+
+namespace {
+bool startupLoopRuns = false;
+}  // namespace
+
+// Asked before the gui's main loop has run: the question waits for it and is then shown and
+// answered by the operator, instead of taking its default unseen.
+TEST_F(BoxesQuestion, AStartUpQuestionWaitsForTheMainLoopAndIsShown) {
+    Run([&] {
+        startupLoopRuns = false;
+        MessageBoxServices services;
+        services.guiLoopRunning = [] { return startupLoopRuns; };
+        SetMessageBoxServices(services);
+        bool shown = false;
+        bool answer = false;
+        Task task{[&] {
+            shown = AwaitQuestionBoxes(100000);
+            answer = AskNoYes("Warning", "Missing system.par\nContinue with defaults?");
+        }};
+        task.Start();
+        Pump(10);
+        EXPECT_FALSE(task.done);
+        EXPECT_EQ(WindowsUp(), 0);
+        startupLoopRuns = true;
+        QuestionBox* box = AwaitFront<QuestionBox>();
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_STREQ(box->GetTitle(), "Warning");
+        EXPECT_EQ(ButtonTexts(box), (std::vector<std::string>{"&Yes", "&No"}));
+        EXPECT_TRUE(Drew("Missing system.par"));
+        Post(Char('y'));
+        ASSERT_TRUE(PumpUntil([&] { return task.done; }));
+        EXPECT_TRUE(answer);  // the operator's answer, not the default (No)
+        SetMessageBoxServices(MessageBoxServices{});
+    });
+}
+
+// Without box windows (no display) nothing waits: the question goes to the debug log with its
+// default answer.
+TEST(StartupQuestions, WithoutBoxWindowsTheDefaultAnswerIsLogged) {
+    coretest::RunOnCore([] {
+        SetMessageBoxWindows(MessageBoxWindows{});
+        SetMessageBoxAnswerHook({});
+        DebugLog log;
+        EXPECT_FALSE(AwaitQuestionBoxes(100000));
+        EXPECT_FALSE(AskNoYes("Warning", "Missing system.par\nContinue with defaults?"));
+        std::string all;
+        for (const auto& piece : DebugLog::Pieces()) all += piece.second;
+        EXPECT_NE(all.find("no/yes box \"Warning\": Missing system.par\nContinue with defaults? -> &No"), std::string::npos)
+            << all;
+    });
+    // Qt's offscreen platform reaches no operator.
+    EXPECT_FALSE(platform::ui::DisplayAttached());
 }

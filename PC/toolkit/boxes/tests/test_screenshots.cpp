@@ -21,9 +21,9 @@
 #include "PC/toolkit/boxes/messageboxes.h"
 #include "PC/toolkit/boxes/messagetext.h"
 #include "PC/toolkit/boxes/waitbox.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/boxes/tests/boxestest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace btk;
+using namespace tkt;
 
 namespace {
 

@@ -2,12 +2,12 @@
 
 #include <cstring>
 
-#include "PC/toolkit/controls/tests/controlstest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/heap.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace ctk;
+using namespace tkt;
 
 namespace {
 

@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "PC/toolkit/controls/tests/controlstest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace ctk;
+using namespace tkt;
 
 namespace {
 

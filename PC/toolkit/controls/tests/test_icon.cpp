@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "PC/toolkit/controls/icon.h"
-#include "PC/toolkit/controls/tests/controlstest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ctk;
+using namespace tkt;
 
 namespace {
 

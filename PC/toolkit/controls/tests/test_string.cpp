@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "PC/toolkit/controls/tests/controlstest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ctk;
+using namespace tkt;
 
 namespace {
 

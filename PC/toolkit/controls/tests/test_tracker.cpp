@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PC/toolkit/controls/tests/controlstest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ctk;
+using namespace tkt;
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 

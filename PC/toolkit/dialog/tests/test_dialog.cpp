@@ -1,7 +1,7 @@
 // The dialog window: its frame, Escape, the modal Show, Hide and the guard of the wait.
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 

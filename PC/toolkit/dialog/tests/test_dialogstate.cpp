@@ -1,8 +1,8 @@
 // What a dialog remembers in the panel state: its placement and closed state, and the items the
 // operator hid; and the entries a dialog adds to its system menu.
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 

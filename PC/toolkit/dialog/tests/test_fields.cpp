@@ -1,7 +1,7 @@
 // Text fields, edit fields and text items.
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 

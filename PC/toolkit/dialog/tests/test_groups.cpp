@@ -1,7 +1,7 @@
 // Group boxes, radio groups, row groups and the titled group frame.
-#include "PC/toolkit/dialog/tests/dialogtest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace dtk;
+using namespace tkt;
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "PC/toolkit/core/recordingdisplay.h"
 #include "PC/toolkit/core/uimap.h"
 #include "PC/toolkit/display/inputdevices.h"
-#include "PC/toolkit/display/tests/displaytest.h"
 #include "PC/toolkit/native/keytranslate.h"
 #include "PC/toolkit/native/nativewindow.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "System/debug.h"
 #include "System/timer.h"
 #include "platform/kernel/thread.h"
@@ -24,7 +24,7 @@
 namespace {
 
 namespace ui = platform::ui;
-using displaytest::FreshTitle;
+using tkt::FreshTitle;
 
 void NoWake() {}
 
@@ -39,7 +39,7 @@ int CatchDebug(DebugType, const char* format, va_list args) {
 // A screen display, an event manager over it and a keyboard device in it.
 class DisplayInput : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { displaytest::StartGuiThread(); }
+    static void SetUpTestSuite() { tkt::StartGuiThread(); }
 
     void SetUp() override {
         SetCoreWakeHook(&NoWake);

@@ -8,18 +8,18 @@
 
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/core/uievent.h"
-#include "PC/toolkit/display/tests/displaytest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "System/panelstate.h"
 #include "platform/ui/font.h"
 
 namespace {
 
-using displaytest::ClipRegion;
-using displaytest::FreshTitle;
-using displaytest::Rgb;
-using displaytest::SentRequest;
-using displaytest::SurfaceOf;
-using displaytest::WatchedDisplay;
+using tkt::ClipRegion;
+using tkt::FreshTitle;
+using tkt::Rgb;
+using tkt::SentRequest;
+using tkt::SurfaceOf;
+using tkt::WatchedDisplay;
 
 UI_PALETTE Pal(int fill, int foreground, int background) {
     return UI_PALETTE{{0, 0, 0, fill, foreground, background, 0, 0, 0, 0}};
@@ -39,7 +39,7 @@ std::vector<Region> Clips(const std::vector<SentRequest>& sent) {
 
 class Win32Display : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { displaytest::StartGuiThread(); }
+    static void SetUpTestSuite() { tkt::StartGuiThread(); }
 
     void Open(int fontSize = 0) {
         title_ = FreshTitle();

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "PC/toolkit/lists/tests/liststest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ltk;
+using namespace tkt;
 
 namespace {
 
@@ -124,11 +124,11 @@ TEST_F(ListsComboBoxTest, TheArrowButtonQueuesOpenAndTheListDropsBelowTheLine) {
 
 TEST_F(ListsComboBoxTest, SpaceAndAltDownOpenTheListToo) {
     UI_COMBO_BOX* combo = MakeCombo(3);
-    Dispatch(ltk::Key(kSpace));
+    Dispatch(tkt::Key(kSpace));
     EXPECT_EQ(manager->Front(), &combo->List());
     Dispatch(UI_EVENT(S_CLOSE_TEMPORARY, 0));
     EXPECT_EQ(manager->Front(), dialog);
-    Dispatch(ltk::Key(kAltDown, kShiftAlt));
+    Dispatch(tkt::Key(kAltDown, kShiftAlt));
     EXPECT_EQ(manager->Front(), &combo->List());
 }
 
@@ -167,7 +167,7 @@ TEST_F(ListsComboBoxTest, EscapeInTheOpenListClosesItAndTheDialogThenGetsTheKey)
     Open(combo);
     Queued();
     dialog->received.clear();
-    combo->List().Event(ctk::Key(kEscape));
+    combo->List().Event(tkt::Key(kEscape));
     EXPECT_FALSE(manager->IsUp(&combo->List()));
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 1u);
@@ -179,7 +179,7 @@ TEST_F(ListsComboBoxTest, EscapeInTheOpenListClosesItAndTheDialogThenGetsTheKey)
 TEST_F(ListsComboBoxTest, TabInTheOpenListMovesOnInTheDialog) {
     UI_COMBO_BOX* combo = MakeCombo(3);
     Open(combo);
-    EXPECT_EQ(combo->List().Event(ltk::Key(kTab)), L_NEXT);
+    EXPECT_EQ(combo->List().Event(tkt::Key(kTab)), L_NEXT);
     EXPECT_FALSE(manager->IsUp(&combo->List()));
     EXPECT_EQ(QueuedTypes(), (std::vector<int>{E_KEY}));
 }
@@ -189,7 +189,7 @@ TEST_F(ListsComboBoxTest, ArrowsStepTheChoiceInPlaceWithFlagEight) {
     UI_COMBO_BOX* combo = MakeCombo(4, CBF_ARROWS_STEP, new CountingAction(&runs));
     UI_COMBO_LIST& list = combo->List();
     ASSERT_EQ(list.Current(), At(&list, 0));
-    Dispatch(ltk::Key(kDown));
+    Dispatch(tkt::Key(kDown));
     EXPECT_FALSE(manager->IsUp(&list));
     EXPECT_EQ(list.Current(), At(&list, 1));
     EXPECT_TRUE(At(&list, 1)->woStatus & OS_CURRENT);
@@ -198,9 +198,9 @@ TEST_F(ListsComboBoxTest, ArrowsStepTheChoiceInPlaceWithFlagEight) {
     EXPECT_EQ(combo->Line()->shownItem, At(&list, 1));
     // Without flag 8 the arrows open the list; with flag 4 the page keys do nothing.
     UI_COMBO_BOX* opening = MakeCombo(4);
-    Dispatch(ltk::Key(kPgDn));
+    Dispatch(tkt::Key(kPgDn));
     EXPECT_FALSE(manager->IsUp(&opening->List()));
-    Dispatch(ltk::Key(kDown));
+    Dispatch(tkt::Key(kDown));
     EXPECT_TRUE(manager->IsUp(&opening->List()));
 }
 
@@ -220,11 +220,11 @@ TEST_F(ListsComboBoxTest, APictureComboAnswersTheCurrentItemsText) {
 
 TEST_F(ListsComboBoxTest, ATextComboAnswersTheTypedText) {
     UI_COMBO_BOX* combo = MakeCombo(2, CBF_TEXT);
-    Dispatch(ctk::Char('a'));
-    Dispatch(ctk::Char('b'));
+    Dispatch(tkt::Char('a'));
+    Dispatch(tkt::Char('b'));
     // A blank typed into a text line is text, not an opening.
-    Dispatch(ltk::Key(kSpace));
-    Dispatch(ctk::Char('c'));
+    Dispatch(tkt::Key(kSpace));
+    Dispatch(tkt::Char('c'));
     EXPECT_FALSE(manager->IsUp(&combo->List()));
     char* text = nullptr;
     combo->Information(I_GET_TEXT, &text, 0);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PC/toolkit/lists/tests/liststest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ltk;
+using namespace tkt;
 
 namespace {
 
@@ -190,14 +190,14 @@ TEST_F(ListsListBoxTest, TheSelectionFollowsTheKeyboardAndRunsTheAttachment) {
     dialog->AddObject(list);  // the dialog's current child
     MakeCurrent(list, 0);
     Calls::Log().clear();
-    Dispatch(ltk::Key(kDown));
+    Dispatch(tkt::Key(kDown));
     EXPECT_EQ(list->Current(), At(list, 1));
     EXPECT_TRUE(At(list, 1)->IsSelected());
     EXPECT_EQ(Calls::Count(L_SELECT, At(list, 1)), 1);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(action->lastData, At(list, 1));
     // Tab leaves the list.
-    EXPECT_EQ(Send(list, ltk::Key(kTab)), S_UNKNOWN);
+    EXPECT_EQ(Send(list, tkt::Key(kTab)), S_UNKNOWN);
 }
 
 TEST_F(ListsListBoxTest, PageDownMovesByAClientHeightAndScrollsByTheDifference) {
@@ -237,13 +237,13 @@ TEST_F(ListsListBoxTest, EnterActsAsTheListFlagsSay) {
     UI_LIST_BOX* twice = MakeList(3, 10, 3, 1, LF_ENTER_DOUBLE);
     MakeCurrent(twice, 1);
     Calls::Log().clear();
-    Send(twice, ltk::Key(kEnter));
+    Send(twice, tkt::Key(kEnter));
     EXPECT_EQ(Calls::Count(L_DOUBLE_CLICK, At(twice, 1)), 1);
 
     UI_LIST_BOX* once = MakeList(3, 10, 3, 1, LF_ENTER_SELECTS);
     MakeCurrent(once, 2);
     Calls::Log().clear();
-    Send(once, ltk::Key(kEnter));
+    Send(once, tkt::Key(kEnter));
     EXPECT_EQ(Calls::Count(L_SELECT, At(once, 2)), 1);
     EXPECT_TRUE(At(once, 2)->IsSelected());
 }
@@ -275,12 +275,12 @@ TEST_F(ListsListBoxTest, ShiftSelectsARangeAndControlTogglesOneItem) {
 TEST_F(ListsListBoxTest, ShiftWithTheArrowsExtendsTheRangeFromTheAnchor) {
     UI_LIST_BOX* list = MakeList(6, 10, 6, 1, 0, LOPT_EXTENDED_SELECT);
     ClickOn(At(list, 1));
-    Send(list, ltk::Key(kShiftDown));
-    Send(list, ltk::Key(kShiftDown));
+    Send(list, tkt::Key(kShiftDown));
+    Send(list, tkt::Key(kShiftDown));
     EXPECT_EQ(list->Current(), At(list, 3));
     EXPECT_EQ(Selected(list), (std::vector<int>{1, 2, 3}));
     // Control with an arrow moves on without touching the selection.
-    Send(list, ltk::Key(kCtrlDown));
+    Send(list, tkt::Key(kCtrlDown));
     EXPECT_EQ(list->Current(), At(list, 4));
     EXPECT_EQ(Selected(list), (std::vector<int>{1, 2, 3}));
     EXPECT_FALSE(list->rangeSelecting);

@@ -12,9 +12,9 @@
 #include "PC/toolkit/lists/combobox.h"
 #include "PC/toolkit/lists/listbox.h"
 #include "PC/toolkit/lists/scrollbar.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 
@@ -25,16 +25,6 @@ void EnsureApplication() {
     static char name[] = "toolkit_lists_test";
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
-}
-
-constexpr int kPress = 0x1100;
-constexpr int kDrag = 0x0100;
-constexpr int kRelease = 0x1000;
-
-UI_EVENT Pointer(int raw, int x, int y) {
-    UI_EVENT e(E_MOUSE, raw);
-    e.data.position = UI_POSITION{x, y};
-    return e;
 }
 
 class ListsScreen : public ::testing::Test {

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "PC/toolkit/lists/tests/liststest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace ltk;
+using namespace tkt;
 
 namespace {
 

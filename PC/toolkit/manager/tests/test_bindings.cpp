@@ -6,9 +6,9 @@
 #include <regex>
 #include <sstream>
 
-#include "PC/toolkit/manager/tests/managertestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace mtk;
+using namespace tkt;
 
 namespace {
 

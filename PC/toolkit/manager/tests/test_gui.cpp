@@ -7,13 +7,13 @@
 #include "PC/toolkit/core/uimap.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/manager/guiimagedevice.h"
-#include "PC/toolkit/manager/tests/managertestkit.h"
 #include "PC/toolkit/messages.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/fatal.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace mtk;
+using namespace tkt;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -157,12 +157,12 @@ TEST_F(GuiTest, OneThingPerStepInOrderSwitchRedisplayEvent) {
     EXPECT_TRUE(gui->RedisplayPending());
     EXPECT_TRUE(gui->StatusPending());  // the switch asked for it
     EXPECT_EQ(CountInQueue(), 1);
-    EXPECT_EQ(mtk::CountOf("M:msgUpdate"), 1);
+    EXPECT_EQ(tkt::CountOf("M:msgUpdate"), 1);
 
     EXPECT_TRUE(gui->ProcessEvents(false));  // the redisplay, which clears the status request too
     EXPECT_FALSE(gui->RedisplayPending());
     EXPECT_FALSE(gui->StatusPending());
-    EXPECT_EQ(mtk::CountOf("M:msgUpdate"), 2);
+    EXPECT_EQ(tkt::CountOf("M:msgUpdate"), 2);
     EXPECT_EQ(CountInQueue(), 1);
 
     EXPECT_TRUE(gui->ProcessEvents(false));  // the event
@@ -176,7 +176,7 @@ TEST_F(GuiTest, OneThingPerStepInOrderSwitchRedisplayEvent) {
     gui->PostEvent(UI_EVENT(kTestEvent, 2));
     EXPECT_TRUE(gui->ProcessEvents(true));
     EXPECT_EQ(CountInQueue(), 0);
-    EXPECT_EQ(mtk::CountOf("M:20000"), 3);
+    EXPECT_EQ(tkt::CountOf("M:20000"), 3);
 }
 
 TEST_F(GuiTest, UpdateReachesValueFieldsAndStatusReachesBars) {
@@ -205,8 +205,8 @@ TEST_F(GuiTest, WhileBusyKeysAreDroppedAndPointerEventsPass) {
     gui->BeginBusy();
     EXPECT_TRUE(gui->IsBusy());
     Log().clear();
-    gui->PostEvent(Key(kAltA));
-    gui->PostEvent(Key(0x2062));
+    gui->PostEvent(Key(kAltA, 0, 0));
+    gui->PostEvent(Key(0x2062, 0, 0));
     gui->PostEvent(At(E_MOUSE, 20, 20, 0x1100));
     EXPECT_TRUE(gui->ProcessEvents(true));
     EXPECT_EQ(keys, 0);
@@ -215,7 +215,7 @@ TEST_F(GuiTest, WhileBusyKeysAreDroppedAndPointerEventsPass) {
     // The gui's own bindings still see every key.
     int seen = 0;
     gui->Bindings().AddEventBinding(Lambda([&](ActionEvent*) { return ++seen; }), 0, E_KEY, -1, -1, nullptr);
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(true);
     EXPECT_EQ(seen, 1);
     EXPECT_EQ(keys, 0);
@@ -224,7 +224,7 @@ TEST_F(GuiTest, WhileBusyKeysAreDroppedAndPointerEventsPass) {
     gui->Bindings().RemoveKind(BK_FILTER);
     gui->SuspendBusy();
     EXPECT_FALSE(gui->IsBusy());
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(true);
     EXPECT_EQ(keys, 1);
     gui->ResumeBusy();
@@ -256,20 +256,20 @@ TEST_F(GuiTest, GlobalKeysActBeforeTheWindowManagerUnlessTheFrontWindowIsModal) 
     int keys = 0;
     gui->AddHotKey(kAltA, Lambda([&](ActionEvent*) { return ++keys; }));
     Log().clear();
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(false);
     EXPECT_EQ(keys, 1);
     EXPECT_TRUE(LinesOf("A").empty());
 
     // Modal for keys: the window first; the keys see only what it leaves.
     a->windowStatus |= WS_MODAL_KEYS;
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(false);
     EXPECT_EQ(LinesOf("A"), (Lines{"A:E_KEY"}));
     EXPECT_EQ(keys, 2);
     a->answerType = E_KEY;
     a->answer = L_SELECT;
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(false);
     EXPECT_EQ(LinesOf("A").size(), 2u);
     EXPECT_EQ(keys, 2);
@@ -285,7 +285,7 @@ TEST(GuiKeys, ABarrierHidesF12AndClearHotKeysBringsItBack) {
         guiObject = gui;
         gui->SetUp(0);
         const auto press = [&](int key) {
-            gui->PostEvent(Key(key));
+            gui->PostEvent(Key(key, 0, 0));
             gui->ProcessEvents(true);
             for (int i = 0; i < 5; ++i) Yield();  // F12 aborts in a fiber of its own
         };
@@ -446,7 +446,7 @@ TEST_F(GuiTest, ASwitchReplacesInPlaceAndFlushesStalePointerInput) {
     gui->SwitchScreen(first, 0);
     gui->PostEvent(At(E_MOUSE, 5, 5, 0x1100));  // a button state: stale
     gui->PostEvent(At(E_MOUSE, 6, 6, 0));       // a plain move: kept
-    gui->PostEvent(Key(kAltA));
+    gui->PostEvent(Key(kAltA, 0, 0));
     ScreenSet second;
     second.mainWindow = other;
     gui->SwitchScreen(second, 0);

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "PC/toolkit/manager/tests/managertestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace mtk;
+using namespace tkt;
 using Lines = std::vector<std::string>;
 
 namespace {
@@ -391,14 +391,14 @@ TEST(WindowManagerEvents, AltLetterOpensTheMenuBarItem) {
     tk.manager->Add(bar);
     tk.manager->Add(a);
     Log().clear();
-    const UI_EVENT altF = Key(0x2100, kShiftAlt);
+    const UI_EVENT altF = Key(0x2100, kShiftAlt, 0);
     EXPECT_EQ(tk.manager->Event(altF), S_UNKNOWN);
     EXPECT_EQ(tk.manager->Front(), bar);
     EXPECT_EQ(LinesOf("Bar").back(), "Bar:E_KEY");
 
     // A letter no item has leaves the order alone.
     tk.manager->Add(a);
-    tk.manager->Event(Key(0x2200, kShiftAlt));
+    tk.manager->Event(Key(0x2200, kShiftAlt, 0));
     EXPECT_EQ(tk.manager->Front(), a);
 }
 
@@ -415,7 +415,7 @@ TEST(WindowManagerEvents, ATrackerGetsKeysAndPointerFirst) {
     LogWindow* a = tk.Window("A", kA);
     tk.manager->Add(a);
     tk.manager->SetTracker(&drag);
-    EXPECT_EQ(tk.manager->Event(Key(0x1E61)), 77);
+    EXPECT_EQ(tk.manager->Event(Key(0x1E61, 0, 0)), 77);
     EXPECT_EQ(tk.manager->Event(At(E_MOUSE, 5, 5, 0x1100)), 77);
     EXPECT_EQ(tk.manager->Event(UI_EVENT(S_REDISPLAY, 0)), S_REDISPLAY);
     // Taking a window down ends the drag first.

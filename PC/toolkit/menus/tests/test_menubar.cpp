@@ -1,6 +1,6 @@
-#include "PC/toolkit/menus/tests/menustest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace mnt;
+using namespace tkt;
 
 namespace {
 
@@ -15,7 +15,7 @@ protected:
         static const MenuItemSpec file[] = {
             {1, &Choose, "&Open", 0}, {2, &Choose, "&Save\tCtrl+S", 0}, {0, nullptr, nullptr, 0}};
         static const MenuItemSpec tools[] = {{3, &Choose, "O&ptions", 0}, {0, nullptr, nullptr, 0}};
-        window = new (ToolkitHeap()) TestWindow(Region{0, 0, 639, 479});
+        window = new (ToolkitHeap()) PlainWindow(Region{0, 0, 639, 479});
         menuBar = new (ToolkitHeap()) UI_MENU_BAR(0, bar);
         fileItem = static_cast<UI_PULL_DOWN_ITEM*>(menuBar->UI_NODELIST::First());
         for (const MenuItemSpec* r = file; r->text; ++r)
@@ -34,7 +34,7 @@ protected:
         Dispatch(Pointer(kPress, item->screenRegion.left + 3, item->screenRegion.top + 3));
     }
 
-    TestWindow* window = nullptr;
+    PlainWindow* window = nullptr;
     UI_MENU_BAR* menuBar = nullptr;
     UI_PULL_DOWN_ITEM* fileItem = nullptr;
     UI_PULL_DOWN_ITEM* viewItem = nullptr;

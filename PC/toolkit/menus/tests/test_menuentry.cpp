@@ -1,10 +1,10 @@
 #include <array>
 
-#include "PC/toolkit/menus/tests/menustest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 
-using namespace mnt;
+using namespace tkt;
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PC/toolkit/dialog/dialog.h"
-#include "PC/toolkit/menus/tests/menustest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace mnt;
+using namespace tkt;
 
 namespace {
 
@@ -138,7 +138,7 @@ TEST_F(MenusPopupTest, AClickOnAnEntryChoosesIt) {
 }
 
 TEST_F(MenusPopupTest, TheReleaseOfThePressThatOpenedTheMenuLeavesItOpen) {
-    auto* owner = new (ToolkitHeap()) TestWindow(Region{0, 0, 300, 30}, AF_KEEP);
+    auto* owner = new (ToolkitHeap()) PlainWindow(Region{0, 0, 300, 30}, AF_KEEP);
     owned.emplace_back(owner);
     manager->Add(owner);
     UI_POPUP_MENU* menu = Menu({"&Restore", "&Move"});
@@ -213,7 +213,7 @@ TEST_F(MenusPopupTest, ASortedMenuKeepsItsEntriesInTextOrder) {
 // ---- The window frame's system menu ------------------------------------------------------------
 
 TEST_F(MenusPopupTest, TheSystemMenuIsAPopUpMenuWhoseCloseEntryClosesTheWindow) {
-    auto* window = new (ToolkitHeap()) TestWindow(Region{100, 100, 399, 299});
+    auto* window = new (ToolkitHeap()) PlainWindow(Region{100, 100, 399, 299});
     auto* system = new (ToolkitHeap()) UI_SYSTEM_BUTTON(SYF_GENERIC);
     window->AddObject(system);
     manager->Add(window);

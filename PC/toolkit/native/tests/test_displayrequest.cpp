@@ -8,13 +8,13 @@
 #include <thread>
 
 #include "PC/toolkit/native/displayrequest.h"
-#include "nativetest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "platform/ui/font.h"
 #include "platform/ui/guithread.h"
 #include "platform/ui/window.h"
 
-namespace ui = platform::ui;
-using namespace nativetest;
+namespace pui = platform::ui;
+using namespace tkt;
 
 TEST(DisplayRequestTest, ThreadStartsOnceAndForeignCodesDoNothing) {
     StartGuiThread();  // whatever an earlier test did
@@ -59,8 +59,8 @@ TEST(DisplayRequestTest, ScreenWithoutPlacementOpensAt0x0With640x480) {
     EXPECT_EQ(p.width, 640);
     EXPECT_EQ(p.height, 480);
     EXPECT_EQ(p.state, 0);
-    ui::Point c{3, 3};
-    ui::ClientToScreen(screen->Handle(), c);
+    pui::Point c{3, 3};
+    pui::ClientToScreen(screen->Handle(), c);
     QWindow* qw = QGuiApplication::topLevelAt(QPoint(c.x, c.y));
     ASSERT_NE(qw, nullptr);
     EXPECT_EQ(qw->minimumSize(), QSize(320 - screen->FrameWidth(), 240 - screen->FrameHeight()));
@@ -95,7 +95,7 @@ TEST(DisplayRequestTest, DestroyForgetsTheWindowBeforeDeletingIt) {
     r.window = h;
     EXPECT_EQ(DisplayRequest(&r), 1);
     EXPECT_EQ(ScreenWindowObject(), nullptr);
-    EXPECT_FALSE(ui::IsWindow(h));
+    EXPECT_FALSE(pui::IsWindow(h));
     EXPECT_EQ(WindowObjectOf(h), nullptr);
     // Requests on the gone handle do nothing.
     r.code = DR_PRINT_DIALOG;
@@ -109,7 +109,7 @@ TEST(DisplayRequestTest, DestroyForgetsTheWindowBeforeDeletingIt) {
 }
 
 TEST(DisplayRequestTest, WindowWithoutObjectAnswersZero) {
-    const ui::WindowHandle plain = ui::CreateTopLevelWindow(ui::WindowParams{});
+    const pui::WindowHandle plain = pui::CreateTopLevelWindow(pui::WindowParams{});
     ASSERT_NE(plain, 0u);
     TakeKeyRecord k;
     k.code = DR_TAKE_KEY;
@@ -119,7 +119,7 @@ TEST(DisplayRequestTest, WindowWithoutObjectAnswersZero) {
     r.code = DR_WINDOW_DESTROY;
     r.window = plain;
     EXPECT_EQ(DisplayRequest(&r), 0);  // the call finds no object
-    ui::DestroyWindow(plain);
+    pui::DestroyWindow(plain);
 }
 
 TEST(DisplayRequestTest, CreateAndDestroyFromTheCoreThreadWaitOnTheGuiThread) {
@@ -157,13 +157,13 @@ TEST(DisplayRequestTest, FixedPitchFontWithoutLucidaConsoleIsStillFixed) {
     f.fixedPitch = 1;
     DisplayRequest(&f);
     ASSERT_NE(f.window, 0u);
-    EXPECT_TRUE(ui::FontIsFixedPitch(f.window));
+    EXPECT_TRUE(pui::FontIsFixedPitch(f.window));
     FontCreateRecord v;
     v.code = DR_FONT_CREATE;
     v.height = 13;
     DisplayRequest(&v);
     ASSERT_NE(v.window, 0u);
-    EXPECT_FALSE(ui::FontIsFixedPitch(v.window));
+    EXPECT_FALSE(pui::FontIsFixedPitch(v.window));
 
     // A width table the way the display fills it: one request per character.
     ScreenWindow* screen = MakeScreen();
@@ -205,7 +205,7 @@ TEST(DisplayRequestTest, FixedPitchFontWithoutLucidaConsoleIsStillFixed) {
     del.code = DR_FONT_DELETE;
     del.window = f.window;
     DisplayRequest(&del);
-    EXPECT_FALSE(ui::FontExists(f.window));
+    EXPECT_FALSE(pui::FontExists(f.window));
     del.window = v.window;
     DisplayRequest(&del);
 }

@@ -13,14 +13,14 @@
 #include "PC/toolkit/native/imagewindow.h"
 #include "PC/toolkit/native/instancelink.h"
 #include "PC/toolkit/native/keytranslate.h"
-#include "nativetest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "platform/ui/font.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/printing.h"
 #include "platform/ui/window.h"
 
-namespace ui = platform::ui;
-using namespace nativetest;
+namespace pui = platform::ui;
+using namespace tkt;
 
 namespace {
 
@@ -28,14 +28,14 @@ namespace {
 struct Journal {
     std::vector<std::string> calls;
     std::string document;
-    ui::Rect target;
-    ui::BgrxEntry overlayWhileDrawing{};
-    ui::PrinterSettings opened;
+    pui::Rect target;
+    pui::BgrxEntry overlayWhileDrawing{};
+    pui::PrinterSettings opened;
 };
 
-class FakeDevice : public ui::PrintDevice {
+class FakeDevice : public pui::PrintDevice {
 public:
-    FakeDevice(Journal& j, int w, int h, bool failStartPage, bool failEndPage, std::unique_ptr<ui::PrintDevice> real)
+    FakeDevice(Journal& j, int w, int h, bool failStartPage, bool failEndPage, std::unique_ptr<pui::PrintDevice> real)
         : j_(j), w_(w), h_(h), failStartPage_(failStartPage), failEndPage_(failEndPage), real_(std::move(real)) {}
     bool StartDocument(const char* name) override {
         j_.calls.push_back("StartDocument");
@@ -49,7 +49,7 @@ public:
     }
     int PageWidth() const override { return w_; }
     int PageHeight() const override { return h_; }
-    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const ui::BgrxEntry* t, const ui::Rect& r) override {
+    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const pui::BgrxEntry* t, const pui::Rect& r) override {
         j_.calls.push_back("Draw");
         j_.target = r;
         j_.overlayWhileDrawing = t[250];
@@ -73,23 +73,23 @@ private:
     Journal& j_;
     int w_, h_;
     bool failStartPage_, failEndPage_;
-    std::unique_ptr<ui::PrintDevice> real_;
+    std::unique_ptr<pui::PrintDevice> real_;
 };
 
-class FakeBackend : public ui::PrintBackend {
+class FakeBackend : public pui::PrintBackend {
 public:
     std::string DefaultPrinterName() override { return defaultName; }
-    bool PrinterDefaults(const std::string& name, ui::PrinterSettings& s) override {
+    bool PrinterDefaults(const std::string& name, pui::PrinterSettings& s) override {
         if (name != "Lab Printer") return false;
-        s = ui::PrinterSettings{};
+        s = pui::PrinterSettings{};
         s.name = name;
         return true;
     }
-    std::unique_ptr<ui::PrintDevice> OpenPrinter(const ui::PrinterSettings& s) override {
+    std::unique_ptr<pui::PrintDevice> OpenPrinter(const pui::PrinterSettings& s) override {
         journal.opened = s;
         return MakeDevice();
     }
-    ui::PrintDialogEnd RunPrintDialog(ui::PrintDialogRequest& request, std::unique_ptr<ui::PrintDevice>& device) override {
+    pui::PrintDialogEnd RunPrintDialog(pui::PrintDialogRequest& request, std::unique_ptr<pui::PrintDevice>& device) override {
         lastRequest = request;
         if (request.onStart) request.onStart();
         stateWhileOpen = image ? image->PrintState() : -1;
@@ -99,13 +99,13 @@ public:
             stateAfterAutoProgram = image ? image->PrintState() : -1;
         }
         request.settings.copies = 3;
-        if (!print) return ui::PrintDialogEnd::cancel;
+        if (!print) return pui::PrintDialogEnd::cancel;
         device = MakeDevice();
-        return ui::PrintDialogEnd::print;
+        return pui::PrintDialogEnd::print;
     }
-    std::unique_ptr<ui::PrintDevice> MakeDevice() {
-        std::unique_ptr<ui::PrintDevice> real;
-        if (!pdfPath.empty()) real = ui::MakePdfPrintDevice(pdfPath, pageW, pageH, 300);
+    std::unique_ptr<pui::PrintDevice> MakeDevice() {
+        std::unique_ptr<pui::PrintDevice> real;
+        if (!pdfPath.empty()) real = pui::MakePdfPrintDevice(pdfPath, pageW, pageH, 300);
         return std::make_unique<FakeDevice>(journal, pageW, pageH, failStartPage, failEndPage, std::move(real));
     }
 
@@ -120,7 +120,7 @@ public:
     std::function<void()> whileOpen;
     int stateWhileOpen = -1;
     int stateAfterAutoProgram = -1;
-    ui::PrintDialogRequest lastRequest;
+    pui::PrintDialogRequest lastRequest;
     Journal journal;
 };
 
@@ -132,15 +132,15 @@ protected:
         image = MakeImage();
         ASSERT_NE(image, nullptr);
         backend.image = image;
-        ui::SetPrintBackend(&backend);
+        pui::SetPrintBackend(&backend);
         Spin(20);
         DrainKeys(screen->Keys());
     }
     void TearDown() override {
-        ui::SetPrintBackend(nullptr);
+        pui::SetPrintBackend(nullptr);
         Destroy(image);
         Destroy(screen);
-        ui::ClearKeyState();
+        pui::ClearKeyState();
     }
     ScreenWindow* screen = nullptr;
     ImageWindow* image = nullptr;
@@ -178,7 +178,7 @@ TEST_F(ImageWindowTest, CreateHandsOutTheMemoryAndTheColourTable) {
     r.pixels[-32 * 1024] = 1;
     r.pixels[799 * 1024 + 1023] = 1;
     int w = 0, hh = 0;
-    ui::GetClientSize(r.window, w, hh);
+    pui::GetClientSize(r.window, w, hh);
     EXPECT_EQ(w, 1024);
     EXPECT_EQ(hh, 768);
     backend.image = image;
@@ -194,15 +194,15 @@ TEST_F(ImageWindowTest, InvalidateCountsRowsFromTheBottom) {
     r.lowY = 0;
     r.highY = 0;
     DisplayRequest(&r);
-    EXPECT_TRUE(SpinUntil([&] { return image->LastPaint() == (ui::Rect{10, 767, 21, 768}); }));
+    EXPECT_TRUE(SpinUntil([&] { return image->LastPaint() == (pui::Rect{10, 767, 21, 768}); }));
     r.lowY = 100;
     r.highY = 199;
     DisplayRequest(&r);
-    EXPECT_TRUE(SpinUntil([&] { return image->LastPaint() == (ui::Rect{10, 568, 21, 668}); }));
+    EXPECT_TRUE(SpinUntil([&] { return image->LastPaint() == (pui::Rect{10, 568, 21, 668}); }));
 }
 
 TEST_F(ImageWindowTest, TextAtYZeroSitsOnTheBottomRow) {
-    const ui::FontHandle f = ui::CreateFontByHeight(14, false);
+    const pui::FontHandle f = pui::CreateFontByHeight(14, false);
     ImageTextRecord t;
     t.code = DR_IMAGE_TEXT;
     t.window = image->Handle();
@@ -214,7 +214,7 @@ TEST_F(ImageWindowTest, TextAtYZeroSitsOnTheBottomRow) {
     t.backIndex = 3;
     t.opaque = 1;
     DisplayRequest(&t);
-    const ui::TextSize size = ui::MeasureText(f, "Hg", 2);
+    const pui::TextSize size = pui::MeasureText(f, "Hg", 2);
     std::uint8_t* px = image->Pixels();
     EXPECT_EQ(px[767 * 1024 + 100] == 250 || px[767 * 1024 + 100] == 3, true);
     EXPECT_EQ(px[(767 - size.height) * 1024 + 100], 0);  // just above the box
@@ -230,37 +230,37 @@ TEST_F(ImageWindowTest, TextAtYZeroSitsOnTheBottomRow) {
     // On the screen window the request does nothing.
     t.window = screen->Handle();
     EXPECT_EQ(DisplayRequest(&t), 0);
-    ui::DeleteFont(f);
+    pui::DeleteFont(f);
 }
 
 TEST_F(ImageWindowTest, MoveSnapsTheLeftEdgeThenTellsTheCompanion) {
     EXPECT_EQ(ImageWindow::SnappedLeft(101), 104);
     EXPECT_EQ(ImageWindow::SnappedLeft(104), 108);
-    struct Companion : ui::MessageHandler {
-        std::intptr_t OnMessage(ui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) override {
-            if (m == ui::msgCommand && w == kImageMoved) ++moved;
+    struct Companion : pui::MessageHandler {
+        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) override {
+            if (m == pui::msgCommand && w == kImageMoved) ++moved;
             return 0;
         }
         int moved = 0;
     } companion;
-    const ui::WindowHandle c = ui::CreateTopLevelWindow(ui::WindowParams{});
-    ui::SetHandler(c, &companion);
-    ui::SendMessage(image->Handle(), ui::msgCommand, kSetCompanion, static_cast<std::intptr_t>(c));
+    const pui::WindowHandle c = pui::CreateTopLevelWindow(pui::WindowParams{});
+    pui::SetHandler(c, &companion);
+    pui::SendMessage(image->Handle(), pui::msgCommand, kSetCompanion, static_cast<std::intptr_t>(c));
     EXPECT_EQ(image->Companion(), c);
-    ui::MoveWindow(image->Handle(), 101, 50);
-    ui::Rect outer;
-    EXPECT_TRUE(SpinUntil([&] { return ui::GetWindowRect(image->Handle(), outer) && outer.left == 104; }));
+    pui::MoveWindow(image->Handle(), 101, 50);
+    pui::Rect outer;
+    EXPECT_TRUE(SpinUntil([&] { return pui::GetWindowRect(image->Handle(), outer) && outer.left == 104; }));
     EXPECT_EQ(outer.top, 50);
     EXPECT_TRUE(SpinUntil([&] { return companion.moved > 0; }));
-    ui::SetHandler(c, nullptr);
-    ui::DestroyWindow(c);
+    pui::SetHandler(c, nullptr);
+    pui::DestroyWindow(c);
 }
 
 TEST_F(ImageWindowTest, KeysAndClosingGoToTheScreenWindow) {
-    ui::SendMessage(image->Handle(), ui::msgKeyDown, ui::vk::left, 0);
-    ui::SendMessage(image->Handle(), ui::msgKeyDown, 'A', 0);  // ignored
-    ui::SendMessage(image->Handle(), ui::msgClose, 0, 0);
-    EXPECT_TRUE(ui::IsWindow(image->Handle()));
+    pui::SendMessage(image->Handle(), pui::msgKeyDown, pui::vk::left, 0);
+    pui::SendMessage(image->Handle(), pui::msgKeyDown, 'A', 0);  // ignored
+    pui::SendMessage(image->Handle(), pui::msgClose, 0, 0);
+    EXPECT_TRUE(pui::IsWindow(image->Handle()));
     std::vector<KeyEntry> keys;
     SpinUntil([&] {
         for (const KeyEntry& k : DrainKeys(screen->Keys())) keys.push_back(k);
@@ -273,15 +273,15 @@ TEST_F(ImageWindowTest, KeysAndClosingGoToTheScreenWindow) {
 }
 
 TEST(PrintScalingTest, ImageKeepsItsAspectAtTheTopLeft) {
-    EXPECT_EQ(ImageWindow::PrintedArea(2400, 3300), (ui::Rect{0, 0, 2400, 1800}));
-    EXPECT_EQ(ImageWindow::PrintedArea(3300, 2400), (ui::Rect{0, 0, 3200, 2400}));
-    EXPECT_EQ(ImageWindow::PrintedArea(1024, 768), (ui::Rect{0, 0, 1024, 768}));
+    EXPECT_EQ(ImageWindow::PrintedArea(2400, 3300), (pui::Rect{0, 0, 2400, 1800}));
+    EXPECT_EQ(ImageWindow::PrintedArea(3300, 2400), (pui::Rect{0, 0, 3200, 2400}));
+    EXPECT_EQ(ImageWindow::PrintedArea(1024, 768), (pui::Rect{0, 0, 1024, 768}));
 }
 
 TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
     backend.pdfPath = std::string(::testing::TempDir()) + "image" + std::to_string(::getpid()) + ".pdf";
-    image->ColourTable()[250] = ui::BgrxEntry{0x10, 0x20, 0x30, 0};
-    ui::SendMessage(image->Handle(), ui::msgKeyUp, ui::vk::snapshot, 0);
+    image->ColourTable()[250] = pui::BgrxEntry{0x10, 0x20, 0x30, 0};
+    pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
     EXPECT_FALSE(backend.lastRequest.autoProgramButton);
     EXPECT_EQ(backend.lastRequest.owner, image->Handle());
     EXPECT_EQ(backend.lastRequest.centreOn, screen->Handle());
@@ -290,7 +290,7 @@ TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
     EXPECT_EQ(backend.journal.calls,
               (std::vector<std::string>{"StartDocument", "StartPage", "Draw", "EndPage", "EndDocument"}));
     EXPECT_EQ(backend.journal.document, "Corvane Image");
-    EXPECT_EQ(backend.journal.target, (ui::Rect{0, 0, 2400, 1800}));
+    EXPECT_EQ(backend.journal.target, (pui::Rect{0, 0, 2400, 1800}));
     // Overlay colours inverted while printing, restored after.
     EXPECT_EQ(backend.journal.overlayWhileDrawing.blue, 0xEF);
     EXPECT_EQ(backend.journal.overlayWhileDrawing.red, 0xCF);
@@ -306,12 +306,12 @@ TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
 
 TEST_F(ImageWindowTest, AFailedPageCancelsTheJob) {
     backend.failStartPage = true;
-    ui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
+    pui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
     EXPECT_EQ(backend.journal.calls, (std::vector<std::string>{"StartDocument", "StartPage", "AbortDocument"}));
     backend.journal.calls.clear();
     backend.failStartPage = false;
     backend.failEndPage = true;
-    ui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
+    pui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
     EXPECT_EQ(backend.journal.calls,
               (std::vector<std::string>{"StartDocument", "StartPage", "Draw", "EndPage", "AbortDocument"}));
     EXPECT_EQ(image->ColourTable()[250].blue, 0);  // restored after the failure too
@@ -320,13 +320,13 @@ TEST_F(ImageWindowTest, AFailedPageCancelsTheJob) {
 TEST_F(ImageWindowTest, NoDefaultPrinterShowsTheBoxAndTheDebugLine) {
     static std::string box;
     box.clear();
-    ui::SetMessageBoxHook([](ui::WindowHandle, const char* text, const char* caption) {
+    pui::SetMessageBoxHook([](pui::WindowHandle, const char* text, const char* caption) {
         box = std::string(caption) + "|" + text;
     });
     backend.defaultName.clear();
     DebugCapture log;
-    ui::SendMessage(image->Handle(), ui::msgKeyUp, ui::vk::snapshot, 0);
-    ui::SetMessageBoxHook(nullptr);
+    pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
+    pui::SetMessageBoxHook(nullptr);
     EXPECT_EQ(box, "Printer Error|Default Printer Not Found!");
     EXPECT_EQ(log.Count("\nPrinter Error: Default Printer Not Found!"), 1);
     EXPECT_TRUE(backend.journal.calls.empty());
@@ -395,24 +395,24 @@ TEST_F(ImageWindowTest, PrintWithGivenSettingsThenReportsDone) {
 }
 
 TEST_F(ImageWindowTest, PrintOrderGoesToAVisiblePrintTarget) {
-    struct Target : ui::MessageHandler {
-        std::intptr_t OnMessage(ui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t p) override {
-            if (m == ui::msgCommand && w == kPrintOrderCommand) order = *reinterpret_cast<const PrinterSettingsBlock*>(p);
+    struct Target : pui::MessageHandler {
+        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t p) override {
+            if (m == pui::msgCommand && w == kPrintOrderCommand) order = *reinterpret_cast<const PrinterSettingsBlock*>(p);
             return 0;
         }
         PrinterSettingsBlock order;
     } target;
-    const ui::WindowHandle t = ui::CreateTopLevelWindow(ui::WindowParams{});
-    ui::SetHandler(t, &target);
-    ui::SendMessage(image->Handle(), ui::msgCommand, kSetPrintTarget, static_cast<std::intptr_t>(t));
-    ui::SendMessage(image->Handle(), ui::msgKeyUp, ui::vk::snapshot, 0);
+    const pui::WindowHandle t = pui::CreateTopLevelWindow(pui::WindowParams{});
+    pui::SetHandler(t, &target);
+    pui::SendMessage(image->Handle(), pui::msgCommand, kSetPrintTarget, static_cast<std::intptr_t>(t));
+    pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
     EXPECT_TRUE(SpinUntil([&] { return target.order.copies == 3; }));
     EXPECT_STREQ(target.order.name, "Lab Printer");
     EXPECT_TRUE(backend.journal.calls.empty());
     // A hidden target: the image window prints itself.
-    ui::ShowWindow(t, ui::ShowCommand::hide);
-    ui::SendMessage(image->Handle(), ui::msgKeyUp, ui::vk::snapshot, 0);
+    pui::ShowWindow(t, pui::ShowCommand::hide);
+    pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
     EXPECT_EQ(backend.journal.calls.size(), 5u);
-    ui::SetHandler(t, nullptr);
-    ui::DestroyWindow(t);
+    pui::SetHandler(t, nullptr);
+    pui::DestroyWindow(t);
 }

@@ -18,11 +18,11 @@
 
 #include "PC/toolkit/native/instancelink.h"
 #include "PC/toolkit/native/keytranslate.h"
-#include "nativetest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "platform/ui/window.h"
 
-namespace ui = platform::ui;
-using namespace nativetest;
+namespace pui = platform::ui;
+using namespace tkt;
 
 namespace {
 
@@ -117,7 +117,7 @@ protected:
         if (out != nullptr) *out = r.sharedBlockOut;
         return r;
     }
-    void Timer(int id) { ui::SendMessage(screen->Handle(), ui::msgTimer, static_cast<std::uintptr_t>(id), 0); }
+    void Timer(int id) { pui::SendMessage(screen->Handle(), pui::msgTimer, static_cast<std::uintptr_t>(id), 0); }
     std::vector<KeyEntry> Commands() {
         std::vector<KeyEntry> out;
         for (const KeyEntry& k : DrainKeys(screen->Keys())) {
@@ -226,7 +226,7 @@ TEST_F(InstanceLinkTest, TheWaitDoesNotHoldTheGuiThread) {
     });
     // While the core waits, the GUI thread keeps handling messages.
     Spin(30);
-    ui::PostMessage(screen->Handle(), ui::msgCommand, kCommandE109, 5);
+    pui::PostMessage(screen->Handle(), pui::msgCommand, kCommandE109, 5);
     bool relayed = false;
     EXPECT_TRUE(SpinUntil([&] {
         for (const KeyEntry& k : DrainKeys(screen->Keys())) relayed = relayed || IsResult(k, kCommandE109, 5);
@@ -250,7 +250,7 @@ TEST_F(InstanceLinkTest, SecondInstanceAttachesHidesAndAnswers) {
     EXPECT_EQ(link.Role(), 2);
     EXPECT_EQ(first.SecondInstanceWindow(), kOwn);
     EXPECT_TRUE(link.IsSecondInstanceWindow());
-    EXPECT_FALSE(ui::IsWindowVisible(screen->Handle()));
+    EXPECT_FALSE(pui::IsWindowVisible(screen->Handle()));
     EXPECT_EQ(link.WatchdogTimer(), kSecondWatchdogTimer);
     auto commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
@@ -258,14 +258,14 @@ TEST_F(InstanceLinkTest, SecondInstanceAttachesHidesAndAnswers) {
 
     // Run commands from the recorded first instance only.
     event.Set();
-    log->Arrive(556, ui::msgCommand, kCommandRun);
+    log->Arrive(556, pui::msgCommand, kCommandRun);
     EXPECT_TRUE(Commands().empty());
-    log->Arrive(555, ui::msgCommand, kCommandRun);
+    log->Arrive(555, pui::msgCommand, kCommandRun);
     commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(IsResult(commands[0], kInstanceSelector, kResultRun));
     EXPECT_FALSE(event.Wait(0));  // reset by the run command
-    log->Arrive(555, ui::msgCommand, kCommandPurge);
+    log->Arrive(555, pui::msgCommand, kCommandPurge);
     commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(IsResult(commands[0], kInstanceSelector, kResultPurge));
@@ -279,7 +279,7 @@ TEST_F(InstanceLinkTest, SecondInstanceAttachesHidesAndAnswers) {
     EXPECT_TRUE(event.Wait(0));
 
     // Closing the second instance's window.
-    ui::SendMessage(screen->Handle(), ui::msgClose, 0, 0);
+    pui::SendMessage(screen->Handle(), pui::msgClose, 0, 0);
     commands = Commands();
     ASSERT_EQ(commands.size(), 2u);
     EXPECT_TRUE(IsResult(commands[0], kInstanceSelector, kResultClosing));
@@ -323,26 +323,26 @@ TEST_F(InstanceLinkTest, FirstInstanceHearsTheFinishedReportAndStops) {
     Request(kRequestAttach, 1);
     screen->Link().Block().SetSecondInstanceWindow(777);
     log->alive.insert(777);
-    log->Arrive(777, ui::msgCommand, kCommandFinished);
-    log->Arrive(777, ui::msgCommand, 0xE10A);  // not a link command
+    log->Arrive(777, pui::msgCommand, kCommandFinished);
+    log->Arrive(777, pui::msgCommand, 0xE10A);  // not a link command
     auto commands = Commands();
     ASSERT_EQ(commands.size(), 1u);
     EXPECT_TRUE(IsResult(commands[0], kInstanceSelector, kResultFinished));
 
     Request(kRequestStop, 1);
     EXPECT_EQ(log->hostEnded, 1);
-    EXPECT_EQ(log->Posts(777, ui::msgClose), 0);  // the close is a message of its own
+    EXPECT_EQ(log->Posts(777, pui::msgClose), 0);  // the close is a message of its own
     {
         std::lock_guard<std::mutex> lock(log->mutex);
         ASSERT_FALSE(log->posts.empty());
-        EXPECT_EQ(std::get<1>(log->posts.back()), ui::msgClose);
+        EXPECT_EQ(std::get<1>(log->posts.back()), pui::msgClose);
     }
     EXPECT_FALSE(screen->Link().Block().IsMapped());
 }
 
 TEST_F(InstanceLinkTest, RelayedCommandsAndForwardedKeys) {
-    ui::SendMessage(screen->Handle(), ui::msgCommand, kCommandAutoProgram, 1);
-    ui::SendMessage(screen->Handle(), ui::msgCommand, KEY_FORWARDED, ui::vk::up);
+    pui::SendMessage(screen->Handle(), pui::msgCommand, kCommandAutoProgram, 1);
+    pui::SendMessage(screen->Handle(), pui::msgCommand, KEY_FORWARDED, pui::vk::up);
     const auto keys = DrainKeys(screen->Keys());
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_TRUE(IsResult(keys[0], kCommandAutoProgram, 1));
@@ -411,7 +411,7 @@ TEST(SocketPeersTest, OnlyTheAcceptedSenderIsHeard) {
     std::vector<std::uint32_t> words;
     std::atomic<std::uint32_t> accepted{0};
     ASSERT_TRUE(peers->Open([&](std::uint32_t m, std::uint32_t w, std::uint32_t) {
-        if (m == ui::msgCommand) words.push_back(w);
+        if (m == pui::msgCommand) words.push_back(w);
     }, [&](std::uint32_t sender) { return sender == accepted.load(); }));
     const std::string path = InstanceSocketPath(peers->OwnId(), dir);
     struct stat st{};
@@ -438,9 +438,9 @@ TEST(SocketPeersTest, OnlyTheAcceptedSenderIsHeard) {
     EXPECT_EQ(words[0], 5006u);
 
     // Posting to an instance that does not exist fails.
-    EXPECT_FALSE(peers->Post(999999, ui::msgCommand, kCommandPing, 0));
-    EXPECT_FALSE(peers->Post(0, ui::msgCommand, kCommandPing, 0));
-    EXPECT_TRUE(peers->Post(peers->OwnId(), ui::msgCommand, kCommandPing, 0));  // sent; not accepted
+    EXPECT_FALSE(peers->Post(999999, pui::msgCommand, kCommandPing, 0));
+    EXPECT_FALSE(peers->Post(0, pui::msgCommand, kCommandPing, 0));
+    EXPECT_TRUE(peers->Post(peers->OwnId(), pui::msgCommand, kCommandPing, 0));  // sent; not accepted
     Spin(30);
     EXPECT_EQ(words.size(), 1u);
     peers->Close();

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "PC/toolkit/tests/screentestkit.h"
 #include "System/sysman.h"
-#include "nativetest.h"
 #include "platform/ui/keyboard.h"
 
 namespace vk = platform::ui::vk;
-using nativetest::HeldKeys;
+using tkt::HeldKeys;
 
 namespace {
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "PC/toolkit/native/nativedraw.h"
-#include "nativetest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "platform/ui/font.h"
 #include "platform/ui/surface.h"
 
-namespace ui = platform::ui;
-using namespace nativetest;
+namespace pui = platform::ui;
+using namespace tkt;
 
 namespace {
 
@@ -33,9 +33,9 @@ protected:
         store = screen->DrawSurface();
         ASSERT_NE(store, nullptr);
         // A background that shows XOR damage.
-        ui::Canvas c(*store);
+        pui::Canvas c(*store);
         for (int y = 0; y < 150; ++y) {
-            for (int x = 0; x < 200; ++x) c.SetPixel(x, y, ui::MakeColourRef(x, y, (x * 3 + y) & 0xFF));
+            for (int x = 0; x < 200; ++x) c.SetPixel(x, y, pui::MakeColourRef(x, y, (x * 3 + y) & 0xFF));
         }
     }
     void TearDown() override {
@@ -82,7 +82,7 @@ protected:
         return out;
     }
     ScreenWindow* screen = nullptr;
-    std::shared_ptr<ui::Surface> store;
+    std::shared_ptr<pui::Surface> store;
 };
 
 }  // namespace
@@ -203,13 +203,13 @@ TEST_F(DrawTest, EllipsePointsFromTheSineTable) {
     EXPECT_EQ(kEllipseSineTable[1], 871);
     EXPECT_EQ(kEllipseSineTable[9], 7071);
     EXPECT_EQ(kEllipseSineTable[18], 10000);
-    EXPECT_EQ(EllipsePoint(0, 100, 100, 50, 40), (ui::Point{150, 100}));
-    EXPECT_EQ(EllipsePoint(45, 100, 100, 50, 40), (ui::Point{135, 72}));
-    EXPECT_EQ(EllipsePoint(90, 100, 100, 50, 40), (ui::Point{100, 60}));
-    EXPECT_EQ(EllipsePoint(135, 100, 100, 50, 40), (ui::Point{65, 72}));
-    EXPECT_EQ(EllipsePoint(270, 100, 100, 50, 40), (ui::Point{100, 140}));
+    EXPECT_EQ(EllipsePoint(0, 100, 100, 50, 40), (pui::Point{150, 100}));
+    EXPECT_EQ(EllipsePoint(45, 100, 100, 50, 40), (pui::Point{135, 72}));
+    EXPECT_EQ(EllipsePoint(90, 100, 100, 50, 40), (pui::Point{100, 60}));
+    EXPECT_EQ(EllipsePoint(135, 100, 100, 50, 40), (pui::Point{65, 72}));
+    EXPECT_EQ(EllipsePoint(270, 100, 100, 50, 40), (pui::Point{100, 140}));
     // 359: T[(359 - 270) / 5] = T[17] = 9962; T[(360 - 359) / 5] = T[0].
-    EXPECT_EQ(EllipsePoint(359, 100, 100, 50, 40), (ui::Point{149, 100}));
+    EXPECT_EQ(EllipsePoint(359, 100, 100, 50, 40), (pui::Point{149, 100}));
     std::int32_t s = -450, e = -20;
     NormaliseEllipseAngles(s, e);
     EXPECT_EQ(s, 270);
@@ -222,25 +222,25 @@ TEST_F(DrawTest, EllipsePointsFromTheSineTable) {
 }
 
 TEST(RotationTest, MatricesOfTheRightAngles) {
-    const ui::Transform t0 = RotationTransform(0, 3, 4);
+    const pui::Transform t0 = RotationTransform(0, 3, 4);
     EXPECT_EQ(t0.m11, 1);
     EXPECT_EQ(t0.m12, 0);
     EXPECT_TRUE(std::signbit(t0.m21));
     EXPECT_EQ(t0.m22, 1);
     EXPECT_EQ(t0.dx, 3);
     EXPECT_EQ(t0.dy, 4);
-    const ui::Transform t90 = RotationTransform(90, 0, 0);
+    const pui::Transform t90 = RotationTransform(90, 0, 0);
     EXPECT_EQ(t90.m11, 0);
     EXPECT_EQ(t90.m12, 1);
     EXPECT_EQ(t90.m21, -1);
     EXPECT_EQ(t90.m22, 0);
-    const ui::Transform t180 = RotationTransform(180, 0, 0);
+    const pui::Transform t180 = RotationTransform(180, 0, 0);
     EXPECT_EQ(t180.m11, -1);
     EXPECT_EQ(t180.m22, -1);
-    const ui::Transform t270 = RotationTransform(270, 0, 0);
+    const pui::Transform t270 = RotationTransform(270, 0, 0);
     EXPECT_EQ(t270.m12, -1);
     EXPECT_EQ(t270.m21, 1);
-    const ui::Transform t30 = RotationTransform(30, 0, 0);
+    const pui::Transform t30 = RotationTransform(30, 0, 0);
     EXPECT_NEAR(t30.m11, std::sqrt(3.0) / 2, 1e-12);
     EXPECT_NEAR(t30.m12, 0.5, 1e-12);
     EXPECT_NEAR(t30.m21, -0.5, 1e-12);

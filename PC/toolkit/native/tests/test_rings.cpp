@@ -8,13 +8,13 @@
 
 #include "PC/toolkit/native/keytranslate.h"
 #include "PC/toolkit/native/nativewindow.h"
-#include "nativetest.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "platform/ui/keyboard.h"
 #include "platform/ui/window.h"
 
-namespace ui = platform::ui;
+namespace pui = platform::ui;
 namespace vk = platform::ui::vk;
-using namespace nativetest;
+using namespace tkt;
 
 namespace {
 
@@ -105,21 +105,21 @@ TEST_F(RingTest, MovesWithTheSameButtonsOverwriteTheNewest) {
 TEST_F(RingTest, ButtonChangesAreKeptAndAFullRingDropsTheOldest) {
     MouseRing ring;
     ring.Put(1, 1, 0, 0);
-    ring.Put(2, 2, ui::mkLButton, 0);  // press
-    ring.Put(3, 3, ui::mkLButton, 0);  // drag: replaces the press point, the button stays down
+    ring.Put(2, 2, pui::mkLButton, 0);  // press
+    ring.Put(3, 3, pui::mkLButton, 0);  // drag: replaces the press point, the button stays down
     ring.Put(4, 4, 0, 0);              // release
     int x, y, dx, dy, b, s;
     std::vector<int> buttons;
     while (ring.Take(x, y, dx, dy, b, s)) buttons.push_back(b);
-    EXPECT_EQ(buttons, (std::vector<int>{0, ui::mkLButton, 0}));
+    EXPECT_EQ(buttons, (std::vector<int>{0, pui::mkLButton, 0}));
     // A quick click between two takes is not lost either.
     ring.Put(5, 5, 0, 0);
-    ring.Put(5, 5, ui::mkLButton, 0);
+    ring.Put(5, 5, pui::mkLButton, 0);
     ring.Put(5, 5, 0, 0);
     ring.Put(6, 6, 0, 0);
     buttons.clear();
     while (ring.Take(x, y, dx, dy, b, s)) buttons.push_back(b);
-    EXPECT_EQ(buttons, (std::vector<int>{0, ui::mkLButton, 0, 0}));
+    EXPECT_EQ(buttons, (std::vector<int>{0, pui::mkLButton, 0, 0}));
     MouseRing full;
     // Alternating buttons: nothing is overwritten; the ring keeps the newest 15.
     for (int i = 0; i < 20; ++i) full.Put(i, i, static_cast<std::uint16_t>(i & 1), 0);
@@ -171,10 +171,10 @@ protected:
         RingTest::TearDown();
     }
     std::intptr_t Send(std::uint32_t m, std::uintptr_t w = 0, std::intptr_t p = 0) {
-        return ui::SendMessage(screen->Handle(), m, w, p);
+        return pui::SendMessage(screen->Handle(), m, w, p);
     }
     void Focus(bool on) {
-        Send(on ? ui::msgSetFocus : ui::msgKillFocus);
+        Send(on ? pui::msgSetFocus : pui::msgKillFocus);
         DrainKeys(screen->Keys());
     }
     ScreenWindow* screen = nullptr;
@@ -183,7 +183,7 @@ protected:
 TEST_F(ScreenInputTest, SizeAloneGivesAnEmptyDamageAtTheCorner) {
     int l, t, r, b;
     screen->Damage().Take(l, t, r, b);
-    Send(ui::msgSize, 0, ui::MakeParam(300, 200));
+    Send(pui::msgSize, 0, pui::MakeParam(300, 200));
     TakeDamageRecord rec;
     rec.code = DR_TAKE_DAMAGE;
     rec.window = screen->Handle();
@@ -199,12 +199,12 @@ TEST_F(ScreenInputTest, SizeAloneGivesAnEmptyDamageAtTheCorner) {
 TEST_F(ScreenInputTest, AltAloneAndAltWithAKey) {
     Focus(true);
     auto altDown = [&] {
-        ui::SetKeyDown(vk::lmenu, true);
-        Send(ui::msgSysKeyDown, vk::menu, ui::MakeKeyParam(0x38, false, true, false, false));
+        pui::SetKeyDown(vk::lmenu, true);
+        Send(pui::msgSysKeyDown, vk::menu, pui::MakeKeyParam(0x38, false, true, false, false));
     };
     auto altUp = [&] {
-        ui::SetKeyDown(vk::lmenu, false);
-        Send(ui::msgSysKeyUp, vk::menu, ui::MakeKeyParam(0x38, false, false, true, true));
+        pui::SetKeyDown(vk::lmenu, false);
+        Send(pui::msgSysKeyUp, vk::menu, pui::MakeKeyParam(0x38, false, false, true, true));
     };
     altDown();
     altUp();
@@ -213,7 +213,7 @@ TEST_F(ScreenInputTest, AltAloneAndAltWithAKey) {
     EXPECT_EQ(keys[0].keyCode, KEY_ALT_ALONE);
 
     altDown();
-    Send(ui::msgSysKeyDown, 'X', ui::MakeKeyParam(0x2D, false, true, false, false));
+    Send(pui::msgSysKeyDown, 'X', pui::MakeKeyParam(0x2D, false, true, false, false));
     altUp();
     keys = DrainKeys(screen->Keys());
     ASSERT_EQ(keys.size(), 1u);
@@ -223,12 +223,12 @@ TEST_F(ScreenInputTest, AltAloneAndAltWithAKey) {
 
 TEST_F(ScreenInputTest, SystemKeysWithoutFocusGoToTheDefault) {
     Focus(false);
-    ui::SetKeyDown(vk::lmenu, true);
-    Send(ui::msgSysKeyDown, 'X', ui::MakeKeyParam(0x2D, false, true, false, false));
+    pui::SetKeyDown(vk::lmenu, true);
+    Send(pui::msgSysKeyDown, 'X', pui::MakeKeyParam(0x2D, false, true, false, false));
     EXPECT_TRUE(DrainKeys(screen->Keys()).empty());
     // Plain keys still count.
-    ui::SetKeyDown(vk::lmenu, false);
-    Send(ui::msgKeyDown, vk::f1, 0);
+    pui::SetKeyDown(vk::lmenu, false);
+    Send(pui::msgKeyDown, vk::f1, 0);
     const auto keys = DrainKeys(screen->Keys());
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].keyCode, 0x3B00);
@@ -236,9 +236,9 @@ TEST_F(ScreenInputTest, SystemKeysWithoutFocusGoToTheDefault) {
 
 TEST_F(ScreenInputTest, CharactersAndPrintScreen) {
     Focus(true);
-    Send(ui::msgChar, '!');
-    Send(ui::msgChar, 'a');  // made by its key-down message already
-    Send(ui::msgKeyUp, vk::snapshot);
+    Send(pui::msgChar, '!');
+    Send(pui::msgChar, 'a');  // made by its key-down message already
+    Send(pui::msgKeyUp, vk::snapshot);
     const auto keys = DrainKeys(screen->Keys());
     ASSERT_EQ(keys.size(), 2u);
     EXPECT_EQ(keys[0].character, '!');
@@ -251,17 +251,17 @@ TEST_F(ScreenInputTest, MouseNeedsFocus) {
         int a, b, c, d, e, f;
         screen->Mouse().Take(a, b, c, d, e, f);
     }
-    Send(ui::msgMouseMove, 0, ui::MakeParam(10, 10));
+    Send(pui::msgMouseMove, 0, pui::MakeParam(10, 10));
     EXPECT_EQ(screen->Mouse().Count(), 0);
     Focus(true);
-    Send(ui::msgLButtonDblClk, ui::mkLButton, ui::MakeParam(12, 14));
+    Send(pui::msgLButtonDblClk, pui::mkLButton, pui::MakeParam(12, 14));
     TakeMouseRecord rec;
     rec.code = DR_TAKE_MOUSE;
     rec.window = screen->Handle();
     ASSERT_EQ(DisplayRequest(&rec), 1);
     EXPECT_EQ(rec.x, 12);
     EXPECT_EQ(rec.y, 14);
-    EXPECT_EQ(rec.buttons, ui::mkLButton | MouseRing::kLeftDouble);
+    EXPECT_EQ(rec.buttons, pui::mkLButton | MouseRing::kLeftDouble);
 }
 
 TEST_F(ScreenInputTest, FocusOutReleasesTheCaptureWithTwoResetMarkers) {
@@ -272,7 +272,7 @@ TEST_F(ScreenInputTest, FocusOutReleasesTheCaptureWithTwoResetMarkers) {
     cap.begin = 1;
     DisplayRequest(&cap);
     EXPECT_TRUE(screen->Mouse().captured.load());
-    Send(ui::msgKillFocus);
+    Send(pui::msgKillFocus);
     EXPECT_FALSE(screen->Mouse().captured.load());
     const auto keys = DrainKeys(screen->Keys());
     ASSERT_FALSE(keys.empty());
@@ -309,28 +309,28 @@ TEST_F(ScreenInputTest, CaptureAtAPointOutsideTheClientIsReleased) {
 }
 
 TEST_F(ScreenInputTest, CaptionZoneIsTheTopRight64By17) {
-    Send(ui::msgMove, 0, ui::MakeParam(50, 60));
-    Send(ui::msgSize, 0, ui::MakeParam(640, 480));
-    auto hit = [&](int cx, int cy) { return Send(ui::msgNcHitTest, 0, ui::MakeParam(50 + cx, 60 + cy)); };
-    EXPECT_EQ(hit(576, 0), ui::hitCaption);
-    EXPECT_EQ(hit(639, 16), ui::hitCaption);
-    EXPECT_EQ(hit(575, 0), ui::hitClient);
-    EXPECT_EQ(hit(600, 17), ui::hitClient);
-    EXPECT_EQ(hit(10, 5), ui::hitClient);
+    Send(pui::msgMove, 0, pui::MakeParam(50, 60));
+    Send(pui::msgSize, 0, pui::MakeParam(640, 480));
+    auto hit = [&](int cx, int cy) { return Send(pui::msgNcHitTest, 0, pui::MakeParam(50 + cx, 60 + cy)); };
+    EXPECT_EQ(hit(576, 0), pui::hitCaption);
+    EXPECT_EQ(hit(639, 16), pui::hitCaption);
+    EXPECT_EQ(hit(575, 0), pui::hitClient);
+    EXPECT_EQ(hit(600, 17), pui::hitClient);
+    EXPECT_EQ(hit(10, 5), pui::hitClient);
 }
 
 TEST_F(ScreenInputTest, CloseBecomesAKeyAndKeepsTheWindow) {
-    Send(ui::msgClose);
+    Send(pui::msgClose);
     const auto keys = DrainKeys(screen->Keys());
     ASSERT_EQ(keys.size(), 1u);
     EXPECT_EQ(keys[0].keyCode, KEY_CLOSE);
-    EXPECT_TRUE(ui::IsWindow(screen->Handle()));
+    EXPECT_TRUE(pui::IsWindow(screen->Handle()));
 }
 
 TEST_F(ScreenInputTest, RealKeyEventsReachTheRing) {
     QWindow* qw = nullptr;
-    ui::Point p{5, 5};
-    ui::ClientToScreen(screen->Handle(), p);
+    pui::Point p{5, 5};
+    pui::ClientToScreen(screen->Handle(), p);
     qw = QGuiApplication::topLevelAt(QPoint(p.x, p.y));
     ASSERT_NE(qw, nullptr);
     Focus(true);
@@ -347,9 +347,9 @@ TEST_F(ScreenInputTest, CursorShapeIsPostedToTheWindow) {
     SetCursorRecord r;
     r.code = DR_SET_CURSOR;
     r.window = screen->Handle();
-    r.cursor = ui::cursorIBeam;
+    r.cursor = pui::cursorIBeam;
     DisplayRequest(&r);
-    EXPECT_TRUE(SpinUntil([&] { return screen->CursorShape() == ui::cursorIBeam; }));
+    EXPECT_TRUE(SpinUntil([&] { return screen->CursorShape() == pui::cursorIBeam; }));
     r.cursor = 0;  // hidden
     DisplayRequest(&r);
     EXPECT_TRUE(SpinUntil([&] { return screen->CursorShape() == 0; }));
@@ -359,7 +359,7 @@ TEST(PostFailureTest, RefusedPostIsLogged) {
     DebugCapture debug;
     ScreenWindow unmade;  // no native window: every post is refused
     SetCursorRecord r;
-    r.cursor = ui::cursorWait;
+    r.cursor = pui::cursorWait;
     unmade.SetCursorShape(&r);
     unmade.Focus(&r);
     EXPECT_EQ(debug.Count("PostMessage failed\n"), 2);

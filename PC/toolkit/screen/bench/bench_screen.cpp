@@ -18,9 +18,9 @@
 #include <string>
 
 #include "PC/toolkit/native/imagewindow.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 

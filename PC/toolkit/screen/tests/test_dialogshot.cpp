@@ -28,11 +28,11 @@
 #include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/menus/menuentry.h"
 #include "PC/toolkit/menus/popupmenu.h"
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "PC/toolkit/text/textwindow.h"
 #include "System/action.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 

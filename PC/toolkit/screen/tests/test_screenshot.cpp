@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 

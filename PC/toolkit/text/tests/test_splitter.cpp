@@ -4,10 +4,10 @@
 #include <tuple>
 #include <vector>
 
-#include "PC/toolkit/text/tests/texttest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "PC/toolkit/window/layout.h"
 
-using namespace ttk;
+using namespace tkt;
 
 namespace {
 

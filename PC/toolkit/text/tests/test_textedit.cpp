@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "PC/toolkit/lists/scrollbar.h"
-#include "PC/toolkit/text/tests/texttest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "PC/toolkit/window/layout.h"
 
-using namespace ttk;
+using namespace tkt;
 
 namespace {
 

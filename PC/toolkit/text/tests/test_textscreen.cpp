@@ -7,11 +7,11 @@
 
 #include <cstdlib>
 
-#include "PC/toolkit/screen/tests/screenkit.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "PC/toolkit/text/splitter.h"
 #include "PC/toolkit/text/textwindow.h"
 
-using namespace screenkit;
+using namespace tkt;
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "PC/toolkit/lists/scrollbar.h"
-#include "PC/toolkit/text/tests/texttest.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
-using namespace ttk;
+using namespace tkt;
 
 namespace {
 

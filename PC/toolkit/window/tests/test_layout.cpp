@@ -1,4 +1,6 @@
-#include "PC/toolkit/window/tests/windowtestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+using namespace tkt;
 
 namespace {
 
@@ -195,6 +197,33 @@ TEST_F(ToolkitLayout, CascadePlacesBelowAndRightOfTheFrontWindow) {
     EXPECT_EQ(e.top, 166);
 }
 
+TEST_F(ToolkitLayout, CascadeNearTheAreaEdgesOnEachAxis) {
+    struct Case {
+        const char* name;
+        Region front;
+        int width, height;
+        Region expected;
+    };
+    const Case cases[] = {
+        {"room below and right", {100, 100, 299, 199}, 100, 50, {216, 166, 315, 215}},
+        {"near the bottom", {100, 400, 299, 460}, 100, 50, {216, 427, 315, 476}},
+        {"past the bottom", {100, 430, 299, 478}, 100, 50, {216, 413, 315, 462}},
+        {"past the right and the bottom", {520, 430, 630, 478}, 100, 50, {504, 413, 603, 462}},
+        {"wider than the space left of the reference", {30, 100, 620, 199}, 300, 50, {337, 166, 636, 215}},
+        {"taller than the area", {100, 100, 299, 199}, 100, 700, {216, 0, 315, 699}},
+    };
+    auto* front = new UI_WINDOW(0, 0, 1, 1);
+    manager->UI_NODELIST::Add(front);
+    for (const auto& c : cases) {
+        front->screenRegion = c.front;
+        CascadeLayout cascade;
+        cascade.SetWidth(c.width);
+        cascade.SetHeight(c.height);
+        const Region r = cascade.Layout(kScreen);
+        EXPECT_EQ(r, c.expected) << c.name;
+    }
+}
+
 TEST_F(ToolkitLayout, DumpOfASmallTree) {
     Tree tree;
     tree.root->traceId = 1;
@@ -203,7 +232,7 @@ TEST_F(ToolkitLayout, DumpOfASmallTree) {
     tree.root->Layout(kScreen);
     DebugCapture capture;
     tree.root->Dump();
-    EXPECT_EQ(DebugCapture::lines(), (std::vector<std::string>{"1 size 0 0 200 100", "child\n",
+    EXPECT_EQ(DebugCapture::Lines(), (std::vector<std::string>{"1 size 0 0 200 100", "child\n",
                                                                "2 size 4 4 30 10", "3 size 4 18 30 10",
                                                                "end\n"}));
 }

@@ -1,4 +1,6 @@
-#include "PC/toolkit/window/tests/windowtestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+using namespace tkt;
 
 namespace {
 

@@ -1,6 +1,8 @@
 #include <cstring>
 
-#include "PC/toolkit/window/tests/windowtestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+using namespace tkt;
 
 namespace {
 
@@ -263,10 +265,10 @@ TEST_F(ToolkitObject, PointerAndHelpCodes) {
     UI_WINDOW parent(0, 0, 40, 20);
     UI_OBJECT object(0, 0, 1, 1);
     object.screenRegion = object.clip = Region{10, 10, 20, 20};
-    EXPECT_EQ(object.Event(PointerEvent(0x1100, 15, 15)), L_BEGIN_SELECT);
-    EXPECT_EQ(object.Event(PointerEvent(0x1100, 25, 15)), S_UNKNOWN);
+    EXPECT_EQ(object.Event(tkt::Pointer(0x1100, 15, 15)), L_BEGIN_SELECT);
+    EXPECT_EQ(object.Event(tkt::Pointer(0x1100, 25, 15)), S_UNKNOWN);
     object.clip = Region{10, 10, 12, 12};
-    EXPECT_EQ(object.Event(PointerEvent(0x1100, 15, 15)), S_UNKNOWN);  // outside the clip
+    EXPECT_EQ(object.Event(tkt::Pointer(0x1100, 15, 15)), S_UNKNOWN);  // outside the clip
 
     EXPECT_EQ(object.Event(UI_EVENT(L_HELP, 0)), L_HELP);  // no parent
     object.parent = &parent;
@@ -279,8 +281,8 @@ TEST_F(ToolkitObject, PointerAndHelpCodes) {
     EXPECT_EQ(object.Event(UI_EVENT(L_UP, 0)), S_UNKNOWN);
 
     mouse->codes.clear();
-    object.Event(PointerEvent(0x0000, 15, 15));  // L_VIEW inside: normal pointer
-    object.Event(PointerEvent(0x0000, 50, 15));
+    object.Event(tkt::Pointer(0x0000, 15, 15));  // L_VIEW inside: normal pointer
+    object.Event(tkt::Pointer(0x0000, 50, 15));
     EXPECT_EQ(mouse->codes, (std::vector<int>{kPointerRequest}));
 }
 

@@ -1,6 +1,8 @@
 #include <algorithm>
 
-#include "PC/toolkit/window/tests/windowtestkit.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+using namespace tkt;
 
 namespace {
 
@@ -19,7 +21,7 @@ protected:
         window->AddObject(p);
         return p;
     }
-    int Key(int raw, int shift = 0) { return window->Event(KeyEvent(raw, shift)); }
+    int Key(int raw, int shift = 0) { return window->Event(tkt::Key(raw, shift)); }
 
     ProbeWindow* window = nullptr;
     Probe* a = nullptr;
@@ -142,16 +144,16 @@ TEST_F(ToolkitFocus, AltLetterSelectsSupportObjectsBeforeChildren) {
     b->typeIDs[0] = ID_BUTTON;
     Show(window);
 
-    window->Event(KeyEvent(kAltX, kShiftAlt));
+    window->Event(tkt::Key(kAltX, kShiftAlt));
     EXPECT_EQ(supportButton->Count(L_SELECT), 1);
     EXPECT_EQ(window->Current(), a);
 
-    window->Event(KeyEvent(kAltO, kShiftAlt));
+    window->Event(tkt::Key(kAltO, kShiftAlt));
     EXPECT_EQ(window->Current(), b);
     EXPECT_EQ(b->Count(L_SELECT), 1);
 
     // Without Alt the key is no hot key: it goes to the current child.
-    window->Event(KeyEvent(0x1800 | 'o'));
+    window->Event(tkt::Key(0x1800 | 'o'));
     EXPECT_EQ(b->Count(L_SELECT), 1);
     EXPECT_EQ(b->Count(E_KEY), 1);
     Queued();
@@ -161,7 +163,7 @@ TEST_F(ToolkitFocus, PlainHotKeysWithoutAlt) {
     window->woAdvancedFlags |= AF_PLAIN_HOT_KEYS;
     c->hotKey = 'q';
     Show(window);
-    window->Event(KeyEvent(0x1071, 0, 'Q'));
+    window->Event(tkt::Key(0x1071, 0, 'Q'));
     EXPECT_EQ(window->Current(), c);
 }
 
@@ -171,7 +173,7 @@ TEST_F(ToolkitFocus, AllKeysObjectTakesKeysFirstAndBecomesCurrent) {
     bar->answers[E_KEY] = E_KEY;
     window->AddObject(bar);
     Show(window);
-    window->Event(KeyEvent(kAltX, kShiftAlt));
+    window->Event(tkt::Key(kAltX, kShiftAlt));
     EXPECT_EQ(window->Current(), bar);
     EXPECT_EQ(bar->savedCurrent, a);
 }
@@ -209,7 +211,7 @@ TEST_F(ToolkitFocus, EnterReachesTheDefaultButton) {
 TEST_F(ToolkitFocus, ClickMakesTheChildUnderThePointerCurrent) {
     Show(window);
     const Region r = b->screenRegion;
-    EXPECT_EQ(window->Event(PointerEvent(0x1100, r.left + 1, r.top + 1)), L_BEGIN_SELECT);
+    EXPECT_EQ(window->Event(tkt::Pointer(0x1100, r.left + 1, r.top + 1)), L_BEGIN_SELECT);
     EXPECT_EQ(window->Current(), b);
     EXPECT_EQ(b->Count(E_MOUSE), 1);
 
@@ -217,25 +219,25 @@ TEST_F(ToolkitFocus, ClickMakesTheChildUnderThePointerCurrent) {
     c->woFlags |= OF_DISABLED;
     mouse->codes.clear();
     const Region rc = c->screenRegion;
-    window->Event(PointerEvent(0x1100, rc.left + 1, rc.top + 1));
+    window->Event(tkt::Pointer(0x1100, rc.left + 1, rc.top + 1));
     EXPECT_EQ(window->Current(), b);
     EXPECT_EQ(c->Count(E_MOUSE), 0);
     EXPECT_EQ(mouse->codes, (std::vector<int>{kPointerRequest}));
 
     // Outside the window a press is not taken.
-    EXPECT_EQ(window->Event(PointerEvent(0x1100, 600, 400)), S_UNKNOWN);
+    EXPECT_EQ(window->Event(tkt::Pointer(0x1100, 600, 400)), S_UNKNOWN);
 }
 
 TEST_F(ToolkitFocus, HeldButtonGoesToTheCurrentChild) {
     Show(window);
     const Region r = b->screenRegion;
-    window->Event(PointerEvent(0x0100, r.left + 1, r.top + 1));  // moving with the button held
+    window->Event(tkt::Pointer(0x0100, r.left + 1, r.top + 1));  // moving with the button held
     EXPECT_EQ(window->Current(), a);
     EXPECT_EQ(a->Count(E_MOUSE), 1);
     EXPECT_EQ(b->Count(E_MOUSE), 0);
     // With drag selection the child under the pointer becomes current.
     window->wnFlags |= WF_DRAG_SELECT;
-    window->Event(PointerEvent(0x0100, r.left + 1, r.top + 1));
+    window->Event(tkt::Pointer(0x0100, r.left + 1, r.top + 1));
     EXPECT_EQ(window->Current(), b);
 }
 
@@ -243,10 +245,10 @@ TEST_F(ToolkitFocus, NonSelectableChildHoldsThePointerOnlyWhileClicked) {
     Show(window);
     b->woAdvancedFlags |= AF_NEVER_CURRENT;
     const Region r = b->screenRegion;
-    window->Event(PointerEvent(0x1100, r.left + 1, r.top + 1));
+    window->Event(tkt::Pointer(0x1100, r.left + 1, r.top + 1));
     EXPECT_EQ(window->Current(), b);
     EXPECT_FALSE(b->woStatus & OS_CURRENT);
-    window->Event(PointerEvent(0x1000, r.left + 1, r.top + 1));
+    window->Event(tkt::Pointer(0x1000, r.left + 1, r.top + 1));
     EXPECT_EQ(window->Current(), a);
 }
 
@@ -438,8 +440,8 @@ TEST_F(ToolkitWindow, MoveAndSizeRules) {
     auto* window = new ProbeWindow(2, 2, 10, 5, 0, AF_NO_SIZE);
     window->windowStatus |= WS_MINIMIZABLE;
     Show(window);
-    window->Event(KeyEvent(0x6E00));  // move key
-    window->Event(KeyEvent(0x6F00));  // size key: refused
+    window->Event(tkt::Key(0x6E00));  // move key
+    window->Event(tkt::Key(0x6F00));  // size key: refused
     window->woAdvancedFlags = AF_NO_MOVE;
     window->Event(UI_EVENT(L_MOVE, 0));  // refused
     window->Event(UI_EVENT(S_MINIMIZE, 0));
@@ -462,14 +464,14 @@ TEST_F(ToolkitWindow, ClosingADocumentChildKeepsOnlyKeptChildren) {
     EXPECT_EQ(frame->Current(), gone);  // a document child becomes current when added
 
     const int closeKey = 0x6100;  // Ctrl+F4
-    EXPECT_EQ(frame->Event(KeyEvent(closeKey)), S_MDI_CLOSE);
+    EXPECT_EQ(frame->Event(tkt::Key(closeKey)), S_MDI_CLOSE);
     EXPECT_EQ(deleted, 1);
     frame->AddObject(kept);
     ASSERT_EQ(frame->Current(), kept);
-    EXPECT_EQ(frame->Event(KeyEvent(closeKey)), S_MDI_CLOSE);
+    EXPECT_EQ(frame->Event(tkt::Key(closeKey)), S_MDI_CLOSE);
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(kept->parent, nullptr);
-    EXPECT_EQ(frame->Event(KeyEvent(closeKey)), S_UNKNOWN);  // nothing left
+    EXPECT_EQ(frame->Event(tkt::Key(closeKey)), S_UNKNOWN);  // nothing left
     delete kept;
 }
 
@@ -594,12 +596,12 @@ TEST_F(ToolkitWindow, MinimizedWindowWithAnIconHandsEventsToIt) {
     EXPECT_EQ(window->screenRegion, (Region{0, 400, 31, 431}));
     EXPECT_EQ(icon->relative, window->relative);  // the icon follows the window
     icon->events.clear();
-    window->Event(KeyEvent(kTab));
+    window->Event(tkt::Key(kTab));
     window->Event(UI_EVENT(S_REDISPLAY, 0));
     EXPECT_EQ(icon->Count(E_KEY), 1);
     EXPECT_EQ(icon->Count(S_REDISPLAY), 1);
     // Alt keys and the size-state codes stay with the window.
-    window->Event(KeyEvent(kAltX, kShiftAlt));
+    window->Event(tkt::Key(kAltX, kShiftAlt));
     EXPECT_EQ(icon->Count(E_KEY), 1);
     EXPECT_EQ(window->Event(UI_EVENT(S_RESTORE, 0)), S_RESTORE);
     EXPECT_FALSE(window->IsMinimized());

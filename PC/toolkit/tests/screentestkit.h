@@ -1,7 +1,7 @@
-// Shared by the screenshot test and the screen benchmarks: the whole toolkit (the Gui with its
-// event and window managers) over the real display, whose screen window is an offscreen Qt
-// window on this thread (the GUI thread); windows put up through the Gui; the backing store read
-// back as an image; and a wait for the next presentation of a native window.
+// The part of the toolkit's test kit over the real display: the GUI thread hand-shake, a display
+// that keeps a copy of every request it sends, windows made through the display requests, the
+// whole toolkit (the Gui with its event and window managers) on an offscreen Qt window of this
+// thread, the backing store read back as an image, and waits on the Qt event loop.
 #pragma once
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -16,29 +16,187 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-#include "PC/toolkit/controls/button.h"
-#include "PC/toolkit/controls/frame.h"
-#include "PC/toolkit/controls/uistring.h"
 #include "PC/toolkit/display/uiwin32display.h"
-#include "PC/toolkit/gui.h"
-#include "PC/toolkit/manager/windowmanager.h"
 #include "PC/toolkit/native/displayrequest.h"
+#include "PC/toolkit/native/imagewindow.h"
+#include "PC/toolkit/native/nativewindow.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/panelstate.h"
+#include "platform/ui/keyboard.h"
 #include "platform/ui/surface.h"
 #include "platform/ui/window.h"
 
-namespace screenkit {
+namespace tkt {
 
-// The title the Gui gives the screen window (no microscope type known).
-constexpr char kScreenTitle[] = "Corvane Control";
+// ---- The display and its requests -------------------------------------------------------------
 
 inline void StartGuiThread() {
     RequestRecord start;
     start.code = DR_THREAD_START;
     DisplayDriver(&start);
 }
+
+// Section names of the panel state are at most 32 characters.
+inline std::string FreshTitle() {
+    static int counter = 0;
+    return "Display test " + std::to_string(++counter);
+}
+
+// One request as the display sent it.
+struct SentRequest {
+    std::int32_t code = 0;
+    std::vector<std::uint8_t> bytes;   // the record
+    std::string text;                  // DR_DRAW_TEXT: the text handed over
+    std::vector<std::uint8_t> image;   // DR_PUT_IMAGE: the packed pixels (stride x height)
+
+    template <class Record>
+    Record As() const {
+        static_assert(std::is_trivially_copyable_v<Record>);
+        Record r;
+        std::memcpy(static_cast<void*>(&r), bytes.data(), std::min(sizeof r, bytes.size()));
+        return r;
+    }
+};
+
+class WatchedDisplay : public UI_WIN32_DISPLAY {
+public:
+    using UI_WIN32_DISPLAY::UI_WIN32_DISPLAY;
+
+    std::vector<SentRequest> sent;
+
+    // The requests of one code sent since the last Forget.
+    std::vector<SentRequest> Sent(std::int32_t code) const {
+        std::vector<SentRequest> out;
+        for (const auto& s : sent)
+            if (s.code == code) out.push_back(s);
+        return out;
+    }
+    void Forget() { sent.clear(); }
+
+protected:
+    int Send(RequestRecord* record) override {
+        SentRequest s;
+        s.code = record->code;
+        const auto keep = [&](const auto& typed) {
+            const auto* p = reinterpret_cast<const std::uint8_t*>(&typed);
+            s.bytes.assign(p, p + sizeof typed);
+        };
+        switch (record->code) {
+        case DR_PUT_IMAGE: {
+            auto& r = *static_cast<PutImageRecord*>(record);
+            keep(r);
+            const std::size_t n = static_cast<std::size_t>(PackedImageStride(r.width)) * r.height;
+            s.image.assign(r.pixels, r.pixels + n);
+            break;
+        }
+        case DR_DRAW_TEXT: {
+            auto& r = *static_cast<DrawTextRecord*>(record);
+            keep(r);
+            s.text.assign(r.text, static_cast<std::size_t>(r.length));
+            break;
+        }
+        case DR_TEXT_EXTENT: keep(*static_cast<TextExtentRecord*>(record)); break;
+        case DR_LINE: keep(*static_cast<LineRecord*>(record)); break;
+        case DR_RECTANGLE: keep(*static_cast<RectangleRecord*>(record)); break;
+        case DR_COPY_AREA: keep(*static_cast<CopyAreaRecord*>(record)); break;
+        case DR_POLYGON: keep(*static_cast<PolygonRecord*>(record)); break;
+        case DR_ELLIPSE: keep(*static_cast<EllipseRecord*>(record)); break;
+        case DR_CARET: keep(*static_cast<CaretRecord*>(record)); break;
+        default: keep(*record); break;
+        }
+        sent.push_back(std::move(s));
+        return UI_WIN32_DISPLAY::Send(record);
+    }
+};
+
+// 0xRRGGBB of a colour value red + green * 256 + blue * 65536.
+inline std::uint32_t Rgb(std::uint32_t colour) {
+    return ((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF);
+}
+
+inline std::shared_ptr<platform::ui::Surface> SurfaceOf(const UI_WIN32_DISPLAY& display) {
+    return platform::ui::SurfaceOf(display.screenHandle);
+}
+
+inline Region ClipRegion(const RequestClip& c) { return Region{c.left, c.top, c.right, c.bottom}; }
+
+// ---- Native windows ---------------------------------------------------------------------------
+
+// Runs the event loop until the condition holds or the time is up.
+template <class Pred>
+bool SpinUntil(Pred pred, int ms = 1000) {
+    QElapsedTimer t;
+    t.start();
+    while (!pred() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return pred();
+}
+
+inline ScreenWindow* MakeScreen(int x = 0, int y = 0, int w = 640, int h = 480, int flags = 0) {
+    StartGuiThread();
+    ScreenCreateRecord r;
+    r.code = DR_SCREEN_CREATE;
+    r.title = "Corvane Control";
+    r.x = x;
+    r.y = y;
+    r.width = w;
+    r.height = h;
+    r.flags = flags;
+    if (DisplayRequest(&r) != 1) return nullptr;
+    QCoreApplication::processEvents();
+    return static_cast<ScreenWindow*>(WindowObjectOf(r.window));
+}
+
+inline ImageWindow* MakeImage(int x = 0, int y = 0) {
+    StartGuiThread();
+    ImageCreateRecord r;
+    r.code = DR_IMAGE_CREATE;
+    r.title = "Image";
+    r.x = x;
+    r.y = y;
+    if (DisplayRequest(&r) != 1) return nullptr;
+    QCoreApplication::processEvents();
+    return static_cast<ImageWindow*>(WindowObjectOf(r.window));
+}
+
+inline void Destroy(NativeWindow* w) {
+    if (w == nullptr) return;
+    RequestRecord r;
+    r.code = DR_WINDOW_DESTROY;
+    r.window = w->Handle();
+    DisplayRequest(&r);
+    QCoreApplication::processEvents();
+}
+
+// Every key entry waiting in a ring, as (key code, character, shift).
+struct KeyEntry {
+    int keyCode;
+    int character;
+    int shift;
+};
+inline std::vector<KeyEntry> DrainKeys(KeyRing& ring) {
+    std::vector<KeyEntry> out;
+    int c = 0, k = 0, s = 0;
+    while (ring.Take(c, k, s)) out.push_back({k, c, s});
+    return out;
+}
+
+// Holds the listed keys down for the test's scope.
+class HeldKeys {
+public:
+    explicit HeldKeys(std::initializer_list<int> keys) {
+        platform::ui::ClearKeyState();
+        for (int k : keys) platform::ui::SetKeyDown(k, true);
+    }
+    ~HeldKeys() { platform::ui::ClearKeyState(); }
+};
+
+// ---- The toolkit on the screen ----------------------------------------------------------------
+
+// The title the Gui gives the screen window (no microscope type known).
+constexpr char kScreenTitle[] = "Corvane Control";
 
 // Lets the windows destroyed so far go (Qt deletes them from the event loop).
 inline void FlushDeletedWindows() {
@@ -243,4 +401,4 @@ inline ImageDiff Compare(const QImage& a, const QImage& b) {
     return d;
 }
 
-}  // namespace screenkit
+}  // namespace tkt
