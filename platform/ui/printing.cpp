@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -56,6 +58,17 @@ public:
         for (int i = 0; i < 256; ++i) colours[i] = qRgb(table[i].red, table[i].green, table[i].blue);
         image.setColorTable(colours);
         painter_.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), image);
+        return true;
+    }
+    bool DrawTextLine(const char* text, int length, int x, int y, int pixelHeight) override {
+        if (!painter_.isActive() || text == nullptr || length < 0 || pixelHeight <= 0) return false;
+        QFont font(QStringLiteral("DejaVu Sans Mono"));
+        font.setStyleHint(QFont::Monospace);
+        font.setPixelSize(pixelHeight);
+        painter_.setFont(font);
+        painter_.setPen(Qt::black);
+        const QFontMetrics metrics(font, printer_.get());
+        painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromLatin1(text, length));
         return true;
     }
     bool EndPage() override { return painter_.isActive() && printer_->printerState() != QPrinter::Error; }
