@@ -17,10 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "PC/offline/textprint.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "PC/toolkit/text/textwindow.h"
 #include "System/tests/instrumentroot.h"
+#include "platform/ui/printing.h"
 
 namespace fs = std::filesystem;
 
@@ -292,6 +294,63 @@ TEST_F(TextEditorTest, GotoLineMovesOnlyForANonzeroNumber) {
             EXPECT_EQ(boxes.shown, (std::vector<std::string>{"Goto Line|Line:"})) << c.answer;
             EXPECT_EQ(e.Edit()->Cursor(), c.cursor) << c.answer;
         }
+    });
+}
+
+TEST_F(TextEditorTest, PrintHandsTheTextToThePrintingService) {
+    // A printer that records the lines it is asked to print.
+    struct Device : platform::ui::PrintDevice {
+        std::vector<std::string>* lines;
+        bool StartDocument(const char*) override { return true; }
+        bool StartPage() override { return true; }
+        int PageWidth() const override { return 850; }
+        int PageHeight() const override { return 1100; }
+        bool DrawIndexed8(const std::uint8_t*, int, int, int, const platform::ui::BgrxEntry*,
+                          const platform::ui::Rect&) override {
+            return false;
+        }
+        bool DrawTextLine(const char* text, int length, int, int, int) override {
+            lines->emplace_back(text, static_cast<std::size_t>(length));
+            return true;
+        }
+        bool EndPage() override { return true; }
+        bool EndDocument() override { return true; }
+        void AbortDocument() override {}
+    };
+    struct Backend : platform::ui::PrintBackend {
+        std::vector<std::string> lines;
+        std::string DefaultPrinterName() override { return "lines"; }
+        bool PrinterDefaults(const std::string&, platform::ui::PrinterSettings&) override { return true; }
+        std::unique_ptr<platform::ui::PrintDevice> OpenPrinter(const platform::ui::PrinterSettings&) override {
+            auto d = std::make_unique<Device>();
+            d->lines = &lines;
+            return d;
+        }
+        platform::ui::PrintDialogEnd RunPrintDialog(platform::ui::PrintDialogRequest&,
+                                                    std::unique_ptr<platform::ui::PrintDevice>&) override {
+            return platform::ui::PrintDialogEnd::cancel;
+        }
+    } backend;
+    platform::ui::SetPrintBackend(&backend);
+    WriteHost(Host("prog.txt"), "Program = scan\r\n\tLines = 512\r\n");
+    WithEditor("c:\\prog.txt", [&](TextFileEditor& e) {
+        e.Print();
+        EXPECT_TRUE(PrintTextWait());
+    });
+    platform::ui::SetPrintBackend(nullptr);
+    EXPECT_EQ(backend.lines, (std::vector<std::string>{"Program = scan", "    Lines = 512"}));
+}
+
+TEST_F(TextEditorTest, TheTextViewShowsItsTextViewOnly) {
+    Run([&] {
+        auto* view = new (ToolkitHeap()) TextViewDialog("Heaps", "main 12 blocks\r\ncon 3 blocks", 0, 0);
+        EXPECT_STREQ(view->GetTitle(), "Heaps");
+        EXPECT_STREQ(view->Edit()->Text(), "main 12 blocks\r\ncon 3 blocks");
+        EXPECT_TRUE(view->Edit()->ViewOnly());
+        EXPECT_EQ(view->Edit()->WidthCode(), -28);
+        EXPECT_EQ(view->Edit()->HeightCode(), -15);
+        EXPECT_NE(view->DialogFlags() & DF_SIZEABLE, 0u);
+        delete view;
     });
 }
 
