@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "PC/hardware/rs232.h"
 #include "PC/toolkit/messages.h"
