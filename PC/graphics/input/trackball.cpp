@@ -124,8 +124,8 @@ int TrackballPackets::Poll() {
 
 std::int32_t TrackballRate(std::int32_t moved, int packets, std::int32_t maxCount) {
     if (packets <= 0 || maxCount <= 0) return 0;
-    const std::int32_t mean = std::clamp(moved / packets, -maxCount, maxCount);
-    return mean * 100 / maxCount;
+    const std::int64_t mean = std::clamp(moved / packets, -maxCount, maxCount);
+    return static_cast<std::int32_t>(mean * 100 / maxCount);
 }
 
 // ---- Trackball ------------------------------------------------------------------------------

@@ -190,6 +190,7 @@ TEST(TrackballRate, MeanMotionAsAPercentageOfMaxCount) {
     } cases[] = {
         {3, 1, 128, 2},   {200, 1, 128, 100}, {-200, 1, 128, -100}, {-3, 1, 128, -2}, {15, 1, 64, 23},
         {30, 2, 64, 23},  {7, 2, 10, 30},     {0, 0, 64, 0},        {5, 0, 64, 0},    {-254, 1, 1, -100},
+        {std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max(), 100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrackballRate(c.moved, c.packets, c.maxCount), c.rate)
