@@ -218,11 +218,18 @@ protected:
         parmlist::SetMainParameterPathSource(nullptr);
         instrument_.reset();
     }
-    // com 0: no port carries the trackball.
+    // com 0: no port carries the trackball. The port's line is the mouse's 1200 baud, 7 bits,
+    // even parity, two stop bits (as no default has it).
     void Assign(int com) {
         rs232_plist list;
         list.InitParms();
-        if (com) list.Port(com, kRs232EquipType)->set_value(kSerialEquipTrackBall);
+        if (com) {
+            list.Port(com, kRs232EquipType)->set_value(kSerialEquipTrackBall);
+            list.Port(com, kRs232Baud)->set_value(4);
+            list.Port(com, kRs232Parity)->set_value(1);
+            list.Port(com, kRs232WordSize)->set_value(0);
+            list.Port(com, kRs232StopBits)->set_value(1);
+        }
         ASSERT_EQ(list.Save(rs232_plist::kFileName), 0);
         manager_.reset();  // the first manager made is the one in use
         manager_.reset(new Win32CommManager);
@@ -353,12 +360,16 @@ TEST_F(TrackballPort, GetDeltaGivesTheMotionOfThatPoll) {
     EXPECT_EQ(y, 107);
 }
 
-// The trackball is powered from DTR and RTS: raised at start-up, RTS then DTR dropped at the end.
+// The trackball is powered from DTR and RTS: raised at start-up, dropped at the end.
 TEST_F(TrackballPort, RaisesAndDropsItsLines) {
     OnSimLine();
     {
         Trackball ball(64);
         ASSERT_TRUE(ball.IsOpen());
+        // The line as the assignment list gives it; the trackball sets none of its own.
+        serial::LineSettings line;
+        ASSERT_TRUE(manager_->Port(0)->Handle()->GetLine(line));
+        EXPECT_EQ(line, (serial::LineSettings{1200, 7, serial::EvenParity, serial::TwoStopBits}));
         ASSERT_TRUE(sim_->WaitIdle(2s));
         EXPECT_TRUE(sim_->Powered());
         EXPECT_EQ(sim_->LineChanges(), (std::vector<std::string>{"DTR on", "RTS on"}));
