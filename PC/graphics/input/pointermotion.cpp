@@ -12,8 +12,8 @@ GraphicMotionSink* installedSink = nullptr;
 
 void GraphicMotionStandIn::MouseMove(std::int32_t dx, std::int32_t dy, std::int32_t buttons) {
     ++dropped_;
-    Debug(dtMouse, "no graphic window list yet: motion dx:%d dy:%d buttons:%x not delivered\n", static_cast<int>(dx),
-          static_cast<int>(dy), static_cast<unsigned>(buttons));
+    Debug(dtMouse, "no graphic window list yet: motion dx:%d dy:%d buttons:%x not delivered\n",
+          static_cast<int>(dx), static_cast<int>(dy), static_cast<unsigned>(buttons));
 }
 
 GraphicMotionSink& CurrentGraphicMotionSink() {

@@ -61,8 +61,9 @@ TEST(SimTrackball, MovesInAsFewPacketsAsTheMotionNeedsAndSendsRawBytes) {
   sim.SendRaw({0x01, 0x02});
   sim.Move(0, 0);
   ASSERT_TRUE(sim.WaitIdle(2s));
-  EXPECT_EQ(Sent(sim), Text(Joined({TrackballSim::Encode({254, -10, 1, false}), TrackballSim::Encode({46, 0, 1, false}),
-                                    {0x01, 0x02}, TrackballSim::Encode({0, 0, 0, false})})));
+  EXPECT_EQ(Sent(sim), Text(Joined({TrackballSim::Encode({254, -10, 1, false}),
+                                    TrackballSim::Encode({46, 0, 1, false}), {0x01, 0x02},
+                                    TrackballSim::Encode({0, 0, 0, false})})));
 }
 
 // Over a null-modem line the program's DTR reaches the trackball as DSR and its RTS as CTS.

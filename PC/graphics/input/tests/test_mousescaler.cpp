@@ -41,7 +41,9 @@ protected:
     }
 };
 
-PointerRecord Motion(std::int32_t dx, std::int32_t dy, std::int32_t rawCode = 0) { return {0, 0, dx, dy, rawCode, 1}; }
+PointerRecord Motion(std::int32_t dx, std::int32_t dy, std::int32_t rawCode = 0) {
+    return {0, 0, dx, dy, rawCode, 1};
+}
 
 TEST_F(MouseScaling, RatiosSpeedShiftAndCarriedFractions) {
     struct Case {
@@ -134,8 +136,9 @@ TEST_F(MouseScaling, GraphicPointerMotionReachesTheInstalledSinkWithYUp) {
         scaler.OnPointerInput(&r);
     }
     SetGraphicMotionSink(nullptr);
-    EXPECT_EQ(sink.moves, (std::vector<RecordingSink::Move>{
-                              {0, 0, PR_LEFT_DOWN}, {0, 0, PR_LEFT_DOWN}, {0, 0, PR_LEFT_DOWN}, {1, -1, PR_LEFT_DOWN}}));
+    const std::vector<RecordingSink::Move> expected{
+        {0, 0, PR_LEFT_DOWN}, {0, 0, PR_LEFT_DOWN}, {0, 0, PR_LEFT_DOWN}, {1, -1, PR_LEFT_DOWN}};
+    EXPECT_EQ(sink.moves, expected);
 }
 
 TEST_F(MouseScaling, WithoutAGraphicWindowListTheMotionIsLoggedAsNotDelivered) {
