@@ -8,7 +8,7 @@
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
-#include <QTimer>
+#include <QSocketNotifier>
 #include <QVBoxLayout>
 #include <chrono>
 #include <cstdarg>
@@ -34,8 +34,6 @@ CQuillApp* theApp = nullptr;
 
 constexpr std::uint32_t kSplashMs = 2500;
 constexpr int kSplashTimerMs = 500;
-// Queued calls run at least this often, also when no event arrives.
-constexpr int kQueuedCallPollMs = 10;
 constexpr int kCoreEndLimitMs = 5000;
 
 // The shell's trace: the developer's stream, standard error here.
@@ -58,10 +56,12 @@ void ShowWarningBox(const char* caption, const std::string& text) {
     box.exec();
 }
 
-// Runs the application's per-event and idle work inside Qt's loop.
+// Runs the application's per-event and idle work inside Qt's loop. Calls queued to this thread
+// wake the loop through the queue's descriptor, so an idle loop sleeps instead of polling.
 class LoopHooks : public QObject {
 public:
-    explicit LoopHooks(CQuillApp& app) : app_(app) {
+    explicit LoopHooks(CQuillApp& app)
+        : app_(app), queued_(platform::CallQueueFd(platform::CurrentThread()), QSocketNotifier::Read) {
         qApp->installEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
             QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
@@ -69,9 +69,8 @@ public:
             });
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { idleCount_ = 0; });
         }
-        poll_.setInterval(kQueuedCallPollMs);
-        QObject::connect(&poll_, &QTimer::timeout, this, [this] { app_.PreTranslateMessage(); });
-        poll_.start();
+        QObject::connect(&queued_, &QSocketNotifier::activated, this,
+                         [] { platform::RunQueuedCallsOnWake(); });
     }
     ~LoopHooks() override { qApp->removeEventFilter(this); }
 
@@ -84,7 +83,7 @@ protected:
 private:
     CQuillApp& app_;
     long idleCount_ = 0;
-    QTimer poll_;
+    QSocketNotifier queued_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "Quill/mainframe.h"
 #include "Quill/quillapp.h"
 #include "System/sysman.h"
+#include "platform/ui/font.h"
 
 namespace {
 
@@ -90,6 +91,7 @@ int RunShell(int argc, char** argv) {
 
     QApplication qapp(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
+    platform::ui::RegisterShippedFonts();
     CQuillApp app;
     if (!app.InitInstance(argc, argv)) {
         EndWithoutCore(app.ExitCode());

@@ -6,12 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
+#include <optional>
 
 #include "System/debug.h"
 #include "System/debugpipe.h"
@@ -136,16 +138,28 @@ std::atomic<bool> sinkNoted{false};
 constexpr const char* kSysmanError = "sysman error";
 constexpr const char* kServerName = "OtCvDeb";
 
+// A record the server keeps as a setting, sent again to a server started in place of a lost one.
+struct KeptRecord {
+    DebRecord record;
+    std::string text;
+};
+enum KeptSlot { kKeptLogPath, kKeptMail, kKeptConsole, kKeptSlots };
+
 // The link to the running server. Its descriptors stay open once made: a text writer on another
-// thread may still hold one when the link ends.
+// thread may still hold one when the link ends. A server started in place of a lost one takes
+// over the same descriptor numbers.
 struct Link {
-    std::mutex mutex;  // one exchange (record, text, reply) at a time
+    std::mutex mutex;  // one exchange (record, text, reply) or server replacement at a time
     std::atomic<bool> up{false};
     int command = -1;  // write ends ...
     int console = -1;
     int log = -1;
     int reply = -1;    // ... and the read end
-    pid_t server = -1;
+    std::atomic<pid_t> server{-1};
+    std::string program;          // the path the server was started for
+    bool replaced = false;        // a lost server is started again once only
+    std::atomic<unsigned> generation{0};  // counts the servers lost
+    std::array<std::optional<KeptRecord>, kKeptSlots> kept;
 };
 
 Link& TheLink() {
@@ -199,6 +213,45 @@ bool ReadAll(int fd, void* data, std::size_t length) {
 // From here on the sink takes what the link would have carried.
 void DropLink() { TheLink().up.store(false); }
 
+// One record, its text and the reply over the link; false when the server is gone (a write into
+// its pipe fails or its reply pipe ends). Called with the link's mutex held.
+bool Exchange(Link& link, DebRecord& record, const char* text) {
+    const bool withText = CarriesText(record.w[0]);
+    const std::size_t length = withText && text != nullptr ? std::strlen(text) : 0;
+    if (withText) record.w[2] = static_cast<std::uint32_t>(length);
+    return WritePipe(link.command, &record, sizeof record) &&
+           (length == 0 || WritePipe(link.command, text, length)) &&
+           ReadAll(link.reply, &record, sizeof record);
+}
+
+// A mail record that only stores the mail settings: no subject and no body.
+bool IsMailSettings(const std::string& text) {
+    std::size_t lineFeeds = 0;
+    for (char c : text) lineFeeds += c == '\n' ? 1 : 0;
+    return lineFeeds == 5 && text.size() >= 2 && text.compare(text.size() - 2, 2, "\n\n") == 0;
+}
+
+// Keeps the records that set something in the server, for a replacement server.
+void KeepSetting(Link& link, const DebRecord& record, const char* text) {
+    std::optional<KeptSlot> slot;
+    const std::string body = text != nullptr && CarriesText(record.w[0]) ? text : "";
+    if (record.w[0] == Deb_DebugLog) slot = kKeptLogPath;
+    if (record.w[0] == Deb_Mail && IsMailSettings(body)) slot = kKeptMail;
+    if (record.w[0] == Deb_Console && record.w[1] == 1) slot = kKeptConsole;
+    if (slot) link.kept[*slot] = KeptRecord{record, body};
+}
+
+// Ends what is left of a lost server (it may have closed its pipes without ending) and reaps it.
+// Only a child not yet reaped is signalled: its process id cannot have been reused.
+void ReapServer(pid_t pid) {
+    if (pid <= 0) return;
+    pid_t r;
+    while ((r = ::waitpid(pid, nullptr, WNOHANG)) < 0 && errno == EINTR) {}
+    if (r != 0) return;  // reaped now, or by someone else before
+    ::kill(pid, SIGKILL);
+    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
+}
+
 [[noreturn]] void EndAfterFatalDump() {
     std::fflush(stdout);
     std::fflush(stderr);
@@ -210,11 +263,22 @@ void CloseAll(std::initializer_list<int> fds) {
         if (fd >= 0) ::close(fd);
 }
 
-// Sends a text to a text pipe of the link; false when no link runs or the write failed.
+bool ServerLost(Link& link, bool closing);
+
+// Sends a text to a text pipe of the link; false when no link runs or the write failed. A server
+// found gone is started again once (see ServerLost), and the text goes to the new one.
 bool SendText(int Link::*end, const char* text, std::size_t length) {
     Link& link = TheLink();
-    if (!link.up.load(std::memory_order_acquire)) return false;
-    return length == 0 || WritePipe(link.*end, text, length);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!link.up.load(std::memory_order_acquire)) return false;
+        const unsigned generation = link.generation.load();
+        if (length == 0 || WritePipe(link.*end, text, length)) return true;
+        if (errno != EPIPE) return false;
+        std::lock_guard lock(link.mutex);
+        // Another thread may have found the loss first.
+        if (link.up.load() && link.generation.load() == generation) ServerLost(link, false);
+    }
+    return false;
 }
 
 std::uint32_t AddressWord(const void* p) {
@@ -259,10 +323,21 @@ bool DebugServerRunning() { return TheLink().up.load(); }
 
 int DebugServerProcessId() { return TheLink().server; }
 
-void StartDebugServerFrom(const std::string& programPath) {
-    Link& link = TheLink();
-    if (link.up.load()) return;
+namespace {
 
+// Replaces `target` by `fd` (the same number stays in use), or takes `fd` where none was open.
+void TakeDescriptor(int& target, int fd) {
+    if (target < 0) {
+        target = fd;
+        return;
+    }
+    ::dup3(fd, target, O_CLOEXEC);
+    ::close(fd);
+}
+
+// Starts the server for `programPath` joined by four pipes and puts their ends into the link.
+// False when a pipe, the fork or the start of the server failed (nothing is left open then).
+bool SpawnServer(Link& link, const std::string& programPath) {
     // command, reply, console, log: [0] read end, [1] write end
     int pipes[4][2] = {{-1, -1}, {-1, -1}, {-1, -1}, {-1, -1}};
     int status[2] = {-1, -1};
@@ -273,7 +348,7 @@ void StartDebugServerFrom(const std::string& programPath) {
     for (auto& p : pipes) {
         if (pipe2(p, O_CLOEXEC) != 0) {
             closeAll();
-            sys_abort(kSysmanError);
+            return false;
         }
     }
     const int childEnds[4] = {pipes[0][0], pipes[1][1], pipes[2][0], pipes[3][0]};
@@ -292,7 +367,7 @@ void StartDebugServerFrom(const std::string& programPath) {
     // The child reports a failed exec through this pipe; it closes by itself on success.
     if (pipe2(status, O_CLOEXEC) != 0) {
         closeAll();
-        sys_abort(kSysmanError);
+        return false;
     }
     const pid_t pid = fork();
     if (pid == 0) {
@@ -311,7 +386,7 @@ void StartDebugServerFrom(const std::string& programPath) {
     }
     if (pid < 0) {
         closeAll();
-        sys_abort(kSysmanError);
+        return false;
     }
     ::close(status[1]);
     status[1] = -1;
@@ -321,22 +396,24 @@ void StartDebugServerFrom(const std::string& programPath) {
         n = ::read(status[0], &error, sizeof error);
     } while (n < 0 && errno == EINTR);
     if (n != 0) {
-        waitpid(pid, nullptr, 0);
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {}
         closeAll();
-        sys_abort(kSysmanError);
+        return false;
     }
     CloseAll({status[0], childEnds[0], childEnds[1], childEnds[2], childEnds[3]});
     // The server alone may read this process for its dumps.
     prctl(PR_SET_PTRACER, static_cast<unsigned long>(pid), 0, 0, 0);
 
-    link.command = pipes[0][1];
-    link.reply = pipes[1][0];
-    link.console = pipes[2][1];
-    link.log = pipes[3][1];
-    link.server = pid;
-    sinkNoted.store(true);  // the in-memory records are no longer where they go
-    link.up.store(true, std::memory_order_release);
+    TakeDescriptor(link.command, pipes[0][1]);
+    TakeDescriptor(link.reply, pipes[1][0]);
+    TakeDescriptor(link.console, pipes[2][1]);
+    TakeDescriptor(link.log, pipes[3][1]);
+    link.server.store(pid);
+    link.program = programPath;
+    return true;
+}
 
+DebRecord IdentifyRecord(const std::string& programPath) {
     DebRecord identify;
     identify.w[0] = Deb_Identify;
     identify.w[1] = AddressWord(programPath.c_str());
@@ -344,6 +421,66 @@ void StartDebugServerFrom(const std::string& programPath) {
     identify.w[4] = 0;  // no module handle
     identify.w[5] = platform::ThreadIdOf(CoreThreadHandle());
     identify.w[6] = platform::DebuggerAttached() ? 1u : 0u;
+    return identify;
+}
+
+// A replacement server: identified, then given the settings the lost one had.
+bool StartReplacement(Link& link) {
+    const std::string program = link.program;
+    if (!SpawnServer(link, program)) return false;
+    DebRecord identify = IdentifyRecord(program);
+    bool ok = Exchange(link, identify, program.c_str());
+    for (auto& kept : link.kept) {
+        if (!ok || !kept) continue;
+        DebRecord record = kept->record;
+        ok = Exchange(link, record, kept->text.c_str());
+    }
+    if (!ok) ReapServer(link.server.load());
+    return ok;
+}
+
+// The server has gone while the program runs (a write into its pipe failed, or its reply pipe
+// ended). Says so on standard error, and starts it once more unless the program is closing or
+// it was started again before. True when a new server runs. Called with the link's mutex held;
+// writes nothing to the debug log (that would come back here).
+bool ServerLost(Link& link, bool closing) {
+    const pid_t lost = link.server.load();
+    ReapServer(lost);
+    link.generation.fetch_add(1);
+    if (!closing && !link.replaced) {
+        link.replaced = true;
+        if (StartReplacement(link)) {
+            std::fprintf(stderr,
+                         "The debug-message server %s (process %d) has ended: started it again "
+                         "(process %d)\n",
+                         kServerName, static_cast<int>(lost), static_cast<int>(link.server.load()));
+            return true;
+        }
+        std::fprintf(stderr,
+                     "The debug-message server %s (process %d) has ended and could not be "
+                     "started again: going on without it\n",
+                     kServerName, static_cast<int>(lost));
+    } else {
+        std::fprintf(stderr,
+                     "The debug-message server %s (process %d) has ended: going on without it\n",
+                     kServerName, static_cast<int>(lost));
+    }
+    DropLink();
+    return false;
+}
+
+}  // namespace
+
+void StartDebugServerFrom(const std::string& programPath) {
+    Link& link = TheLink();
+    if (link.up.load()) return;
+    if (!SpawnServer(link, programPath)) sys_abort(kSysmanError);
+    link.replaced = false;
+    for (auto& kept : link.kept) kept.reset();
+    sinkNoted.store(true);  // the in-memory records are no longer where they go
+    link.up.store(true, std::memory_order_release);
+
+    DebRecord identify = IdentifyRecord(programPath);
     DebugServerSend(&identify, programPath.c_str());
 }
 
@@ -362,23 +499,32 @@ void DebugServerSend(DebRecord* record, const char* text) {
         std::unique_lock lock(link.mutex);
         if (link.up.load()) {
             const std::uint32_t kind = record->w[0];
-            const bool withText = CarriesText(kind);
-            const std::size_t length = withText && text != nullptr ? std::strlen(text) : 0;
-            if (withText) record->w[2] = static_cast<std::uint32_t>(length);
-            bool ok = WritePipe(link.command, record, sizeof *record) &&
-                      (length == 0 || WritePipe(link.command, text, length));
-            ok = ok && ReadAll(link.reply, record, sizeof *record);
+            const DebRecord sent = *record;
+            bool ok = Exchange(link, *record, text);
             // The server ends the program after a fatal dump: it writes no reply and ends, which
             // closes the reply pipe, and that is the signal to exit with 255.
             if (kind == Deb_FatalDump) EndAfterFatalDump();
             if (!ok) {
-                DropLink();
-                lock.unlock();
-                sys_abort(kSysmanError);
+                // A lost server is started again once and gets the record; at the close there is
+                // nothing left to tell it.
+                *record = sent;
+                ok = ServerLost(link, kind == Deb_Exit) && Exchange(link, *record, text);
+                if (!ok) *record = sent;
             }
-            // The server has answered its last record and ends now.
-            if (kind == Deb_Exit) DropLink();
-            return;
+            if (ok) {
+                KeepSetting(link, sent, text);
+                // The server has answered its last record and ends now.
+                if (kind == Deb_Exit) DropLink();
+                return;
+            }
+            // Gone for good: the sink answers from here on.
+            if (link.up.load()) {
+                ReapServer(link.server.load());
+                std::fprintf(stderr, "The debug-message server %s has ended: going on without it\n",
+                             kServerName);
+                DropLink();
+            }
+            if (kind == Deb_Exit) return;
         }
     }
     if (!sinkNoted.exchange(true)) {

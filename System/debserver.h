@@ -23,7 +23,7 @@ struct DebRecord {
 static_assert(sizeof(DebRecord) == 64);
 
 // Starts the server beside the program, sends the identification record and starts the named
-// debug pipe. Any failure is fatal ("sysman error").
+// debug pipe. Any failure to start it is fatal ("sysman error").
 void StartDebugServer();
 // The same with the server looked up beside `programPath`, which record 256 also carries; no
 // named pipe (for test drivers).
@@ -50,6 +50,11 @@ std::vector<std::string> DebugServerCommandLine(const std::string& programPath,
 // Sends one record with its optional text and waits for the reply, which overwrites the record.
 // Only records of the kinds that carry a text send one; word 2 is set to its length. Record 261
 // has no reply: the server ends after its dump, and the program then exits with 255.
+// A server found gone while the program runs (a write into its pipe fails, its reply pipe ends;
+// also on the text pipes) is named on standard error and started once more, identified and
+// given the log, mail and console settings the lost one had; the record or text goes to it. A
+// second loss, a failed restart, or a loss found by the exit record (257) leaves the program
+// going on with the in-memory sink.
 void DebugServerSend(DebRecord* record, const char* text);
 void WriteConsolePipe(const char* text);
 void WriteLogPipe(const char* text);

@@ -55,11 +55,16 @@ bool ParseSizeLine(const char* line, std::size_t& size) {
     return true;
 }
 
+// The dump file, open and locked. A server still writing holds the lock for a moment; a lock
+// held longer (another instance's server, a stuck process) is not waited out.
 class OpenFile {
 public:
     explicit OpenFile(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
-        // A server still writing holds the lock.
-        if (fd_ >= 0) while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) {}
+        if (fd_ >= 0 && !Lock()) {
+            locked_ = errno == EWOULDBLOCK;
+            ::close(fd_);
+            fd_ = -1;
+        }
     }
     ~OpenFile() {
         if (fd_ >= 0) ::close(fd_);
@@ -67,15 +72,29 @@ public:
     OpenFile(const OpenFile&) = delete;
     OpenFile& operator=(const OpenFile&) = delete;
     int Fd() const { return fd_; }
+    // True when the file is held under another's lock.
+    bool Locked() const { return locked_; }
 
 private:
+    bool Lock() const {
+        constexpr int kStepMs = 5;
+        for (int waited = 0;; waited += kStepMs) {
+            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK || waited >= kLastDumpLockWaitMs) return false;
+            ::usleep(kStepMs * 1000);
+        }
+    }
+
     int fd_;
+    bool locked_ = false;
 };
 
 }  // namespace
 
-char* TakeLastDumpFrom(const std::string& dumpPath) {
+char* TakeLastDumpFrom(const std::string& dumpPath, bool* locked) {
     OpenFile file(dumpPath);
+    if (locked != nullptr) *locked = file.Locked();
     if (file.Fd() < 0) return nullptr;
     struct stat st{};
     if (::fstat(file.Fd(), &st) != 0 || st.st_size < static_cast<off_t>(kSizeLine)) return nullptr;
@@ -99,10 +118,11 @@ char* TakeLastDumpFrom(const std::string& dumpPath) {
     return text;
 }
 
-char* TakeLastDump() {
+char* TakeLastDump(bool* locked) {
     const char* known = ProgramPathText();
     const std::string program = known != nullptr && *known != '\0' ? std::string(known) : platform::ProgramPath();
     const std::size_t slash = program.find_last_of('/');
+    if (locked != nullptr) *locked = false;
     if (slash == std::string::npos) return nullptr;
-    return TakeLastDumpFrom(program.substr(0, slash + 1) + "dump.tab");
+    return TakeLastDumpFrom(program.substr(0, slash + 1) + "dump.tab", locked);
 }

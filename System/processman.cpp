@@ -42,9 +42,9 @@ void RequireCoreThread() {
 void IdleFiberMain() {
     for (;;) {
         Yield();
-        // Alone in the ring: nothing else can run until a call queued to the core thread arrives,
-        // so wait for one instead of spinning.
-        if (processman.cur->RingNext() == processman.cur) platform::AlertableWait(nullptr, 100);
+        // Alone in the ring: nothing else can run until a call queued to the core thread arrives
+        // (timers falling due queue theirs), so sleep until one does.
+        if (processman.cur->RingNext() == processman.cur) platform::AlertableWait(nullptr, -1);
     }
 }
 

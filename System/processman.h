@@ -379,7 +379,8 @@ void SwitchFiber(fiber* target);
 thread* ThreadAttach();
 void ThreadDetach();
 
-// Busy-poll scopes: while any is open the core's idle wait lasts 1 ms instead of 100 ms.
+// Busy-poll scopes: while any is open the core's idle wait lasts 1 ms instead of lasting until
+// the core has work.
 void BusyPollEnter();
 void BusyPollLeave();
 bool BusyPollActive();

@@ -156,7 +156,8 @@ void CoreExit(int /*code*/) {
     SetCoreRunning(false);
 }
 
-int CoreWaitMs() { return BusyPollActive() ? 1 : 100; }
+// Idle, nothing but a wake, a queued call or a timer (which queues its call) brings work.
+int CoreWaitMs() { return BusyPollActive() ? 1 : -1; }
 
 bool CoreWait() {
     platform::Event* wake = coreWakeEvent.load();

@@ -24,9 +24,11 @@ void BootFiberMain(int argc, char** argv);
 // server and clears CoreRunning.
 void CoreExit(int code);
 // The core's idle wait on the wake event, alertable: 1 ms while a busy-poll scope is open, else
-// 100 ms. True when the event was signalled; false on time-out or when queued calls ran.
+// until the event is set or a queued call ran (a Timer falling due queues one). True when the
+// event was signalled; false on time-out or when queued calls ran.
 bool CoreWait();
-// The time-out CoreWait uses now, in milliseconds: 1 while a busy-poll scope is open, else 100.
+// The time-out CoreWait uses now, in milliseconds: 1 while a busy-poll scope is open, else -1
+// (no limit).
 int CoreWaitMs();
 // Wakes the core's idle wait; any thread.
 void CoreWake();

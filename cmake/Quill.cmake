@@ -5,6 +5,13 @@ function(quill_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
 endfunction()
 
+# Tests run under a fontconfig set-up that names no font directory: text is drawn only with the
+# faces the program ships and registers itself, whatever fonts the machine has.
+set(QUILL_TEST_FONTCONFIG_DIR ${PROJECT_BINARY_DIR}/test-fontconfig)
+set(FONTCONFIG_CACHE_DIR ${QUILL_TEST_FONTCONFIG_DIR}/cache)
+set(QUILL_TEST_FONTCONFIG_FILE ${QUILL_TEST_FONTCONFIG_DIR}/fonts.conf)
+configure_file(${PROJECT_SOURCE_DIR}/resources/fonts/fonts.conf.in ${QUILL_TEST_FONTCONFIG_FILE} @ONLY)
+
 # quill_test(<name> SOURCES ... LIBS ...): one GoogleTest executable, each case its own ctest entry.
 function(quill_test name)
   cmake_parse_arguments(QT "" "" "SOURCES;LIBS" ${ARGN})
@@ -13,7 +20,9 @@ function(quill_test name)
   quill_warnings(${name})
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+    # One variable each: the discovered tests' properties do not keep a list's separators.
+    PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "FONTCONFIG_FILE=set:${QUILL_TEST_FONTCONFIG_FILE}")
 endfunction()
 
 # quill_benchmark(<name> SOURCES ... LIBS ...): a Google Benchmark executable (not run by ctest).

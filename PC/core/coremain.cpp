@@ -239,7 +239,15 @@ void WriteDefaultPiezoValues() {
 }
 
 void OfferLastDump() {
-    char* dump = TakeLastDump();
+    bool locked = false;
+    char* dump = TakeLastDump(&locked);
+    if (locked) {
+        // Start-up goes on; the dump stays in the file for the next start.
+        std::fputs("Quill: dump.tab is locked by another process; its crash dump is left for the "
+                   "next start\n", stderr);
+        Debug("CoreMain: dump.tab is locked by another process; its crash dump is left for the "
+              "next start\n");
+    }
     if (!dump) return;
     TraceServiceCall("TakeLastDump");
     ServiceNoteOnce("coremain.bugreport",

@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Quill/mainframe.h"
+#include "platform/kernel/thread.h"
 
 namespace {
 
@@ -133,6 +137,37 @@ TEST_F(QuillAppTest, ActiveViewIsRecorded) {
     app_.SetActiveView(nullptr);
     EXPECT_EQ(app_.GetActiveView(), nullptr);
     EXPECT_EQ(TheQuillApp(), &app_);
+}
+
+// The loop sleeps while idle (no polling timer): a call queued to this thread from another one
+// must wake it, and the calls run in the order they were queued.
+TEST_F(QuillAppTest, CallsQueuedFromAnotherThreadWakeTheIdleLoopInOrder) {
+    const platform::ThreadRef gui = platform::CurrentThread();
+    std::string ran;
+    std::promise<void> loopBlocks;
+    QMetaObject::Connection blocking;
+    ASSERT_TRUE(platform::QueueApc(gui, [&] {
+        ran += 'a';
+        // Connected after the loop's own idle work: called once that has run and the loop is
+        // about to sleep.
+        blocking = QObject::connect(QAbstractEventDispatcher::instance(),
+                                    &QAbstractEventDispatcher::aboutToBlock, [&] {
+                                        QObject::disconnect(blocking);
+                                        loopBlocks.set_value();
+                                    });
+    }));
+    std::thread other([&] {
+        loopBlocks.get_future().wait();
+        platform::QueueApc(gui, [&] { ran += 'b'; });
+        platform::QueueApc(gui, [&] { ran += 'c'; });
+        platform::QueueApc(gui, [&] {
+            ran += 'd';
+            QCoreApplication::quit();
+        });
+    });
+    app_.Run();
+    other.join();
+    EXPECT_EQ(ran, "abcd");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "System/lastdump.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -84,6 +86,37 @@ TEST_F(LastDumpTest, AnythingWrongLeavesTheFileAsItWas) {
 TEST_F(LastDumpTest, NoFileIsNoDump) {
     EXPECT_EQ(Take(), "<null>");
     EXPECT_FALSE(fs::exists(path));
+}
+
+// Another process's lock on the file (here an open file description of the test's own, which
+// flock treats alike) is not waited out: no dump now, the file as it was, and the dump is
+// taken at the next chance once the lock has gone.
+TEST_F(LastDumpTest, ALockHeldElsewhereIsNotWaitedOutAndTheDumpStaysForLater) {
+    const std::string run = "a dump\r\n";
+    const std::string whole = "older\r\n" + run + "@DumpSize: 00000008\r\n";
+    Write(whole);
+    const int holder = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(holder, 0);
+    ASSERT_EQ(::flock(holder, LOCK_EX), 0);
+
+    bool locked = false;
+    EXPECT_EQ(TakeLastDumpFrom(path, &locked), nullptr);
+    EXPECT_TRUE(locked);
+    EXPECT_EQ(Contents(), whole);
+
+    ::close(holder);
+    char* text = TakeLastDumpFrom(path, &locked);
+    ASSERT_NE(text, nullptr);
+    EXPECT_FALSE(locked);
+    EXPECT_EQ(std::string(text), run);
+    HeapFree(text);
+    EXPECT_EQ(Contents(), "older\r\n" + run);
+}
+
+TEST_F(LastDumpTest, NoFileIsNotALock) {
+    bool locked = true;
+    EXPECT_EQ(TakeLastDumpFrom(path, &locked), nullptr);
+    EXPECT_FALSE(locked);
 }
 
 TEST_F(LastDumpTest, TheProgramsOwnDumpFileIsBesideIt) {

@@ -33,11 +33,11 @@ bool CoreWaitUntil(const std::function<bool()>& done, int rounds = 50) {
     return false;
 }
 
-TEST(CoreWait, TimesOutAfterAMillisecondInABusyPollScopeAndOtherwiseAHundred) {
+TEST(CoreWait, TimesOutAfterAMillisecondInABusyPollScopeAndOtherwiseNever) {
     RunOnCore([] {
         platform::RunQueuedCalls();  // leftovers of earlier tests would end the wait at once
-        EXPECT_EQ(CoreWaitMs(), 100);
-        std::uint64_t before = timer_us_large_int();
+        EXPECT_EQ(CoreWaitMs(), -1);
+        const std::uint64_t before = timer_us_large_int();
         {
             BusyPollScope busy;
             EXPECT_TRUE(BusyPollActive());
@@ -45,14 +45,31 @@ TEST(CoreWait, TimesOutAfterAMillisecondInABusyPollScopeAndOtherwiseAHundred) {
             EXPECT_FALSE(CoreWait());
         }
         EXPECT_FALSE(BusyPollActive());
-        EXPECT_EQ(CoreWaitMs(), 100);
+        EXPECT_EQ(CoreWaitMs(), -1);
         // A wait rounded to whole milliseconds is waited out in full.
         EXPECT_GE(timer_us_large_int() - before, 900u);
+    });
+}
 
+// Idle, the core sleeps without a time-out of its own: what ends the wait is the call a Timer
+// queues when it falls due (so timers keep working), never a periodic wake.
+TEST(CoreWait, IdleItSleepsUntilATimerFallsDue) {
+    RunOnCore([] {
         platform::RunQueuedCalls();
-        before = timer_us_large_int();
-        EXPECT_FALSE(CoreWait());
-        EXPECT_GE(timer_us_large_int() - before, 95000u);
+        static std::atomic<int> fired{0};
+        fired = 0;
+        class Counting : public Timer {
+        public:
+            void Fire() override { ++fired; }
+        };
+        Counting timer;
+        timer.Start(0.05);
+        const std::uint64_t before = timer_us_large_int();
+        // A call another part of the runtime queued may end a wait first.
+        while (fired.load() == 0) EXPECT_FALSE(CoreWait());
+        EXPECT_EQ(fired.load(), 1);
+        EXPECT_TRUE(timer.Expired());
+        EXPECT_GE(timer_us_large_int() - before, 45000u);
     });
 }
 

@@ -254,6 +254,15 @@ int RunCallsOf(ThreadState* st) {
 
 int RunQueuedCalls() { return RunCallsOf(CurrentThread().get()); }
 
+int CallQueueFd(const ThreadRef& t) { return t ? t->efd : -1; }
+
+int RunQueuedCallsOnWake() {
+    const ThreadRef self = CurrentThread();
+    // Taken first: a call queued while the others run wakes the loop again.
+    DrainWakeFd(self.get());
+    return RunCallsOf(self.get());
+}
+
 WaitResult AlertableWait(Event* event, int timeoutMs) {
     ThreadState* st = tHolder.ref && !tStateGone ? tHolder.ref.get() : nullptr;
     ThreadRef keep;

@@ -34,6 +34,12 @@ WaitResult AlertableWait(Event* event, int timeoutMs);
 WaitResult AlertableSleep(int timeoutMs);
 // Runs the queued calls of the calling thread now; returns how many ran.
 int RunQueuedCalls();
+// The descriptor that becomes readable when a call is queued to `t` (-1 for none), for an event
+// loop that sleeps on it instead of polling; it is `t`'s own and stays open while `t` exists.
+int CallQueueFd(const ThreadRef& t);
+// For such a loop when the descriptor became readable: takes the wake-up (a readable descriptor
+// whose calls already ran would keep waking the loop) and runs the queued calls.
+int RunQueuedCallsOnWake();
 
 // Starts a thread running `body`. The new thread's state exists when this returns.
 ThreadRef StartThread(std::function<void()> body);

@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
+#include <QtGlobal>
 #include <map>
 #include <mutex>
 
@@ -27,7 +28,42 @@ FontTable& Table() {
     return *table;
 }
 
-constexpr char kFixedFace[] = "Lucida Console";
+constexpr char kSansFace[] = "DejaVu Sans";
+constexpr char kFixedFace[] = "DejaVu Sans Mono";
+// Compiled in from resources/fonts.
+constexpr const char* kShippedFaceFiles[] = {
+    ":/fonts/DejaVuSans.ttf",
+    ":/fonts/DejaVuSans-Bold.ttf",
+    ":/fonts/DejaVuSansMono.ttf",
+};
+
+bool RegisterOnce() {
+    static std::once_flag once;
+    static bool registered = false;
+    std::call_once(once, [] {
+        // Of two faces with the same name and style the one registered last is used, so the
+        // installed faces are read first: a font installed under a shipped face's name (another
+        // version, or another font) then does not take the shipped one's place.
+        QFontDatabase::families();
+        registered = true;
+        for (const char* file : kShippedFaceFiles) {
+            if (QFontDatabase::addApplicationFont(QString::fromLatin1(file)) < 0) {
+                qWarning("Built-in font %s could not be registered", file);
+                registered = false;
+            }
+        }
+    });
+    return registered;
+}
+
+// The shipped face by its exact name; the style hint only matters if registering failed.
+QFont ShippedFace(const char* family, bool fixedPitch) {
+    RegisterOnce();
+    QFont f(QString::fromLatin1(family));
+    f.setStyleHint(fixedPitch ? QFont::TypeWriter : QFont::SansSerif);
+    f.setFixedPitch(fixedPitch);
+    return f;
+}
 
 QFont Unsmoothed(QFont f) {
     f.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::NoSubpixelAntialias));
@@ -36,20 +72,7 @@ QFont Unsmoothed(QFont f) {
 }
 
 QFont MakeFont(int pixelHeight, bool fixedPitch) {
-    QFont f;
-    if (fixedPitch) {
-        f = QFont(QString::fromLatin1(kFixedFace));
-        f.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
-        if (QFontInfo(f).family() != QString::fromLatin1(kFixedFace)) {
-            f = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-            f.setStyleHint(QFont::TypeWriter);
-            f.setFixedPitch(true);
-        }
-    } else {
-        f = QGuiApplication::font();
-        f.setStyleHint(QFont::SansSerif);
-        f.setFixedPitch(false);
-    }
+    QFont f = ShippedFace(fixedPitch ? kFixedFace : kSansFace, fixedPitch);
     f.setPixelSize(pixelHeight > 0 ? pixelHeight : 1);
     f.setWeight(QFont::Normal);
     f.setItalic(false);
@@ -60,7 +83,7 @@ QFont MakeFont(int pixelHeight, bool fixedPitch) {
 
 QFont DefaultFont() {
     static const QFont font = Unsmoothed([] {
-        QFont f = QGuiApplication::font();
+        QFont f = ShippedFace(kSansFace, false);
         f.setPixelSize(13);
         return f;
     }());
@@ -75,6 +98,15 @@ QString FromCp1252(const char* text, int length) {
     s.reserve(length);
     for (int i = 0; i < length; ++i) s.append(QChar(Cp1252ToUnicode(static_cast<unsigned char>(text[i]))));
     return s;
+}
+
+bool RegisterShippedFonts() {
+    if (QCoreApplication::instance() == nullptr) return false;
+    if (!RegisterOnce()) return false;
+    QFont f(QString::fromLatin1(kSansFace));
+    f.setStyleHint(QFont::SansSerif);
+    QGuiApplication::setFont(f);
+    return true;
 }
 
 QFont QFontOf(FontHandle font) {

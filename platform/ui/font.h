@@ -8,9 +8,15 @@
 
 namespace platform::ui {
 
-// A font whose characters are `pixelHeight` pixels high. Fixed pitch asks for "Lucida Console"
-// and falls back to the system's monospace face; otherwise the default proportional face. 0 when
-// no application object exists.
+// The program draws text only with the faces it ships (DejaVu Sans and DejaVu Sans Mono, compiled
+// in), so that text and cell sizes do not depend on the fonts a machine has installed.
+// Registers them and makes DejaVu Sans the application's default font. Called at start-up on the
+// GUI thread; the font calls below register the faces themselves when it was not. False without
+// an application object or when a face could not be registered.
+bool RegisterShippedFonts();
+
+// A font whose characters are `pixelHeight` pixels high: DejaVu Sans Mono for fixed pitch, else
+// DejaVu Sans. 0 when no application object exists.
 FontHandle CreateFontByHeight(int pixelHeight, bool fixedPitch);
 // False when the handle names no font.
 bool DeleteFont(FontHandle font);

@@ -149,13 +149,13 @@ const std::uint8_t* PatternOf(const UI_PALETTE* palette);
 struct UI_FONT_SPEC {
     std::int32_t size;
     std::int32_t height;
-    bool fixedPitch;        // "Lucida Console" when available, else any fixed-pitch face
+    bool fixedPitch;        // the shipped fixed-pitch face (kFixedFontFace), else its proportional one
     std::int32_t askHeight; // the character height asked of the font system
 };
 UI_FONT_SPEC FontSpec(int font, int sizeChoice);
 // Cell width and height by the "Font Size" choice: 7x23, 9x27, 10x30.
 void CellSize(int sizeChoice, std::int32_t* cellWidth, std::int32_t* cellHeight);
-constexpr const char* kFixedFontFace = "Lucida Console";
+constexpr const char* kFixedFontFace = "DejaVu Sans Mono";
 
 // Pixel width of each character 0..255 in fonts 0..4, font-major; filled by the display.
 extern std::uint8_t charWidthTable[1280];

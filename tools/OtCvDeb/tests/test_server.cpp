@@ -567,26 +567,85 @@ TEST_F(OtCvDebProgramLink, AFatalDumpEndsTheProgramWith255) {
     EXPECT_THAT(ReadAll(dir_.Path() / "dump.tab"), StartsWith("FATAL ERROR: the end\r\n"));
 }
 
-TEST_F(OtCvDebProgramLink, ALostServerIsFatalAndTheSinkTakesOver) {
-    StartDebugServerFrom(program_);
-    ASSERT_TRUE(DebugServerRunning());
+// Ends the running server as a crash would and reaps it; its process id.
+pid_t KillServer() {
     const pid_t server = DebugServerProcessId();
-    ASSERT_GT(server, 0);
+    EXPECT_GT(server, 0);
     kill(server, SIGKILL);
     waitpid(server, nullptr, 0);
-    // A write into the pipe of a dead reader fails; it must not end this process.
-    WriteConsolePipe("lost");
+    return server;
+}
+
+// Waits (a bounded number of short rounds) until the file holds `text`; its contents.
+std::string WaitForText(const fs::path& file, const std::string& text) {
+    std::string contents;
+    for (int i = 0; i < 500 && contents.find(text) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        contents = ReadAll(file);
+    }
+    return contents;
+}
+
+TEST_F(OtCvDebProgramLink, ALostServerIsStartedAgainWithItsLogSettings) {
+    StartDebugServerFrom(program_);
+    const fs::path logs = dir_.Path() / "logs";
+    fs::create_directory(logs);
+    SetDebugLogFilePath(logs.string().c_str(), 2, 64);
+    const pid_t lost = KillServer();
+
+    // A write into the pipe of the dead server finds the loss; the text goes to the new one.
+    ::testing::internal::CaptureStderr();
+    WriteLogPipe("after the loss\n");
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("The debug-message server OtCvDeb (process " +
+                                std::to_string(lost) + ") has ended: started it again"));
+    ASSERT_TRUE(DebugServerRunning());
+    EXPECT_NE(DebugServerProcessId(), lost);
+
+    DebRecord exitRecord;
+    exitRecord.w[0] = Deb_Exit;
+    DebugServerSend(&exitRecord, nullptr);
+    EXPECT_FALSE(DebugServerRunning());
+    EXPECT_TRUE(DebugSink::Records().empty());
+    EXPECT_EQ(DebugSink::LogText(), "");
+    // The new server was given the log directory: it writes the text there as it ends.
+    EXPECT_THAT(WaitForText(logs / "debuglog.log", "after the loss\n"), HasSubstr("after the loss\n"));
+}
+
+TEST_F(OtCvDebProgramLink, ASecondLossLeavesTheProgramWithTheSink) {
+    StartDebugServerFrom(program_);
+    KillServer();
     DebRecord query;
     query.w[0] = Deb_Console;
-    try {
-        DebugServerSend(&query, nullptr);
-        ADD_FAILURE() << "no failure without a server";
-    } catch (const SysAbortError& e) {
-        EXPECT_STREQ(e.what(), "sysman error");
-    }
+    ::testing::internal::CaptureStderr();
+    DebugServerSend(&query, nullptr);  // to the server started again
+    ASSERT_TRUE(DebugServerRunning());
+    EXPECT_TRUE(DebugSink::Records().empty());
+
+    KillServer();
+    WriteConsolePipe("lost again");
+    DebugServerSend(&query, nullptr);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("has ended: started it again"));
+    EXPECT_THAT(said, HasSubstr("has ended: going on without it"));
     EXPECT_FALSE(DebugServerRunning());
-    DebugServerSend(&query, nullptr);  // answered by the sink now
     EXPECT_EQ(DebugSink::Records().size(), 1u);
+    EXPECT_EQ(DebugSink::ConsoleText(), "lost again");
+}
+
+TEST_F(OtCvDebProgramLink, TheExitRecordToALostServerEndsTheLinkWithoutAFault) {
+    StartDebugServerFrom(program_);
+    const pid_t lost = KillServer();
+    ::testing::internal::CaptureStderr();
+    DebRecord exitRecord;
+    exitRecord.w[0] = Deb_Exit;
+    DebugServerSend(&exitRecord, nullptr);  // no "sysman error"
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_THAT(said, HasSubstr("The debug-message server OtCvDeb (process " +
+                                std::to_string(lost) + ") has ended: going on without it"));
+    EXPECT_THAT(said, Not(HasSubstr("started it again")));
+    EXPECT_FALSE(DebugServerRunning());
+    EXPECT_EQ(DebugServerProcessId(), lost);
 }
 
 TEST_F(OtCvDebProgramLink, AMissingServerIsFatal) {

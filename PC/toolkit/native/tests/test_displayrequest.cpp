@@ -148,7 +148,7 @@ TEST(DisplayRequestTest, CreateAndDestroyFromTheCoreThreadWaitOnTheGuiThread) {
     EXPECT_EQ(destroyed.load(), 1);
 }
 
-TEST(DisplayRequestTest, FixedPitchFontWithoutLucidaConsoleIsStillFixed) {
+TEST(DisplayRequestTest, FixedPitchFontIsTheShippedFixedFace) {
     StartGuiThread();
     FontCreateRecord f;
     f.code = DR_FONT_CREATE;
@@ -157,6 +157,7 @@ TEST(DisplayRequestTest, FixedPitchFontWithoutLucidaConsoleIsStillFixed) {
     f.fixedPitch = 1;
     DisplayRequest(&f);
     ASSERT_NE(f.window, 0u);
+    EXPECT_EQ(pui::FontFamily(f.window), kFixedFontFace);
     EXPECT_TRUE(pui::FontIsFixedPitch(f.window));
     FontCreateRecord v;
     v.code = DR_FONT_CREATE;
