@@ -20,6 +20,7 @@
 #include "PC/automation/automation.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
+#include "PC/graphics/graphicsstartup.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -408,7 +409,9 @@ DirName MainParameterDir() {
 // instrument directory's par\ stands in for this run.
 void MakeParameterDirectory() {
     const DirName mainDir = MainParameterDir();
-    if (mainDir.IsValid() && (mainDir.Exists() || MakeDirectory(mainDir))) {
+    const bool existed = mainDir.IsValid() && mainDir.Exists();
+    if (mainDir.IsValid() && (existed || MakeDirectory(mainDir))) {
+        if (!existed) WriteBuiltinColorPar(mainDir);
         RemoveStaleTempFilesIn(mainDir.HostPath());
         return;
     }
@@ -417,7 +420,7 @@ void MakeParameterDirectory() {
     path->SetText(kDefaultMainParameterPath);
     path->MarkSet(false);
     const DirName fallback = MainParameterDir();
-    if (!fallback.Exists()) MakeDirectory(fallback);
+    if (!fallback.Exists() && MakeDirectory(fallback)) WriteBuiltinColorPar(fallback);
     NoteForOperator(Printed("The system parameter \"Main parameter path\" (%s) is not a usable directory; %s is "
                             "used instead.",
                             bad.c_str(), fallback.Str()));
@@ -456,9 +459,7 @@ void SetUpDebugLogs() {
 
 // 14: the colour tables.
 void LoadColorTables() {
-    const FileName colorFile(MainParameterDir(), FileBase("color.par"));
-    colorTables = new (heap::Main()) ColorTables(colorFile);
-    if (colorTables->Error()) sys_abortfQuiet("\nError opening %s\n\n", colorFile.FullPath());
+    OpenColorTables(FileName(MainParameterDir(), FileBase("color.par")));
 }
 
 // 16-17: the offline file manager, then the controller (the virtual instrument unless switched
@@ -513,8 +514,7 @@ void StartUserInterface() {
     if (!DisplayRequest(init)) sys_abort("Gui failied to initialize");
     guiObject = new (heap::Main()) Gui();
     guiObject->SetUp(0);
-    grDevice = new GrDevice();
-    grDevice->Open();
+    OpenDrawingDevice();
     mouseCursor = new (heap::Main()) MouseCursor();
     ImageWindowSetMode(1);
     DisplayRequestRecord mainWindow{};
@@ -727,7 +727,7 @@ void CoreShutdownSteps() {
         delete guiObject;
         guiObject = nullptr;
     }
-    if (grDevice) grDevice->Close();
+    CloseDrawingDevice();
     delete serialPorts;
     serialPorts = nullptr;
 

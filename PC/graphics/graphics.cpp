@@ -6,47 +6,8 @@
 #include "System/debug.h"
 #include "System/servicetrace.h"
 
-GrDevice* grDevice = nullptr;
-ColorTables* colorTables = nullptr;
 MouseCursor* mouseCursor = nullptr;
 ScreenSelector screenSelector;
-
-GrDevice::GrDevice() { TraceServiceCall("GrDevice::GrDevice"); }
-
-GrDevice::~GrDevice() {
-    if (grDevice == this) grDevice = nullptr;
-}
-
-int GrDevice::Open() {
-    TraceServiceCall("GrDevice::Open");
-    ServiceNoteOnce("GrDevice", "GrDevice: no drawing surface yet; open and close only keep the state\n");
-    open_ = true;
-    return 0;
-}
-
-void GrDevice::Close() {
-    TraceServiceCall("GrDevice::Close");
-    open_ = false;
-}
-
-ColorTables::ColorTables(const FileName& file) : file_(file) {
-    TraceServiceCall("ColorTables::ColorTables");
-    Read();
-}
-
-ColorTables::~ColorTables() {
-    TraceServiceCall("ColorTables::~ColorTables");
-    Write();
-    if (colorTables == this) colorTables = nullptr;
-}
-
-void ColorTables::Read() {
-    ServiceNoteOnce("ColorTables", "ColorTables: colour tables are not kept yet; %s is neither read nor written\n",
-                    file_.FullPath());
-    error_ = false;
-}
-
-void ColorTables::Write() {}
 
 MouseCursor::MouseCursor() { TraceServiceCall("MouseCursor::MouseCursor"); }
 

@@ -1,48 +1,9 @@
-// Graphics services of start-up and shutdown: the drawing device, the colour tables, the mouse
-// cursor and the main menu's real-time switch.
+// Graphics services of start-up and shutdown: the drawing device and the colour tables (from
+// device/), the mouse cursor and the main menu's real-time switch.
 #pragma once
-#include "System/filename.h"
+#include "PC/graphics/device/colortables.h"
+#include "PC/graphics/device/grdevice.h"
 #include "System/heap.h"
-
-// The drawing device: made by the core main, opened with Open, closed with Close at shutdown.
-// There is no drawing surface yet: Open and Close only keep the state.
-class GrDevice : public HeapAllocated {
-public:
-    GrDevice();
-    virtual ~GrDevice();
-    GrDevice(const GrDevice&) = delete;
-    GrDevice& operator=(const GrDevice&) = delete;
-    virtual int Open();   // 0 when open
-    virtual void Close();
-    bool IsOpen() const { return open_; }
-
-private:
-    bool open_ = false;
-};
-extern GrDevice* grDevice;
-
-// The colour tables, read from "color.par" at construction and written back when deleted.
-// Neither happens yet: the tables are not kept in memory, so nothing is read or written and the
-// error flag stays clear (said once in the debug log).
-class ColorTables : public HeapAllocated {
-public:
-    explicit ColorTables(const FileName& file);
-    virtual ~ColorTables();
-    ColorTables(const ColorTables&) = delete;
-    ColorTables& operator=(const ColorTables&) = delete;
-
-    // Reads the file; sets the error flag when that failed.
-    void Read();
-    // Writes the file back.
-    void Write();
-    bool Error() const { return error_; }
-    const FileName& File() const { return file_; }
-
-private:
-    FileName file_;
-    bool error_ = false;
-};
-extern ColorTables* colorTables;
 
 // The mouse cursor object: made by the core main; nothing else of it is used yet.
 class MouseCursor : public HeapAllocated {

@@ -9,6 +9,7 @@
 # Run 2: the lock is gone: the dump is taken at this start (its size line is cut from dump.tab).
 # Usage: helper_faults.sh <Quill program> <OtCvDeb program>
 set -u
+. "$(dirname "$0")/../../tools/scripts/runlib.sh"
 
 quill=${1:?usage: helper_faults.sh <Quill program> <OtCvDeb program>}
 server=${2:?usage: helper_faults.sh <Quill program> <OtCvDeb program>}
@@ -31,27 +32,6 @@ for program in "$quill" "$server"; do
 done
 map="${quill}.map"
 [ -f "$map" ] && cp "$map" "$work/bin/"
-
-wait_for_text() {
-    for _ in $(seq 1 "$2"); do
-        grep -qF "$1" "$work/err" 2>/dev/null && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-wait_for_end() {
-    for _ in $(seq 1 "$1"); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
 
 # Starts the private program with a line-fed standard input on descriptor 3.
 start() {

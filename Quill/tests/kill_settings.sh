@@ -6,6 +6,7 @@
 # a message naming the running instance, and that a save failing at close ends with status 4.
 # Usage: kill_settings.sh <Quill program> [seed] [runs]
 set -u
+. "$(dirname "$0")/../../tools/scripts/runlib.sh"
 
 quill=${1:?usage: kill_settings.sh <Quill program> [seed] [runs]}
 seed=${2:-21}
@@ -32,30 +33,6 @@ start() {
     pid=$!
     pids+=("$pid")
     exec 3>"$work/in"
-}
-
-# Waits (at most $2 tenths of a second) until the run's output holds the text $1.
-wait_for_text() {
-    for _ in $(seq 1 "$2"); do
-        cat "$work/out" "$work/err" 2>/dev/null | grep -qF "$1" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits (at most $1 tenths of a second) for the run to end; sets status.
-wait_for_end() {
-    for _ in $(seq 1 "$1"); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            exec 3>&-
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 # A clean run: starts, shows its frame, closes on "exit" with status 0.

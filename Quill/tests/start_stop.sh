@@ -7,6 +7,7 @@
 # logging on through the saved debug filter, a debuglog.log in the log directory.
 # Usage: start_stop.sh <path of the Quill program>
 set -u
+. "$(dirname "$0")/../../tools/scripts/runlib.sh"
 
 quill=${1:?usage: start_stop.sh <Quill program>}
 work=$(mktemp -d)
@@ -22,29 +23,6 @@ fail() {
     echo "--- instrument directory:" >&2
     find "$QUILL_ROOT" >&2 2>/dev/null
     exit 1
-}
-
-# Waits (at most $2 tenths of a second) until the run's output holds the text $1.
-wait_for_text() {
-    for _ in $(seq 1 "$2"); do
-        cat "$work/out" "$work/err" 2>/dev/null | grep -qF "$1" && return 0
-        kill -0 "$pid" 2>/dev/null || return 1
-        sleep 0.1
-    done
-    return 1
-}
-
-# Waits (at most $1 tenths of a second) for the program to end; sets status.
-wait_for_end() {
-    for _ in $(seq 1 "$1"); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            status=$?
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 check_shutdown() {

@@ -6,6 +6,7 @@
 # Prints the figures; exits 1 when the program used 0.5 % of one core or more, or did not close
 # normally.
 set -u
+. "$(dirname "$0")/runlib.sh"
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
 quill=${1:-$here/build/bin/Quill}
@@ -21,15 +22,9 @@ ticks=$(getconf CLK_TCK)
 # CPU time of a process and its ended threads, in clock ticks (utime + stime from /proc).
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat" 2>/dev/null || echo 0; }
 
-mkfifo "$work/in"
-"$quill" <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in"
-for _ in $(seq 1 100); do
-    grep -qF "the core shows the main frame" "$work/err" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || { echo "Quill ended during start-up" >&2; cat "$work/err" >&2; exit 1; }
-    sleep 0.1
-done
+start_fed "$quill"
+wait_for_text "the core shows the main frame" 100 ||
+    { echo "Quill ended during start-up" >&2; cat "$work/err" >&2; exit 1; }
 # Let the splash go and start-up work settle before measuring.
 sleep 5
 server=$(pgrep -P "$pid" -x OtCvDeb | head -n 1)

@@ -8,6 +8,7 @@
 # resident memory of the last minute exceeds the first minute's by more than 1 MiB, or the
 # program did not close normally.
 set -u
+. "$(dirname "$0")/runlib.sh"
 
 here=$(cd "$(dirname "$0")/../.." && pwd)
 quill=${1:-$here/build/bin/Quill}
@@ -24,15 +25,9 @@ rss_kb() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
 threads() { awk '/^Threads:/ { print $2 }' "/proc/$1/status"; }
 descriptors() { ls "/proc/$1/fd" | wc -l; }
 
-mkfifo "$work/in"
-"$quill" <"$work/in" >"$work/out" 2>"$work/err" &
-pid=$!
-exec 3>"$work/in"
-for _ in $(seq 1 100); do
-    grep -qF "the core shows the main frame" "$work/err" 2>/dev/null && break
-    kill -0 "$pid" 2>/dev/null || { echo "Quill ended during start-up" >&2; cat "$work/err" >&2; exit 1; }
-    sleep 0.1
-done
+start_fed "$quill"
+wait_for_text "the core shows the main frame" 100 ||
+    { echo "Quill ended during start-up" >&2; cat "$work/err" >&2; exit 1; }
 sleep 5
 
 echo "seconds rss_kb threads descriptors"

@@ -34,6 +34,7 @@
 #include "System/fatal.h"
 #include "System/processman.h"
 #include "System/servicetrace.h"
+#include "resources/colorresources.h"
 #include "sim/controller/simcontroller.h"
 #include "System/settingsfile.h"
 #include "System/sysman.h"
@@ -157,6 +158,12 @@ void WriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
+// The built-in colour tables, for parameter directories that a test makes by hand.
+std::string BuiltinColours() {
+    const BuiltinFile* colours = BuiltinColorPar();
+    return std::string(static_cast<const char*>(colours->data), colours->size);
+}
+
 // Sets the file's modification time `seconds` into the past.
 void AgeFile(const std::string& path, int seconds) {
     const std::time_t t = std::time(nullptr) - seconds;
@@ -258,7 +265,41 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         ASSERT_FALSE(records.empty());
         EXPECT_EQ(records.back().record.w[0], static_cast<std::uint32_t>(Deb_Exit));
         EXPECT_NE(ReadFile(root + "/system.par").find("37"), std::string::npos);
+        // The new parameter directory got the built-in colour tables, written back unchanged, and
+        // the image window's placement was kept.
+        const BuiltinFile* colours = BuiltinColorPar();
+        EXPECT_EQ(ReadFile(root + "/par/color.par"),
+                  std::string(static_cast<const char*>(colours->data), colours->size));
+        EXPECT_NE(ReadFile(root + "/par/default.pan").find("Corvane Image"), std::string::npos);
     });
+}
+
+TEST_F(CoreMainTest, AColourTableFileThatCannotBeUsedStopsStartUp) {
+    struct Case {
+        const char* name;
+        const char* content;  // of par/color.par; none: no file
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "Error opening c:.par.color.par"},
+        {"one table", "\r\n\r\nColor Table 4\r\n\r\n1 2 3\r\n", "File error in color.par"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EXIT(ChildRun([&c] {
+                        const std::string root = MakeTempDir();
+                        std::ofstream(root + "/system.par", std::ios::binary) << "\\*System list\r\n";
+                        fs::create_directories(root + "/par");
+                        if (c.content) std::ofstream(root + "/par/color.par", std::ios::binary) << c.content;
+                        try {
+                            Boot(root, Args{"quill"});
+                        } catch (const SysAbortError& e) {
+                            std::fprintf(stderr, "%s", e.what());
+                            std::_Exit(3);
+                        }
+                    }),
+                    ::testing::ExitedWithCode(3), c.message);
+    }
 }
 
 TEST_F(CoreMainTest, WithoutAControllerTheProgramRunsInWorkstationMode) {
@@ -309,6 +350,10 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
                 panText = std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
                           c.savedEntry + "\r\n}\r\n";
                 std::ofstream(pan, std::ios::binary) << panText;
+                // A parameter directory made by hand holds its colour tables too.
+                const BuiltinFile* colours = BuiltinColorPar();
+                std::ofstream(root + "/par/color.par", std::ios::binary)
+                    .write(static_cast<const char*>(colours->data), static_cast<std::streamsize>(colours->size));
             }
             Boxes boxes;
             ShutdownRequests requests;
@@ -682,6 +727,7 @@ TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
         WriteFile(root + "/system.par", std::string(kSystemParText) + "\\Equipment file: site.eqp\r\n");
         WriteFile(root + "/equip/site.eqp", "\\*Equipment lisp\r\n");
         WriteFile(root + "/par/offline.par", "\\*Offline lisp\r\n");
+        WriteFile(root + "/par/color.par", BuiltinColours());
         Boxes boxes;
         ShutdownRequests requests;
         DebugSink::Clear();
@@ -720,6 +766,7 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         const std::string root = MakeTempDir();
         WriteFile(root + "/system.par", kSystemParText);
         WriteFile(root + "/par/default.pan", kept);
+        WriteFile(root + "/par/color.par", BuiltinColours());
         Boxes boxes;
         ShutdownRequests requests;
         Boot(root, Args{"quill"});
@@ -734,6 +781,7 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         std::string huge = "Panel state\r\n";
         while (huge.size() <= kSettingsFileSizeLimit) huge += "Filler = 0123456789012345678901234567890123456789\r\n";
         WriteFile(root + "/par/default.pan", huge);
+        WriteFile(root + "/par/color.par", BuiltinColours());
         Boxes boxes;
         ShutdownRequests requests;
         DebugSink::Clear();

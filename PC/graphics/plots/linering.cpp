@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "PC/graphics/plots/resample.h"
+#include "PC/graphics/raster/signal.h"
 
 namespace {
 
@@ -120,19 +120,19 @@ void LineRing::Rescale(std::int32_t oldSpan, std::int32_t newSpan) {
     const std::int32_t capacity = size_ / 2 - 1;
     std::int32_t kept = 0;
     if (newSpan < capacity && oldSpan < capacity) {
-        plots::ResampleLine(target, source, newSpan, samples);
+        ResampleLine(target, source, newSpan, samples);
         kept = newSpan;
     } else if (oldSpan < newSpan) {
         // The newest part that the longer span still shows, stretched over the whole history.
         const auto k = static_cast<std::int32_t>(static_cast<double>(samples) * oldSpan / newSpan);
         if (k > 0) {
-            plots::ResampleLine(target, source + (samples - k), samples, k);
+            ResampleLine(target, source + (samples - k), samples, k);
             kept = samples;
         }
     } else {
         const auto m = static_cast<std::int32_t>(static_cast<double>(newSpan) * samples / oldSpan);
         if (m > 0) {
-            plots::ResampleLine(target, source, m, samples);
+            ResampleLine(target, source, m, samples);
             kept = m;
         }
     }

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "PC/graphics/plots/linering.h"
-#include "PC/graphics/plots/resample.h"
 
 namespace {
 
@@ -180,32 +179,6 @@ TEST(LineRingCapture, FlagsOfTheInterface) {
     std::int32_t line = -1, direction = -1;
     EXPECT_EQ(ring.BeginLine(64, 16, 0, 1, 0, 1), nullptr) << "a ring takes no lines";
     EXPECT_EQ(ring.CurrentLine(line, direction), nullptr);
-}
-
-TEST(ResampleLine, LinearInSixteenBitFractions) {
-    struct Case {
-        const char* name;
-        std::vector<std::int16_t> source;
-        std::int32_t nOut;
-        std::vector<std::int16_t> out;
-    };
-    const Case cases[] = {
-        {"three to five keeps the sources at 0, 2 and 4", {10, 20, -40}, 5, {10, 15, 20, -10, -40}},
-        {"equal lengths copy", {1, 2, 3}, 3, {1, 2, 3}},
-        {"full 16-bit swing", {-32768, 32767}, 3, {-32768, -1, 32767}},
-        {"one output is the first sample", {7, 8, 9}, 1, {7}},
-        {"one source sample repeats", {7}, 3, {7, 7, 7}},
-        {"nothing out", {7, 8}, 0, {}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::vector<std::int16_t> out(static_cast<std::size_t>(c.nOut) + 1, 12345);
-        plots::ResampleLine(out.data(), c.source.data(), c.nOut,
-                            static_cast<std::int32_t>(c.source.size()));
-        EXPECT_EQ(out.back(), 12345) << "nothing beyond nOut";
-        out.pop_back();
-        EXPECT_EQ(out, c.out);
-    }
 }
 
 }  // namespace
