@@ -54,6 +54,9 @@ public:
     virtual void Close() {}
     virtual void Damage(std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
     virtual bool Flush() { return false; }
+    // Where text is drawn and measured: the display and the image window's handle (none here).
+    virtual GrDisplay* Display() { return nullptr; }
+    virtual std::uint32_t Window() const { return 0; }
     virtual std::int32_t ConstantOne() const { return constantOne_; }
     virtual void SetMode(std::int32_t mode);
     virtual void SetOperation(std::int32_t operation);
@@ -164,6 +167,8 @@ public:
     bool Flush() override;
     void SetPaletteEntry(std::int32_t index, const RGBColor& colour) override;
     RGBColor GetPaletteEntry(std::int32_t index) const override;
+    GrDisplay* Display() override { return &display_; }
+    std::uint32_t Window() const override { return window_; }
 
     // The window title: "Corvane Image", or the long-range profiler's for microscope 19.
     static const char* TitleFor(int microscope);
