@@ -117,6 +117,8 @@ TextEditWindow::TextEditWindow(LayoutItem* layout, const char* title, const char
 TextEditWindow::~TextEditWindow() = default;
 
 void TextEditWindow::Build(const char* text, int maxLength, std::uint32_t editFlags) {
+    // The edit fills the window.
+    if (LayoutItem* item = Layout()) item->SetMargins(0);
     edit_ = new (ToolkitHeap()) TextEdit(kEditColumns, kEditLines, text ? text : "", maxLength, editFlags, 0);
     Add(edit_);
 }
@@ -244,6 +246,7 @@ int TextFileEditor::CanClose() {
 
 TextViewDialog::TextViewDialog(const char* title, const char* text, std::uint32_t statusFlags, std::uint32_t editFlags)
     : Dialog(title, DF_SIZEABLE | statusFlags) {
+    if (LayoutItem* item = Layout()) item->SetMargins(0);
     edit_ = new (ToolkitHeap()) TextEdit(-28, -15, text ? text : "", -1, TEO_VIEW_ONLY | editFlags, 0);
     Add(edit_);
 }

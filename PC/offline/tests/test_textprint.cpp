@@ -118,6 +118,7 @@ TEST(TextPrint, PrintsEveryLineOnAThreadOfItsOwn) {
     std::ifstream in(path, std::ios::binary);
     const std::string pdf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(pdf.rfind("%PDF", 0), 0u);
+    EXPECT_NE(pdf.find("DejaVuSansMono"), std::string::npos);  // the text was set in the fixed face
     std::remove(path.c_str());
 }
 

@@ -138,6 +138,10 @@ TEST_F(TextEditorTest, LoadsTheFileWithItsTabsExpandedAndItsNameAsTitle) {
         EXPECT_STREQ(e.GetTitle(), "prog.txt");
         EXPECT_FALSE(e.IsModified());
         EXPECT_GE(e.Edit()->MaxLength(), static_cast<int>(e.Text().size()) + kEditRoom);
+        EXPECT_EQ(e.Edit()->WidthCode(), 80);
+        EXPECT_EQ(e.Edit()->HeightCode(), 25);
+        ASSERT_NE(e.Layout(), nullptr);
+        EXPECT_EQ(e.Layout()->MarginLeft(), 0);
     });
 }
 
