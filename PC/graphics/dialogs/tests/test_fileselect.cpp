@@ -1,0 +1,246 @@
+// The file selection dialog over a scratch instrument root: the dialog is run modally from a
+// fiber, the operator's typing is put into the name field and OK pressed, and the message boxes
+// are answered by a script. A table of flags and typed texts gives the outcome of each OK.
+#include "PC/graphics/dialogs/fileselect.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "PC/datafiles/filelists.h"
+#include "PC/toolkit/messages.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The boxes asked, as "title|text"; the yes/no answers come from the queue (No when empty).
+class Script {
+public:
+    Script() {
+        SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+            asked.push_back(r.title + "|" + r.text);
+            if (answers.empty()) return false;
+            const bool a = answers.front();
+            answers.pop_front();
+            return a;
+        });
+    }
+    ~Script() { SetMessageBoxAnswerHook({}); }
+    Script(const Script&) = delete;
+    Script& operator=(const Script&) = delete;
+
+    std::deque<bool> answers;
+    std::vector<std::string> asked;
+};
+
+class FileSelectTest : public tkt::DialogTest {
+protected:
+    void SetUp() override {
+        root_ = fs::path(::testing::TempDir()) / ("fileselect-" + std::to_string(::getpid()));
+        fs::remove_all(root_);
+        fs::create_directories(root_ / "data" / "sub");
+        fs::create_directories(root_ / "capture");
+        fs::create_directories(root_ / "images" / "2026" / "march" / "week2" / "tipa");
+        for (const char* name : {"data/scan.ins", "data/probe.old", "data/notes.txt", "data/sub/inner.ins"})
+            std::ofstream(root_ / name) << "x";
+        oldRoot_ = InstrumentRoot();
+        ResetDriveTableForTest();
+        SetInstrumentRoot(root_.string());
+        SetDriveRoot('q', "");
+        SetCaptureDir(DirName("c:\\capture"));
+        ASSERT_TRUE(ChangeDir("c:\\data"));
+    }
+    void TearDown() override {
+        SetInstrumentRoot(oldRoot_);
+        ResetDriveTableForTest();
+        fs::remove_all(root_);
+    }
+
+    // Runs FileSelectInto in a fiber over the path; the body drives the dialog.
+    void WithDialog(const char* path, const char* type, FPBFlags flags,
+                    const std::function<void(FileSelectDialog*)>& body) {
+        Run([&] {
+            BecomeGuiFiber();
+            finished = false;
+            chosen = FileName(path);
+            tkt::Task task{[&] {
+                result = FileSelectInto("Select File", chosen, FileBase(type), flags);
+                finished = true;
+            }};
+            task.Start();
+            ASSERT_TRUE(PumpUntil([&] { return Front<FileSelectDialog>() != nullptr; }));
+            FileSelectDialog* d = Front<FileSelectDialog>();
+            body(d);
+            if (!finished) {
+                guiObject->TakeDownLater(d);
+                PumpUntil([&] { return finished; });
+            }
+            EXPECT_TRUE(finished);
+        });
+    }
+
+    // Types the text and presses OK; answers whether the dialog was accepted.
+    bool TypeAndOk(FileSelectDialog* d, const char* text) {
+        d->SetNameText(text);
+        d->OnOk(1);
+        return d->ResultCode() != 0;
+    }
+
+    fs::path root_;
+    std::string oldRoot_;
+    bool finished = false;
+    bool result = false;
+    FileName chosen;
+};
+
+// ---- OK over flags and typed texts ----------------------------------------------------------------
+
+TEST_F(FileSelectTest, OkOverFlagsAndTypedTexts) {
+    struct Case {
+        FPBFlags flags;
+        const char* typed;
+        const char* chosen;    // accepted: the path handed back; null: refused or navigated
+        const char* box;       // the box asked ("" none)
+        const char* dirAfter;  // the directory list afterwards (null: unchanged)
+        const char* nameAfter; // the name text afterwards (null: not checked)
+    };
+    const Case cases[] = {
+        {fpbForceExt, "*.dat", nullptr, "Error|Extension cannot be changed", nullptr, "*.dat"},
+        {fpbForceExt, "probe", "c:\\data\\probe.ins", "", nullptr, nullptr},
+        {fpbForceExt, "probe.old", "c:\\data\\probe.ins", "", nullptr, nullptr},
+        {fpbSuggestExt, "probe", "c:\\data\\probe.ins", "", nullptr, nullptr},
+        {fpbSuggestExt, "probe.old", "c:\\data\\probe.old", "", nullptr, nullptr},
+        {fpbNone, "probe", "c:\\data\\probe", "", nullptr, nullptr},
+        {fpbNone, "!:\\run.ins", nullptr, "Error|Capture drive is not allowed", nullptr, "*.ins"},
+        {fpbCaptureDrive, "!:\\run.ins", "!:\\run.ins", "", nullptr, nullptr},
+        {fpbNone, "q:\\run.ins", nullptr, "Error|Drive 'q' does not exist", nullptr, nullptr},
+        {fpbNone, "c:\\nowhere\\run.ins", nullptr, "Error|Directory c:\\nowhere does not exist", nullptr, nullptr},
+        {fpbMustExist, "gone.ins", nullptr, "Error|File c:\\data\\gone.ins does not exist", nullptr, nullptr},
+        {fpbMustNotExist, "scan.ins", nullptr, "Error|File c:\\data\\scan.ins already exists", nullptr, nullptr},
+        {fpbOverwriteWarn, "scan.ins", nullptr,
+         "Overwrite Confirm|File c:\\data\\scan.ins already exists.  Do you want to overwrite it?", nullptr, nullptr},
+        {fpbNone, "scan.ins", "c:\\data\\scan.ins", "", nullptr, nullptr},
+        {fpbNone, "sub", nullptr, "", "c:\\data\\sub", "*.ins"},
+        {fpbNone, "*.txt", nullptr, "", "c:\\data", "*.txt"},
+        {fpbNone, "a|b.ins", nullptr, "Error|Invalid file specification", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " flags " + std::to_string(c.flags));
+        Script script;
+        WithDialog("c:\\data\\", "*.ins", c.flags, [&](FileSelectDialog* d) {
+            const bool accepted = TypeAndOk(d, c.typed);
+            EXPECT_EQ(accepted, c.chosen != nullptr);
+            if (c.chosen) {
+                EXPECT_STREQ(d->Path().FullPath(), c.chosen);
+            }
+            if (c.dirAfter) {
+                EXPECT_STREQ(d->DirList()->Directory().Str(), c.dirAfter);
+            }
+            if (c.nameAfter) {
+                EXPECT_STREQ(d->NameText(), c.nameAfter);
+            }
+            EXPECT_EQ(script.asked, c.box[0] ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+            if (accepted) {
+                EXPECT_TRUE(PumpUntil([&] { return finished; }));
+            }
+        });
+        EXPECT_EQ(result, c.chosen != nullptr);
+        if (c.chosen) {
+            EXPECT_STREQ(chosen.FullPath(), c.chosen);
+        }
+    }
+}
+
+TEST_F(FileSelectTest, YesToTheOverwriteQuestionAccepts) {
+    Script script;
+    script.answers = {true};
+    WithDialog("c:\\data\\", "*.ins", fpbOverwriteWarn, [&](FileSelectDialog* d) {
+        EXPECT_TRUE(TypeAndOk(d, "scan.ins"));
+        PumpUntil([&] { return finished; });
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosen.FullPath(), "c:\\data\\scan.ins");
+}
+
+TEST_F(FileSelectTest, TypedNamesStayInsideTheMappedDrives) {
+    // ".." stops at the drive's root; host paths and refused characters give no name.
+    for (const char* typed : {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", "c:\\..\\..\\x.ins", "~/x.ins",
+                              "\\\\host\\share\\x.ins", "x\x01.ins"}) {
+        SCOPED_TRACE(typed);
+        Script script;
+        WithDialog("c:\\data\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+            if (TypeAndOk(d, typed)) {
+                const std::string host = d->Path().HostPath();
+                EXPECT_EQ(host.rfind(root_.string(), 0), 0u) << host;
+                PumpUntil([&] { return finished; });
+            }
+        });
+        if (result) {
+            EXPECT_EQ(chosen.HostPath().rfind(root_.string(), 0), 0u);
+        }
+    }
+}
+
+// ---- Opening, Cancel and the lists ---------------------------------------------------------------
+
+TEST_F(FileSelectTest, CancelKeepsTheCallersPath) {
+    WithDialog("c:\\data\\probe.old", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+        EXPECT_STREQ(d->NameText(), "probe.old");
+        d->SetNameText("other.ins");
+        guiObject->TakeDownLater(d);
+        PumpUntil([&] { return finished; });
+    });
+    EXPECT_FALSE(result);
+    EXPECT_STREQ(chosen.FullPath(), "c:\\data\\probe.old");
+}
+
+TEST_F(FileSelectTest, OpensWithTheListsOfThePathsDirectory) {
+    WithDialog("c:\\data\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+        EXPECT_EQ(d->FileList()->Entries(), std::vector<std::string>{"scan.ins"});
+        EXPECT_EQ(d->DirList()->Entries(), (std::vector<std::string>{"..", "sub"}));
+        EXPECT_STREQ(d->FileTypeLabelText(), "File Type: *.ins");
+        EXPECT_STREQ(d->DirectoryLabelText(), "c:\\data");
+        EXPECT_STREQ(d->NameText(), "*.ins");
+    });
+    // A directory that does not exist opens in the current directory; the capture drive
+    // without its flag in the current directory of drive c.
+    WithDialog("c:\\nowhere\\x.ins", "*.ins", fpbNone,
+               [&](FileSelectDialog* d) { EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data"); });
+    ASSERT_TRUE(ChangeDir("c:\\images"));
+    ASSERT_TRUE(ChangeDir("c:\\data"));
+    WithDialog("!:\\x.ins", "*.ins", fpbNone,
+               [&](FileSelectDialog* d) { EXPECT_EQ(d->DirList()->Directory().Drive(), 'c'); });
+}
+
+TEST_F(FileSelectTest, DeepDirectoriesShowShortened) {
+    WithDialog("c:\\images\\2026\\march\\week2\\tipa\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+        EXPECT_STREQ(d->DirectoryLabelText(), "c:\\images\\...\\tipa");
+    });
+    struct Case {
+        std::string dir;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"c:\\data\\2004\\june\\run1", "c:\\data\\...\\run1"},
+        {"c:\\data\\2004\\may\\run1", "c:\\data\\2004\\may\\run1"},
+        {"c:\\data\\run1", "c:\\data\\run1"},
+        {"c:\\a\\b\\" + std::string(60, 'x') + "\\" + std::string(60, 'y'), "c:\\a\\...\\" + std::string(60, 'y')},
+        // Two levels of 124 characters: the label keeps the drive and the end, within its buffer.
+        {"c:\\" + std::string(60, 'x') + "\\" + std::string(60, 'y'),
+         "c:\\..." + std::string(16, 'x') + "\\" + std::string(60, 'y')},
+    };
+    for (const Case& c : cases) {
+        const std::string shown = ShortDirectoryText(c.dir.c_str());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_LE(shown.size(), static_cast<std::size_t>(kDirectoryLabelMax));
+    }
+}
+
+}  // namespace
