@@ -106,6 +106,7 @@ int FileListBox::Event(const UI_EVENT& event) {
         current_ = entry.File();
         onCurrent(entry);
     }
+    if (code == L_DOUBLE_CLICK && onDoubleClick) onDoubleClick();
     return code;
 }
 

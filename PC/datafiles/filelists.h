@@ -22,6 +22,8 @@ public:
 
     // Called with the entry that became current (null: none).
     std::function<void(const FileName&)> onCurrent;
+    // Called when an entry is double-clicked.
+    std::function<void()> onDoubleClick;
 
     const FileBase& Pattern() const { return pattern_; }
     void SetPattern(const FileBase& pattern) { pattern_ = pattern; }

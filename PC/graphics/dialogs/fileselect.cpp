@@ -85,6 +85,12 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
     fileList_ = new (ToolkitHeap())
         FileListBox(column(), 17, 10, (flags_ & fpbNoExtensions) ? kFileListNoExtensions : kFileListNames);
     fileList_->onCurrent = [this](const FileName& entry) { ChangeFile(entry); };
+    // The press may ask questions: it runs in a fiber of its own, not in the gui's.
+    pressDefault_ = Handler(this, &FileSelectDialog::PressDefault);
+    fileList_->onDoubleClick = [this] {
+        ActionValue ignored;
+        pressDefault_->Do(nullptr, ignored);
+    };
     first->Add(fileList_);
     if (!(flags_ & fpbDontShowFilter)) {
         typeLabel_ = new (ToolkitHeap()) Label(column(), "File Type:");
@@ -139,7 +145,7 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
     if (flags_ & fpbAutoSelect) ChangeFile(fileList_->CurrentEntry());
 }
 
-FileSelectDialog::~FileSelectDialog() = default;
+FileSelectDialog::~FileSelectDialog() { delete pressDefault_; }
 
 int FileSelectDialog::Show() {
     Dialog::Show();
@@ -321,6 +327,18 @@ int FileSelectDialog::OnCreateDir() {
     if (start.Drive() == '!') start = CurrentDirOf(CurrentDrive());
     DirName made;
     if (ShowCreateDirDialog(start, made) != 0 && made.Exists() && dirList_) dirList_->GoTo(made);
+    return 0;
+}
+
+int FileSelectDialog::PressDefault() {
+    UI_OBJECT* start = Current() ? Current() : First();
+    for (UI_OBJECT* o = start; o; o = static_cast<UI_OBJECT*>(o->Next())) {
+        auto* button = dynamic_cast<Button*>(o);
+        if (button && (button->extendedFlags & uibDefault)) {
+            button->Event(UI_EVENT(L_SELECT, 0));
+            return 1;
+        }
+    }
     return 0;
 }
 

@@ -64,6 +64,8 @@ public:
     int OnOk(int value);
     int OnOkPressed() { return OnOk(1); }
     int OnCreateDir();
+    // Presses the first button from the current child on that carries uibDefault ("&Ok").
+    int PressDefault();
     void ChangeFile(const FileName& file);
     void ChangeDir(const DirName& dir);
     int ChangeDrive(int letter);
@@ -98,6 +100,7 @@ private:
     EditField* nameField_ = nullptr;
     Label* typeLabel_ = nullptr;
     LayoutItem* buttons_ = nullptr;
+    Action* pressDefault_ = nullptr;   // owned
 };
 
 bool FileSelect(const char* title, FileName& path, FPBFlags flags);

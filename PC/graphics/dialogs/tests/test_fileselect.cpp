@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "PC/datafiles/filelists.h"
+#include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 
@@ -91,6 +93,20 @@ protected:
         d->SetNameText(text);
         d->OnOk(1);
         return d->ResultCode() != 0;
+    }
+
+    static PushButton* ButtonNamed(UI_WINDOW* window, const char* text) {
+        for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
+            if (auto* b = dynamic_cast<PushButton*>(o); b && b->Text() && std::strcmp(b->Text(), text) == 0) return b;
+        return nullptr;
+    }
+    static UI_OBJECT* Entry(UI_WINDOW* list, const char* text) {
+        for (UI_OBJECT* o = list->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
+            const auto* shown = static_cast<const char*>(o->Information(I_GET_TEXT, nullptr, 0));
+            if (shown && std::strcmp(shown, text) == 0) return o;
+        }
+        ADD_FAILURE() << "no entry " << text;
+        return list;
     }
 
     fs::path root_;
@@ -194,11 +210,35 @@ TEST_F(FileSelectTest, CancelKeepsTheCallersPath) {
     WithDialog("c:\\data\\probe.old", "*.ins", fpbNone, [&](FileSelectDialog* d) {
         EXPECT_STREQ(d->NameText(), "probe.old");
         d->SetNameText("other.ins");
-        guiObject->TakeDownLater(d);
-        PumpUntil([&] { return finished; });
+        Click(ButtonNamed(d, "&Cancel"));
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
     });
     EXPECT_FALSE(result);
     EXPECT_STREQ(chosen.FullPath(), "c:\\data\\probe.old");
+}
+
+TEST_F(FileSelectTest, ThePickedEntryFillsTheNameAndADoubleClickAccepts) {
+    WithDialog("c:\\data\\", "", fpbNoExtensions, [&](FileSelectDialog* d) {
+        EXPECT_EQ(d->FileList()->Entries(), (std::vector<std::string>{"notes.txt", "probe.old", "scan.ins"}));
+        Click(Entry(d->FileList(), "probe"));
+        EXPECT_TRUE(PumpUntil([&] { return std::strcmp(d->NameText(), "probe") == 0; })) << d->NameText();
+        d->FileList()->Event(UI_EVENT(L_DOUBLE_CLICK, 0));
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosen.FullPath(), "c:\\data\\probe");
+}
+
+TEST_F(FileSelectTest, OkButtonAcceptsTheTypedName) {
+    WithDialog("c:\\data\\", "*.ins", fpbSuggestExt, [&](FileSelectDialog* d) {
+        EXPECT_EQ(ButtonNamed(d, "&Ok")->userData, 1);
+        EXPECT_EQ(ButtonNamed(d, "Create &Dir"), nullptr);
+        d->SetNameText("new");
+        Click(ButtonNamed(d, "&Ok"));
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosen.FullPath(), "c:\\data\\new.ins");
 }
 
 TEST_F(FileSelectTest, OpensWithTheListsOfThePathsDirectory) {
