@@ -14,9 +14,18 @@
 namespace {
 
 // OK, the lists and the drive selector may show message boxes: each runs in a fiber of its own.
-Action* Handler(FileSelectDialog* dialog, int (FileSelectDialog::*member)()) {
+template <class D>
+Action* Handler(D* dialog, int (D::*member)()) {
     return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
 }
+
+template <class D>
+Action* DriveHandler(D* dialog) {
+    return new (ToolkitHeap())
+        ArgFnAction(static_cast<void*>(dialog), FnRef(&D::ChangeDrive), 1, ActionArgs::List(acInt, acInt));
+}
+
+LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
 
 bool HasWildcards(const FileName& path) { return path.File().HasWildcards(); }
 
@@ -108,11 +117,8 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
         dirList_->onChange = [this](const DirName& dir) { ChangeDir(dir); };
         second->Add(dirList_);
         second->Add(new (ToolkitHeap()) Label(column(), "D&rives:"));
-        drives_ = new (ToolkitHeap()) DriveComboBox(
-            column(),
-            new (ToolkitHeap()) ArgFnAction(static_cast<void*>(this), FnRef(&FileSelectDialog::ChangeDrive), 1,
-                                            ActionArgs::List(acInt, acInt)),
-            (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
+        drives_ = new (ToolkitHeap())
+            DriveComboBox(column(), DriveHandler(this), (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
         second->Add(drives_);
     }
 
@@ -360,4 +366,107 @@ bool FileSelectInto(const char* title, FileName& path, const FileBase& fileType,
 
 bool FileSelect(const char* title, FileName& path, FPBFlags flags) {
     return FileSelectInto(title, path, FileBase(), flags);
+}
+
+// ---- The directory dialog -----------------------------------------------------------------------
+
+DirSelectDialog::DirSelectDialog(const char* title, const DirName& dir, FPBFlags flags)
+    : Dialog(title, DF_KEEP, 0), dir_(dir), flags_(flags) {
+    Build(nullptr, false);
+}
+
+DirSelectDialog::DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir, FPBFlags flags,
+                                 bool buttonsInside)
+    : Dialog(layout, title, DF_KEEP, 0), dir_(dir), flags_(flags) {
+    Build(title, buttonsInside);
+}
+
+DirSelectDialog::~DirSelectDialog() = default;
+
+void DirSelectDialog::Build(const char* groupTitle, bool buttonsInside) {
+    if (dir_.IsEmpty() || !dir_.Exists()) dir_ = CurrentDirOf(CurrentDrive());
+    if (dir_.Drive() == '!' && !(flags_ & fpbCaptureDrive)) dir_ = CurrentDirOf('c');
+
+    auto* block = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
+    AddToLayout(block);
+    auto* group = groupTitle ? new (ToolkitHeap()) GroupBox(groupTitle, 0u) : new (ToolkitHeap()) GroupBox(0u);
+    group_ = group;
+    block->Add(group);
+    group->Add(new (ToolkitHeap()) Label(Column(), "&Directories:"));
+    dirLabel_ = new (ToolkitHeap()) Label(Column(), "HHHHHHHHHHHHHHHHHHHH");
+    group->Add(dirLabel_);
+    dirList_ = new (ToolkitHeap()) DirListBox(Column(), 19, 7);
+    dirList_->onChange = [this](const DirName& next) { ShowDirectory(next); };
+    group->Add(dirList_);
+    group->Add(new (ToolkitHeap()) Label(Column(), "D&rives:"));
+    drives_ = new (ToolkitHeap())
+        DriveComboBox(Column(), DriveHandler(this), (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
+    group->Add(drives_);
+
+    if (buttonsInside) {
+        buttons_ = Column();
+        group->AddToLayout(buttons_);
+    } else {
+        buttons_ = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
+        AddToLayout(buttons_);
+    }
+    if (!buttonsInside && !(flags_ & fpbCustomButtons)) {
+        AddButton("&Ok", Handler(this, &DirSelectDialog::OnOkPressed), 1, uibDefault);
+        AddButton("&Cancel", nullptr, 0, uibClose);
+    }
+    if (flags_ & fpbCreateDir) AddButton("Create &Dir", Handler(this, &DirSelectDialog::OnCreateDir), 0, uibNone);
+
+    drives_->SelectDrive(dir_.Drive());
+    dirList_->GoTo(dir_);
+}
+
+int DirSelectDialog::Show() {
+    Dialog::Show();
+    return result_;
+}
+
+void DirSelectDialog::AddButton(const char* text, Action* action, std::int32_t value, UIBFlags flags) {
+    buttons_->Add(new (ToolkitHeap()) PushButton(Column(), text, action, value, flags));
+}
+
+int DirSelectDialog::OnOk(int value) {
+    dir_ = dirList_->Directory();
+    result_ = value;
+    if (guiObject) guiObject->TakeDownLater(this);
+    return value;
+}
+
+int DirSelectDialog::OnCreateDir() {
+    DirName made;
+    if (ShowCreateDirDialog(dirList_->Directory(), made) != 0 && made.Exists()) dirList_->GoTo(made);
+    return 0;
+}
+
+int DirSelectDialog::ChangeDrive(int letter) {
+    char root[4] = {static_cast<char>(letter), ':', '\\', 0};
+    const DirName next(root);
+    if (next.IsValid() && !(next == dirList_->Directory())) dirList_->GoTo(next);
+    return 0;
+}
+
+void DirSelectDialog::ShowDirectory(const DirName& dir) {
+    dirLabel_->ReplaceText(ShortDirectoryText(dir.Str()).c_str());
+    if (dir.IsValid()) SetDriveCurrentDir(dir);
+}
+
+const char* DirSelectDialog::DirectoryLabelText() const {
+    return static_cast<const char*>(dirLabel_->Information(I_GET_TEXT, nullptr, 0));
+}
+
+bool DirSelect(const char* title, DirName& dir, FPBFlags flags) {
+    auto* dialog = new (guiObject ? guiObject->GuiHeap() : ToolkitHeap()) DirSelectDialog(title, dir, flags);
+    dialog->Show();
+    if (guiObject && guiObject->IsShown(dialog)) {
+        dialog->SetStatusFlags(DF_DELETE, 0);
+        return false;
+    }
+    const bool chosen = dialog->ResultCode() != 0;
+    if (chosen) dir = dialog->Directory();
+    delete dialog;
+    return chosen;
 }

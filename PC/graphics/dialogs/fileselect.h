@@ -103,5 +103,42 @@ private:
     Action* pressDefault_ = nullptr;   // owned
 };
 
+// The directory dialog: a drive selector and a directory list in a group box, with the buttons
+// beside it (or inside it for a derived dialog that adds its own). OK takes the list's directory
+// unchecked; choosing a drive goes to its root.
+class DirSelectDialog : public Dialog {
+public:
+    DirSelectDialog(const char* title, const DirName& dir, FPBFlags flags);
+    DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir, FPBFlags flags, bool buttonsInside);
+    ~DirSelectDialog() override;
+
+    int Show() override;
+
+    void AddButton(const char* text, Action* action, std::int32_t value, UIBFlags flags);
+    int OnOk(int value);
+    int OnOkPressed() { return OnOk(1); }
+    int OnCreateDir();
+    int ChangeDrive(int letter);
+    void ShowDirectory(const DirName& dir);
+
+    const DirName& Directory() const { return dir_; }
+    int ResultCode() const { return result_; }
+    DirListBox* DirList() const { return dirList_; }
+    const char* DirectoryLabelText() const;
+
+private:
+    void Build(const char* groupTitle, bool buttonsInside);
+
+    DirName dir_;
+    FPBFlags flags_;
+    int result_ = 0;
+    DriveComboBox* drives_ = nullptr;
+    DirListBox* dirList_ = nullptr;
+    Label* dirLabel_ = nullptr;
+    LayoutItem* buttons_ = nullptr;
+    UI_WINDOW* group_ = nullptr;
+};
+
 bool FileSelect(const char* title, FileName& path, FPBFlags flags);
 bool FileSelectInto(const char* title, FileName& path, const FileBase& fileType, FPBFlags flags);
+bool DirSelect(const char* title, DirName& dir, FPBFlags flags);

@@ -284,3 +284,57 @@ TEST_F(FileSelectTest, DeepDirectoriesShowShortened) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- The directory dialog ------------------------------------------------------------------------
+
+class DirSelectTest : public FileSelectTest {
+protected:
+    void WithDirDialog(const char* dir, FPBFlags flags, const std::function<void(DirSelectDialog*)>& body) {
+        Run([&] {
+            BecomeGuiFiber();
+            finished = false;
+            chosenDir = DirName(dir);
+            tkt::Task task{[&] {
+                result = DirSelect("Directory", chosenDir, flags);
+                finished = true;
+            }};
+            task.Start();
+            ASSERT_TRUE(PumpUntil([&] { return Front<DirSelectDialog>() != nullptr; }));
+            body(Front<DirSelectDialog>());
+            EXPECT_TRUE(PumpUntil([&] { return finished; }));
+        });
+    }
+    DirName chosenDir;
+};
+
+TEST_F(DirSelectTest, OkTakesTheListsDirectoryAndADriveGoesToItsRoot) {
+    WithDirDialog("c:\\data", fpbNone, [&](DirSelectDialog* d) {
+        EXPECT_EQ(d->DirList()->Entries(), (std::vector<std::string>{"..", "sub"}));
+        d->DirList()->GoTo(DirName("c:\\data\\sub"));
+        EXPECT_STREQ(d->DirectoryLabelText(), "c:\\data\\sub");
+        Click(ButtonNamed(d, "&Ok"));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosenDir.Str(), "c:\\data\\sub");
+
+    WithDirDialog("c:\\data", fpbNone, [&](DirSelectDialog* d) {
+        d->ChangeDrive('d');
+        EXPECT_STREQ(d->DirList()->Directory().Str(), "d:\\");
+        d->OnOk(1);
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosenDir.Str(), "d:\\");
+}
+
+TEST_F(DirSelectTest, CancelKeepsTheCallersDirectory) {
+    WithDirDialog("c:\\data", fpbNone, [&](DirSelectDialog* d) {
+        d->DirList()->GoTo(DirName("c:\\data\\sub"));
+        Click(ButtonNamed(d, "&Cancel"));
+    });
+    EXPECT_FALSE(result);
+    EXPECT_STREQ(chosenDir.Str(), "c:\\data");
+}
+
+}  // namespace
