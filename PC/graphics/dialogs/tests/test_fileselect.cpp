@@ -259,6 +259,38 @@ TEST_F(FileSelectTest, OpensWithTheListsOfThePathsDirectory) {
                [&](FileSelectDialog* d) { EXPECT_EQ(d->DirList()->Directory().Drive(), 'c'); });
 }
 
+TEST_F(FileSelectTest, ATypedPatternChangesTheFilterAndKeepsTheDialogOpen) {
+    Script script;
+    WithDialog("c:\\data\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+        EXPECT_FALSE(TypeAndOk(d, "*.txt"));
+        EXPECT_STREQ(d->FileTypeLabelText(), "File Type: *.txt");
+        EXPECT_EQ(d->FileList()->Entries(), std::vector<std::string>{"notes.txt"});
+        // A path with a pattern goes there with the new filter.
+        EXPECT_FALSE(TypeAndOk(d, "sub\\*.ins"));
+        EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data\\sub");
+        EXPECT_EQ(d->FileList()->Entries(), std::vector<std::string>{"inner.ins"});
+        EXPECT_STREQ(d->NameText(), "*.ins");
+    });
+    EXPECT_TRUE(script.asked.empty());
+}
+
+TEST_F(FileSelectTest, WithoutEntryFieldTheListsCurrentFileIsTheChoice) {
+    WithDialog("c:\\data\\", "*.ins", fpbNoEntryField, [&](FileSelectDialog* d) {
+        EXPECT_EQ(ButtonNamed(d, "&Ok") != nullptr, true);
+        EXPECT_STREQ(d->NameText(), "scan.ins");
+        FileName current;
+        d->Result(current);
+        EXPECT_STREQ(current.FullPath(), "c:\\data\\scan.ins");
+        d->SetPath(FileName(DirName("c:\\data\\sub")), true);
+        EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data\\sub");
+        EXPECT_STREQ(d->NameText(), "inner.ins");
+        d->OnOk(1);
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+    });
+    EXPECT_TRUE(result);
+    EXPECT_STREQ(chosen.FullPath(), "c:\\data\\sub\\inner.ins");
+}
+
 TEST_F(FileSelectTest, DeepDirectoriesShowShortened) {
     WithDialog("c:\\images\\2026\\march\\week2\\tipa\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
         EXPECT_STREQ(d->DirectoryLabelText(), "c:\\images\\...\\tipa");
