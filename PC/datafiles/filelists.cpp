@@ -113,7 +113,7 @@ int FileListBox::Event(const UI_EVENT& event) {
 // ---- DirListBox ---------------------------------------------------------------------------------
 
 DirListBox::DirListBox(LayoutItem* layout, int widthChars, int lines)
-    : UI_LIST_BOX(layout, widthChars, lines, 1, 0, WOPT_SELECT_CURRENT | LOPT_VSCROLL) {
+    : UI_LIST_BOX(layout, widthChars, lines, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL) {
     NoteUnbuiltOnce();
 }
 
@@ -130,8 +130,8 @@ void DirListBox::GoTo(const DirName& dir) {
 
 int DirListBox::Event(const UI_EVENT& event) {
     const int code = UI_LIST_BOX::Event(event);
-    // Entering a directory: a double click, or Enter on it.
-    if (code == L_DOUBLE_CLICK || code == L_SELECT) {
+    // Entering a directory: a double click, or Enter on it (the list turns Enter into one).
+    if (code == L_DOUBLE_CLICK) {
         if (const char* name = TextOf(Current())) {
             DirName next = dir_;
             next.Set(name);

@@ -344,7 +344,12 @@ protected:
 TEST_F(DirSelectTest, OkTakesTheListsDirectoryAndADriveGoesToItsRoot) {
     WithDirDialog("c:\\data", fpbNone, [&](DirSelectDialog* d) {
         EXPECT_EQ(d->DirList()->Entries(), (std::vector<std::string>{"..", "sub"}));
-        d->DirList()->GoTo(DirName("c:\\data\\sub"));
+        // A double click on a listed directory enters it.
+        Click(Entry(d->DirList(), "sub"));
+        Pump();
+        EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data");
+        d->DirList()->Event(UI_EVENT(L_DOUBLE_CLICK, 0));
+        EXPECT_TRUE(PumpUntil([&] { return std::strcmp(d->DirList()->Directory().Str(), "c:\\data\\sub") == 0; }));
         EXPECT_STREQ(d->DirectoryLabelText(), "c:\\data\\sub");
         Click(ButtonNamed(d, "&Ok"));
     });
