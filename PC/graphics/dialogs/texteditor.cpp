@@ -9,13 +9,13 @@
 #include <unistd.h>
 
 #include "PC/datafiles/filehand.h"
+#include "PC/graphics/dialogs/fileselect.h"
 #include "PC/offline/textprint.h"
 #include "PC/toolkit/manager/bindings.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/text/textwindow.h"
 #include "System/action.h"
 #include "System/debug.h"
-#include "System/servicetrace.h"
 
 namespace {
 
@@ -26,7 +26,13 @@ constexpr int kTabStop = 4;
 constexpr char kTooBig[] = "File is too big to edit";
 constexpr char kUnreadable[] = "File %s cannot be read";
 
-SaveAsChooser saveAsChooser = nullptr;
+static_assert(kSaveAsOverwriteWarn == fpbOverwriteWarn);
+
+bool ChooseWithFileSelect(const char* title, FileName& path, std::uint32_t flags) {
+    return FileSelect(title, path, static_cast<FPBFlags>(flags));
+}
+
+SaveAsChooser saveAsChooser = &ChooseWithFileSelect;
 
 // Closes the descriptor when the scope ends.
 struct Descriptor {
@@ -139,7 +145,7 @@ void TextEditWindow::SetModified(bool on) {
 
 // ---- The file editor ----------------------------------------------------------------------------
 
-void SetSaveAsChooser(SaveAsChooser chooser) { saveAsChooser = chooser; }
+void SetSaveAsChooser(SaveAsChooser chooser) { saveAsChooser = chooser ? chooser : &ChooseWithFileSelect; }
 
 TextFileEditor::TextFileEditor(const FileName& path, std::uint32_t statusFlags, std::uint32_t editFlags)
     : TextEditWindow("", nullptr, -1, statusFlags, editFlags), path_(path) {
@@ -198,10 +204,6 @@ bool TextFileEditor::Save() {
 bool TextFileEditor::SaveAs() {
     if (!Loaded()) {
         RefuseAgain();
-        return false;
-    }
-    if (!saveAsChooser) {
-        ServiceNoteOnce("TextFileEditor::SaveAs", "TextFileEditor: Save As has no file selection dialog yet\n");
         return false;
     }
     FileName chosen = path_;

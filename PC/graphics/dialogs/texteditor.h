@@ -59,8 +59,9 @@ protected:
     TextEdit* edit_ = nullptr;
 };
 
-// The chooser Save As asks for the new name (the file selection dialog's FileSelect with the
-// overwrite question); true when the operator chose one. Without one Save As answers false.
+// The chooser Save As asks for the new name: the file selection dialog's FileSelect with the
+// overwrite question unless another is set (null sets FileSelect again); true when the operator
+// chose a name.
 using SaveAsChooser = bool (*)(const char* title, FileName& path, std::uint32_t flags);
 void SetSaveAsChooser(SaveAsChooser chooser);
 // The file selection flag Save As passes: ask before overwriting an existing file.

@@ -262,12 +262,17 @@ TEST_F(TextEditorTest, TheCloseQuestion) {
     }
 }
 
-TEST_F(TextEditorTest, SaveAsWithoutAFileDialogChangesNothing) {
+TEST_F(TextEditorTest, SaveAsCancelledChangesNothingAndAChosenNameIsSavedWithItsFullPathAsTitle) {
     WriteHost(Host("prog.txt"), "old");
     WithEditor("c:\\prog.txt", [&](TextFileEditor& e) {
         e.SetModified(true);
+        SetSaveAsChooser([](const char*, FileName& path, std::uint32_t) {
+            path.Set("c:\\elsewhere.txt");  // what the dialog showed; cancelled
+            return false;
+        });
         EXPECT_FALSE(e.SaveAs());
         EXPECT_STREQ(e.GetTitle(), "prog.txt");
+        EXPECT_STREQ(e.Path().FullPath(), "c:\\prog.txt");
         SetSaveAsChooser([](const char* title, FileName& path, std::uint32_t flags) {
             EXPECT_STREQ(title, "Save As");
             EXPECT_EQ(flags, kSaveAsOverwriteWarn);
