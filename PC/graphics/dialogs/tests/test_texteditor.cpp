@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/graphics/dialogs/fileselect.h"
 #include "PC/offline/textprint.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
@@ -285,6 +286,40 @@ TEST_F(TextEditorTest, SaveAsCancelledChangesNothingAndAChosenNameIsSavedWithIts
     });
     EXPECT_EQ(ReadHost(Host("copy.txt")), "old");
     EXPECT_EQ(ReadHost(Host("prog.txt")), "old");
+}
+
+TEST_F(TextEditorTest, SaveAsOverAnExistingFileAsksOverwriteConfirmFirst) {
+    WriteHost(Host("prog.txt"), "program");
+    WriteHost(Host("other.txt"), "other");
+    for (const bool overwrite : {false, true}) {
+        Run([&] {
+            BecomeGuiFiber();
+            auto* e = new (ToolkitHeap()) TextFileEditor(FileName("c:\\prog.txt"), 0, 0);
+            Boxes boxes;
+            boxes.answers.push_back(overwrite ? "&Yes" : "cancel");
+            bool finished = false, saved = false;
+            tkt::Task task{[&] {
+                saved = e->SaveAs();
+                finished = true;
+            }};
+            task.Start();
+            ASSERT_TRUE(PumpUntil([&] { return Front<FileSelectDialog>() != nullptr; }));
+            FileSelectDialog* d = Front<FileSelectDialog>();
+            EXPECT_STREQ(d->GetTitle(), "Save As");
+            d->SetNameText("c:\\other.txt");
+            d->OnOk(1);
+            if (!overwrite) guiObject->TakeDownLater(d);  // the operator cancels the dialog
+            EXPECT_TRUE(PumpUntil([&] { return finished; }));
+            EXPECT_EQ(boxes.shown,
+                      (std::vector<std::string>{
+                          "Overwrite Confirm|File c:\\other.txt already exists.  Do you want to overwrite it?"}));
+            EXPECT_EQ(saved, overwrite);
+            EXPECT_STREQ(e->GetTitle(), overwrite ? "c:\\other.txt" : "prog.txt");
+            delete e;
+        });
+        EXPECT_EQ(ReadHost(Host("other.txt")), overwrite ? "program" : "other");
+    }
+    EXPECT_EQ(ReadHost(Host("prog.txt")), "program");
 }
 
 TEST_F(TextEditorTest, GotoLineMovesOnlyForANonzeroNumber) {
