@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QFont>
 #include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
@@ -13,6 +12,8 @@
 #include <QPushButton>
 #include <atomic>
 
+#include "platform/ui/font.h"
+#include "platform/ui/qtsupport.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -62,13 +63,15 @@ public:
     }
     bool DrawTextLine(const char* text, int length, int x, int y, int pixelHeight) override {
         if (!painter_.isActive() || text == nullptr || length < 0 || pixelHeight <= 0) return false;
-        QFont font(QStringLiteral("DejaVu Sans Mono"));
-        font.setStyleHint(QFont::Monospace);
-        font.setPixelSize(pixelHeight);
+        // The shipped fixed face, whatever fonts the machine has.
+        const FontHandle handle = CreateFontByHeight(pixelHeight, true);
+        if (handle == 0) return false;
+        const QFont font = QFontOf(handle);
+        DeleteFont(handle);
         painter_.setFont(font);
         painter_.setPen(Qt::black);
         const QFontMetrics metrics(font, printer_.get());
-        painter_.drawText(QPoint(x, y + metrics.ascent()), QString::fromLatin1(text, length));
+        painter_.drawText(QPoint(x, y + metrics.ascent()), FromCp1252(text, length));
         return true;
     }
     bool EndPage() override { return painter_.isActive() && printer_->printerState() != QPrinter::Error; }
