@@ -1,5 +1,6 @@
 #include "PC/graphics/dialogs/texteditor.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
