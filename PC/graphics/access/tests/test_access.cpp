@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QImage>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -560,6 +561,8 @@ TEST_F(AccessTest, APlugInReachesTheThreeExportsAndCannotSetServiceAccess) {
     for (const std::string& name : trace)
         if (name.find("Password") != std::string::npos) exports.push_back(name);
     EXPECT_EQ(exports, expected);
+    // The cancelled question put the mode's menu bar back.
+    EXPECT_NE(std::find(trace.begin(), trace.end(), "NormalMenuBar"), trace.end());
 }
 
 // ---- Screenshot --------------------------------------------------------------------------------
