@@ -19,9 +19,14 @@ namespace {
 // Password fields: 10 cells wide, 8 characters, nothing shown.
 constexpr int kFieldCells = 10;
 
+// Labels and fields stand one under the other.
+LayoutItem* Below() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
+
 EditField* PasswordField() {
-    return new (ToolkitHeap()) EditField(kFieldCells, "", kPasswordChars, -1, TFO_HIDDEN);
+    return new (ToolkitHeap()) EditField(Below(), kFieldCells, "", kPasswordChars, -1, TFO_HIDDEN);
 }
+
+Label* TextLabel(const char* text) { return new (ToolkitHeap()) Label(Below(), text, 0); }
 
 // The handlers may open further dialogs, so each runs in a fiber of its own.
 template <class D> Action* Handler(D* dialog, int (D::*member)()) {
@@ -49,7 +54,7 @@ void WipeField(EditField* field) {
 
 PasswordDialog::PasswordDialog(const char* title, sys_password_parm* password)
     : ButtonBox(title), password_(password) {
-    Add(new (ToolkitHeap()) Label("Enter Password:", 0));
+    Add(TextLabel("Enter Password:"));
     field_ = PasswordField();
     Add(field_);
     AddButton(Handler(this, &PasswordDialog::OnOk), "&Ok", -1, uibDefault, true);
@@ -89,8 +94,9 @@ ChangePasswordDialog::ChangePasswordDialog(const char* title, sys_password_parm*
     : ButtonBox(title), password_(password) {
     auto* column = new (ToolkitHeap()) CenteredColumnLayout(LS_FIT, LS_FIT);
     AddToLayout(column);
+    // Each label over its field.
     auto labelled = [&](const char* label) {
-        column->Add(new (ToolkitHeap()) Label(label, 0));
+        column->Add(TextLabel(label));
         EditField* field = PasswordField();
         column->Add(field);
         return field;
@@ -139,8 +145,8 @@ int ChangePasswordDialog::OnOk() {
 PasswordPrompt::PasswordPrompt(const char* title, const char* prompt, const char* label, char* out,
                                std::size_t outSize)
     : ButtonBox(title), out_(out), outSize_(outSize) {
-    if (prompt) Add(new (ToolkitHeap()) Label(prompt, 0));
-    if (label) Add(new (ToolkitHeap()) Label(label, 0));
+    if (prompt) Add(TextLabel(prompt));
+    if (label) Add(TextLabel(label));
     field_ = PasswordField();
     Add(field_);
     AddCloseButton("&Ok", 1, true);

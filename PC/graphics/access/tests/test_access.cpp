@@ -476,10 +476,11 @@ TEST_F(AccessControlTest, ChangePasswordsRefusesAWrongOldOneAndStoresTheNewOneHa
         Type(c->ConfirmField(), "ORCHID");
         Press(c, "&Ok");
         PumpUntil([&] { return script.asked.size() >= 2; });
-        Type(c->OldField(), "ose");  // the field kept "rose": now wrong in another way
+        // The dialog stays with what was typed; the old password is typed again.
+        EXPECT_STREQ(c->OldField()->Text(), "rose");
         WipeField(c->OldField());
         Type(c->OldField(), kTechnicianPassword);
-        Type(c->ConfirmField(), "x");  // "ORCHIDx" no longer matches
+        Type(c->ConfirmField(), "x");  // "ORCHIDx" no longer matches "Orchid"
         Press(c, "&Ok");
         PumpUntil([&] { return script.asked.size() >= 3; });
         WipeField(c->ConfirmField());
