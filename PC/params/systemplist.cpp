@@ -670,6 +670,12 @@ void sys_password_parm::ReadValue(const char*& cursor) {
     // next save rewrite the file.
     std::string clear = buffer_;
     std::memset(buffer_, 0, static_cast<std::size_t>(length_) + 1);
+    if (clear.size() > static_cast<std::size_t>(kEntryChars)) {
+        char label[kParmTextSize];
+        CopyLabel(label);
+        Debug("sys_password_parm: \"%s\" holds an older password longer than the %d characters a password "
+              "field takes: it cannot be typed and must be set again\n", label, kEntryChars);
+    }
     StorePassword(clear.c_str());
     Wipe(clear);
 }

@@ -386,6 +386,20 @@ TEST_F(SystemList, LegacyClearTextPasswordIsHashedOnLoad) {
     EXPECT_TRUE(again->CheckPassword(again->technician_password(), "TULIP7"));
 }
 
+// An older clear-text password longer than the password fields can never be typed: reading it
+// says so in the debug log (without the text).
+TEST_F(SystemList, LegacyPasswordLongerThanTheFieldIsReported) {
+    DebugCapture capture;
+    auto loaded = Loaded(std::string(kHeader) + "\\Administrator Password: Longpassword\r\n"
+                                               "\\Technician Password: Eight888\r\n");
+    EXPECT_TRUE(loaded->CheckPassword(loaded->administrator_password(), "LONGPASSWORD"));
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("\"Administrator Password\" holds an older password longer than the 8 characters"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("Technician Password"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Longpassword"), std::string::npos);
+}
+
 // Files written before new hashes were taken over the upper-case fold keep working: their
 // hash ("$q5$", over the lower-case fold of "tulip7") is checked as it stands and kept.
 TEST_F(SystemList, HashOfTheLowerCaseFoldStillMatches) {
