@@ -6,6 +6,7 @@
 #include "PC/graphics/windows/grwindow.h"
 #include "System/debug.h"
 #include "System/fatal.h"
+#include "System/servicetrace.h"
 
 GwinList* gwinList = nullptr;
 
@@ -21,6 +22,7 @@ GwinList::GwinList() : GwinList(std::make_unique<GrMarkCursor>(), std::make_uniq
 
 GwinList::GwinList(std::unique_ptr<GrCursor> arrow, std::unique_ptr<GrCursor> busy)
     : arrow_(std::move(arrow)), busy_(std::move(busy)) {
+    TraceServiceCall("GwinList::GwinList");
     mouseCursor = arrow_.get();
     Reset();
     SetGrPointerCursor(this);
