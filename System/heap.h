@@ -14,6 +14,8 @@ class heap;
 
 // Allocation in the heap next to an address, e.g. `new (Near(this)) Node`.
 struct Near {
+    // A constructor, not an aggregate: clang 14 has no parenthesised aggregate initialisation.
+    explicit Near(const void* at) : address(at) {}
     const void* address;
 };
 

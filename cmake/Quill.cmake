@@ -3,6 +3,11 @@ include(GoogleTest)
 # Our own code builds with warnings as errors.
 function(quill_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    # The same set as g++ 12's -Wall: some derived classes hide a base's overloads on purpose
+    # (CIPCalibrationObject::compute).
+    target_compile_options(${target} PRIVATE -Wno-overloaded-virtual)
+  endif()
 endfunction()
 
 # Tests run under a fontconfig set-up that names no font directory: text is drawn only with the
@@ -34,4 +39,25 @@ function(quill_benchmark name)
   add_executable(${name} ${QB_SOURCES})
   target_link_libraries(${name} PRIVATE ${QB_LIBS} benchmark::benchmark)
   quill_warnings(${name})
+endfunction()
+
+# quill_fuzz(<name> SOURCES ... LIBS ... SEEDS <dir> [RUNS <n>]): a fuzz target, a function
+# LLVMFuzzerTestOneInput over (bytes, size). With QUILL_FUZZ (clang) it is a libFuzzer binary;
+# otherwise it links our own driver and ctest runs it over the seeds plus <n> fixed mutations.
+function(quill_fuzz name)
+  cmake_parse_arguments(QF "" "SEEDS;RUNS" "SOURCES;LIBS" ${ARGN})
+  if(NOT QF_RUNS)
+    set(QF_RUNS 2000)
+  endif()
+  add_executable(${name} ${QF_SOURCES})
+  target_link_libraries(${name} PRIVATE ${QF_LIBS})
+  quill_warnings(${name})
+  if(QUILL_FUZZ)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  else()
+    target_link_libraries(${name} PRIVATE fuzzdriver)
+    add_test(NAME ${name} COMMAND ${name} --runs ${QF_RUNS} ${QF_SEEDS}
+             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES TIMEOUT 60 ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
 endfunction()

@@ -225,11 +225,7 @@ float parm::AsFloat() { return 0; }
 
 const char* parm::Tag() {
     if (!hasTag_) return nullptr;
-    const std::size_t colon = tag_.find(':');
-    if (colon != std::string::npos) {
-        tag_.resize(colon);
-        if (tagIsLabel_) label_ = tag_;
-    }
+    if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
     return tag_.c_str();
 }
 
@@ -237,19 +233,19 @@ void parm::CopyTag(char* buffer) { CopyText(buffer, Tag()); }
 
 void parm::SetTagText(const char* text) {
     hasTag_ = text != nullptr;
-    tag_ = text != nullptr ? text : "";
+    tag_.Set(text);
     tagIsLabel_ = false;
 }
 
 void parm::SetLabelText(const char* text) {
     hasLabel_ = text != nullptr;
-    label_ = text != nullptr ? text : "";
+    label_.Set(text);
     tagIsLabel_ = false;
 }
 
 void parm::UseLabelAsTag() {
     hasTag_ = hasLabel_;
-    tag_ = label_;
+    tag_.Set(label_.c_str());
     tagIsLabel_ = hasLabel_;
 }
 

@@ -7,6 +7,7 @@
 // must hold kParmTextSize bytes (text types: also length + 1); every write is bounded by that.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "System/heap.h"
@@ -26,6 +27,34 @@ const char* UnitsName(int index);
 int LookupUnitsIndex(const Units& units);
 // The units index of a Units value; fatal "Parm: no conversion for <units>" when it has none.
 int UnitsIndexOf(const Units& units);
+
+// A parameter's tag or label text, kept in the heap that holds the parameter: a list read into a
+// named heap (a data file's header) is freed with the heap, without destructors, and its texts go
+// with it.
+class ParmText {
+public:
+    explicit ParmText(const void* owner) : owner_(owner) {}
+    ~ParmText() { HeapFree(text_); }
+    ParmText(const ParmText&) = delete;
+    ParmText& operator=(const ParmText&) = delete;
+
+    void Set(const char* text) {
+        char* copy = StrDupNear(owner_, text != nullptr ? text : "");
+        HeapFree(text_);
+        text_ = copy;
+    }
+    const char* c_str() const { return text_ != nullptr ? text_ : ""; }
+    // Cuts the text at the first `c`; true when it was there.
+    bool CutAt(char c) {
+        char* hit = text_ != nullptr ? std::strchr(text_, c) : nullptr;
+        if (hit != nullptr) *hit = '\0';
+        return hit != nullptr;
+    }
+
+private:
+    const void* owner_;
+    char* text_ = nullptr;
+};
 
 class parm : public HeapAllocated {
 public:
@@ -168,8 +197,8 @@ protected:
     bool hasTag_ = false;
     bool hasLabel_ = false;
     bool tagIsLabel_ = false;
-    std::string tag_;
-    std::string label_;
+    ParmText tag_{this};
+    ParmText label_{this};
     std::int32_t handle_ = kHandleBase;
     std::int32_t unitsA_ = 1;
     std::int32_t unitsB_ = 1;

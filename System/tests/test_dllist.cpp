@@ -570,7 +570,8 @@ TEST_F(NestedTest, CopyConstructorAssignmentAndAppendCopies) {
     assigned = *mid;
     EXPECT_EQ(Tree(assigned), "2,[3],4");
     EXPECT_TRUE(it.AtStartForward()) << "assignment clears, which resets cursors";
-    assigned = assigned;
+    DLlist& same = assigned;  // through a reference: self-assignment is the case under test
+    assigned = same;
     EXPECT_EQ(Tree(assigned), "2,[3],4");
 
     assigned.AppendCopies(assigned);  // a list appended to itself doubles once

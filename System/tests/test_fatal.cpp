@@ -73,17 +73,19 @@ TEST_F(SysAbortTest, BeforeTheCoreRunsTheDumpRequestGoesToTheConsole) {
     EXPECT_EQ(DebugSink::ConsoleText(), "sysman error");
 }
 
-TEST_F(SysAbortTest, FormattedForms) {
-    EXPECT_EQ(AbortText([] { sys_abortf("heap %s: %d", "gui", 12); }), "heap gui: 12");
-    EXPECT_EQ(AbortText([] {
-                  const char* noFormat = nullptr;
+// A null format: outside the test macros, which cannot hold the pragmas.
+void AbortWithoutFormat() {
+    const char* noFormat = nullptr;
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-security"
 #pragma GCC diagnostic ignored "-Wformat"
-                  sys_abortf(noFormat);
+    sys_abortf(noFormat);
 #pragma GCC diagnostic pop
-              }),
-              "");
+}
+
+TEST_F(SysAbortTest, FormattedForms) {
+    EXPECT_EQ(AbortText([] { sys_abortf("heap %s: %d", "gui", 12); }), "heap gui: 12");
+    EXPECT_EQ(AbortText(AbortWithoutFormat), "");
     const std::string longText(40000, 'z');
     static std::string held;
     held = longText;

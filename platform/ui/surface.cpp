@@ -451,7 +451,10 @@ void Canvas::FillPie(const Rect& box, Point start, Point end, const PatternRows&
     if (box.Empty()) return;
     Surface::Impl& d = *s_.impl_;
     const QRectF e = EllipseBox(box);
-    const auto [a, span] = ArcAngles(box, start, end);
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::pair<int, int> angles = ArcAngles(box, start, end);
+    const int a = angles.first;
+    const int span = angles.second;
     const PixelMask fill = PaintedMask(box, [&](QPainter& p) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 255));
@@ -474,7 +477,10 @@ void Canvas::Arc(const Rect& box, Point start, Point end, ColourRef pen, RasterO
     if (box.Empty()) return;
     Surface::Impl& d = *s_.impl_;
     const QRectF e = EllipseBox(box);
-    const auto [a, span] = ArcAngles(box, start, end);
+    // Plain names, not a structured binding: the lambdas below capture them.
+    const std::pair<int, int> angles = ArcAngles(box, start, end);
+    const int a = angles.first;
+    const int span = angles.second;
     const PixelMask outline = PaintedMask(box, [&](QPainter& p) {
         p.setPen(QPen(QColor(255, 255, 255), 0));
         p.setBrush(Qt::NoBrush);

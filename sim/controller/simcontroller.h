@@ -189,7 +189,6 @@ private:
     std::deque<std::uint32_t> replies_;
     bool inCommand_ = false;
     DspCommandRecord current_;
-    std::size_t command0Table_ = 0;  // words of turnaround tables still expected by command 0
     bool command0Mid_ = false;
 
     std::vector<std::uint32_t> downloaded_;

@@ -2,6 +2,8 @@
 // Connect, binding, counted selection with values, the dump, and the mode factory.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -23,6 +25,14 @@
 #include "sim/controller/siminstrument.h"
 
 namespace {
+
+// The dynamic type of an object given by an expression (clang would warn of the expression's
+// side effects inside typeid).
+template <class T>
+const std::type_info& TypeOf(T& object) {
+    return typeid(object);
+}
+
 
 // Every test of this executable runs against one simulated controller.
 class SimEnvironment : public ::testing::Environment {
@@ -225,11 +235,11 @@ TEST_F(DadiModeTest, FactoryClassBySoftId) {
                         Desc("Mode", "modeAFM", "Soft = AFMMode\r\n") + Desc("Mode", "modeX", "Soft = HasTndmodXY\r\n") +
                         Desc("Mode", "modeSw", "Soft = Input1SwitchedMode\r\n")),
               "");
-    EXPECT_EQ(typeid(*Find("modeP")), typeid(DadiMode));
-    EXPECT_EQ(typeid(*Find("modeMain")), typeid(DadiMode));
-    EXPECT_EQ(typeid(*Find("modeAFM")), typeid(DadiTechniqueMode));
-    EXPECT_EQ(typeid(*Find("modeX")), typeid(DadiExtenderWordMode));
-    EXPECT_EQ(typeid(*Find("modeSw")), typeid(DadiSwitchedInputMode));
+    EXPECT_EQ(TypeOf(*Find("modeP")), typeid(DadiMode));
+    EXPECT_EQ(TypeOf(*Find("modeMain")), typeid(DadiMode));
+    EXPECT_EQ(TypeOf(*Find("modeAFM")), typeid(DadiTechniqueMode));
+    EXPECT_EQ(TypeOf(*Find("modeX")), typeid(DadiExtenderWordMode));
+    EXPECT_EQ(TypeOf(*Find("modeSw")), typeid(DadiSwitchedInputMode));
 }
 
 // ---- Connect

@@ -3,6 +3,8 @@
 // hand-over of the Z mode to the stage.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,6 +26,14 @@
 #include "PC/tune/tunestate.h"
 
 namespace {
+
+// The dynamic type of an object given by an expression (clang would warn of the expression's
+// side effects inside typeid).
+template <class T>
+const std::type_info& TypeOf(T& object) {
+    return typeid(object);
+}
+
 
 DadiElt* Find(const char* name) {
     for (DadiElt* e : dadi_mgr.serialTable)
@@ -389,7 +399,7 @@ TEST_F(DadiBuiltinModeTest, CellCurrentIsSwitchedOnlyOnFourthGenerationAndNeverH
               "");
     DadiElt* cell = Find("modeCell");
     EXPECT_EQ(typeid(*cell), typeid(DadiSwitchedInputMode));
-    EXPECT_EQ(typeid(*Find("modePot")), typeid(DadiSwitchedInputMode));
+    EXPECT_EQ(TypeOf(*Find("modePot")), typeid(DadiSwitchedInputMode));
     cell->Select(true);
     EXPECT_FALSE(cell->IsSelected());
     cell->Select(false);
@@ -399,7 +409,7 @@ TEST_F(DadiBuiltinModeTest, CellCurrentIsSwitchedOnlyOnFourthGenerationAndNeverH
                               {"modes.iao", "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n" +
                                                 Desc("modeCell", "Soft = CellCurrent\r\n")}}),
               "");
-    EXPECT_EQ(typeid(*Find("modeCell")), typeid(DadiMode));
+    EXPECT_EQ(TypeOf(*Find("modeCell")), typeid(DadiMode));
 }
 
 // ---- techniques and the stage
@@ -431,7 +441,7 @@ TEST_F(DadiBuiltinModeTest, TechniqueHandsItsZModeToTheStageAndBack) {
                                            "SSRMMode", "CARPMode", "KOVAMode", "HFMFMMode", "HFMSMMode",
                                            "PiezoRespMode", "CorvPotMode", "FourPtProbeMode", "SECPMMode"};
     ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", ModesFor(techniques)}}), "");
-    for (const char* t : techniques) EXPECT_EQ(typeid(*Find((std::string("m") + t).c_str())), typeid(DadiTechniqueMode)) << t;
+    for (const char* t : techniques) EXPECT_EQ(TypeOf(*Find((std::string("m") + t).c_str())), typeid(DadiTechniqueMode)) << t;
 
     Stage stage;
     Cstage = &stage;

@@ -602,12 +602,8 @@ void ParmNumberField::OnMotion(PointerRecord* input) {
         EndAdjusting();
         return;
     }
-    // The scaler's ratios with the carried fraction (x 1.0, the toolkit's pointer speed).
-    const float shift = (input->rawCode & 3) ? scaler_.shiftFactor : 1.0f;
-    const float x = input->xMotion * scaler_.xRatio * shift * static_cast<float>(mouseSpeed) / 10.0f + scaler_.xo;
-    const int moved = static_cast<int>(x);
-    scaler_.xo = x - static_cast<float>(moved);
-    input->xMotion = moved;
+    scaler_.Scale(*input);
+    const int moved = input->xMotion;
     if (moved == 0) return;
     parm* p = Parameter();
     char value[kParmTextSize] = {};

@@ -212,6 +212,23 @@ TEST_F(ListFileHeader, ReadsTheFileListWithItsSubLists) {
     EXPECT_EQ(*cursor, '\0');  // past the terminator, on the former Ctrl-Z
 }
 
+// The header's heap is freed without destructors: the texts of its parameters must be in it.
+TEST_F(ListFileHeader, ParameterTextsLiveInTheHeadersHeap) {
+    heap h("header test", heap::Growable);
+    auto b = Buffer(FileListBlock("0x05310001", "40960") + kSubLists, kDataFileHeaderSize);
+    char* cursor = b.data();
+    file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+    ASSERT_NE(list, nullptr) << gLog;
+    auto* equip = dynamic_cast<equip_plist*>(list->ListOfCategory(4));
+    ASSERT_NE(equip, nullptr);
+    parm* p = equip->motor_sensitivity();
+    ASSERT_NE(p->Label(), nullptr);
+    EXPECT_GT(std::strlen(p->Label()), 15u);  // longer than a string keeps inside itself
+    EXPECT_EQ(heap::Owner(p->Label()), &h);
+    ASSERT_NE(p->Tag(), nullptr);
+    EXPECT_EQ(heap::Owner(p->Tag()), &h);
+}
+
 TEST_F(ListFileHeader, VersionAndLengthLimits) {
     const struct {
         const char* version;

@@ -1,6 +1,8 @@
 // The list-kind factory and the header goldens.
 #include <gtest/gtest.h>
 
+#include <typeinfo>
+
 #include <cstdarg>
 #include <cstdio>
 #include <fstream>
@@ -16,6 +18,14 @@
 #include "System/heap.h"
 
 namespace {
+
+// The dynamic type of an object given by an expression (clang would warn of the expression's
+// side effects inside typeid).
+template <class T>
+const std::type_info& TypeOf(T& object) {
+    return typeid(object);
+}
+
 
 std::string gLog;
 
@@ -113,10 +123,10 @@ TEST(ListKindFactory, ClassesBehindTheKinds) {
     EXPECT_NE(dynamic_cast<old_image_plist*>(scope.get()), nullptr);
     EXPECT_EQ(scope->Kind(), 55);
     std::unique_ptr<parmlist> micro(MakeListOfKind(74, nullptr, nullptr));
-    EXPECT_EQ(typeid(*micro), typeid(scanner_plist));
+    EXPECT_EQ(TypeOf(*micro), typeid(scanner_plist));
     std::unique_ptr<parmlist> old(MakeListOfKind(3, nullptr, nullptr));
     EXPECT_NE(dynamic_cast<scanner_plist*>(old.get()), nullptr);
-    EXPECT_EQ(typeid(*old), typeid(microscope_plist));
+    EXPECT_EQ(TypeOf(*old), typeid(microscope_plist));
     std::unique_ptr<parmlist> v2(MakeListOfKind(24, nullptr, nullptr));
     EXPECT_EQ(static_cast<data_plist*>(v2.get())->flag2, 1);
     std::unique_ptr<parmlist> line(MakeListOfKind(37, nullptr, nullptr));
@@ -136,9 +146,7 @@ TEST(ListKindFactory, ListsAreMadeInTheGivenHeapWithTheParent) {
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Parent(), &parent);
     EXPECT_EQ(list->Kind(), 35);
-    const auto address = reinterpret_cast<std::uintptr_t>(list);
-    EXPECT_GE(address, h.Base());
-    EXPECT_LT(address, h.Base() + h.Limit());
+    EXPECT_EQ(heap::Owner(list), &h);  // also with the heaps mapped onto malloc
     delete list;
 }
 

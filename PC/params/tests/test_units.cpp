@@ -409,7 +409,8 @@ TEST(UnitList, UnitsCopyAndAssign) {
     EXPECT_TRUE(a.IsScalar());
     EXPECT_EQ(b.Print(), "m*V/s*A");
     EXPECT_EQ(c.Print(), "m*V/s*A");
-    c = c;
+    Units& same = c;  // through a reference: self-assignment is the case under test
+    c = same;
     EXPECT_EQ(c.Print(), "m*V/s*A");
     c = unitsNm;
     EXPECT_EQ(c.Print(), "nm");

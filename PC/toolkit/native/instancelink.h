@@ -172,6 +172,5 @@ private:
     int watchdogTimer_ = 0;
     int role_ = 0;
     bool watchdogReported_ = false;
-    bool open_ = false;
     std::thread waiter_;
 };

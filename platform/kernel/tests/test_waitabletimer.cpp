@@ -87,9 +87,10 @@ TEST(KernelWaitableTimer, RearmClearsSignalAndReplacesEarlierArming) {
 TEST(KernelWaitableTimer, CancelPreventsFiring) {
     Hits hits;
     WaitableTimer timer;
-    ASSERT_TRUE(timer.Arm(0.02, &Record, &hits));
+    // Due far enough ahead that a loaded machine still cancels before it falls due.
+    ASSERT_TRUE(timer.Arm(0.2, &Record, &hits));
     ASSERT_TRUE(timer.Cancel());
-    EXPECT_FALSE(timer.WaitSignalled(60));
+    EXPECT_FALSE(timer.WaitSignalled(300));
     EXPECT_EQ(RunCallsFor(10), 0);
     EXPECT_EQ(hits.count.load(), 0);
 }

@@ -186,9 +186,11 @@ TEST(DisplayRequestTest, FixedPitchFontIsTheShippedFixedFace) {
             }
         }
     }
-    for (int ch = 0x21; ch < 0x7F; ++ch) EXPECT_EQ(widths[0][ch], widths[0]['M']) << ch;
-    EXPECT_GT(widths[0]['M'], 0);
-    EXPECT_GT(widths[1]['M'], widths[1]['i']);
+    const int m = 'M';
+    const int i = 'i';
+    for (int ch = 0x21; ch < 0x7F; ++ch) EXPECT_EQ(widths[0][ch], widths[0][m]) << ch;
+    EXPECT_GT(widths[0][m], 0);
+    EXPECT_GT(widths[1][m], widths[1][i]);
     EXPECT_GT(widths[0][181], 0);  // the micro sign is a character of its own
 
     TextExtentRecord none;

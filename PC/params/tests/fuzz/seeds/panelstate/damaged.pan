@@ -1,0 +1,5 @@
+Panel state
+A = 1
+S
+{
+	K = v
