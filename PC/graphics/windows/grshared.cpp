@@ -4,8 +4,8 @@
 #include "System/timer.h"
 
 GrEventRecord GrEventState;
-GrCursor* mouseCursor = nullptr;
-GrCursor* trackedCursor = nullptr;
+GrTrackable* mouseCursor = nullptr;
+GrTrackable* trackedCursor = nullptr;
 std::int32_t openMenuDepth = 0;
 
 std::unique_ptr<Timer> GrTimer::timer_;

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-class GrCursor;
+class GrTrackable;
 class Timer;
 
 // Button bits of an event.
@@ -24,8 +24,8 @@ extern GrEventRecord GrEventState;
 
 // The pointer cursor (the list's arrow, or its busy form while the image device is entered) and
 // the cursor that follows the mouse (the pointer cursor unless a window picked up a child).
-extern GrCursor* mouseCursor;
-extern GrCursor* trackedCursor;
+extern GrTrackable* mouseCursor;
+extern GrTrackable* trackedCursor;
 extern std::int32_t openMenuDepth;
 constexpr std::int16_t GrCharSize = 12;
 

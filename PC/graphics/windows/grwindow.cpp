@@ -24,7 +24,7 @@ public:
     MouseAside& operator=(const MouseAside&) = delete;
 
 private:
-    GrCursor* hidden_ = nullptr;
+    GrTrackable* hidden_ = nullptr;
 };
 
 std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
@@ -172,7 +172,7 @@ void GrWindow::RegionChanged(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
     Draw();
 }
 
-void GrWindow::SetTrackedCursor(GrCursor* cursor) {
+void GrWindow::SetTrackedCursor(GrTrackable* cursor) {
     if (cursor && cursor != trackedCursor && trackedCursor) {
         std::int32_t x = 0, y = 0;
         trackedCursor->Follow(false);
@@ -328,7 +328,7 @@ void GrWindow::ClearChildren() {
     activeChild_ = nullptr;
 }
 
-int GrWindow::AddChild(GrCursor* child) {
+int GrWindow::AddChild(GrTrackable* child) {
     int free = -1;
     for (int i = 0; i < kMaxChildren; ++i) {
         if (children_[static_cast<std::size_t>(i)] == child) return i;
@@ -338,7 +338,7 @@ int GrWindow::AddChild(GrCursor* child) {
     return free;
 }
 
-void GrWindow::RemoveChild(GrCursor* child) {
+void GrWindow::RemoveChild(GrTrackable* child) {
     if (!child) return;
     if (activeChild_ == child) activeChild_ = nullptr;
     for (auto& slot : children_) {
@@ -351,17 +351,17 @@ void GrWindow::RemoveChild(GrCursor* child) {
 
 void GrWindow::EraseChildrenDown() {
     for (int i = kMaxChildren - 1; i >= 0; --i) {
-        if (GrCursor* c = children_[static_cast<std::size_t>(i)]) c->Erase();
+        if (GrTrackable* c = children_[static_cast<std::size_t>(i)]) c->Erase();
     }
 }
 
-void GrWindow::DrawChildrenUp(const GrCursor* except) {
-    for (GrCursor* c : children_) {
+void GrWindow::DrawChildrenUp(const GrTrackable* except) {
+    for (GrTrackable* c : children_) {
         if (c && c != except) c->Draw();
     }
 }
 
-GrCursor* GrWindow::DispatchEvent() {
+GrTrackable* GrWindow::DispatchEvent() {
     if (!trackedCursor) return activeChild_;
     std::int32_t x = 0, y = 0;
     trackedCursor->Position(x, y);
@@ -375,8 +375,8 @@ GrCursor* GrWindow::DispatchEvent() {
 }
 
 void GrWindow::PickUp(std::int32_t x, std::int32_t y) {
-    GrCursor* picked = nullptr;
-    for (GrCursor* c : children_) {
+    GrTrackable* picked = nullptr;
+    for (GrTrackable* c : children_) {
         if (c && c->HitTest(x, y)) {
             picked = c;
             break;
@@ -394,12 +394,12 @@ void GrWindow::PickUp(std::int32_t x, std::int32_t y) {
 }
 
 void GrWindow::Drop() {
-    GrCursor* child = activeChild_;
+    GrTrackable* child = activeChild_;
     child->Follow(false);
     child->Select(false);
     child->Erase();
     for (int i = kMaxChildren - 1; i >= 0; --i) {
-        GrCursor* c = children_[static_cast<std::size_t>(i)];
+        GrTrackable* c = children_[static_cast<std::size_t>(i)];
         if (c && c != child) c->Erase();
     }
     DrawChildrenUp(nullptr);
@@ -407,7 +407,7 @@ void GrWindow::Drop() {
     SetTrackedCursor(mouseCursor);
 }
 
-void GrWindow::SetActiveChild(GrCursor* child) {
+void GrWindow::SetActiveChild(GrTrackable* child) {
     if (!child) return;
     child->Activate();
     activeChild_ = child;
@@ -426,7 +426,7 @@ void GrWindow::SelectChildAt(bool flag) {
     if (!mouseCursor) return;
     std::int32_t x = 0, y = 0;
     mouseCursor->Position(x, y);
-    for (GrCursor* c : children_) {
+    for (GrTrackable* c : children_) {
         if (c && c->HitTest(x, y)) {
             c->Select(flag);
             return;
@@ -437,7 +437,7 @@ void GrWindow::SelectChildAt(bool flag) {
 void GrWindow::HideChildren() {
     marks_.reset();
     for (int i = kMaxChildren - 1; i >= 0; --i) {
-        GrCursor* c = children_[static_cast<std::size_t>(i)];
+        GrTrackable* c = children_[static_cast<std::size_t>(i)];
         if (c && c->IsVisible()) {
             c->Hide();
             marks_.set(static_cast<std::size_t>(i));
@@ -447,7 +447,7 @@ void GrWindow::HideChildren() {
 
 void GrWindow::ShowChildren(bool all) {
     for (int i = 0; i < kMaxChildren; ++i) {
-        GrCursor* c = children_[static_cast<std::size_t>(i)];
+        GrTrackable* c = children_[static_cast<std::size_t>(i)];
         if (!c || !(all || marks_.test(static_cast<std::size_t>(i)))) continue;
         c->Show();
         c->Follow(false);

@@ -15,7 +15,7 @@
 #include "PC/graphics/device/grpen.h"
 #include "PC/graphics/device/grtext.h"
 #include "PC/graphics/device/pixelsave.h"
-#include "PC/graphics/windows/grcursor.h"
+#include "PC/graphics/windows/grtrackable.h"
 #include "PC/graphics/windows/grshared.h"
 
 class Action;
@@ -68,7 +68,7 @@ public:
     virtual void HighlightItem(int i);
     virtual void UnhighlightItem(int i);
     virtual void RegionChanged(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-    virtual void SetTrackedCursor(GrCursor* cursor);
+    virtual void SetTrackedCursor(GrTrackable* cursor);
     virtual void SetEventState(std::int16_t x, std::int16_t y, std::uint16_t buttons, std::int16_t dx,
                                std::int16_t dy);
     virtual void GetEventState(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons, std::int16_t& dx,
@@ -102,14 +102,14 @@ public:
 
     void ClearChildren();
     // The slot that holds the child, else the first free one; -1 when all are taken.
-    int AddChild(GrCursor* child);
-    void RemoveChild(GrCursor* child);
-    GrCursor* Child(int slot) const { return children_[static_cast<std::size_t>(slot)]; }
+    int AddChild(GrTrackable* child);
+    void RemoveChild(GrTrackable* child);
+    GrTrackable* Child(int slot) const { return children_[static_cast<std::size_t>(slot)]; }
     // A left click inside: picks a child up or drops the active one; answers the active child.
-    GrCursor* DispatchEvent();
-    void SetActiveChild(GrCursor* child);
+    GrTrackable* DispatchEvent();
+    void SetActiveChild(GrTrackable* child);
     void ReleaseActiveChild();
-    GrCursor* ActiveChild() const { return activeChild_; }
+    GrTrackable* ActiveChild() const { return activeChild_; }
     void SelectChildAt(bool flag);
     void HideChildren();
     void ShowChildren(bool all);
@@ -177,9 +177,9 @@ protected:
     std::uint16_t inkColour0_ = 0, backColour0_ = 0;
     std::uint16_t inkColour_ = 0, backColour_ = 0;
     GrWindow* currentItem_ = nullptr;
-    std::array<GrCursor*, kMaxChildren> children_{};
+    std::array<GrTrackable*, kMaxChildren> children_{};
     std::bitset<kMaxChildren> marks_;
-    GrCursor* activeChild_ = nullptr;
+    GrTrackable* activeChild_ = nullptr;
     bool inside_ = false;
     std::int16_t marginX1_ = 0, marginY1_ = 0, marginX2_ = 0, marginY2_ = 0;
     GrPixelRect savedUnder_;
@@ -189,7 +189,7 @@ protected:
 private:
     std::unique_ptr<GrText> MakeWriter() const;
     void EraseChildrenDown();
-    void DrawChildrenUp(const GrCursor* except);
+    void DrawChildrenUp(const GrTrackable* except);
     void PickUp(std::int32_t x, std::int32_t y);
     void Drop();
 };

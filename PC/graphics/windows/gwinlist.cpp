@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "PC/graphics/windows/grcursortrack.h"
 #include "PC/graphics/windows/grshared.h"
 #include "PC/graphics/windows/grwindow.h"
+#include "PC/offline/cursors/arrows.h"
 #include "System/debug.h"
 #include "System/fatal.h"
 #include "System/servicetrace.h"
@@ -18,9 +20,11 @@ constexpr int kNotForThisWindow = 4;
 unsigned Low32(const void* p) { return static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)); }
 }  // namespace
 
-GwinList::GwinList() : GwinList(std::make_unique<GrMarkCursor>(), std::make_unique<GrMarkCursor>()) {}
+GwinList::GwinList()
+    : GwinList(std::make_unique<GrCursorTrack>(std::make_unique<GrArrow>()),
+               std::make_unique<GrCursorTrack>(std::make_unique<GrHourglass>())) {}
 
-GwinList::GwinList(std::unique_ptr<GrCursor> arrow, std::unique_ptr<GrCursor> busy)
+GwinList::GwinList(std::unique_ptr<GrTrackable> arrow, std::unique_ptr<GrTrackable> busy)
     : arrow_(std::move(arrow)), busy_(std::move(busy)) {
     TraceServiceCall("GwinList::GwinList");
     mouseCursor = arrow_.get();
@@ -30,14 +34,15 @@ GwinList::GwinList(std::unique_ptr<GrCursor> arrow, std::unique_ptr<GrCursor> bu
 
 GwinList::~GwinList() {
     if (GrPointerCursor() == this) SetGrPointerCursor(nullptr);
-    for (GrCursor** global : {&mouseCursor, &trackedCursor}) {
+    for (GrTrackable** global : {&mouseCursor, &trackedCursor}) {
         if (*global == arrow_.get() || *global == busy_.get()) *global = nullptr;
     }
     if (gwinList == this) gwinList = nullptr;
 }
 
 void GwinList::Reset() {
-    shown_ = keep_ = false;
+    SetShown(false);
+    keep_ = false;
     windows_.fill(nullptr);
     count_ = 0;
     current_ = nullptr;
@@ -121,8 +126,8 @@ void GwinList::Idle() {
 }
 
 void GwinList::SwitchCursor(bool alternate) {
-    GrCursor* target = alternate ? busy_.get() : arrow_.get();
-    GrCursor* old = mouseCursor;
+    GrTrackable* target = alternate ? busy_.get() : arrow_.get();
+    GrTrackable* old = mouseCursor;
     if (target == old) return;
     if (old) {
         std::int32_t x = 0, y = 0;
@@ -177,7 +182,7 @@ void GwinList::ShowAt(std::int32_t x, std::int32_t y) {
     ValidateCursor();
     SetPosition(x, y);
     if (cursor_) cursor_->Show();
-    shown_ = true;
+    SetShown(true);
 }
 
 void GwinList::ShowHere() {
@@ -188,7 +193,7 @@ void GwinList::ShowHere() {
 
 void GwinList::HideCursor() {
     if (!shown_) return;
-    shown_ = false;
+    SetShown(false);
     ValidateCursor();
     if (cursor_) cursor_->Hide();
 }
@@ -208,4 +213,10 @@ void GwinList::Hide() {
 
 void GwinList::Show() {
     if (cursor_) cursor_->Draw();
+}
+
+void GwinList::SetShown(bool shown) {
+    shown_ = shown;
+    // The pointers read it before they repaint over new background.
+    SetGwinListActive(shown);
 }

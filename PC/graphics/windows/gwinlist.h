@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "PC/graphics/device/grpointer.h"
-#include "PC/graphics/windows/grcursor.h"
+#include "PC/graphics/windows/grtrackable.h"
 #include "System/heap.h"
 
 class GrWindow;
@@ -19,9 +19,9 @@ class GwinList : public GrPointer, public HeapAllocated {
 public:
     static constexpr int kMaxWindows = 10;
 
-    // The arrow and the busy cursor; plain state-keeping cursors when none are given.
+    // The arrow and the busy cursor; the drawn arrow and hourglass when none are given.
     GwinList();
-    GwinList(std::unique_ptr<GrCursor> arrow, std::unique_ptr<GrCursor> busy);
+    GwinList(std::unique_ptr<GrTrackable> arrow, std::unique_ptr<GrTrackable> busy);
     ~GwinList() override;
     GwinList(const GwinList&) = delete;
     GwinList& operator=(const GwinList&) = delete;
@@ -54,9 +54,9 @@ public:
     int Count() const { return count_; }
     GrWindow* Window(int i) const { return i >= 0 && i < count_ ? windows_[static_cast<std::size_t>(i)] : nullptr; }
     GrWindow* Current() const { return current_; }
-    GrCursor* Cursor() const { return cursor_; }
-    GrCursor* Arrow() const { return arrow_.get(); }
-    GrCursor* Busy() const { return busy_.get(); }
+    GrTrackable* Cursor() const { return cursor_; }
+    GrTrackable* Arrow() const { return arrow_.get(); }
+    GrTrackable* Busy() const { return busy_.get(); }
     bool Shown() const { return shown_; }
 
     // The drawing port's view of the pointer cursor.
@@ -68,13 +68,14 @@ public:
 private:
     int IndexOf(const GrWindow* window) const;
     void HandOver();
+    void SetShown(bool shown);
 
     std::array<GrWindow*, kMaxWindows> windows_{};
     GrWindow* current_ = nullptr;
     int count_ = 0;
-    GrCursor* cursor_ = nullptr;
-    std::unique_ptr<GrCursor> arrow_;
-    std::unique_ptr<GrCursor> busy_;
+    GrTrackable* cursor_ = nullptr;
+    std::unique_ptr<GrTrackable> arrow_;
+    std::unique_ptr<GrTrackable> busy_;
     std::int32_t x_ = 0, y_ = 0;
     bool shown_ = false;
     bool keep_ = false;

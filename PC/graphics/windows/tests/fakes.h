@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "PC/graphics/windows/grcursor.h"
+#include "PC/graphics/windows/grtrackable.h"
 #include "PC/graphics/windows/grwindow.h"
 
 class ScriptedWindow : public GrWindow {

@@ -8,13 +8,17 @@
 #include "PC/graphics/device/grpointer.h"
 #include "PC/graphics/windows/grshared.h"
 #include "PC/graphics/windows/tests/fakes.h"
+#include "PC/offline/cursors/grcursor.h"
 #include "System/fatal.h"
 
 namespace {
 
 class GwinListTest : public ::testing::Test {
 protected:
-    void SetUp() override { GrTimer::Stop(); }
+    void SetUp() override {
+        GrTimer::Stop();
+        GrCursor::ResetMoveCarries();
+    }
     ScriptedWindow& Make(int status) {
         windows.push_back(std::make_unique<ScriptedWindow>(0, 0, 100, 100, status));
         return *windows.back();
@@ -135,10 +139,10 @@ TEST_F(GwinListTest, AnExpiredTimerBecomesAnEventWithoutMotionOrChangedBits) {
 
 TEST_F(GwinListTest, SwitchingToTheBusyCursorCarriesPlaceAndVisibility) {
     list.ShowAt(300, 400);
-    GrCursor* arrow = list.Arrow();
+    GrTrackable* arrow = list.Arrow();
     ASSERT_EQ(mouseCursor, arrow);
     list.SwitchCursor(true);
-    GrCursor* busy = list.Busy();
+    GrTrackable* busy = list.Busy();
     EXPECT_EQ(mouseCursor, busy);
     EXPECT_EQ(trackedCursor, busy);
     EXPECT_EQ(list.Cursor(), busy);
@@ -171,16 +175,18 @@ TEST_F(GwinListTest, TheDrawingPortKeepsTheShownCursorOutOfItsPixels) {
     EXPECT_FALSE(list.IsShown());
     list.ShowAt(50, 50);
     EXPECT_TRUE(list.IsShown());
-    EXPECT_TRUE(list.Overlaps(0, 0, 45, 45));
-    EXPECT_FALSE(list.Overlaps(100, 100, 200, 200));
+    EXPECT_TRUE(list.Overlaps(45, 45, 55, 55));
+    EXPECT_FALSE(list.Overlaps(600, 600, 700, 700));
     {
         GrPointerAside aside(40, 40, 60, 60);
         EXPECT_TRUE(aside.Hidden());
         EXPECT_FALSE(list.Arrow()->IsDrawn());
     }
     EXPECT_TRUE(list.Arrow()->IsDrawn());
+    EXPECT_TRUE(GwinListActive()) << "the pointers see the list's cursor shown";
     list.HideCursor();
     EXPECT_FALSE(list.Arrow()->IsVisible());
+    EXPECT_FALSE(GwinListActive());
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "PC/graphics/windows/grcursor.h"
+#include "PC/graphics/windows/grtrackable.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // What the graphic windows and their list need of a cursor drawn into the picture: the arrow
 // that stands for the pointer, its busy form, and the cursors a plot holds as children. The
-// drawn cursor classes implement this; `GrMarkCursor` is the plain form the window list uses
-// until they are plugged in: it keeps its place and its visibility and draws nothing.
+// drawn cursors (PC/offline/cursors) come in through GrCursorTrack; `GrMarkCursor` keeps its
+// place and its visibility and draws nothing (tests, and windows that need no picture).
 #pragma once
 #include <cstdint>
 
-class GrCursor {
+class GrTrackable {
 public:
-    virtual ~GrCursor() = default;
+    virtual ~GrTrackable() = default;
 
     virtual void Show() = 0;
     virtual void Hide() = 0;
@@ -37,7 +37,7 @@ public:
 };
 
 // A cursor held to the 1024 x 768 picture that keeps its state only.
-class GrMarkCursor : public GrCursor {
+class GrMarkCursor : public GrTrackable {
 public:
     // Half the side of the square it answers hits on and reports as its area.
     explicit GrMarkCursor(std::int32_t reach = 8) : reach_(reach) {}
