@@ -30,10 +30,12 @@ GwinList::GwinList(std::unique_ptr<GrTrackable> arrow, std::unique_ptr<GrTrackab
     mouseCursor = arrow_.get();
     Reset();
     SetGrPointerCursor(this);
+    SetGraphicMotionSink(this);
 }
 
 GwinList::~GwinList() {
     if (GrPointerCursor() == this) SetGrPointerCursor(nullptr);
+    if (&CurrentGraphicMotionSink() == this) SetGraphicMotionSink(nullptr);
     for (GrTrackable** global : {&mouseCursor, &trackedCursor}) {
         if (*global == arrow_.get() || *global == busy_.get()) *global = nullptr;
     }

@@ -3,19 +3,20 @@
 // the cursor and goes, with the button state, to the current window; a window that finishes a
 // selection (status 3) or does not want the event (status 4) lets the mouse go to the first
 // other window that will take it. The list installs itself as the drawing port's pointer, so
-// text and clears keep the cursor out of their pixels.
+// text and clears keep the cursor out of their pixels, and as the sink of graphic pointer motion.
 #pragma once
 #include <array>
 #include <cstdint>
 #include <memory>
 
 #include "PC/graphics/device/grpointer.h"
+#include "PC/graphics/input/pointermotion.h"
 #include "PC/graphics/windows/grtrackable.h"
 #include "System/heap.h"
 
 class GrWindow;
 
-class GwinList : public GrPointer, public HeapAllocated {
+class GwinList : public GrPointer, public GraphicMotionSink, public HeapAllocated {
 public:
     static constexpr int kMaxWindows = 10;
 
@@ -31,7 +32,7 @@ public:
     // A full list ends the program ("gwin list").
     void Add(GrWindow* window);
     void Remove(GrWindow* window, bool restore);
-    void MouseMove(std::int32_t dx, std::int32_t dy, std::int32_t buttons);
+    void MouseMove(std::int32_t dx, std::int32_t dy, std::int32_t buttons) override;
     // Turns an expired window timer into an event without motion.
     void Idle();
     void SwitchCursor(bool alternate);

@@ -15,6 +15,7 @@ constexpr int kHideAway = -20;
 
 ImageDevice::ImageDevice(PointerPoller* reader, ImagePointerHost& host, GwinList* list)
     : reader_(reader), host_(host), list_(list) {
+    shiftFactor = 1.0f;
     deviceState = DC_CARET_ON;
     image_ = DC_MOUSE_BUSY;
     mode_ = 1;
@@ -138,6 +139,7 @@ bool ImageDevice::IsHeld() const {
 
 void ImageDevice::OnPointerInput(PointerRecord* input) {
     if (!input) return;
+    Scale(*input);
     if (input->source != mode_ && IsHeld()) return;
     const int before = mode_;
     SetMode(input->source);

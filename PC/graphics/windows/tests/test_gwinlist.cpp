@@ -172,6 +172,7 @@ TEST_F(GwinListTest, ALostCursorIsRestoredToTheMainOne) {
 
 TEST_F(GwinListTest, TheDrawingPortKeepsTheShownCursorOutOfItsPixels) {
     EXPECT_EQ(GrPointerCursor(), &list);
+    EXPECT_EQ(&CurrentGraphicMotionSink(), &list);
     EXPECT_FALSE(list.IsShown());
     list.ShowAt(50, 50);
     EXPECT_TRUE(list.IsShown());

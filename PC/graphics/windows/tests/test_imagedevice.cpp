@@ -92,6 +92,19 @@ TEST_F(ImageDeviceTest, TheFirstGraphicInputPlacesTheCursorWithYFlippedAndDropsI
     EXPECT_EQ(device.LastButtons(), 0);
 }
 
+TEST_F(ImageDeviceTest, GraphicMotionIsScaledWithItsFractionsCarried) {
+    device.SetRatio(0.25f);
+    Feed(Input(2, 100, 100, 0, 0, 0));
+    std::vector<std::int32_t> xs;
+    for (int i = 0; i < 4; ++i) {
+        Feed(Input(2, 0, 0, 1, 0, 0));
+        std::int32_t x = 0, y = 0;
+        list.GetPosition(x, y);
+        xs.push_back(x - 100);
+    }
+    EXPECT_EQ(xs, (std::vector<std::int32_t>{0, 0, 0, 1}));
+}
+
 TEST_F(ImageDeviceTest, ToolkitInputIsQueuedAndCutWhileBusy) {
     Feed(Input(1, 40, 50, 1, 1, 0x1101));
     device.EnterBusy();
