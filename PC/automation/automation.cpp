@@ -93,6 +93,11 @@ bool RunScript(const char* file) {
     return false;
 }
 
+void NormalMenuBar() {
+    TraceServiceCall("NormalMenuBar");
+    ServiceNoteOnce("NormalMenuBar", "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
+}
+
 bool IsRealTime() { return DataContext::IsRealtime(); }
 
 Gem::Gem() = default;

@@ -36,6 +36,10 @@ void Secsshutdown();
 // exist yet: the script is not run (said in the debug log); false then.
 bool RunScript(const char* file);
 
+// Restores the menu bar of the current mode (after a cancelled dialog). The mode's menus are not
+// built yet: nothing is restored (said once in the debug log).
+void NormalMenuBar();
+
 // True when the current program context is real-time mode.
 bool IsRealTime();
 

@@ -199,20 +199,28 @@ void Pbkdf2(const std::string& password, const std::uint8_t (&salt)[kSaltBytes],
     }
 }
 
-// Passwords compare without regard to letter case (Latin-1 letters included).
-std::string FoldCase(const char* text) {
+// Passwords compare without regard to letter case (Latin-1 letters included). New hashes are
+// taken over the text folded to upper case; hashes of the first form ("$q5$") were taken over
+// the lower-case fold and are still checked that way. Both folds join the same letter pairs.
+std::string FoldCase(const char* text, bool upper) {
     std::string s = text != nullptr ? text : "";
     for (char& ch : s) {
         const auto c = static_cast<unsigned char>(ch);
-        if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
-        else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) ch = static_cast<char>(c + 32);
+        if (upper) {
+            if (c >= 'a' && c <= 'z') ch = static_cast<char>(c - 32);
+            else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) ch = static_cast<char>(c - 32);
+        } else {
+            if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
+            else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) ch = static_cast<char>(c + 32);
+        }
     }
     return s;
 }
 
-// Stored form: "$q5$<rounds>$<salt>$<hash>", salt and hash in the crypt alphabet without padding
-// (22 and 43 characters); at most 77 characters.
-constexpr const char* kHashPrefix = "$q5$";
+// Stored form: "$q6$<rounds>$<salt>$<hash>", salt and hash in the crypt alphabet without padding
+// (22 and 43 characters); at most 77 characters. "$q5$" is the same form over the lower-case fold.
+constexpr const char* kHashPrefix = "$q6$";
+constexpr const char* kLowerFoldPrefix = "$q5$";
 constexpr const char kAlphabet[] = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::uint32_t kMaxRounds = 999999;
 std::uint32_t hashRounds = 100000;
@@ -252,13 +260,21 @@ bool Decode(const std::string& text, std::uint8_t* out, std::size_t n) {
 }
 
 struct HashedForm {
+    bool upperFold = true;
     std::uint32_t rounds = 0;
     std::uint8_t salt[kSaltBytes] = {};
     Digest hash = {};
 };
 
 bool ParseHashed(const char* text, HashedForm& form) {
-    if (text == nullptr || std::strncmp(text, kHashPrefix, std::strlen(kHashPrefix)) != 0) return false;
+    if (text == nullptr) return false;
+    if (std::strncmp(text, kHashPrefix, std::strlen(kHashPrefix)) == 0) {
+        form.upperFold = true;
+    } else if (std::strncmp(text, kLowerFoldPrefix, std::strlen(kLowerFoldPrefix)) == 0) {
+        form.upperFold = false;
+    } else {
+        return false;
+    }
     const std::string rest = text + std::strlen(kHashPrefix);
     const std::size_t d1 = rest.find('$');
     if (d1 == std::string::npos || d1 == 0 || d1 > 6) return false;
@@ -280,7 +296,7 @@ std::string HashPassword(const char* password) {
     form.rounds = hashRounds;
     std::random_device random;
     for (auto& b : form.salt) b = static_cast<std::uint8_t>(random());
-    std::string folded = FoldCase(password);
+    std::string folded = FoldCase(password, true);
     Pbkdf2(folded, form.salt, form.rounds, form.hash);
     std::fill(folded.begin(), folded.end(), '\0');
     return kHashPrefix + std::to_string(form.rounds) + "$" + Encode(form.salt, kSaltBytes) + "$" +
@@ -621,16 +637,17 @@ void sys_password_parm::StorePassword(const char* password) {
 
 bool sys_password_parm::Matches(const char* candidate) const {
     if (buffer_[0] == '\0') return candidate == nullptr || candidate[0] == '\0';
-    std::string folded = FoldCase(candidate);
     HashedForm form;
+    const bool hashed = ParseHashed(buffer_, form);
+    std::string folded = FoldCase(candidate, !hashed || form.upperFold);
     bool match = false;
-    if (ParseHashed(buffer_, form)) {
+    if (hashed) {
         Digest computed;
         Pbkdf2(folded, form.salt, form.rounds, computed);
         match = SameBytes(computed, form.hash, sizeof computed);
     } else {
         // A clear text that has not been hashed yet.
-        std::string stored = FoldCase(buffer_);
+        std::string stored = FoldCase(buffer_, true);
         match = stored.size() == folded.size() &&
                 SameBytes(reinterpret_cast<const std::uint8_t*>(stored.data()),
                           reinterpret_cast<const std::uint8_t*>(folded.data()), stored.size());
@@ -653,6 +670,12 @@ void sys_password_parm::ReadValue(const char*& cursor) {
     // next save rewrite the file.
     std::string clear = buffer_;
     std::memset(buffer_, 0, static_cast<std::size_t>(length_) + 1);
+    if (clear.size() > static_cast<std::size_t>(kEntryChars)) {
+        char label[kParmTextSize];
+        CopyLabel(label);
+        Debug("sys_password_parm: \"%s\" holds an older password longer than the %d characters a password "
+              "field takes: it cannot be typed and must be set again\n", label, kEntryChars);
+    }
     StorePassword(clear.c_str());
     Wipe(clear);
 }

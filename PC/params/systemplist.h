@@ -101,6 +101,8 @@ private:
 class sys_password_parm : public parm_text {
 public:
     static constexpr int kCapacity = 80;
+    // The longest password the password fields take.
+    static constexpr int kEntryChars = 8;
 
     explicit sys_password_parm(pi_list* list);
 

@@ -63,8 +63,8 @@ TEST(CoreWait, IdleItSleepsUntilATimerFallsDue) {
             void Fire() override { ++fired; }
         };
         Counting timer;
-        timer.Start(0.05);
         const std::uint64_t before = timer_us_large_int();
+        timer.Start(0.05);
         // A call another part of the runtime queued may end a wait first.
         while (fired.load() == 0) EXPECT_FALSE(CoreWait());
         EXPECT_EQ(fired.load(), 1);

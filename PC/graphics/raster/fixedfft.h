@@ -31,6 +31,7 @@ void FixedFFT(FixedComplex* data, const FixedComplex* factors, std::int32_t n);
 void RealFFTSplit(FixedComplex* data, FixedComplex factor, std::int32_t n, std::int32_t sign);
 // The index of the largest re^2 + im^2 among the first n/2 values; the earliest on a tie.
 std::int32_t PeakBin(const FixedComplex* data, std::int32_t n);
-// |z| of n values through a table of 1,024 entries round(sqrt(i) x 1024); saturated to 32 bits.
+// |z| of n values through a table of 1,024 entries round(sqrt(i) x 1024) (SqrtTable1024);
+// saturated to 32 bits.
 void MagnitudeByTable(std::int32_t* destination, const FixedComplex* data, std::int32_t n,
                       const std::uint16_t* sqrtTable);

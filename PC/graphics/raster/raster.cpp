@@ -317,17 +317,6 @@ void EqualizedBlockToDisplay(const std::int16_t* samples, std::int32_t n, std::i
 
 namespace {
 
-// 32 x the square root of 0..1023: the length of a shading normal.
-const std::array<std::uint16_t, 1024>& SqrtTable() {
-    static const std::array<std::uint16_t, 1024> table = [] {
-        std::array<std::uint16_t, 1024> t{};
-        for (std::size_t i = 0; i < t.size(); ++i)
-            t[i] = static_cast<std::uint16_t>(std::lround(std::sqrt(static_cast<double>(i)) * 32));
-        return t;
-    }();
-    return table;
-}
-
 std::uint8_t ShadedColour(const SurfaceLine& s, std::int32_t i) {
     const std::int32_t h = s.samples[i];
     const std::int32_t next = i + 1 < s.n ? s.samples[i + 1] : (s.n >= 2 ? 2 * h - s.samples[i - 1] : h);
@@ -338,7 +327,9 @@ std::uint8_t ShadedColour(const SurfaceLine& s, std::int32_t i) {
         m >>= 2;
         e += 2;
     }
-    const std::int64_t length = std::max<std::int64_t>((SqrtTable()[static_cast<std::size_t>(m)] >> 5) << (e / 2), 1);
+    // 32 x the normal's length (the grid step is 32): a flat surface under a light of 240 x 1024
+    // straight above shows 240.
+    const std::int64_t length = std::max<std::int64_t>((s.sqrtTable[static_cast<std::size_t>(m)] >> 5) << (e / 2), 1);
     const std::int64_t intensity = std::max<std::int64_t>(0, s.lightZ + dx * s.lightX + dy * s.lightY);
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(intensity / length, 0, 239));
 }
@@ -355,6 +346,7 @@ void SetSurfacePixel(std::int32_t x, std::int32_t y, std::uint8_t colour) {
 void DrawSurfaceLine(const SurfaceLine& s) {
     if (!rasterState.frameBuffer || !s.samples || s.n <= 0 || !s.lastColour || !s.lowHorizon || !s.highHorizon) return;
     if (!s.shade && !s.colours) return;
+    if (s.shade && !s.sqrtTable) return;
     const std::int32_t stepShift = s.n == 512 ? 0 : (s.n == 256 ? 1 : 2);
     const std::int32_t heightShift = s.angle == 30 ? 3 : (s.angle == 60 ? 1 : 0);
     std::int64_t position = static_cast<std::int64_t>(s.b0) << 9;

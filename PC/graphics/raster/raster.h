@@ -102,6 +102,8 @@ struct SurfaceLine {
     std::int32_t angle = 30;  // degrees: 30 and 60 give the height its slant
     bool shade = true;
     std::int32_t lightX = 0, lightY = 0, lightZ = 0;
+    // round(sqrt(i) x 1024) for i = 0..1023 (SqrtTable1024); shading draws nothing without it.
+    const std::uint16_t* sqrtTable = nullptr;
 };
 void DrawSurfaceLine(const SurfaceLine& line);
 

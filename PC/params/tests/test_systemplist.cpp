@@ -365,7 +365,7 @@ TEST_F(SystemList, LegacyClearTextPasswordIsHashedOnLoad) {
     DebugCapture capture;
     const std::string text = loaded->TextForm();
     EXPECT_EQ(text.find("Tulip7"), std::string::npos);
-    EXPECT_EQ(LineOf(text, "Technician Password").rfind("\\Technician Password: $q5$", 0), 0u);
+    EXPECT_EQ(LineOf(text, "Technician Password").rfind("\\Technician Password: $q6$", 0), 0u);
     char line[kParmTextSize];
     tech->DumpLine(line);
     EXPECT_STREQ(line, "Technician Password     ********     ");
@@ -376,7 +376,7 @@ TEST_F(SystemList, LegacyClearTextPasswordIsHashedOnLoad) {
     loaded->RestoreSnapshot();
     EXPECT_TRUE(loaded->CheckPassword(tech, "TULIP7"));
     EXPECT_EQ(capture.Text().find("Tulip7"), std::string::npos);
-    EXPECT_EQ(capture.Text().find("$q5$"), std::string::npos);
+    EXPECT_EQ(capture.Text().find("$q6$"), std::string::npos);
 
     // The next save rewrites the file with the hash.
     ASSERT_EQ(loaded->Save(system_plist::kFileName), 0);
@@ -384,6 +384,38 @@ TEST_F(SystemList, LegacyClearTextPasswordIsHashedOnLoad) {
     EXPECT_EQ(file.find("Tulip7"), std::string::npos);
     auto again = Loaded(file);
     EXPECT_TRUE(again->CheckPassword(again->technician_password(), "TULIP7"));
+}
+
+// An older clear-text password longer than the password fields can never be typed: reading it
+// says so in the debug log (without the text).
+TEST_F(SystemList, LegacyPasswordLongerThanTheFieldIsReported) {
+    DebugCapture capture;
+    auto loaded = Loaded(std::string(kHeader) + "\\Administrator Password: Longpassword\r\n"
+                                               "\\Technician Password: Eight888\r\n");
+    EXPECT_TRUE(loaded->CheckPassword(loaded->administrator_password(), "LONGPASSWORD"));
+    const std::string log = capture.Text();
+    EXPECT_NE(log.find("\"Administrator Password\" holds an older password longer than the 8 characters"),
+              std::string::npos) << log;
+    EXPECT_EQ(log.find("Technician Password"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Longpassword"), std::string::npos);
+}
+
+// Files written before new hashes were taken over the upper-case fold keep working: their
+// hash ("$q5$", over the lower-case fold of "tulip7") is checked as it stands and kept.
+TEST_F(SystemList, HashOfTheLowerCaseFoldStillMatches) {
+    const std::string stored = "$q5$200$.E61/.I4/kU70UgA1EsD2.$sGcglVdgyy3KzFMG2sNU9LaOHLbFhuZDpvwZOf7Wj6M";
+    auto loaded = Loaded(std::string(kHeader) + "\\Technician Password: " + stored + "\r\n");
+    auto* tech = loaded->technician_password();
+    EXPECT_TRUE(tech->IsHashed());
+    EXPECT_EQ(std::string(tech->GetText()), stored);
+    EXPECT_FALSE(loaded->IsModified());
+    for (const char* typed : {"tulip7", "TULIP7", "Tulip7"}) EXPECT_TRUE(loaded->CheckPassword(tech, typed)) << typed;
+    for (const char* typed : {"tulip", "tulip77", ""}) EXPECT_FALSE(loaded->CheckPassword(tech, typed)) << typed;
+    // A change stores the new form, over the upper-case fold.
+    loaded->SetPassword(tech, "\xE9t\xE9");
+    EXPECT_EQ(std::string(tech->GetText()).rfind("$q6$", 0), 0u);
+    EXPECT_TRUE(loaded->CheckPassword(tech, "\xC9T\xC9"));
+    EXPECT_FALSE(loaded->CheckPassword(tech, "ete"));
 }
 
 TEST_F(SystemList, ReadSkipsUnknownTagsAndKeepsTheRest) {

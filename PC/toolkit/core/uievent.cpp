@@ -202,6 +202,17 @@ int UI_EVENT_MANAGER::Get(UI_EVENT& event, int flags) {
     return 0;
 }
 
+bool UI_EVENT_MANAGER::KeyWaiting() {
+    for (UI_DEVICE* d = First(); d;) {
+        UI_DEVICE* following = d->Next();
+        d->Poll();
+        d = following;
+    }
+    for (auto* e = static_cast<QueueElement*>(queue.Used().First()); e; e = e->Next())
+        if (e->event.type == E_KEY) return true;
+    return false;
+}
+
 void UI_EVENT_MANAGER::Put(const UI_EVENT& event, int position) {
     auto* element = static_cast<QueueElement*>(queue.Free().First());
     if (!element) return;

@@ -338,6 +338,9 @@ public:
     UI_DEVICE* First() const { return static_cast<UI_DEVICE*>(first); }
     UI_DISPLAY* Display() const { return display; }
     int QueuedCount() const { return queue.Count(); }
+    // True when a key event waits in the queue, after the devices were polled once; the queue
+    // is left as it is (long drawings stop on it).
+    bool KeyWaiting();
 
     int getDepth = 0;
     int getFlags = 0;

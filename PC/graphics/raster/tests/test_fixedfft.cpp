@@ -10,6 +10,7 @@
 #include <random>
 #include <vector>
 
+#include "PC/graphics/device/plotaxes.h"
 #include "PC/graphics/raster/fixedfft.h"
 
 namespace {
@@ -133,9 +134,7 @@ TEST(PeakBin, LargestOfTheFirstHalfEarliestOnATie) {
 }
 
 TEST(MagnitudeByTable, ScaledIntoTheTableAndBack) {
-    std::vector<std::uint16_t> table(1024);
-    for (std::size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<std::uint16_t>(std::sqrt(double(i)) * 1024 + 0.5);
+    const std::uint16_t* table = SqrtTable1024();
     struct Case {
         const char* name;
         FixedComplex z;
@@ -153,7 +152,7 @@ TEST(MagnitudeByTable, ScaledIntoTheTableAndBack) {
     };
     for (const Case& c : cases) {
         std::int32_t out = -1;
-        MagnitudeByTable(&out, &c.z, 1, table.data());
+        MagnitudeByTable(&out, &c.z, 1, table);
         EXPECT_NEAR(out, c.expected, c.tolerance) << c.name;
     }
 }

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PC/graphics/device/plotaxes.h"
 #include "PC/graphics/raster/raster.h"
 
 namespace {
@@ -254,7 +255,8 @@ struct SurfaceFixture {
         s.highHorizon = high.data();
         s.columns = 1024;
         s.shade = shade;
-        s.lightZ = 3200;  // straight down on a flat surface: colour 100
+        s.lightZ = 100 * 1024;  // straight down on a flat surface: colour 100
+        s.sqrtTable = SqrtTable1024();
         return s;
     }
 };

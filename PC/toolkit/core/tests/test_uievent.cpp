@@ -179,6 +179,18 @@ TEST_F(CoreEventManagerTest, GetPollsUntilADeviceQueues) {
     EXPECT_EQ(manager.getDepth, 0);
 }
 
+TEST_F(CoreEventManagerTest, KeyWaitingLooksBehindOtherEventsAndTakesNothing) {
+    EXPECT_FALSE(manager.KeyWaiting());
+    manager.Put(UI_EVENT(E_MOUSE, 0), Q_END);
+    EXPECT_FALSE(manager.KeyWaiting());
+    auto* keyboard = new TestDevice(E_KEY, "key");
+    keyboard->putOnPoll = 2;
+    manager.Add(keyboard);
+    EXPECT_FALSE(manager.KeyWaiting());
+    EXPECT_TRUE(manager.KeyWaiting()) << "the key the second poll queued, behind the pointer";
+    EXPECT_EQ(manager.QueuedCount(), 2);
+}
+
 TEST_F(CoreEventManagerTest, DevicesAreKeptInKindOrderAndAddedOnce) {
     auto* caret = new TestDevice(E_CURSOR, "caret");
     auto* pointer = new TestDevice(E_MOUSE, "pointer");

@@ -1,0 +1,81 @@
+// One offscreen screenshot of the file selection dialog over a scratch instrument root, kept for
+// review (golden/fileselect_dialog.png; regenerate with QUILL_UPDATE_GOLDEN=1).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "PC/graphics/dialogs/fileselect.h"
+#include "PC/toolkit/tests/screentestkit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool UpdateGolden() {
+    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
+    return v && std::string(v) == "1";
+}
+
+}  // namespace
+
+TEST(FileSelectScreenshot, MatchesTheGolden) {
+    const std::string name = "fileselect_dialog";
+    const fs::path root = fs::path(::testing::TempDir()) / ("fileselectshot-" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "images" / "2026" / "march" / "week2" / "tipa" / "run1");
+    fs::create_directories(root / "images" / "2026" / "march" / "week2" / "tipa" / "run2");
+    for (const char* file : {"scan01.ins", "scan02.ins", "probe.ins", "notes.txt"})
+        std::ofstream(root / "images" / "2026" / "march" / "week2" / "tipa" / file) << "x";
+    const std::string oldRoot = InstrumentRoot();
+    ResetDriveTableForTest();
+    SetInstrumentRoot(root.string());
+
+    QImage render;
+    {
+        tkt::ScreenToolkit kit(640, 480);
+        ASSERT_TRUE(kit.Ready());
+        auto* d = new (ToolkitHeap()) FileSelectDialog(
+            "Save As", FileName("c:\\images\\2026\\march\\week2\\tipa\\probe.ins"), fpbOverwriteWarn | fpbCreateDir,
+            FileBase("*.ins"));
+        kit.gui->PutUp(d);
+        kit.Redisplay();
+        render = kit.Image();
+        kit.gui->TakeDown(d);
+        delete d;
+    }
+    SetInstrumentRoot(oldRoot);
+    ResetDriveTableForTest();
+    fs::remove_all(root);
+    ASSERT_EQ(render.size(), QSize(640, 480));
+
+    const QString golden = QDir(QString::fromUtf8(FILESELECT_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
+    if (UpdateGolden()) {
+        ASSERT_TRUE(render.save(golden, "PNG")) << golden.toStdString();
+        return;
+    }
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
+                                    << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
+    const tkt::ImageDiff diff = tkt::Compare(render, expected);
+    if (diff.pixels != 0) {
+        QDir dir(QString::fromUtf8(FILESELECT_OUTPUT_DIR));
+        dir.mkpath(QStringLiteral("screenshots"));
+        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
+    }
+    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
+                              << diff.bottom << "); the render is in screenshots/ beside the test";
+}
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
