@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "PC/graphics/device/plotaxes.h"
 #include "PC/graphics/windows/gwinlist.h"
 #include "System/action.h"
 
@@ -577,6 +579,22 @@ void GrWindow::EraseInner(std::uint16_t mode) {
 void GrWindow::EraseInnerRect(std::uint16_t mode, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                               std::int16_t y2) {
     EraseRect(S16(x1 + marginX1_), S16(y1 + marginY1_), S16(x2 + marginX1_), S16(y2 + marginY1_), mode);
+}
+
+void GrWindow::DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
+                         double value2) {
+    std::int32_t from = x1_ + marginX1_, to = x2_ + marginX2_;
+    if (direction < 1) std::swap(from, to);
+    const std::int32_t y = y1_ + marginY1_;
+    Drawing([&] { DrawAxis(from, y, to, y, value, flagA, 0, 0, flagB, count, value2, 1); });
+}
+
+void GrWindow::DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
+                         double value2, bool left) {
+    const std::int32_t x = left ? x1_ + marginX1_ : x2_ - marginX2_;
+    std::int32_t from = y1_ + marginY1_, to = y2_ + marginY2_;
+    if (direction < 1) std::swap(from, to);
+    Drawing([&] { DrawAxis(x, from, x, to, value, flagA, 2, 1, flagB, count, value2, left ? 1 : 0); });
 }
 
 void GrWindow::DrawValueScale(double low, double range, std::int16_t direction, std::int16_t ticks) {

@@ -149,6 +149,10 @@ public:
                       bool sticks);
     void EraseInner(std::uint16_t mode);
     void EraseInnerRect(std::uint16_t mode, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+    // Axes along the inner rectangle's lower edge and along its left or right side.
+    void DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction, double value2);
+    void DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction, double value2,
+                   bool left);
     void DrawValueScale(double low, double range, std::int16_t direction, std::int16_t ticks);
     void DrawCaptions(const char* left, const char* right);
     void DrawSideCaptions(const char* first, const char* second);

@@ -193,6 +193,19 @@ TEST(GrValueScale, LabelsRunFromTheTopWhenTheDirectionIsNegative) {
     EXPECT_TRUE(ValueScaleLabels(0, 0, 1, 5, 0, 100).empty()) << "no scale over nothing";
 }
 
+TEST(GrTimerFlags, StartingAgainReusesTheOneTimer) {
+    GrTimer::Stop();
+    GrTimer::Start(60.0);
+    EXPECT_TRUE(GrTimer::HasTimer());
+    EXPECT_TRUE(GrTimer::Running());
+    GrTimer::OnExpire();
+    GrTimer::Start(60.0);
+    EXPECT_FALSE(GrTimer::Expired()) << "a start clears the flags";
+    EXPECT_FALSE(GrTimer::Fired());
+    GrTimer::Stop();
+    EXPECT_FALSE(GrTimer::HasTimer());
+}
+
 TEST(GrTimerFlags, StopWithoutATimerOnlyClearsTheFlags) {
     GrTimer::Stop();
     GrTimer::OnExpire();

@@ -51,6 +51,24 @@ TEST_F(WindowPictureTest, TheInnerFrameLiesOnePixelOutsideTheInnerArea) {
     EXPECT_TRUE(Picture() == before) << "closing puts back the pixels saved under the window";
 }
 
+TEST_F(WindowPictureTest, TheAxesRunAlongTheInnerEdges) {
+    GrWindow window(100, 100, 500, 400, 243, 240);
+    window.SetInnerMargins(50, 40, 0, 0);
+    window.DrawHAxis(30, false, false, 0, 1, 0);
+    const auto afterH = Picture();
+    EXPECT_FALSE(afterH == before) << "the horizontal axis draws its ticks and labels";
+    bool belowLowerEdge = false;
+    for (int x = 150; x <= 500; ++x) {
+        for (int y = 100; y < 140; ++y) {
+            if (display.Pixel(x, y) != before[static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)])
+                belowLowerEdge = true;
+        }
+    }
+    EXPECT_TRUE(belowLowerEdge) << "ticks and labels lie below the inner area's lower edge";
+    window.DrawVAxis(30, false, false, 0, 1, 0, true);
+    EXPECT_FALSE(Picture() == afterH);
+}
+
 TEST_F(WindowPictureTest, TheListsArrowComesAndGoesWithoutDamage) {
     GwinList list;
     list.ShowAt(500, 400);
