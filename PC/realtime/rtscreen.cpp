@@ -22,3 +22,12 @@ void ShowMeterScreen() {
     TraceServiceCall("ShowMeterScreen");
     ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
 }
+
+bool StartRealtimeCapture() {
+    if (GetRtScreen() == nullptr) {
+        ServiceNoteOnce("StartRealtimeCapture", "StartRealtimeCapture: no real-time screen; no capture started\n");
+        return false;
+    }
+    ServiceNoteOnce("StartRealtimeCapture.screen", "StartRealtimeCapture: the screens cannot capture yet\n");
+    return false;
+}

@@ -18,3 +18,7 @@ void SetRtScreen(rtScreen* screen);
 // Closes the current real-time screen; shows the meter (alignment) screen.
 void CloseRealtimeScreen();
 void ShowMeterScreen();
+
+// Starts a capture on the real-time screen after its own checks; false when none was started
+// (no real-time screen exists yet).
+bool StartRealtimeCapture();

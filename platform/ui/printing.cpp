@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QImage>
 #include <QPageLayout>
 #include <QPainter>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <atomic>
 
+#include "platform/ui/font.h"
+#include "platform/ui/qtsupport.h"
 #include "platform/ui/window.h"
 
 namespace platform::ui {
@@ -56,6 +59,19 @@ public:
         for (int i = 0; i < 256; ++i) colours[i] = qRgb(table[i].red, table[i].green, table[i].blue);
         image.setColorTable(colours);
         painter_.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), image);
+        return true;
+    }
+    bool DrawTextLine(const char* text, int length, int x, int y, int pixelHeight) override {
+        if (!painter_.isActive() || text == nullptr || length < 0 || pixelHeight <= 0) return false;
+        // The shipped fixed face, whatever fonts the machine has.
+        const FontHandle handle = CreateFontByHeight(pixelHeight, true);
+        if (handle == 0) return false;
+        const QFont font = QFontOf(handle);
+        DeleteFont(handle);
+        painter_.setFont(font);
+        painter_.setPen(Qt::black);
+        const QFontMetrics metrics(font, printer_.get());
+        painter_.drawText(QPoint(x, y + metrics.ascent()), FromCp1252(text, length));
         return true;
     }
     bool EndPage() override { return painter_.isActive() && printer_->printerState() != QPrinter::Error; }

@@ -32,6 +32,11 @@ public:
     // Draws an 8-bit image stretched to the target rectangle (plain copy, no smoothing).
     virtual bool DrawIndexed8(const std::uint8_t* pixels, int width, int height, int stride, const BgrxEntry* table,
                               const Rect& target) = 0;
+    // Draws one line of cp1252 text in the fixed-pitch face, its characters `pixelHeight` high,
+    // the top of the line at (x, y). False when the job cannot draw text.
+    virtual bool DrawTextLine(const char* /*text*/, int /*length*/, int /*x*/, int /*y*/, int /*pixelHeight*/) {
+        return false;
+    }
     virtual bool EndPage() = 0;
     virtual bool EndDocument() = 0;
     // Cancels the document after a failure; nothing is printed.
