@@ -21,6 +21,7 @@
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/graphicsstartup.h"
+#include "PC/graphics/imagedevice.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -87,7 +88,6 @@ bool shuttingDown = false;
 std::atomic<bool> mainLoopRunning{false};
 // The in-program debug window (asked for with -d or -db).
 bool debugWindowOpen = false;
-int imageWindowNesting = 0;
 
 // When this run started: the program's temporary files older than that are leftovers.
 timespec startTime{};
@@ -269,8 +269,11 @@ std::string DefaultInstrumentHostDir() {
 void DspWriteRegister(int reg, std::int32_t value) { DspWriteRegisterSeq(reg, value); }
 
 void ImageWindowEnter() {
-    // Nested entries tell the image window only once; there is no image window to tell yet.
-    ++imageWindowNesting;
+    if (ImageDevice* device = GuiImageWindowDevice()) device->Enter();
+}
+
+void ImageWindowLeave(bool force) {
+    if (ImageDevice* device = GuiImageWindowDevice()) device->Leave(force);
 }
 
 void ImageWindowSetMode(int mode) {
@@ -515,7 +518,7 @@ void StartUserInterface() {
     guiObject = new (heap::Main()) Gui();
     guiObject->SetUp(0);
     OpenDrawingDevice();
-    mouseCursor = new (heap::Main()) MouseCursor();
+    gwinList = new (heap::Main()) GwinList();
     ImageWindowSetMode(1);
     DisplayRequestRecord mainWindow{};
     mainWindow.code = kDisplayMainWindow;

@@ -78,8 +78,10 @@ bool DirNameExists(const DirName& dir);
 
 // The current engage-type object.
 EngageType* GetEngage();
-// Entering the image window (nested; only the first level counts).
+// Entering and leaving the image window (nested; the first level shows the busy pointer and
+// the graphic list's busy cursor, a forced leave ends every level).
 void ImageWindowEnter();
+void ImageWindowLeave(bool force = false);
 // The image window's mode (0, 1 or 2).
 void ImageWindowSetMode(int mode);
 // Writes a controller register at once.

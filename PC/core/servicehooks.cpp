@@ -129,7 +129,11 @@ void BindDisplayServices() {
             static_cast<PointerReader*>(reader)->target = static_cast<MouseScaler*>(target);
         };
         hooks.makeImageDevice = [](void* reader) -> GuiImageDevice* {
-            return new ImageDevice(static_cast<PointerReader*>(reader));
+            static DisplayPointerHost host([]() -> NativeHandle {
+                UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
+                return display ? display->screenHandle : 0;
+            });
+            return new ImageDevice(static_cast<PointerReader*>(reader), host);
         };
         displayResetHooks.windowManagerEvent = [](const UI_EVENT& event) {
             return windowManager ? windowManager->Event(event) : 0;

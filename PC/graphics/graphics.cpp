@@ -6,14 +6,7 @@
 #include "System/debug.h"
 #include "System/servicetrace.h"
 
-MouseCursor* mouseCursor = nullptr;
 ScreenSelector screenSelector;
-
-MouseCursor::MouseCursor() { TraceServiceCall("MouseCursor::MouseCursor"); }
-
-MouseCursor::~MouseCursor() {
-    if (mouseCursor == this) mouseCursor = nullptr;
-}
 
 void GoRealTime() {
     TraceServiceCall("GoRealTime");

@@ -1,17 +1,11 @@
 // Graphics services of start-up and shutdown: the drawing device and the colour tables (from
-// device/), the mouse cursor and the main menu's real-time switch.
+// device/), the graphic window list with its pointer cursor (from windows/) and the main menu's
+// real-time switch.
 #pragma once
 #include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/windows/gwinlist.h"
 #include "System/heap.h"
-
-// The mouse cursor object: made by the core main; nothing else of it is used yet.
-class MouseCursor : public HeapAllocated {
-public:
-    MouseCursor();
-    virtual ~MouseCursor();
-};
-extern MouseCursor* mouseCursor;
 
 // The real-time switch of the main menu. In workstation mode it refuses with SayError
 // "Real time not available in workstation mode"; otherwise it reports that real-time mode does

@@ -1,21 +1,48 @@
 #include "PC/graphics/imagedevice.h"
 
-#include "PC/toolkit/core/uievent.h"
+#include "PC/graphics/device/grdevice.h"
+#include "PC/toolkit/gui.h"
+#include "PC/toolkit/native/displayrequest.h"
+#include "platform/ui/window.h"
 
-ImageDevice::ImageDevice(PointerPoller* reader) : reader_(reader) {}
-
-void ImageDevice::Poll() {
-    // Off (1280) or handed to another target (1282): the reader keeps its entries.
-    if (deviceState != DC_CARET_ON || !reader_) return;
-    reader_->Poll();
+NativeHandle DisplayPointerHost::WindowOf(Target window) const {
+    if (window == Target::image) return grDevice ? grDevice->Window() : 0;
+    return screenWindow_ ? screenWindow_() : 0;
 }
 
-void ImageDevice::OnPointerInput(PointerRecord* input) {
-    if (!input || !eventManager) return;
-    UI_EVENT event(E_MOUSE, input->rawCode);
-    event.modifiers = input->rawCode & 0x0F;
-    event.data.position.x = input->x;
-    event.data.position.y = input->y;
-    eventManager->Put(event, Q_END);
-    NoteActivity(event);
+void DisplayPointerHost::SetCursor(Target window, std::int32_t cursorId) {
+    SetCursorRecord record{};
+    record.code = DR_SET_CURSOR;
+    record.window = WindowOf(window);
+    record.cursor = cursorId;
+    if (record.window) DisplayRequest(&record);
+}
+
+void DisplayPointerHost::Capture(Target window, bool on, bool usePosition, std::int32_t x, std::int32_t y) {
+    CaptureRecord record{};
+    record.code = DR_CAPTURE;
+    record.window = WindowOf(window);
+    record.begin = on ? 1 : 0;
+    record.usePosition = usePosition ? 1 : 0;
+    record.x = x;
+    record.y = y;
+    if (record.window) DisplayRequest(&record);
+}
+
+void DisplayPointerHost::PlacePointer(std::int32_t x, std::int32_t y) {
+    platform::ui::SetCursorPos(platform::ui::Point{x, y});
+}
+
+void DisplayPointerHost::ScreenSize(std::int32_t& width, std::int32_t& height) {
+    const platform::ui::Rect r = platform::ui::ScreenRect();
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+}
+
+void DisplayPointerHost::Post(const UI_EVENT& event) {
+    if (eventManager) eventManager->Put(event, Q_END);
+}
+
+ImageDevice* GuiImageWindowDevice() {
+    return guiObject ? dynamic_cast<ImageDevice*>(guiObject->GetImageDevice()) : nullptr;
 }

@@ -1,19 +1,25 @@
-// The pointer input device of the screen: built over the gui's pointer reader, it takes each
-// pointer record and queues it as an E_MOUSE event for the window manager. The image window's
-// own pointer work (scaling for captured drags, the pointer images on the native cursor) comes
-// with the graphics windows.
+// The image window's input device as the program builds it: the device itself (windows/) over
+// the native display layer, which receives its pointer and capture requests (789, 790), places
+// the system pointer and reports the screen size; pointer events go to the toolkit's queue.
 #pragma once
-#include "PC/toolkit/display/inputdevices.h"
-#include "PC/toolkit/manager/guiimagedevice.h"
+#include "PC/graphics/windows/imagedevice.h"
 
-class ImageDevice : public GuiImageDevice, public MouseScaler {
+class DisplayPointerHost : public ImagePointerHost {
 public:
-    explicit ImageDevice(PointerPoller* reader);
+    // The toolkit's screen window, asked at each request (0 while there is none).
+    explicit DisplayPointerHost(NativeHandle (*screenWindow)()) : screenWindow_(screenWindow) {}
 
-    void Poll() override;
-    void* InputTarget() override { return static_cast<MouseScaler*>(this); }
-    void OnPointerInput(PointerRecord* input) override;
+    void SetCursor(Target window, std::int32_t cursorId) override;
+    void Capture(Target window, bool on, bool usePosition, std::int32_t x, std::int32_t y) override;
+    void PlacePointer(std::int32_t x, std::int32_t y) override;
+    void ScreenSize(std::int32_t& width, std::int32_t& height) override;
+    void Post(const UI_EVENT& event) override;
 
 private:
-    PointerPoller* reader_;
+    NativeHandle WindowOf(Target window) const;
+
+    NativeHandle (*screenWindow_)();
 };
+
+// The gui's image device when it is this graphics device, else null.
+ImageDevice* GuiImageWindowDevice();

@@ -216,7 +216,7 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
             "DataFileLayerInit", "Psystem", "ResetDefaultProfile", "SetCaptureDirectory",
             "ColorTables::ColorTables", "OfflineFileMgr::Initialize", "DownloadDspFirmware", "Pequip",
             "RS232Manager::RS232Manager", "DisplayRequest", "Gui::Gui", "Gui::SetUp", "GrDevice::GrDevice",
-            "GrDevice::Open", "MouseCursor::MouseCursor", "DisplayRequest", "ContextSwitcher::ContextSwitcher",
+            "GrDevice::Open", "GwinList::GwinList", "DisplayRequest", "ContextSwitcher::ContextSwitcher",
             "Automan::Automan", "Automan::Start", "BrowseDbInit", "OfflineParms::OfflineParms",
             "LoadOfflineParms", "MainLoop", "CGuiManager::GetGuiEnabled",
         });
