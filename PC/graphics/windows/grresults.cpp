@@ -118,6 +118,9 @@ GrEntryField::GrEntryField(const std::int16_t* rect, const GrFieldData* data)
     Reset();
 }
 
+GrEntryField::GrEntryField(const std::int16_t* rect, const GrMenuEntry* entry)
+    : GrEntryField(rect, entry ? static_cast<const GrFieldData*>(entry->data) : nullptr) {}
+
 GrEntryField::GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Callback fn)
     : GrWindow(x1, y1, x2, y2, kFieldInk, kFieldBack, 0) {
     callback_ = fn;
@@ -312,6 +315,20 @@ ResultWin::ResultWin(const std::int16_t* rect, const std::vector<GrResultItemDat
                      std::uint16_t back, std::uint16_t mode)
     : ResultWin(LayOut(rect, rows), rows, ink, back, mode) {}
 
+std::vector<GrResultItemData> ResultWin::RowsOf(const GrMenuEntry* header) {
+    if (!header || header->kind != kGrResultListEntry) sys_abort("result window table without its header");
+    std::vector<GrResultItemData> rows;
+    for (const GrMenuEntry* e = header + 1; e->kind == kGrEntryItem; ++e) {
+        const auto* item = static_cast<const GrResultItemData*>(e->data);
+        rows.push_back(item ? *item : GrResultItemData{});
+    }
+    return rows;
+}
+
+ResultWin::ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink, std::uint16_t back,
+                     std::uint16_t mode)
+    : ResultWin(rect, RowsOf(header), ink, back, mode) {}
+
 ResultWin::ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink, std::uint16_t back,
                      std::uint16_t mode)
     : ResultWin(rect, RowsOf(labels, ink), ink, back, mode) {}
@@ -402,6 +419,18 @@ GrStatusBox::GrStatusBox(const std::int16_t* rect, std::int16_t entryKind, std::
     : GrWindow(rect, kStatusInk, kStatusBack, 0), fieldCount_(fieldCount) {
     if (entryKind != kGrStatusBoxEntry) sys_abort("graphic Status box");
 }
+
+namespace {
+
+std::int16_t StatusFieldCount(const GrMenuEntry* entry) {
+    if (!entry || entry->kind != kGrStatusBoxEntry) sys_abort("graphic Status box");
+    return entry->data ? *static_cast<const std::int16_t*>(entry->data) : 0;
+}
+
+}  // namespace
+
+GrStatusBox::GrStatusBox(const std::int16_t* rect, const GrMenuEntry* entry)
+    : GrStatusBox(rect, kGrStatusBoxEntry, StatusFieldCount(entry)) {}
 
 void GrStatusBox::FillWith(std::uint16_t mode, std::uint16_t colour) {
     PointerAside aside;

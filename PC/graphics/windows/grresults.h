@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/graphics/windows/grmenuentry.h"
 #include "PC/graphics/windows/grwindow.h"
 
 class Action;
@@ -28,8 +29,11 @@ struct GrResultItemData {
     std::uint16_t colour = 0;
 };
 
-// The entry kind a status box is made from.
+// The table entries of call-back fields (data: GrFieldData), of the status box (data: the 16-bit
+// field count) and of result lists (followed by kind-1 entries whose data is GrResultItemData).
+constexpr std::int16_t kGrFieldEntry = 15;
 constexpr std::int16_t kGrStatusBoxEntry = 17;
+constexpr std::int16_t kGrResultListEntry = 18;
 
 constexpr std::size_t kResultTextLength = 131;
 // The text of the last value a result row wrote.
@@ -39,6 +43,7 @@ class GrEntryField : public GrWindow {
 public:
     // Takes the handler of the entry's field data when there is one.
     GrEntryField(const std::int16_t* rect, const GrFieldData* data);
+    GrEntryField(const std::int16_t* rect, const GrMenuEntry* entry);
     GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Callback fn);
     // The action stays the caller's.
     GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Action* action);
@@ -111,6 +116,9 @@ public:
     // rect holds x1, y1 and the value column's width in characters (a fourth value is not read).
     ResultWin(const std::int16_t* rect, const std::vector<GrResultItemData>& rows, std::uint16_t ink,
               std::uint16_t back, std::uint16_t mode);
+    // Rows from the kind-1 entries after a result list header.
+    ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink, std::uint16_t back,
+              std::uint16_t mode);
     // Rows from a list of labels ended by null, each in the ink colour.
     ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink, std::uint16_t back,
               std::uint16_t mode);
@@ -139,6 +147,7 @@ private:
               std::uint16_t mode);
     static Layout LayOut(const std::int16_t* rect, const std::vector<GrResultItemData>& rows);
     static std::vector<GrResultItemData> RowsOf(const char* const* labels, std::uint16_t ink);
+    static std::vector<GrResultItemData> RowsOf(const GrMenuEntry* header);
 
     std::vector<GrResultItemData> rows_;
 };
@@ -153,6 +162,7 @@ public:
 
     // The entry must be a status box entry; fieldCount comes from its data.
     GrStatusBox(const std::int16_t* rect, std::int16_t entryKind, std::int16_t fieldCount);
+    GrStatusBox(const std::int16_t* rect, const GrMenuEntry* entry);
 
     void Draw() override;
     void Fill() override;

@@ -79,6 +79,38 @@ TEST_F(ResultsTest, RowsStackDownFromTheTopAndTheWindowEndsByTheFormula) {
     }
 }
 
+TEST_F(ResultsTest, TablesGiveTheRowsTheStatusBoxAndTheFieldsHandler) {
+    GrResultItemData rq{"Rq", 241}, height{"Height", 242};
+    GrMenuEntry results[] = {{kGrResultListEntry, 2, nullptr, 0, nullptr},
+                             {kGrEntryItem, 0, nullptr, 0, &rq},
+                             {kGrEntryItem, 0, nullptr, 0, &height},
+                             {}};
+    const std::int16_t rect[4] = {10, 400, 8, 0};
+    ResultWin window(rect, results, 243, 240, 0);
+    ASSERT_EQ(window.RowCount(), 2);
+    EXPECT_STREQ(window.Row(1).Label(), "Height");
+    EXPECT_EQ(window.Row(1).TextColour(), 242) << "table rows keep their own colour";
+    std::int16_t x1, y1, x2, y2;
+    window.GetRect(x1, y1, x2, y2);
+    EXPECT_EQ(y2, 400 + 24 + 36);
+    EXPECT_EQ(AbortText([&] { ResultWin w(rect, &results[1], 243, 240, 0); }),
+              "result window table without its header");
+
+    std::int16_t count = 5;
+    GrMenuEntry status{kGrStatusBoxEntry, 0, nullptr, 0, &count};
+    GrMenuEntry field{kGrFieldEntry, 0, nullptr, 0, nullptr};
+    const std::int16_t bar[4] = {0, 0, 1020, 24};
+    EXPECT_EQ(GrStatusBox(bar, &status).FieldCount(), 5);
+    EXPECT_EQ(AbortText([&] { GrStatusBox box(bar, &field); }), "graphic Status box");
+
+    GrFieldData data{100, 100, 200, 200, []() -> std::int16_t { return 1; }};
+    field.data = &data;
+    const std::int16_t area[4] = {100, 100, 200, 200};
+    GrEntryField entryField(area, &field);
+    GrEventState = {150, 150, 0, 0, 0};
+    EXPECT_EQ(entryField.HandleEvent(), GrFinished);
+}
+
 TEST_F(ResultsTest, AWindowOffTheScreenStopsWithItsCorner) {
     const std::int16_t wide[4] = {900, 100, 10, 0};
     EXPECT_EQ(AbortText([&] { ResultWin w(wide, kFourLabels, 243, 240, 0); }),
