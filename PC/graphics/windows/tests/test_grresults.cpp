@@ -152,6 +152,10 @@ TEST_F(ResultsTest, TheLastValueWrittenIsTheSharedResultText) {
     EXPECT_STREQ(ResultText(), "none");
     window.ShowTextAt(1, 2, "at", 4, false);
     EXPECT_STREQ(ResultText(), "at");
+    window.ShowRowLabel(0, "Mean");
+    EXPECT_STREQ(window.Row(0).Label(), "Rq") << "a shown label does not replace the stored one";
+    window.ClearValues();
+    EXPECT_STREQ(ResultText(), "at") << "clearing blanks the columns, not the last value";
 }
 
 TEST_F(ResultsTest, LongValuesAndTextsAreCutToTheResultBuffer) {
