@@ -18,6 +18,7 @@
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/lists/listbox.h"
+#include "PC/toolkit/menus/menuentrylist.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
@@ -53,6 +54,18 @@ protected:
         for (int i = 0; i < 4; ++i) field->Event(tkt::Key(tkt::kDelete));
         for (const char* p = text; *p; ++p) field->Event(tkt::Key(*p));
         field->Event(tkt::Key(tkt::kEnter));
+    }
+    // The button texts and parameters of a window's controls, in order.
+    static void Collect(UI_WINDOW* window, std::vector<std::string>& buttons, std::vector<parm*>& parameters) {
+        for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
+            if (auto* control = dynamic_cast<ParmControl*>(o)) {
+                parameters.push_back(control->Parameter());
+            } else if (auto* button = dynamic_cast<UI_BUTTON*>(o)) {
+                if (button->Text()) buttons.push_back(button->Text());
+            } else if (auto* inner = dynamic_cast<UI_WINDOW*>(o)) {
+                Collect(inner, buttons, parameters);
+            }
+        }
     }
     static sys_palette_parm::Entry Palette(int colour) { return *Psystem->vga_palette()->entry(colour); }
 
@@ -173,7 +186,19 @@ TEST_F(UserSettingsTest, FontSizeChangeAsksForARestartAndTheDelayDialogShowsItsP
     Close(delay);
     Dialog* customize = MakeCustomizeDialog();
     EXPECT_STREQ(customize->GetTitle(), "Customize...");
+    std::vector<std::string> buttons;
+    std::vector<parm*> parameters;
+    Collect(customize, buttons, parameters);
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Customize Menus", "Auto Program Delay", "Color Settings", "&Quit"}));
+    EXPECT_EQ(parameters, (std::vector<parm*>{Psystem->font_size()}));
     delete customize;
+}
+
+TEST_F(UserSettingsTest, CustomizeMenusWithoutEntriesShowsNothing) {
+    MenuEntryList* previous = GlobalMenuEntryList();
+    SetGlobalMenuEntryList(nullptr);
+    EXPECT_EQ(ShowCustomizeMenus(), 0);
+    SetGlobalMenuEntryList(previous);
 }
 
 TEST_F(UserSettingsTest, ColorsScreenshot) {
