@@ -239,6 +239,7 @@ void PlotBase::setCursorKind(std::int32_t kind) {
     }
     cursor_ = std::make_unique<GrCursorTrack>(std::move(c));
     GrCursor& cur = cursor_->Cursor();
+    cur.setLimits(lx1, ly1, lx2, ly2);  // the track holds it to the picture; the plot holds it closer
     if (Rubber(kind)) return;
     MouseHidden aside;
     cur.activate();
@@ -653,7 +654,11 @@ void PlotBase::placeLabel(int slot, std::int16_t x, std::int16_t y, const char* 
     label.text = text;
     label.set = true;
     MouseHidden aside;
-    label.savedUnder.Set(x1_ + label.x1, y1_ + label.y1, x1_ + label.x2 - 2, y1_ + label.y2 - 4, 0);
+    // The box, widened to what the writer actually covers, so that clearing leaves no trace.
+    const std::int32_t px = x1_ + label.x1, py = y1_ + label.y1;
+    const GrRect drawn = text_->TextBox(text, S16(px), S16(py), 0);
+    label.savedUnder.Set(std::min(px, drawn.x1), std::min(py, drawn.y1), std::max(x1_ + label.x2 - 2, drawn.x2),
+                         std::max(y1_ + label.y2 - 4, drawn.y2), GrFill);
     label.savedUnder.Save();
     WriteLabel(slot);
 }
