@@ -279,6 +279,54 @@ TEST_F(PlotTest, LabelsKeepInsideThePlotAndOffTheLine) {
     EXPECT_EQ(plot.labelText(0), "");
 }
 
+TEST_F(PlotTest, ALabelWithNoFreeCandidateSlidesAlongTheLineToTheCorner) {
+    FakeData data(4000);
+    PlotWindow plot(nullptr, &data, kRect);
+    plot.setCursorKind(6);
+    // From (400, 200) up to the top-left corner: every candidate is outside or on the line.
+    plot.setCursorRect(400, 200, 150, 490, kUnitsScreen);
+    plot.placeLabel(0, 150, 490, "1.00 nm");
+    ASSERT_EQ(plot.labelText(0), "1.00 nm");
+    // Along the top edge: d = 500 - 20, N = (d - b0) / m with m = -1.16, b0 = 664.
+    const GrRect box = plot.labelBox(0);
+    EXPECT_EQ(box.x1, 158 + 2 - 100);
+    EXPECT_EQ(box.y1, 480 + 2 - 100);
+    EXPECT_EQ(box.x2 - box.x1, 7 * 12 + 4);
+}
+
+TEST_F(PlotTest, AZeroPhysicalScaleReadsTheCentre) {
+    FakeData data(0);
+    PlotWindow plot(nullptr, &data, kRect);
+    plot.setCursorKind(1);
+    plot.setCursorPos(1000, -1000, kUnitsNanometre);
+    double x = 0, y = 0;
+    plot.cursorPos(x, y, kUnitsScreen);
+    EXPECT_EQ(x, 300);
+    EXPECT_EQ(y, 300);
+    plot.cursorPos(x, y, kUnitsNanometre);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
+}
+
+TEST_F(PlotTest, ARedrawnRegionUnderALabelBecomesItsBackground) {
+    FakeData data(4000);
+    PlotWindow plot(nullptr, &data, kRect);
+    plot.setCursorKind(6);
+    plot.setCursorRect(200, 300, 400, 300, kUnitsScreen);
+    plot.placeLabel(0, 400, 300, " 2.00 ~m");
+    ASSERT_NE(plot.labelText(0), "");
+    for (int y = 290; y <= 340; ++y)
+        for (int x = 330; x <= 470; ++x) device.SetPixelValue(x, y, 77);  // the owner redraws
+    plot.regionRedrawn(330, 290, 470, 340);
+    int label = 0;
+    for (int y = 290; y <= 340; ++y)
+        for (int x = 330; x <= 470; ++x) label += display.Pixel(x, y) == 242;
+    EXPECT_GT(label, 0) << "the label is written again";
+    plot.clearLabels();
+    for (int y = 290; y <= 340; ++y)
+        for (int x = 330; x <= 470; ++x) ASSERT_EQ(display.Pixel(x, y), 77) << x << ", " << y;
+}
+
 TEST_F(PlotTest, ClearingLabelsPutsBackThePixelsUnderThem) {
     for (int y = 100; y <= 500; ++y)
         for (int x = 100; x <= 500; ++x) device.SetPixelValue(x, y, (x + y) % 200);
