@@ -15,7 +15,10 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "PC/params/systemplist.h"
 #include "PC/toolkit/dialog/dialog.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "System/tests/instrumentroot.h"
@@ -139,6 +142,36 @@ TEST_F(HelpTest, NoHelpDirectoryMeansNoHelp) {
     EXPECT_EQ(AddHelpButton(nullptr), nullptr);
     EXPECT_EQ(HelpButtonLayout(), nullptr);
     EXPECT_FALSE(helpSystem.OnHelpRequest(10, 10));
+}
+
+TEST_F(HelpTest, TheSystemParametersNameTheDirectoriesAndAHelpRequestShowsTheTopicThere) {
+    Write("a.hlp", "Corvane Help\r\nOpen\r\n{\r\n\tTitle = Opening\r\n}\r\n");
+    system_plist list;
+    list.InitParms();
+    Psystem = &list;
+    driveTable.SetCurrent(DirName("c:\\"));
+    const char* path = GetHelpPath();
+    EXPECT_STRCASEEQ(path, "c:\\help");
+    ASSERT_TRUE(helpSystem.Enable());
+    std::vector<std::pair<int, int>> asked;
+    helpSystem.SetTopicQuery([&asked](int x, int y) {
+        asked.emplace_back(x, y);
+        return "&Open\tF3";
+    });
+    EXPECT_TRUE(helpSystem.OnHelpRequest(12, 34));
+    EXPECT_EQ(asked, (std::vector<std::pair<int, int>>{{12, 34}}));
+    EXPECT_EQ(Title(), "Opening");
+
+    // The same buffer for every call, holding the parameter as it is now; a help path that names
+    // no directory leaves help unavailable.
+    list.help_path()->SetText("other");
+    EXPECT_EQ(GetHelpPath(), path);
+    EXPECT_STRCASEEQ(path, "c:\\other");
+    EXPECT_FALSE(helpSystem.Enable());
+    EXPECT_FALSE(helpSystem.OnHelpRequest(12, 34));
+    EXPECT_EQ(asked.size(), 1u);
+    helpSystem.SetTopicQuery([](int, int) { return nullptr; });
+    Psystem = nullptr;
 }
 
 TEST_F(HelpTest, TheBuiltInFileHasAPageForEveryEntryAndButton) {
