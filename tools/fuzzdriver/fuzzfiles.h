@@ -3,57 +3,15 @@
 // write and sync files, and a disk would make each run take milliseconds) and removed when it
 // ends.
 #pragma once
-#include <unistd.h>
-
-#include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
-
 #include "System/filename.h"
+#include "tools/fuzzdriver/scratchdir.h"
 
 namespace fuzz {
 
-class InstrumentRootDir {
+// A scratch folder made the instrument root for the process.
+class InstrumentRootDir : public ScratchDir {
 public:
-    InstrumentRootDir() {
-        std::error_code ec;
-        const std::filesystem::path base = std::filesystem::is_directory("/dev/shm", ec)
-                                               ? std::filesystem::path("/dev/shm")
-                                               : std::filesystem::temp_directory_path();
-        std::string pattern = (base / "quill-fuzz-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-        path_ = pattern;
-        SetInstrumentRoot(path_.string());
-    }
-    ~InstrumentRootDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    InstrumentRootDir(const InstrumentRootDir&) = delete;
-    InstrumentRootDir& operator=(const InstrumentRootDir&) = delete;
-
-    const std::filesystem::path& Path() const { return path_; }
-
-    // Writes the bytes to `relative` (folders made as needed) and returns its host path.
-    std::string Put(const std::string& relative, const std::uint8_t* data, std::size_t size) const {
-        const std::filesystem::path file = path_ / relative;
-        std::filesystem::create_directories(file.parent_path());
-        std::ofstream out(file, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-        return file.string();
-    }
-
-    // Empties a folder under the root (what a reader wrote beside its input).
-    void Clear(const std::string& relative) const {
-        std::error_code ec;
-        std::filesystem::remove_all(path_ / relative, ec);
-        std::filesystem::create_directories(path_ / relative, ec);
-    }
-
-private:
-    std::filesystem::path path_;
+    InstrumentRootDir() { SetInstrumentRoot(Path().string()); }
 };
 
 // The process's root, made at the first use.

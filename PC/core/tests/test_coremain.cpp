@@ -242,12 +242,7 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         coretest::RunOnCore([] { Psystem->log_files()->SetValueRaw(37); });
         ClearServiceTrace();
         DebugSink::Clear();
-        semaphore done(0);
-        ArgFnAction shutdown(FnRef(&CoreShutdown), 1, ActionArgs::List(acNone, acPointer));
-        ActionCall(&shutdown, &done);
-        done.wait();
-        for (int i = 0; i < 5000 && !CoreThreadEnded(); ++i) usleep(1000);
-        EXPECT_TRUE(CoreThreadEnded());
+        Shutdown();
 
         const std::vector<std::string> trace = ServiceTrace();
         ExpectInOrder(trace, {

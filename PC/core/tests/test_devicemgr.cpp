@@ -37,6 +37,17 @@ private:
     int* deleted_;
 };
 
+// The slot holds the static manager that belongs there (DADI, engager) and nothing else.
+void ExpectOnlyStaticManager(int i) {
+    if (i == dmDadi) {
+        EXPECT_EQ(deviceMgrTable.Manager(i), &dadi_mgr);
+    } else if (i == dmEngager) {
+        EXPECT_EQ(deviceMgrTable.Manager(i), &Engager);
+    } else {
+        EXPECT_EQ(deviceMgrTable.Manager(i), nullptr);
+    }
+}
+
 class DeviceMgrTableTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -63,13 +74,7 @@ TEST_F(DeviceMgrTableTest, ConstructionLeavesOnlyTheStaticManagersAndTheRebuildF
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(deviceMgrTable.Slot(i), order[i]);
-        if (i == dmDadi) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &dadi_mgr);
-        } else if (i == dmEngager) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &Engager);
-        } else {
-            EXPECT_EQ(deviceMgrTable.Manager(i), nullptr);
-        }
+        ExpectOnlyStaticManager(i);
     }
     EXPECT_EQ(deviceMgrTable.Slot(DeviceMgrTable::kSlots), nullptr);
     EXPECT_EQ(deviceMgrTable.Slot(-1), nullptr);
@@ -136,13 +141,7 @@ TEST_F(DeviceMgrTableTest, ShutdownAllDeletesHeapManagersAndKeepsTheStaticOnes) 
     EXPECT_EQ(calls.back(), "shutdown 18");
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
-        if (i == dmDadi) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &dadi_mgr);
-        } else if (i == dmEngager) {
-            EXPECT_EQ(deviceMgrTable.Manager(i), &Engager);
-        } else {
-            EXPECT_EQ(deviceMgrTable.Manager(i), nullptr);
-        }
+        ExpectOnlyStaticManager(i);
     }
 }
 

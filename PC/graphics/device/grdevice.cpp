@@ -30,6 +30,30 @@ char imageWindowTitle[64];
 
 std::int32_t Sign(std::int32_t v) { return (v > 0) - (v < 0); }
 
+// The midpoint walk over one quadrant of an ellipse about the origin, from (0, ry) to (rx, 0):
+// visit(x, y) for every step; the caller mirrors it into the other quadrants.
+template <typename Visit>
+void WalkEllipseQuadrant(std::int32_t rx, std::int32_t ry, Visit visit) {
+    const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx, b2 = static_cast<std::int64_t>(ry) * ry;
+    std::int64_t x = 0, y = ry;
+    std::int64_t d = (x + 1) * (x + 1) * b2 + (y - 1) * (y - 1) * a2 - a2 * b2;
+    for (;;) {
+        visit(x, y);
+        if (y <= 0) break;
+        if (d < 0 && 2 * d + 2 * a2 * y <= a2) {
+            ++x;
+            d += b2 * (2 * x + 1);
+        } else if (d > 0 && 2 * d - 2 * b2 * x > b2) {
+            --y;
+            d += a2 * (1 - 2 * y);
+        } else {
+            ++x;
+            --y;
+            d += b2 * (2 * x + 1) + a2 * (1 - 2 * y);
+        }
+    }
+}
+
 }  // namespace
 
 // ---- GrDevice ----------------------------------------------------------------------------------
@@ -221,10 +245,7 @@ void GrDevice::FillPolygon(const GrPoint* points, std::int32_t n, std::int32_t f
 
 void GrDevice::Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry, std::int32_t flags) {
     const bool fill = flags & GrFill;
-    const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx, b2 = static_cast<std::int64_t>(ry) * ry;
-    std::int64_t x = 0, y = ry;
-    std::int64_t d = (x + 1) * (x + 1) * b2 + (y - 1) * (y - 1) * a2 - a2 * b2;
-    for (;;) {
+    WalkEllipseQuadrant(rx, ry, [&](std::int64_t x, std::int64_t y) {
         const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
         if (fill) {
             Line(cx + ix, cy + iy, cx - ix, cy + iy, 0);
@@ -235,19 +256,7 @@ void GrDevice::Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::i
             PutPixel(cx + ix, cy - iy);
             PutPixel(cx - ix, cy - iy);
         }
-        if (y <= 0) break;
-        if (d < 0 && 2 * d + 2 * a2 * y <= a2) {
-            ++x;
-            d += b2 * (2 * x + 1);
-        } else if (d > 0 && 2 * d - 2 * b2 * x > b2) {
-            --y;
-            d += a2 * (1 - 2 * y);
-        } else {
-            ++x;
-            --y;
-            d += b2 * (2 * x + 1) + a2 * (1 - 2 * y);
-        }
-    }
+    });
 }
 
 void GrDevice::Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y0, std::int32_t step,
@@ -314,30 +323,15 @@ std::int32_t GrDevice::LinePoints(std::vector<GrPoint>& points, std::int32_t x1,
 std::int32_t GrDevice::EllipsePoints(std::vector<GrPoint>& points, std::int32_t cx, std::int32_t cy,
                                      std::int32_t rx, std::int32_t ry) {
     points.clear();
-    const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx, b2 = static_cast<std::int64_t>(ry) * ry;
-    std::int64_t x = 0, y = ry;
-    std::int64_t d = (x + 1) * (x + 1) * b2 + (y - 1) * (y - 1) * a2 - a2 * b2;
     auto add = [&points](std::int64_t px, std::int64_t py) {
         points.push_back(GrPoint{static_cast<std::int16_t>(px), static_cast<std::int16_t>(py)});
     };
-    for (;;) {
+    WalkEllipseQuadrant(rx, ry, [&](std::int64_t x, std::int64_t y) {
         add(cx + x, cy + y);
         add(cx - x, cy + y);
         add(cx + x, cy - y);
         add(cx - x, cy - y);
-        if (y <= 0) break;
-        if (d < 0 && 2 * d + 2 * a2 * y <= a2) {
-            ++x;
-            d += b2 * (2 * x + 1);
-        } else if (d > 0 && 2 * d - 2 * b2 * x > b2) {
-            --y;
-            d += a2 * (1 - 2 * y);
-        } else {
-            ++x;
-            --y;
-            d += b2 * (2 * x + 1) + a2 * (1 - 2 * y);
-        }
-    }
+    });
     return static_cast<std::int32_t>(points.size());
 }
 

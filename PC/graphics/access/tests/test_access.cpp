@@ -25,6 +25,7 @@
 #include "PC/graphics/access/passworddialogs.h"
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/messages.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "System/servicetrace.h"
 
@@ -568,11 +569,6 @@ TEST_F(AccessTest, APlugInReachesTheThreeExportsAndCannotSetServiceAccess) {
 
 // ---- Screenshot --------------------------------------------------------------------------------
 
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
-
 TEST(AccessControlScreenshot, MatchesTheGolden) {
     const std::string name = "access_control";
     system_plist::SetPasswordHashRounds(50);
@@ -593,22 +589,7 @@ TEST(AccessControlScreenshot, MatchesTheGolden) {
     Psystem = nullptr;
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    const QString golden = QDir(QString::fromUtf8(ACCESS_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(golden, "PNG")) << golden.toStdString();
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
-                                    << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(ACCESS_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << "); the render is in screenshots/ beside the test";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, ACCESS_GOLDEN_DIR, ACCESS_OUTPUT_DIR, name));
 }
 
 }  // namespace

@@ -1,7 +1,17 @@
-// The frame buffer of a memory display as a picture: turned through the palette into an RGB
-// image and compared pixel for pixel with a golden PNG in the golden folder. With
-// QUILL_UPDATE_GOLDEN=1 the golden is written instead (then look at it); on a difference the
-// render is left in the test's temporary folder.
+// The frame buffer of a memory display as a picture, for golden tests:
+//
+//   RenderPicture(display)                  the 1024x768 frame buffer turned through the
+//                                           palette into an RGB image, top row first.
+//   MatchesGolden(display, dir, name)       compares that picture pixel for pixel with
+//                                           <dir><name>.png (dir ends in '/'). With
+//                                           QUILL_UPDATE_GOLDEN=1 the golden is written
+//                                           instead (then look at it); on a difference the
+//                                           render is left as <name>.actual.png in the test's
+//                                           temporary folder.
+//   MatchesGolden(display, name)            the same in GRAPHICS_GOLDEN_DIR, where the test
+//                                           defines it.
+//
+// Use: EXPECT_TRUE(MatchesGolden(display, MY_GOLDEN_DIR, "picture")); link graphics_test_support.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -25,9 +35,10 @@ inline QImage RenderPicture(const MemoryDisplay& display) {
     return image;
 }
 
-inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, const std::string& name) {
+inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, const std::string& dir,
+                                                const std::string& name) {
     const QImage render = RenderPicture(display);
-    const std::string path = std::string(GRAPHICS_GOLDEN_DIR) + name + ".png";
+    const std::string path = dir + name + ".png";
     const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         if (!render.save(QString::fromStdString(path), "PNG")) return ::testing::AssertionFailure() << "cannot write " << path;
@@ -50,3 +61,9 @@ inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, co
     return ::testing::AssertionFailure() << differing << " pixels differ from " << path << ", the first at (" << firstX
                                          << ", " << firstY << "); the render is in " << actual;
 }
+
+#ifdef GRAPHICS_GOLDEN_DIR
+inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, const std::string& name) {
+    return MatchesGolden(display, GRAPHICS_GOLDEN_DIR, name);
+}
+#endif

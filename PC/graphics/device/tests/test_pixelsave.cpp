@@ -8,33 +8,14 @@
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/graphics/device/pixelsave.h"
+#include "PC/graphics/device/tests/memorydisplaytest.h"
 #include "System/panelstate.h"
 
 namespace {
 
-class PixelSaveTest : public ::testing::Test {
+class PixelSaveTest : public MemoryDisplayTest {
 protected:
-    void SetUp() override {
-        panelState.SetPath(::testing::TempDir() + "pixelsave.pan");
-        device.Open();
-        grDevice = &device;
-        // A picture in which every pixel differs from its neighbours.
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, (x * 7 + y * 13) % 240);
-        before = Picture();
-    }
-    void TearDown() override { grDevice = nullptr; }
-    std::vector<std::uint8_t> Picture() const {
-        std::vector<std::uint8_t> p;
-        p.reserve(1024 * 768);
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) p.push_back(display.Pixel(x, y));
-        return p;
-    }
-
-    MemoryDisplay display;
-    GrScreenDevice device{display};
-    std::vector<std::uint8_t> before;
+    PixelSaveTest() : MemoryDisplayTest("pixelsave.pan") {}
 };
 
 TEST_F(PixelSaveTest, RectangleSizesFollowTheirLayout) {

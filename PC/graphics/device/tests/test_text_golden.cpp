@@ -15,24 +15,12 @@
 
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
+#include "PC/graphics/device/tests/goldenpicture.h"
 #include "PC/graphics/device/grpen.h"
 #include "PC/graphics/device/grtext.h"
 #include "System/panelstate.h"
 
 namespace {
-
-QImage Render(const MemoryDisplay& display) {
-    QImage image(1024, 768, QImage::Format_RGB32);
-    const platform::ui::BgrxEntry* palette = display.Palette();
-    for (int row = 0; row < 768; ++row) {
-        auto* line = reinterpret_cast<QRgb*>(image.scanLine(row));
-        for (int x = 0; x < 1024; ++x) {
-            const platform::ui::BgrxEntry& e = palette[display.Pixel(x, 767 - row)];
-            line[x] = qRgb(e.red, e.green, e.blue);
-        }
-    }
-    return image;
-}
 
 struct Label {
     const char* text;
@@ -94,26 +82,7 @@ TEST_F(TextGolden, EveryTextLandsInsideItsBoxAndThePictureMatches) {
     opaque.SetColors(243, 252);
     opaque.Draw(600, 120, 0, "Opaque ~m^2");
 
-    const QImage render = Render(display);
-    const std::string path = std::string(GRAPHICS_GOLDEN_DIR) + "text.png";
-    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(render.save(QString::fromStdString(path), "PNG")) << path;
-        return;
-    }
-    const QImage golden = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(golden.isNull()) << "no golden at " << path << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    ASSERT_EQ(golden.size(), render.size());
-    int differing = 0, firstX = -1, firstY = -1;
-    for (int y = 0; y < 768; ++y)
-        for (int x = 0; x < 1024; ++x)
-            if (golden.pixel(x, y) != render.pixel(x, y) && differing++ == 0) {
-                firstX = x;
-                firstY = y;
-            }
-    if (differing) render.save(QString::fromStdString(::testing::TempDir() + "text.actual.png"), "PNG");
-    EXPECT_EQ(differing, 0) << "first at (" << firstX << ", " << firstY << "); the render is in "
-                            << ::testing::TempDir() << "text.actual.png";
+    EXPECT_TRUE(MatchesGolden(display, GRAPHICS_GOLDEN_DIR, "text"));
 }
 
 }  // namespace

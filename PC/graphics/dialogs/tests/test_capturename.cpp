@@ -20,6 +20,7 @@
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/messages.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "System/tests/instrumentroot.h"
 
@@ -201,22 +202,7 @@ TEST_F(CaptureNameTest, DialogScreenshot) {
     const QImage render = kit.Image();
     kit.gui->TakeDown(d);
     ASSERT_EQ(render.size(), QSize(640, 480));
-    const QString golden = QDir(QString::fromUtf8(DIALOGS_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(render.save(golden, "PNG"));
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString();
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(DIALOGS_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, DIALOGS_GOLDEN_DIR, DIALOGS_OUTPUT_DIR, name));
 }
 
 int main(int argc, char** argv) {

@@ -12,16 +12,12 @@
 #include <string>
 
 #include "PC/graphics/dialogs/fileselect.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
 
 }  // namespace
 
@@ -55,22 +51,7 @@ TEST(FileSelectScreenshot, MatchesTheGolden) {
     fs::remove_all(root);
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    const QString golden = QDir(QString::fromUtf8(FILESELECT_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(golden, "PNG")) << golden.toStdString();
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
-                                    << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(FILESELECT_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << "); the render is in screenshots/ beside the test";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, FILESELECT_GOLDEN_DIR, FILESELECT_OUTPUT_DIR, name));
 }
 
 int main(int argc, char** argv) {

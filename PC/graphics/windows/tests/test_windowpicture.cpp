@@ -5,6 +5,7 @@
 
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
+#include "PC/graphics/device/tests/memorydisplaytest.h"
 #include "PC/graphics/windows/grwindow.h"
 #include "PC/graphics/windows/gwinlist.h"
 #include "PC/offline/cursors/grcursor.h"
@@ -12,28 +13,13 @@
 
 namespace {
 
-class WindowPictureTest : public ::testing::Test {
+class WindowPictureTest : public MemoryDisplayTest {
 protected:
+    WindowPictureTest() : MemoryDisplayTest("windowpicture.pan") {}
     void SetUp() override {
-        panelState.SetPath(::testing::TempDir() + "windowpicture.pan");
-        device.Open();
-        grDevice = &device;
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, (x * 7 + y * 13) % 240);
-        before = Picture();
+        MemoryDisplayTest::SetUp();
         GrCursor::ResetMoveCarries();
     }
-    void TearDown() override { grDevice = nullptr; }
-    std::vector<std::uint8_t> Picture() const {
-        std::vector<std::uint8_t> p;
-        for (int y = 0; y < 768; ++y)
-            for (int x = 0; x < 1024; ++x) p.push_back(display.Pixel(x, y));
-        return p;
-    }
-
-    MemoryDisplay display;
-    GrScreenDevice device{display};
-    std::vector<std::uint8_t> before;
 };
 
 TEST_F(WindowPictureTest, TheInnerFrameLiesOnePixelOutsideTheInnerArea) {

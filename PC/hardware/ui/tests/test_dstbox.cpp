@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "PC/hardware/datachannel.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 namespace {
@@ -257,23 +258,7 @@ TEST(DstBoxScreenshot, MatchesTheGolden) {
     kit.gui->TakeDown(box);
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    const QString golden = QDir(QString::fromUtf8(DSTBOX_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(render.save(golden, "PNG")) << golden.toStdString();
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
-                                    << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(DSTBOX_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << "); the render is in screenshots/ beside the test";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, DSTBOX_GOLDEN_DIR, DSTBOX_OUTPUT_DIR, name));
 }
 
 // The screenshot needs the Qt application object on this thread; the headless tests run on the

@@ -25,6 +25,7 @@
 #include "PC/params/sectionserializer.h"
 #include "PC/toolkit/lists/listbox.h"
 #include "PC/toolkit/messages.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 namespace {
@@ -510,11 +511,6 @@ TEST_F(NamedSetDialogTest, DeleteAsksWithThePlainNameAndRemovesOnlyOnOk) {
 
 namespace {
 
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
-
 }  // namespace
 
 TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
@@ -530,22 +526,7 @@ TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
     delete d;
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    const QString golden = QDir(QString::fromUtf8(NAMEDSET_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(golden, "PNG")) << golden.toStdString();
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString()
-                                    << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(NAMEDSET_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << "); the render is in screenshots/ beside the test";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, NAMEDSET_GOLDEN_DIR, NAMEDSET_OUTPUT_DIR, name));
 }
 
 // The screenshot needs the Qt application object on this thread; the headless tests run on the

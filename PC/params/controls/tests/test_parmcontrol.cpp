@@ -22,6 +22,7 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/controls/parmfields.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 using namespace tkt;
@@ -475,20 +476,6 @@ TEST_F(ParmControlTest, AnAcceptedEditIsWrittenAtOnceAndEveryControlRedisplays) 
 
 // ---- Screenshot -------------------------------------------------------------------------------------------
 
-namespace {
-
-QString GoldenPath() {
-    return QDir(QString::fromUtf8(PARMCONTROLS_GOLDEN_DIR)).filePath(QStringLiteral("parm_controls.png"));
-}
-
-QString OutputPath(const char* suffix) {
-    QDir dir(QString::fromUtf8(PARMCONTROLS_OUTPUT_DIR));
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/parm_controls") + QString::fromLatin1(suffix));
-}
-
-}  // namespace
-
 TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     tkt::ScreenToolkit kit(480, 320);
     ASSERT_TRUE(kit.Ready());
@@ -520,20 +507,7 @@ TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     kit.gui->TakeDown(d);
     delete d;
 
-    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        ASSERT_TRUE(render.save(GoldenPath(), "PNG")) << GoldenPath().toStdString();
-        std::printf("golden written: %s\n", GoldenPath().toStdString().c_str());
-        return;
-    }
-    const QImage golden(GoldenPath());
-    ASSERT_FALSE(golden.isNull()) << "no golden image at " << GoldenPath().toStdString()
-                                  << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const tkt::ImageDiff diff = tkt::Compare(render, golden);
-    QFile::remove(OutputPath(".actual.png"));
-    if (diff.pixels != 0) render.save(OutputPath(".actual.png"), "PNG");
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << "); the render is in " << OutputPath(".actual.png").toStdString();
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, PARMCONTROLS_GOLDEN_DIR, PARMCONTROLS_OUTPUT_DIR, "parm_controls"));
 }
 
 // The headless tests run on the core thread; the screenshot needs the Qt application on this

@@ -21,39 +21,12 @@
 #include "PC/toolkit/boxes/messageboxes.h"
 #include "PC/toolkit/boxes/messagetext.h"
 #include "PC/toolkit/boxes/waitbox.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 using namespace tkt;
 
 namespace {
-
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
-
-QString GoldenPath(const std::string& name) {
-    return QDir(QString::fromUtf8(BOXES_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-}
-
-QString OutputPath(const std::string& name) {
-    QDir dir(QString::fromUtf8(BOXES_OUTPUT_DIR));
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + QString::fromStdString(name));
-}
-
-// Red where the two differ, the render darkened elsewhere.
-QImage DiffMap(const QImage& render, const QImage& golden) {
-    QImage map = render.convertToFormat(QImage::Format_RGB32);
-    const QImage g = golden.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < map.height(); ++y) {
-        auto* p = reinterpret_cast<std::uint32_t*>(map.scanLine(y));
-        const auto* q = reinterpret_cast<const std::uint32_t*>(g.constScanLine(y));
-        for (int x = 0; x < map.width(); ++x)
-            p[x] = ((p[x] ^ q[x]) & 0xFFFFFF) ? 0xFFFF0000u : 0xFF000000u | ((p[x] >> 2) & 0x3F3F3F);
-    }
-    return map;
-}
 
 // Puts the window up on a screen of the size, redraws everything and compares with the golden.
 void ExpectMatchesGolden(const std::string& name, int width, int height,
@@ -72,25 +45,7 @@ void ExpectMatchesGolden(const std::string& name, int width, int height,
     EXPECT_LT(r.right, width);
     EXPECT_LT(r.bottom, height);
 
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(GoldenPath(name), "PNG")) << GoldenPath(name).toStdString();
-        std::printf("golden written: %s\n", GoldenPath(name).toStdString().c_str());
-        return;
-    }
-    const QImage golden(GoldenPath(name));
-    ASSERT_FALSE(golden.isNull()) << "no golden image at " << GoldenPath(name).toStdString()
-                                  << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const ImageDiff diff = Compare(render, golden);
-    const QString actual = OutputPath(name + ".actual.png");
-    QFile::remove(actual);
-    QFile::remove(OutputPath(name + ".diff.png"));
-    if (diff.pixels != 0) render.save(actual, "PNG");
-    ASSERT_EQ(golden.size(), render.size()) << "the render is in " << actual.toStdString();
-    if (diff.pixels != 0) {
-        DiffMap(render, golden).save(OutputPath(name + ".diff.png"), "PNG");
-        FAIL() << diff.pixels << " pixels differ from the golden, within (" << diff.left << ", " << diff.top << ")-("
-               << diff.right << ", " << diff.bottom << "); the render is in " << actual.toStdString();
-    }
+    EXPECT_TRUE(MatchesScreenGolden(render, BOXES_GOLDEN_DIR, BOXES_OUTPUT_DIR, name));
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/menus/menuentry.h"
 #include "PC/toolkit/menus/popupmenu.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "PC/toolkit/text/textwindow.h"
 #include "System/action.h"
@@ -39,35 +40,6 @@ namespace {
 constexpr char kGoldenName[] = "dialog_controls";
 constexpr int kScreenWidth = 640;
 constexpr int kScreenHeight = 480;
-
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
-
-QString GoldenPath() {
-    return QDir(QString::fromUtf8(SCREEN_GOLDEN_DIR)).filePath(QString::fromLatin1(kGoldenName) + ".png");
-}
-
-QString OutputPath(const std::string& suffix) {
-    QDir dir(QString::fromUtf8(SCREEN_OUTPUT_DIR));
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + QString::fromLatin1(kGoldenName) +
-                        QString::fromStdString(suffix));
-}
-
-// Red where the two differ, the render darkened elsewhere.
-QImage DiffMap(const QImage& render, const QImage& golden) {
-    QImage map = render.convertToFormat(QImage::Format_RGB32);
-    const QImage g = golden.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < map.height(); ++y) {
-        auto* p = reinterpret_cast<std::uint32_t*>(map.scanLine(y));
-        const auto* q = reinterpret_cast<const std::uint32_t*>(g.constScanLine(y));
-        for (int x = 0; x < map.width(); ++x)
-            p[x] = ((p[x] ^ q[x]) & 0xFFFFFF) ? 0xFFFF0000u : 0xFF000000u | ((p[x] >> 2) & 0x3F3F3F);
-    }
-    return map;
-}
 
 // The value buttons need a press and a release action; nothing is pressed here.
 class Nothing : public Action {
@@ -192,23 +164,5 @@ TEST_F(DialogScreenshot, EveryControlKindMatchesTheGolden) {
             if (!r.Contains(x, y)) stray += (render.pixel(x, y) & 0xFFFFFF) != background;
     EXPECT_EQ(stray, 0);
 
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(GoldenPath(), "PNG")) << GoldenPath().toStdString();
-        std::printf("golden written: %s\n", GoldenPath().toStdString().c_str());
-        return;
-    }
-    const QImage golden(GoldenPath());
-    ASSERT_FALSE(golden.isNull()) << "no golden image at " << GoldenPath().toStdString()
-                                  << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const ImageDiff diff = Compare(render, golden);
-    const QString actual = OutputPath(".actual.png");
-    QFile::remove(actual);
-    QFile::remove(OutputPath(".diff.png"));
-    if (diff.pixels != 0) render.save(actual, "PNG");
-    ASSERT_EQ(golden.size(), render.size()) << "the render is in " << actual.toStdString();
-    if (diff.pixels != 0) {
-        DiffMap(render, golden).save(OutputPath(".diff.png"), "PNG");
-        FAIL() << diff.pixels << " pixels differ from the golden, within (" << diff.left << ", " << diff.top << ")-("
-               << diff.right << ", " << diff.bottom << "); the render is in " << actual.toStdString();
-    }
+    EXPECT_TRUE(MatchesScreenGolden(render, SCREEN_GOLDEN_DIR, SCREEN_OUTPUT_DIR, kGoldenName));
 }

@@ -20,39 +20,12 @@
 #include <string>
 #include <vector>
 
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 
 using namespace tkt;
 
 namespace {
-
-constexpr char kGoldenName[] = "sample_window.png";
-
-bool UpdateGolden() {
-    const char* v = std::getenv("QUILL_UPDATE_GOLDEN");
-    return v && std::string(v) == "1";
-}
-
-QString GoldenPath() { return QDir(QString::fromUtf8(SCREEN_GOLDEN_DIR)).filePath(QString::fromLatin1(kGoldenName)); }
-
-QString OutputPath(const char* name) {
-    QDir dir(QString::fromUtf8(SCREEN_OUTPUT_DIR));
-    dir.mkpath(QStringLiteral("screenshots"));
-    return dir.filePath(QStringLiteral("screenshots/") + QString::fromLatin1(name));
-}
-
-// Red where the two differ, the render darkened elsewhere.
-QImage DiffMap(const QImage& render, const QImage& golden) {
-    QImage map = render.convertToFormat(QImage::Format_RGB32);
-    const QImage g = golden.convertToFormat(QImage::Format_RGB32);
-    for (int y = 0; y < map.height(); ++y) {
-        auto* p = reinterpret_cast<std::uint32_t*>(map.scanLine(y));
-        const auto* q = reinterpret_cast<const std::uint32_t*>(g.constScanLine(y));
-        for (int x = 0; x < map.width(); ++x)
-            p[x] = ((p[x] ^ q[x]) & 0xFFFFFF) ? 0xFFFF0000u : 0xFF000000u | ((p[x] >> 2) & 0x3F3F3F);
-    }
-    return map;
-}
 
 // Colours found in the rectangle (inclusive) of the image.
 std::vector<std::uint32_t> ColoursIn(const QImage& image, const Region& r) {
@@ -99,26 +72,7 @@ TEST_F(ToolkitScreenshot, TheSampleWindowMatchesTheGolden) {
     const QImage render = kit.Image();
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    if (UpdateGolden()) {
-        ASSERT_TRUE(render.save(GoldenPath(), "PNG")) << GoldenPath().toStdString();
-        std::printf("golden written: %s\n", GoldenPath().toStdString().c_str());
-        return;
-    }
-    const QImage golden(GoldenPath());
-    ASSERT_FALSE(golden.isNull()) << "no golden image at " << GoldenPath().toStdString()
-                                  << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    const ImageDiff diff = Compare(render, golden);
-    // What an earlier failing run left behind would only mislead.
-    QFile::remove(OutputPath("sample_window.actual.png"));
-    QFile::remove(OutputPath("sample_window.diff.png"));
-    if (diff.pixels != 0) render.save(OutputPath("sample_window.actual.png"), "PNG");
-    ASSERT_EQ(golden.size(), render.size()) << "the render is in " << OutputPath("sample_window.actual.png").toStdString();
-    if (diff.pixels != 0) {
-        DiffMap(render, golden).save(OutputPath("sample_window.diff.png"), "PNG");
-        FAIL() << diff.pixels << " pixels differ from the golden, within (" << diff.left << ", " << diff.top
-               << ")-(" << diff.right << ", " << diff.bottom << "); the render is in "
-               << OutputPath("sample_window.actual.png").toStdString();
-    }
+    EXPECT_TRUE(MatchesScreenGolden(render, SCREEN_GOLDEN_DIR, SCREEN_OUTPUT_DIR, "sample_window"));
 }
 
 TEST_F(ToolkitScreenshot, PuttingAWindowUpDrawsWhatTheFullRedisplayDrawsAndNothingOutsideIt) {
