@@ -7,10 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDir>
 #include <QImage>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -20,6 +18,7 @@
 
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/dialog/dialog.h"
+#include "PC/toolkit/tests/screengolden.h"
 #include "PC/toolkit/tests/screentestkit.h"
 #include "System/tests/instrumentroot.h"
 
@@ -213,7 +212,6 @@ TEST_F(HelpTest, TheBuiltInFileHasAPageForEveryEntryAndButton) {
 }
 
 TEST_F(HelpTest, WindowScreenshot) {
-    const std::string name = "help_window";
     Write("a.hlp", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Print\r\n\tText = Prints the current view. "
                    "The page is laid out as the screen shows it, with the colour table and the scale bar "
                    "beside the image, and the file name and date below it.\r\n\tText = Short line.\r\n}\r\n");
@@ -228,23 +226,7 @@ TEST_F(HelpTest, WindowScreenshot) {
     const QImage render = kit.Image();
     helpSystem.CloseWindow();
     ASSERT_EQ(render.size(), QSize(640, 480));
-    const QString golden = QDir(QString::fromUtf8(HELP_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
-    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        QDir().mkpath(QString::fromUtf8(HELP_GOLDEN_DIR));
-        ASSERT_TRUE(render.save(golden, "PNG"));
-        return;
-    }
-    const QImage expected(golden);
-    ASSERT_FALSE(expected.isNull()) << "no golden at " << golden.toStdString();
-    const tkt::ImageDiff diff = tkt::Compare(render, expected);
-    if (diff.pixels != 0) {
-        QDir dir(QString::fromUtf8(HELP_OUTPUT_DIR));
-        dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
-    }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, HELP_GOLDEN_DIR, HELP_OUTPUT_DIR, "help_window"));
 }
 
 }  // namespace
