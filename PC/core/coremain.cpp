@@ -21,6 +21,7 @@
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/graphicsstartup.h"
+#include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
@@ -390,8 +391,12 @@ void LoadSystemList(bool freshInstrumentDir) {
     Psystem = new (heap::Main()) system_plist();
     Psystem->Init();
     Psystem->SetDirectory(SystemParFile.Dir());
-    // A new instrument directory starts from the defaults, written out at once.
-    if (freshInstrumentDir) SaveSystemPar();
+    // A new instrument directory starts from the defaults, written out at once, and with the
+    // built-in help file in the help directory they name.
+    if (freshInstrumentDir) {
+        SaveSystemPar();
+        InstallBuiltinHelp(HelpDirectory());
+    }
     TraceServiceCall("Psystem");
     if (Psystem->Load(SystemParFile.File().Name()) == 0) return;
     SystemParMissing = 1;

@@ -35,6 +35,7 @@
 #include "System/processman.h"
 #include "System/servicetrace.h"
 #include "resources/colorresources.h"
+#include "resources/helpresources.h"
 #include "sim/controller/simcontroller.h"
 #include "System/settingsfile.h"
 #include "System/sysman.h"
@@ -266,6 +267,9 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         EXPECT_EQ(ReadFile(root + "/par/color.par"),
                   std::string(static_cast<const char*>(colours->data), colours->size));
         EXPECT_NE(ReadFile(root + "/par/default.pan").find("Corvane Image"), std::string::npos);
+        // And the help directory got the built-in help file.
+        const BuiltinFile* help = BuiltinHelpFile();
+        EXPECT_EQ(ReadFile(root + "/help/corvane.hlp"), std::string(static_cast<const char*>(help->data), help->size));
     });
 }
 
