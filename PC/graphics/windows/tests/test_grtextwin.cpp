@@ -10,6 +10,7 @@
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/graphics/windows/grtextwin.h"
+#include "System/action.h"
 #include "System/fatal.h"
 #include "System/panelstate.h"
 
@@ -151,6 +152,37 @@ TEST_F(TextWinTest, CanvasAppendsAndReplacesStrings) {
     EXPECT_EQ(canvas.StringColour(0), 102);
     canvas.SetStringColour(200, 5);  // no such string: ignored
     EXPECT_EQ(canvas.StringCount(), 2);
+}
+
+std::string eventLog;
+std::int16_t LoggedCallback() {
+    eventLog += "callback ";
+    return 0;
+}
+class LoggedAction : public Action {
+public:
+    void Do(const std::byte*, ActionValue& result) override {
+        eventLog += "action ";
+        result.SetInt(0);
+    }
+};
+
+TEST_F(TextWinTest, LeavingRunsTheActionAndThenTheCallback) {
+    // A call-back field runs only one of them on leaving; a text window runs both.
+    TextCanvas canvas(100, 100, 200, 200);
+    canvas.SetCallback(&LoggedCallback);
+    canvas.SetAction(new LoggedAction);
+    eventLog.clear();
+    GrEventState = {150, 150, 0, 1, 0};
+    EXPECT_EQ(canvas.HandleEvent(), GrNotMine);
+    EXPECT_EQ(eventLog, "callback action ");
+    eventLog.clear();
+    GrEventState = {300, 150, 0, 1, 0};
+    EXPECT_EQ(canvas.HandleEvent(), GrNotMine);
+    EXPECT_EQ(eventLog, "action callback ");
+    eventLog.clear();
+    EXPECT_EQ(canvas.HandleEvent(), GrNotMine);
+    EXPECT_EQ(eventLog, "") << "outside after leaving: nothing";
 }
 
 TEST_F(TextWinTest, TextBoxAppendsStayInsideTheBox) {
