@@ -12,14 +12,13 @@
 
 // ---- LogWindow ------------------------------------------------------------------------------
 
-LogWindow::LogWindow(const char* title, std::uint32_t statusFlags) : UI_WINDOW(3, 3, 40, 10) {
-    (void)title;
+LogWindow::LogWindow(const char* title_, std::uint32_t statusFlags)
+    : UI_WINDOW(3, 3, 40, 10), title(title_ ? title_ : "") {
     Build(statusFlags);
 }
 
-LogWindow::LogWindow(const char* title, int left, int top, int width, int height)
-    : UI_WINDOW(left, top, width, height) {
-    (void)title;
+LogWindow::LogWindow(const char* title_, int left, int top, int width, int height)
+    : UI_WINDOW(left, top, width, height), title(title_ ? title_ : "") {
     Build(0);
 }
 
@@ -167,7 +166,7 @@ void StatusBar::ShowClock() {
 // ---- ButtonBar, ToolBar, ToolButton ---------------------------------------------------------
 
 ButtonBar::ButtonBar(LayoutItem* layout) : UI_WINDOW(0, 0, 0, 0) {
-    (void)layout;
+    if (layout) SetLayout(layout);
     numberID = kNumberId;
 }
 

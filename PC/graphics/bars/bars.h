@@ -36,9 +36,11 @@ public:
 
     const char* Text() const;
     UI_TEXT* TextArea() const { return text; }
+    const std::string& Title() const { return title; }
 
 private:
     void Build(std::uint32_t statusFlags);
+    std::string title;
     UI_TEXT* text = nullptr;  // owned by the window as a child
 };
 
@@ -107,6 +109,7 @@ private:
 class ButtonBar : public UI_WINDOW {
 public:
     static constexpr std::int16_t kNumberId = 12005;
+    // The layout item (taken over like any object's) or, without one, the bar's own row.
     explicit ButtonBar(LayoutItem* layout = nullptr);
     ~ButtonBar() override;
 };

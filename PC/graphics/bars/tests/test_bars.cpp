@@ -121,6 +121,7 @@ TEST_F(StatusBarTest, TextsShownBeforeAnyBarAreTakenOverByTheNextBar) {
 
 TEST(LogWindowText, KeepsTheNewest20480CharactersDroppingTheOldestInSteps) {
     LogWindow log("Robot log", 0u);
+    EXPECT_EQ(log.Title(), "Robot log");
     EXPECT_EQ(log.TextArea()->MaxLength(), LogWindow::kCapacity);
     std::string all;
     for (int i = 0; i < 1000; ++i) {
