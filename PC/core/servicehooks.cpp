@@ -1,5 +1,6 @@
 #include "PC/core/servicehooks.h"
 
+#include "PC/graphics/bars/bars.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/imagedevice.h"
 #include "PC/hardware/dadi.h"
@@ -41,7 +42,7 @@ void BindParameterLayerServices() {
     profile.askOkCancel = [](const char* title, const char* text) -> bool { return AskOkCancel(title, "%s", text); };
     profile.controllerClass = &ControllerClass;
     profile.setActiveDadiFiles = &SetActiveDadiFiles;
-    profile.showProfileName = [](const char* name) { StatusBar::SetText(1, name); };
+    profile.showProfileName = [](const char* name) { StatusBar::ShowText(1, name); };
     profile.beginBusy = [] {
         if (guiObject) guiObject->BeginBusy();
     };

@@ -31,7 +31,7 @@ struct ProfileServiceHooks {
     bool (*askOkCancel)(const char* title, const char* text) = nullptr; // AskOkCancel(title, "%s", text)
     int (*controllerClass)() = nullptr;                                 // ControllerClass()
     void (*setActiveDadiFiles)(const char* list) = nullptr;             // SetActiveDadiFiles(list)
-    // The status bar's field 1 (StatusBar::SetText(1, text)); absent without a status bar.
+    // The status bar's field 1 (StatusBar::ShowText(1, text)); absent without a status bar.
     void (*showProfileName)(const char* name) = nullptr;
     // Gui::BeginBusy / Gui::EndBusy(false).
     void (*beginBusy)() = nullptr;

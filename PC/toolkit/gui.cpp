@@ -645,22 +645,3 @@ bool DisplayRequest(DisplayRequestRecord& request) {
     }
 }
 
-namespace {
-std::mutex statusMutex;
-std::array<std::string, StatusBar::kFields> statusTexts;
-}  // namespace
-
-void StatusBar::SetText(int field, const char* text) {
-    TraceServiceCall("StatusBar::SetText");
-    ServiceNoteOnce("StatusBar::SetText", "StatusBar: no status bar window yet; texts are kept and logged\n");
-    if (field < 0 || field >= kFields) return;
-    std::lock_guard<std::mutex> lock(statusMutex);
-    statusTexts[static_cast<std::size_t>(field)] = text ? text : "";
-    Debug("Status bar %d: %s\n", field, text ? text : "");
-}
-
-std::string StatusBar::Text(int field) {
-    if (field < 0 || field >= kFields) return {};
-    std::lock_guard<std::mutex> lock(statusMutex);
-    return statusTexts[static_cast<std::size_t>(field)];
-}

@@ -310,12 +310,3 @@ bool DisplayRequest(DisplayRequestRecord& request);
 using DisplayDriverHook = bool (*)(DisplayRequestRecord& request);
 void SetDisplayDriverHook(DisplayDriverHook hook);
 
-// The status bar of the main window.
-class StatusBar {
-public:
-    static constexpr int kFields = 6;
-    // Shows the text in that field (the active profile's name goes to field 1); null clears it.
-    static void SetText(int field, const char* text);
-    // The text shown in the field ("" when none or out of range).
-    static std::string Text(int field);
-};

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "PC/datafiles/filehand.h"
+#include "PC/graphics/bars/bars.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/realtime/rtscreen.h"
@@ -135,8 +136,8 @@ std::string CaptureFileText(const FileBase& name) {
 
 void ShowCaptureFile(const FileBase& name, const char* state) {
     if (!DataContext::IsRealtime()) return;
-    if (state) StatusBar::SetText(kStateField, CaptureStateText(state).c_str());
-    StatusBar::SetText(kFileField, CaptureFileText(name).c_str());
+    if (state) StatusBar::ShowText(kStateField, CaptureStateText(state).c_str());
+    StatusBar::ShowText(kFileField, CaptureFileText(name).c_str());
 }
 
 const char* CaptureNote() { return dialogState.noNote ? "" : dialogState.note; }

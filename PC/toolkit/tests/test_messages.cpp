@@ -522,7 +522,7 @@ TEST_F(BoxesMessages, APasswordSettingIsCheckedThroughItsHash) {
     Psystem = saved;
 }
 
-TEST(BoxesGuiObject, HeapBusyCountAndStatusBar) {
+TEST(BoxesGuiObject, HeapAndBusyCount) {
     ClearServiceTrace();
     auto* gui = new Gui;
     ASSERT_NE(gui->GuiHeap(), nullptr);
@@ -541,15 +541,9 @@ TEST(BoxesGuiObject, HeapBusyCountAndStatusBar) {
     EXPECT_FALSE(gui->UpdatePending());
     delete gui;
 
-    StatusBar::SetText(1, "default");
-    EXPECT_EQ(StatusBar::Text(1), "default");
-    StatusBar::SetText(9, "ignored");
-    EXPECT_EQ(StatusBar::Text(9), "");
-
     DisplayRequestRecord init{kDisplayInitialize, {}, nullptr};
     EXPECT_TRUE(DisplayRequest(init));
-    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"Gui::Gui", "Gui::SetUp", "Gui::~Gui", "StatusBar::SetText",
-                                                        "StatusBar::SetText", "DisplayRequest"}));
+    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"Gui::Gui", "Gui::SetUp", "Gui::~Gui", "DisplayRequest"}));
 }
 
 }  // namespace

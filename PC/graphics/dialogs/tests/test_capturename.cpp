@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/graphics/bars/bars.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/messages.h"
@@ -137,19 +138,19 @@ TEST(CaptureStatus, Texts) {
 }
 
 TEST(CaptureStatus, ShownOnlyInTheRealTimeContext) {
-    StatusBar::SetText(3, nullptr);
-    StatusBar::SetText(4, nullptr);
+    StatusBar::ShowText(3, nullptr);
+    StatusBar::ShowText(4, nullptr);
     ShowCaptureFile(FileBase("scan.001"), "Done");
-    EXPECT_EQ(StatusBar::Text(4), "");
+    EXPECT_EQ(StatusBar::Shown(4), "");
     RealtimeContext realtime;
     DataContext* previous = GetDataContext();
     SetDataContext(&realtime);
     ShowCaptureFile(FileBase("scan.001"), "Plane");
-    EXPECT_EQ(StatusBar::Text(3), "Capture: Plane");
-    EXPECT_EQ(StatusBar::Text(4), "File: scan.001");
+    EXPECT_EQ(StatusBar::Shown(3), "Capture: Plane");
+    EXPECT_EQ(StatusBar::Shown(4), "File: scan.001");
     ShowCaptureFile(FileBase(), nullptr);
-    EXPECT_EQ(StatusBar::Text(3), "Capture: Plane");
-    EXPECT_EQ(StatusBar::Text(4), "File: Date/Time");
+    EXPECT_EQ(StatusBar::Shown(3), "Capture: Plane");
+    EXPECT_EQ(StatusBar::Shown(4), "File: Date/Time");
     SetDataContext(previous);
 }
 

@@ -1,0 +1,179 @@
+#include "PC/graphics/bars/bars.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PC/toolkit/core/uievent.h"
+#include "PC/toolkit/text/textwindow.h"
+
+namespace {
+
+// ---- Status bar ---------------------------------------------------------------------------
+
+TEST(StatusBarLayout, FieldsShareTheWidthWithTwoCellGaps) {
+    struct Case {
+        int fields, width, cell;
+        std::vector<StatusField> expected;
+    };
+    const Case cases[] = {
+        {5, 1024, 8, {{8, 188}, {212, 188}, {416, 188}, {620, 188}, {824, 188}}},
+        {2, 1024, 8, {{8, 496}, {520, 496}}},
+        {1, 640, 10, {{10, 620}}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(StatusFieldLayout(c.fields, c.width, c.cell), c.expected) << c.fields;
+}
+
+std::tm At(int hour, int minute, int month = 12, int day = 31) {
+    std::tm t{};
+    t.tm_hour = hour;
+    t.tm_min = minute;
+    t.tm_mon = month - 1;
+    t.tm_mday = day;
+    return t;
+}
+
+TEST(StatusBarClock, TwelveHourClockWithMonthAndDay) {
+    EXPECT_EQ(ClockText(At(23, 59)), "11:59pm 12/31");
+    EXPECT_EQ(ClockText(At(0, 30, 1, 1)), "12:30am 1/1");
+    EXPECT_EQ(ClockText(At(12, 5, 12, 16)), "12:05pm 12/16");
+    EXPECT_EQ(ClockText(At(15, 7, 12, 16)), "3:07pm 12/16");
+    EXPECT_EQ(ClockText(At(11, 0, 6, 9)), "11:00am 6/9");
+}
+
+class StatusBarTest : public ::testing::Test {
+protected:
+    void TearDown() override { StatusBar::SetClock(nullptr); }
+};
+
+TEST_F(StatusBarTest, AClockBarShowsTheInjectedTimeInItsLastFieldOnLayout) {
+    StatusBar::SetClock([] { return At(0, 30, 3, 4); });
+    StatusBar bar(6, StatusBar::kClock);
+    bar.Layout(1024, 8);
+    EXPECT_EQ(bar.Text(5), "12:30am 3/4");
+    EXPECT_EQ(bar.FieldLayout().size(), 6u);
+    StatusBar::SetClock([] { return At(23, 59); });
+    bar.ShowClock();
+    EXPECT_EQ(bar.Text(5), "11:59pm 12/31");
+    // A bar without a clock leaves its last field alone on layout.
+    StatusBar plain(5, StatusBar::kOneLine);
+    plain.Layout(1024, 8);
+    EXPECT_EQ(plain.Text(4), "");
+}
+
+TEST_F(StatusBarTest, EqualTextsCauseNoRedrawAndIndexesOutsideAreIgnored) {
+    StatusBar bar(2, StatusBar::kOneLine);
+    bar.SetText(1, "Profile A");
+    bar.SetText(1, "Profile A");
+    EXPECT_EQ(bar.Redraws(), 1);
+    bar.SetText(1, "Profile B");
+    EXPECT_EQ(bar.Redraws(), 2);
+    bar.SetText(2, "beyond");
+    bar.SetText(-1, "before");
+    EXPECT_EQ(bar.Redraws(), 2);
+    EXPECT_EQ(bar.Text(2), "");
+    bar.SetText(1, nullptr);
+    EXPECT_EQ(bar.Text(1), "");
+}
+
+TEST_F(StatusBarTest, FieldCountIsHeldAtTenAndTwoLineBarsUseFontFour) {
+    StatusBar many(14, StatusBar::kOneLine);
+    EXPECT_EQ(many.Fields(), StatusBar::kMaxFields);
+    many.SetText(9, "last");
+    EXPECT_EQ(many.Text(9), "last");
+    EXPECT_EQ(many.FontIndex(9), 0);
+    StatusBar two(5, StatusBar::kTwoLines);
+    two.SetText(0, "Macro");
+    EXPECT_EQ(two.FontIndex(0), 4);
+    // Two lines only at the fixed offset of 45 (23-pixel cells).
+    EXPECT_EQ(two.Lines(23), 2);
+    EXPECT_EQ(two.Lines(20), 1);
+    EXPECT_EQ(many.Lines(23), 1);
+}
+
+TEST_F(StatusBarTest, TheLatestBarIsCurrentUntilItGoes) {
+    EXPECT_EQ(StatusBar::Current(), nullptr);
+    {
+        StatusBar first(2, StatusBar::kClock);
+        {
+            StatusBar second(5, StatusBar::kOneLine);
+            EXPECT_EQ(StatusBar::Current(), &second);
+        }
+        EXPECT_EQ(StatusBar::Current(), &first);
+    }
+    EXPECT_EQ(StatusBar::Current(), nullptr);
+}
+
+TEST_F(StatusBarTest, TextsShownBeforeAnyBarAreTakenOverByTheNextBar) {
+    StatusBar::ShowText(1, "Profile A");
+    EXPECT_EQ(StatusBar::Shown(1), "Profile A");
+    StatusBar::ShowText(StatusBar::kMaxFields, "ignored");
+    EXPECT_EQ(StatusBar::Shown(StatusBar::kMaxFields), "");
+    StatusBar bar(6, StatusBar::kOneLine);
+    EXPECT_EQ(bar.Text(1), "Profile A");
+    StatusBar::ShowText(1, "Profile B");
+    EXPECT_EQ(bar.Text(1), "Profile B");
+    EXPECT_EQ(StatusBar::Shown(1), "Profile B");
+}
+
+// ---- Log window ---------------------------------------------------------------------------
+
+TEST(LogWindowText, KeepsTheNewest20480CharactersDroppingTheOldestInSteps) {
+    LogWindow log("Robot log", 0u);
+    EXPECT_EQ(log.Title(), "Robot log");
+    EXPECT_EQ(log.TextArea()->MaxLength(), LogWindow::kCapacity);
+    std::string all;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string line = "line " + std::to_string(i) + " of the robot log, padded out\n";
+        log.AddText(line.c_str());
+        all += line;
+    }
+    const std::string kept = log.Text();
+    ASSERT_LE(kept.size(), static_cast<std::size_t>(LogWindow::kCapacity));
+    EXPECT_GT(kept.size(), static_cast<std::size_t>(LogWindow::kCapacity - 256));
+    EXPECT_EQ(all.substr(all.size() - kept.size()), kept);
+    EXPECT_EQ((all.size() - kept.size()) % 128, 0u);
+    log.Clear();
+    EXPECT_STREQ(log.Text(), "");
+}
+
+TEST(LogWindowText, PrintfPastTheFormatBufferIsCutNotOverrun) {
+    LogWindow log("Diagnostics", 0x800000u);
+    const std::string longText(10000, 'x');
+    log.Printf("%s|%d\n", longText.c_str(), 7);
+    EXPECT_EQ(std::string(log.Text()), std::string(LogWindow::kFormatBuffer - 1, 'x'));
+    log.Clear();
+    log.Printf("pause at %d: %s\n", 3, "stage");
+    EXPECT_STREQ(log.Text(), "pause at 3: stage\n");
+}
+
+// ---- Tool bar -----------------------------------------------------------------------------
+
+TEST(ToolBarKeys, ArrowsMoveFocusAndTabIsDeclined) {
+    struct Case {
+        int key, becomes;
+    };
+    const Case cases[] = {
+        {L_LEFT, L_PREVIOUS}, {L_UP, L_PREVIOUS}, {L_RIGHT, L_NEXT}, {L_DOWN, L_NEXT},
+        {L_PREVIOUS, 0},      {L_NEXT, 0},        {L_SELECT, L_SELECT},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ToolBar::MapKey(c.key), c.becomes) << c.key;
+    ToolBar bar;
+    EXPECT_EQ(bar.NumberID(), ToolBar::kNumberId);
+    EXPECT_EQ(bar.Event(UI_EVENT(L_NEXT, 0)), S_UNKNOWN);
+    EXPECT_EQ(bar.Event(UI_EVENT(L_PREVIOUS, 0)), S_UNKNOWN);
+    ButtonBar plain;
+    EXPECT_EQ(plain.NumberID(), ButtonBar::kNumberId);
+}
+
+TEST(ToolButtonHelp, AnswersTheItemNameQueryWithItsHelpText) {
+    ToolButton button("Plane Fit Auto", nullptr, 7);
+    const char* answer = nullptr;
+    UI_EVENT query(msgItemName, 0);
+    SetTextAnswer(query, &answer);
+    button.Event(query);
+    EXPECT_STREQ(answer, "Plane Fit Auto");
+}
+
+}  // namespace
