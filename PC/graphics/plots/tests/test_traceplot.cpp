@@ -2,6 +2,7 @@
 // which data changes redraw, cursor positions in physical units, and two traces crossing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -196,7 +197,9 @@ TEST_F(TracePlotTest, PhysicalUnitsScaleXAndYApart) {
 TEST_F(TracePlotTest, ZeroScalesAndTinyPlotsStayFinite) {
     TraceScales none(0, 0);
     const std::int16_t tiny[4] = {100, 100, 101, 101};
-    for (const std::int16_t* rect : {kRect, tiny}) {
+    const std::int16_t empty[4] = {100, 100, 100, 100};
+    const std::int16_t inverted[4] = {200, 200, 100, 100};
+    for (const std::int16_t* rect : {kRect, tiny, empty, inverted}) {
         GrTracePlot plot(nullptr, &none, rect, nullptr, 1, 2);
         plot.dataChanged(0);  // a plot without room for a grid step must not loop
         plot.setCursorKind(1);
@@ -212,6 +215,22 @@ TEST_F(TracePlotTest, ZeroScalesAndTinyPlotsStayFinite) {
     noData.cursorPos(x, y, kUnitsMicrometre);
     EXPECT_EQ(x, 0);
     EXPECT_EQ(y, 0);
+}
+
+TEST_F(TracePlotTest, TracesTooShortToRepaintUnderTheBandAreLeftAlone) {
+    GrTracePlot plot(nullptr, nullptr, kRect, nullptr, 1, 2);
+    plot.dataChanged(0);
+    plot.setCursorKind(3);
+    const std::vector<std::uint8_t> before(display.Pixels(), display.Pixels() + 1024 * 768);
+    const std::int16_t values[2] = {40, 80};
+    struct Case {
+        std::int16_t step, n;
+    };
+    for (const Case& c : {Case{1, 0}, Case{1, 1}, Case{0, 2}}) {
+        SCOPED_TRACE(c.n);
+        plot.traceDrawn(values, 0, 0, c.step, c.n, 125, 2);
+        EXPECT_TRUE(std::equal(before.begin(), before.end(), display.Pixels()));
+    }
 }
 
 TEST_F(TracePlotTest, TwoTracesCrossOnTheTracePalette) {
