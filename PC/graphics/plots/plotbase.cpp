@@ -87,14 +87,15 @@ bool RectsOverlap(const GrRect& a, const GrRect& b) {
 
 // ---- Construction ----------------------------------------------------------------------------
 
-PlotBase::PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect)
-    : GrWindow(rect, 243, 240), hooks_(std::move(hooks)), data_(data) {
+PlotBase::PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
+                   const GrMenuEntry* entry)
+    : GrEntryField(rect, entry), hooks_(std::move(hooks)), data_(data) {
     if (hooks_) hooks_->attach(this, data_);
     RecomputeSize();
     inactive_ = false;
 }
 
-PlotBase::PlotBase(const std::int16_t* rect) : PlotBase(nullptr, nullptr, rect) {}
+PlotBase::PlotBase(const std::int16_t* rect, const GrMenuEntry* entry) : PlotBase(nullptr, nullptr, rect, entry) {}
 
 PlotBase::~PlotBase() {
     deactivate();
@@ -107,7 +108,7 @@ void PlotBase::RecomputeSize() {
 }
 
 void PlotBase::SetRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    GrWindow::SetRect(x1, y1, x2, y2);
+    GrEntryField::SetRect(x1, y1, x2, y2);
     RecomputeSize();
 }
 
@@ -708,8 +709,9 @@ void PlotBase::traceDrawn(const std::int16_t* values, std::int16_t x, std::int16
 
 // ---- PlotWindow ------------------------------------------------------------------------------
 
-PlotWindow::PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect)
-    : PlotBase(std::move(hooks), data, rect) {}
+PlotWindow::PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
+                       const GrMenuEntry* entry)
+    : PlotBase(std::move(hooks), data, rect, entry) {}
 
 PlotWindow::~PlotWindow() = default;
 

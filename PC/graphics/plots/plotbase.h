@@ -12,6 +12,7 @@
 
 #include "PC/graphics/device/pixelsave.h"
 #include "PC/graphics/windows/grcursortrack.h"
+#include "PC/graphics/windows/grresults.h"
 #include "PC/graphics/windows/grwindow.h"
 
 class PlotHooks;
@@ -34,10 +35,11 @@ bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, d
 bool SegmentCrossesRect(double x1, double y1, double x2, double y2, const GrRect& r);
 bool RectsOverlap(const GrRect& a, const GrRect& b);
 
-class PlotBase : public GrWindow {
+class PlotBase : public GrEntryField {
 public:
-    PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect);
-    explicit PlotBase(const std::int16_t* rect);
+    PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
+             const GrMenuEntry* entry = nullptr);
+    explicit PlotBase(const std::int16_t* rect, const GrMenuEntry* entry = nullptr);
     ~PlotBase() override;
 
     void SetRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override;
@@ -118,7 +120,8 @@ protected:
 
 class PlotWindow : public PlotBase {
 public:
-    PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect);
+    PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
+               const GrMenuEntry* entry = nullptr);
     ~PlotWindow() override;
 
     bool dataChanged(std::int32_t type) override;

@@ -20,6 +20,8 @@ public:
     virtual std::string ZRangeText() const = 0;
     virtual std::string ZRangeUnit() const = 0;
     virtual std::int32_t SamplesPerLine() const = 0;
+    // The second scale parameter (a trace's y per plot height) for a unit code; 0 when unknown.
+    virtual double SecondScale(std::int32_t) const { return 0; }
     // The second scale parameter in unit code 1.
     virtual double ZScale() const = 0;
     // The square image's 16-bit samples, samplesPerLine x samplesPerLine; empty when none.
