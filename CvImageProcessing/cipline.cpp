@@ -203,9 +203,9 @@ void CIPLine::recomputeGeneral() {
             inverseSlope = cosine / sine;
             if (inverseSlope != 0.0f) {
                 slope = 1.0f / inverseSlope;
-                yIntercept = -(static_cast<float>(start.x) -
-                               static_cast<float>(start.y) * inverseSlope) /
-                             inverseSlope;
+                yIntercept =
+                    -(static_cast<float>(start.x) - static_cast<float>(start.y) * inverseSlope) /
+                    inverseSlope;
             } else {
                 yIntercept = 0.0f;
             }
@@ -270,8 +270,8 @@ bool CIPLine::getNextPoint(CIPPoint& pt) {
         pt.y = cand;
         const bool on = forward ? cand <= end.y : cand >= end.y;
         if (on) cursorY += forward ? 1.0f : -1.0f;
-        cursorX = static_cast<float>(start.x) +
-                  (cursorY - static_cast<float>(start.y)) * inverseSlope;
+        cursorX =
+            static_cast<float>(start.x) + (cursorY - static_cast<float>(start.y)) * inverseSlope;
         pt.x = pixelRound(cursorX);
         return on;
     }
@@ -295,8 +295,8 @@ bool CIPLine::getPreviousPoint(CIPPoint& pt) {
         pt.y = cand;
         const bool on = forward ? cand >= start.y : cand <= start.y;
         if (on) cursorY += forward ? -1.0f : 1.0f;
-        cursorX = static_cast<float>(start.x) +
-                  (cursorY - static_cast<float>(start.y)) * inverseSlope;
+        cursorX =
+            static_cast<float>(start.x) + (cursorY - static_cast<float>(start.y)) * inverseSlope;
         pt.x = pixelRound(cursorX);
         return on;
     }
@@ -312,10 +312,14 @@ void CIPLine::classify(int a1, int a2, int b1, int b2) {
     const bool in1 = lo <= b1 && b1 <= hi;
     const bool in2 = lo <= b2 && b2 <= hi;
     if (in1 && in2) {
-        if (b1 == a1 && b2 == a2) relation = 32;
-        else if (b1 == a1 && b2 < a2) relation = 64;
-        else if (a1 < b1 && b2 == a2) relation = 128;
-        else relation = 2;
+        if (b1 == a1 && b2 == a2)
+            relation = 32;
+        else if (b1 == a1 && b2 < a2)
+            relation = 64;
+        else if (a1 < b1 && b2 == a2)
+            relation = 128;
+        else
+            relation = 2;
     } else if (in1) {
         relation = b1 == a1 ? 64 : 4;
     } else if (in2) {
@@ -348,8 +352,7 @@ bool CIPLine::yIsContained(int v) {
 bool CIPLine::yATx(int& outY, int atX) {
     bool ok = false;
     if (cosine != 0.0f) {
-        outY = pixelRound(static_cast<float>(start.y) +
-                        static_cast<float>(atX - start.x) * slope);
+        outY = pixelRound(static_cast<float>(start.y) + static_cast<float>(atX - start.x) * slope);
         ok = yIsContained(outY);
     }
     if (!ok) outY = end.y;
@@ -362,7 +365,7 @@ bool CIPLine::xATy(int& outX, int atY) {
     bool ok = false;
     if (sine != 0.0f) {
         outX = pixelRound(static_cast<float>(start.x) +
-                        static_cast<float>(atY - start.y) * inverseSlope);
+                          static_cast<float>(atY - start.y) * inverseSlope);
         ok = xIsContained(outX);
     }
     if (!ok) outX = end.x;
@@ -433,10 +436,14 @@ bool CIPLine::clipToShape(CIPShape* shape) {
                 if (!other || !intersects(other, q)) continue;
                 // Keep the walk direction of the original line.
                 bool qFirst;
-                if (cosine > 0.0f) qFirst = q.x <= p.x;
-                else qFirst = q.x > p.x;
-                if (qFirst) set(q, p);
-                else set(p, q);
+                if (cosine > 0.0f)
+                    qFirst = q.x <= p.x;
+                else
+                    qFirst = q.x > p.x;
+                if (qFirst)
+                    set(q, p);
+                else
+                    set(p, q);
                 break;
             }
         }
@@ -449,8 +456,10 @@ void CIPLine::prependLine(CIPLine* q) {
     q->previous = previous;
     q->next = this;
     q->owner = owner;
-    if (previous) previous->next = q;
-    else if (owner && owner->first == this) owner->first = q;
+    if (previous)
+        previous->next = q;
+    else if (owner && owner->first == this)
+        owner->first = q;
     previous = q;
 }
 
@@ -514,8 +523,10 @@ bool CIPLine::stats(CIProcessing* p) {
     if (!p->getFirstData(this, pt)) return false;
     sum = minimum = maximum = pt.z;
     while (p->getNextData(this, pt)) {
-        if (pt.z < minimum) minimum = pt.z;
-        else if (pt.z > maximum) maximum = pt.z;
+        if (pt.z < minimum)
+            minimum = pt.z;
+        else if (pt.z > maximum)
+            maximum = pt.z;
         sum += pt.z;
     }
     return true;
@@ -536,8 +547,10 @@ bool CIPLine::subtract(CIProcessing* p, CIPCurve* curve) {
             sum = minimum = maximum = pt.z;
             firstPoint = false;
         } else {
-            if (pt.z < minimum) minimum = pt.z;
-            else if (pt.z > maximum) maximum = pt.z;
+            if (pt.z < minimum)
+                minimum = pt.z;
+            else if (pt.z > maximum)
+                maximum = pt.z;
             sum += pt.z;
         }
     } while (p->getNextData(this, pt));
@@ -549,8 +562,7 @@ void CIPLine::changeData(CIProcessing* p, int v) {
     CIPPoint pt;
     prepareWalkPoint(pt, p);
     pt.z = static_cast<float>(v);
-    for (bool ok = p->setFirstData(this, pt); ok; ok = p->setNextData(this, pt)) {
-    }
+    for (bool ok = p->setFirstData(this, pt); ok; ok = p->setNextData(this, pt)) {}
 }
 
 void CIPLine::interpolateData(CIProcessing*) {}

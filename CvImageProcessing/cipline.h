@@ -64,8 +64,10 @@ public:
 
     // Virtual operations, in the fixed table order.
     virtual void set(CIPLine* other);
+
 protected:
     virtual void set();
+
 public:
     virtual void set(int a, int b, int c);
     virtual void set(const CIPPoint& a, const CIPPoint& b);
@@ -184,8 +186,10 @@ public:
     ~CIPHLine() override;
 
     using CIPLine::set;
+
 protected:
     void set() override;
+
 public:
     void set(int x1, int y, int x2) override;
     void set(const CIPPoint& a, const CIPPoint& b) override;
@@ -216,8 +220,10 @@ public:
     ~CIPVLine() override;
 
     using CIPLine::set;
+
 protected:
     void set() override;
+
 public:
     void set(int x, int y1, int y2) override;
     void set(const CIPPoint& a, const CIPPoint& b) override;

@@ -14,8 +14,8 @@ class CIPGrid;
 class CIP_EXPORT CIPLeastSquares {
 public:
     CIPLeastSquares();
-    CIPLeastSquares(const CIPLeastSquares &other);
-    CIPLeastSquares &operator=(const CIPLeastSquares &other);
+    CIPLeastSquares(const CIPLeastSquares& other);
+    CIPLeastSquares& operator=(const CIPLeastSquares& other);
     virtual ~CIPLeastSquares();
 
     virtual void init(int n);
@@ -75,18 +75,18 @@ public:
 class CIP_EXPORT CIPCurve {
 public:
     CIPCurve();
-    CIPCurve(const CIPCurve &other);
-    CIPCurve &operator=(const CIPCurve &other);
+    CIPCurve(const CIPCurve& other);
+    CIPCurve& operator=(const CIPCurve& other);
     virtual ~CIPCurve();
 
-    virtual void set(CIPPoint &a, CIPPoint &b);
+    virtual void set(CIPPoint& a, CIPPoint& b);
     virtual void init(int n);
     virtual void initLeastSquares(int count);
     virtual void initLeastSquares();
     virtual void addPoint(float x, float z);
-    virtual void addPoints(float *z, int count);
+    virtual void addPoints(float* z, int count);
     virtual bool solveLeastSquares();
-    virtual bool chiSquaredTest(float c, float &variance, float &probability);
+    virtual bool chiSquaredTest(float c, float& variance, float& probability);
     virtual float distance(float x1, float x2);
     virtual float distanceToPoint(float x, float z);
     virtual float valueAt(float x, float y);
@@ -122,14 +122,14 @@ protected:
     virtual std::unique_ptr<CIPLeastSquares> makeSolver() const;
     // The n handed to the solver's init.
     virtual int solverTerms() const { return numCoefficients; }
-    virtual float residualAt(const CIPNtuplet &point);
-    void copyFrom(const CIPCurve &other);
+    virtual float residualAt(const CIPNtuplet& point);
+    void copyFrom(const CIPCurve& other);
 };
 
 // z as a polynomial in y (x is ignored by valueAt).
 class CIP_EXPORT CIPVerticalCurve : public CIPCurve {
 public:
-    void set(CIPPoint &a, CIPPoint &b) override;
+    void set(CIPPoint& a, CIPPoint& b) override;
     float valueAt(float x, float y) override;
 };
 
@@ -137,15 +137,15 @@ public:
 class CIP_EXPORT CIPSurface : public CIPCurve {
 public:
     CIPSurface();
-    CIPSurface(const CIPSurface &other);
-    CIPSurface &operator=(const CIPSurface &other);
+    CIPSurface(const CIPSurface& other);
+    CIPSurface& operator=(const CIPSurface& other);
     ~CIPSurface() override;
 
     using CIPCurve::addPoint;
     void init(int n) override;
     bool solveLeastSquares() override;
-    bool solveLeastSquares(CIProcessing *p, CIPGrid *grid);
-    bool chiSquaredTest(float c, float &variance, float &probability) override;
+    bool solveLeastSquares(CIProcessing* p, CIPGrid* grid);
+    bool chiSquaredTest(float c, float& variance, float& probability) override;
     float valueAt(float x, float y) override;
     void testLeastSquares() override;
     virtual void addPoint(float x, float y, float z);
@@ -159,9 +159,9 @@ protected:
     int fitDataWidth() const override { return 3; }
     std::unique_ptr<CIPLeastSquares> makeSolver() const override;
     int solverTerms() const override { return order; }
-    float residualAt(const CIPNtuplet &point) override;
+    float residualAt(const CIPNtuplet& point) override;
     virtual int coefficientsFor(int n) const { return n * n; }
-    void copySurface(const CIPSurface &other);
+    void copySurface(const CIPSurface& other);
 };
 
 // Total degree <= order - 1; n(n+1)/2 coefficients in blocks of rising powers of y.

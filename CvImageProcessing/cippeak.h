@@ -13,90 +13,90 @@
 
 class CIP_EXPORT CIPPeakLocator {
 public:
-  // The series is not owned; the table holds n records (n < 0 counts as 0).
-  CIPPeakLocator(float* data, int n);
-  // Copies get their own table (never shared): the destructor frees it.
-  CIPPeakLocator(const CIPPeakLocator& other);
-  CIPPeakLocator& operator=(const CIPPeakLocator& other);
-  virtual ~CIPPeakLocator();
+    // The series is not owned; the table holds n records (n < 0 counts as 0).
+    CIPPeakLocator(float* data, int n);
+    // Copies get their own table (never shared): the destructor frees it.
+    CIPPeakLocator(const CIPPeakLocator& other);
+    CIPPeakLocator& operator=(const CIPPeakLocator& other);
+    virtual ~CIPPeakLocator();
 
-  // ---- settings ----
-  void setMaxPeakDx(float dx);
-  void setPeakToValleyThreshold(float t);
-  void setMinPeakToPeak(int d);
-  void setPeakThresh(float* values, int count);
+    // ---- settings ----
+    void setMaxPeakDx(float dx);
+    void setPeakToValleyThreshold(float t);
+    void setMinPeakToPeak(int d);
+    void setPeakThresh(float* values, int count);
 
-  // ---- searches (results: records in use) ----
-  int findPeaks();
-  int findPeaks(bool keepEdges);
-  virtual int findPeaks(int threshold, bool keepEdges, int count);
-  int findValleys(float* values, float minSpacing, float minWidth, bool includeEdges);
-  void findLeftInflections();
-  void findRightInflections();
+    // ---- searches (results: records in use) ----
+    int findPeaks();
+    int findPeaks(bool keepEdges);
+    virtual int findPeaks(int threshold, bool keepEdges, int count);
+    int findValleys(float* values, float minSpacing, float minWidth, bool includeEdges);
+    void findLeftInflections();
+    void findRightInflections();
 
-  // ---- record edits and filters ----
-  void removePeak(int i);
-  void absorbPeak(float* values, int i);
-  void minSpacingFilter(int count);
-  void peakToValleyThresholdFilter(int count);
-  bool thresholdPeak(int i, float pct, float maxShift);
-  void thresholdPeaks(int count);
-  int getMaxPeakIndex(int count);
-  bool sumData(int i, float pct);
+    // ---- record edits and filters ----
+    void removePeak(int i);
+    void absorbPeak(float* values, int i);
+    void minSpacingFilter(int count);
+    void peakToValleyThresholdFilter(int count);
+    bool thresholdPeak(int i, float pct, float maxShift);
+    void thresholdPeaks(int count);
+    int getMaxPeakIndex(int count);
+    bool sumData(int i, float pct);
 
-  // ---- ordering of the first n records ----
-  void orderBySize(int n);
-  void orderByLocation(int n);
-  void orderByWidth(int n);
-  void orderBySum(int n);
+    // ---- ordering of the first n records ----
+    void orderBySize(int n);
+    void orderByLocation(int n);
+    void orderByWidth(int n);
+    void orderBySum(int n);
 
-  // Read directly by the main program and the data objects: order and widths are fixed.
-  float* data;
-  CIPPeakInfo* peaks;
-  int32_t size;
-  int32_t numPeaks;
-  int32_t thresholdCount;
-  int32_t minPeakToPeak;
-  float peakThresh[4];
-  float maxPeakDx;
-  float peakToValleyThreshold;
+    // Read directly by the main program and the data objects: order and widths are fixed.
+    float* data;
+    CIPPeakInfo* peaks;
+    int32_t size;
+    int32_t numPeaks;
+    int32_t thresholdCount;
+    int32_t minPeakToPeak;
+    float peakThresh[4];
+    float maxPeakDx;
+    float peakToValleyThreshold;
 };
 
 class CIP_EXPORT CIPPeak : public CIPPeakLocator {
 public:
-  CIPPeak(float* data, int n);
-  CIPPeak(const CIPPeak&) = default;
-  CIPPeak& operator=(const CIPPeak&) = default;
-  ~CIPPeak() override;
+    CIPPeak(float* data, int n);
+    CIPPeak(const CIPPeak&) = default;
+    CIPPeak& operator=(const CIPPeak&) = default;
+    ~CIPPeak() override;
 
-  using CIPPeakLocator::findPeaks;
-  using CIPPeakLocator::setPeakThresh;
+    using CIPPeakLocator::findPeaks;
+    using CIPPeakLocator::setPeakThresh;
 
-  // The first argument goes to the second entry.
-  void setPeakThresh(float first, float second);
-  void setPeakSelector(int s);
+    // The first argument goes to the second entry.
+    void setPeakThresh(float first, float second);
+    void setPeakSelector(int s);
 
-  int findPeaks(int threshold, bool keepEdges, int count) override;
-  void getMaxPeaks(int count);
-  void thresholdAllPeaks(float pct);
-  void findValley(int count);
-  int findPeakIntersections(int level, float minDistance);
-  void adjustPeakLocation(int i);
-  bool adjustPeakLocation();
-  void setRelativePeaks();
-  void swapPeaks();
-  void offsetPeak(float offset);
-  int getBottomPercent(float pct);
-  float peakPercent(int index);
-  float getPeak(int& i);
-  bool getValidPeakDistance();
+    int findPeaks(int threshold, bool keepEdges, int count) override;
+    void getMaxPeaks(int count);
+    void thresholdAllPeaks(float pct);
+    void findValley(int count);
+    int findPeakIntersections(int level, float minDistance);
+    void adjustPeakLocation(int i);
+    bool adjustPeakLocation();
+    void setRelativePeaks();
+    void swapPeaks();
+    void offsetPeak(float offset);
+    int getBottomPercent(float pct);
+    float peakPercent(int index);
+    float getPeak(int& i);
+    bool getValidPeakDistance();
 
-  int32_t peakSelector;
-  int32_t lowerPeakLoc;
-  int32_t higherPeakLoc;
-  int32_t leftPeakLoc;
-  int32_t rightPeakLoc;
-  bool validPeakDistance;
+    int32_t peakSelector;
+    int32_t lowerPeakLoc;
+    int32_t higherPeakLoc;
+    int32_t leftPeakLoc;
+    int32_t rightPeakLoc;
+    bool validPeakDistance;
 };
 
 // The main program reads these members in place (64-bit layout: vtable pointer first).

@@ -13,12 +13,10 @@
 
 namespace {
 
-
 // Visits every pixel value of a shape; false when there is none.
 template <class Fn>
-bool forEachShapeValue(CIPShape *s, CIProcessing *p, Fn fn) {
-    if (!s || !p)
-        return false;
+bool forEachShapeValue(CIPShape* s, CIProcessing* p, Fn fn) {
+    if (!s || !p) return false;
     CIPPoint pt;
     bool any = false;
     for (bool more = p->getFirstData(s, pt); more; more = p->getNextData(s, pt)) {
@@ -38,37 +36,26 @@ int CIPMath::round(float x) {
 
 int CIPMath::round(float x, int lo, int hi) {
     const int r = round(x);
-    if (r < lo)
-        return lo;
+    if (r < lo) return lo;
     return r > hi ? hi : r;
 }
 
-void CIPMath::order(int &a, int &b) {
-    if (b < a)
-        std::swap(a, b);
+void CIPMath::order(int& a, int& b) {
+    if (b < a) std::swap(a, b);
 }
 
-int CIPMath::lesserOf(int a, int b) {
-    return a < b ? a : b;
-}
+int CIPMath::lesserOf(int a, int b) { return a < b ? a : b; }
 
-int CIPMath::greaterOf(int a, int b) {
-    return b < a ? a : b;
-}
+int CIPMath::greaterOf(int a, int b) { return b < a ? a : b; }
 
-float CIPMath::lesserOf(float a, float b) {
-    return a < b ? a : b;
-}
+float CIPMath::lesserOf(float a, float b) { return a < b ? a : b; }
 
-float CIPMath::greaterOf(float a, float b) {
-    return a > b ? a : b;
-}
+float CIPMath::greaterOf(float a, float b) { return a > b ? a : b; }
 
 // ---- extremes and locations ----
 
-void CIPMath::dataExtremes(float *data, int n, int &minLoc, float &min, int &maxLoc, float &max) {
-    if (!data || n <= 0)
-        return;
+void CIPMath::dataExtremes(float* data, int n, int& minLoc, float& min, int& maxLoc, float& max) {
+    if (!data || n <= 0) return;
     minLoc = maxLoc = 0;
     min = max = data[0];
     for (int i = 1; i < n; ++i) {
@@ -82,43 +69,38 @@ void CIPMath::dataExtremes(float *data, int n, int &minLoc, float &min, int &max
     }
 }
 
-int CIPMath::getMaxAbsLoc(float *data, int start, int end) {
+int CIPMath::getMaxAbsLoc(float* data, int start, int end) {
     int loc = start;
     for (int i = start + 1; i <= end; ++i)
-        if (std::fabs(data[i]) > std::fabs(data[loc]))
-            loc = i;
+        if (std::fabs(data[i]) > std::fabs(data[loc])) loc = i;
     return loc;
 }
 
-int CIPMath::getMaxLoc(float *data, int start, int end, int n) {
+int CIPMath::getMaxLoc(float* data, int start, int end, int n) {
     int loc = start;
     for (int i = start + 1; i <= end && i < n; ++i)
-        if (data[i] > data[loc])
-            loc = i;
+        if (data[i] > data[loc]) loc = i;
     return loc;
 }
 
-int CIPMath::getMinLoc(float *data, int start, int end, int n) {
+int CIPMath::getMinLoc(float* data, int start, int end, int n) {
     int loc = start;
     for (int i = start + 1; i <= end && i < n; ++i)
-        if (data[i] < data[loc])
-            loc = i;
+        if (data[i] < data[loc]) loc = i;
     return loc;
 }
 
-void CIPMath::locationOfMaximum(float *data, int start, int end, float &value, int &loc, int n) {
+void CIPMath::locationOfMaximum(float* data, int start, int end, float& value, int& loc, int n) {
     loc = getMaxLoc(data, start, end, n);
-    if (loc >= 0 && loc < n)
-        value = data[loc];
+    if (loc >= 0 && loc < n) value = data[loc];
 }
 
-void CIPMath::locationOfMinimum(float *data, int start, int end, float &value, int &loc, int n) {
+void CIPMath::locationOfMinimum(float* data, int start, int end, float& value, int& loc, int n) {
     loc = getMinLoc(data, start, end, n);
-    if (loc >= 0 && loc < n)
-        value = data[loc];
+    if (loc >= 0 && loc < n) value = data[loc];
 }
 
-void CIPMath::dataExtremes(CIProcessing *p, CIPShape *s, short &min, short &max) {
+void CIPMath::dataExtremes(CIProcessing* p, CIPShape* s, short& min, short& max) {
     float lo = 0.0f;
     float hi = 0.0f;
     bool first = true;
@@ -138,10 +120,9 @@ void CIPMath::dataExtremes(CIProcessing *p, CIPShape *s, short &min, short &max)
 
 // ---- centroids and windows ----
 
-int CIPMath::centroid(float *data, int a, int b, int n) {
+int CIPMath::centroid(float* data, int a, int b, int n) {
     order(a, b);
-    if (n <= 0)
-        return a;
+    if (n <= 0) return a;
     a = std::clamp(a, 0, n - 1);
     b = std::clamp(b, a, n - 1);
     int minLoc = 0;
@@ -159,70 +140,59 @@ int CIPMath::centroid(float *data, int a, int b, int n) {
     return s != 0.0f ? a + round(m / s) : a;
 }
 
-void CIPMath::getCutoffLimits(float *data, int lowest, int index, int highest, float pct, int &lo,
-                              int &hi) {
+void CIPMath::getCutoffLimits(float* data, int lowest, int index, int highest, float pct, int& lo,
+                              int& hi) {
     const float cut = data[index] * (100.0f - pct) / 100.0f;
     lo = index;
-    while (lo >= lowest && data[lo] > cut)
-        --lo;
+    while (lo >= lowest && data[lo] > cut) --lo;
     hi = index;
-    while (hi <= highest && data[hi] > cut)
-        ++hi;
+    while (hi <= highest && data[hi] > cut) ++hi;
 }
 
-int CIPMath::dataCentroid(float *data, int lowest, int index, int highest, float pct, int &lo,
-                          int &hi) {
+int CIPMath::dataCentroid(float* data, int lowest, int index, int highest, float pct, int& lo,
+                          int& hi) {
     getCutoffLimits(data, lowest, index, highest, pct, lo, hi);
     return centroid(data, lo, hi, highest + 1);
 }
 
 // ---- sums, differences, buffers ----
 
-float CIPMath::sumData(float *data, int n) {
+float CIPMath::sumData(float* data, int n) {
     float s = 0.0f;
-    for (int i = 0; i < n; ++i)
-        s += data[i];
+    for (int i = 0; i < n; ++i) s += data[i];
     return s;
 }
 
-float CIPMath::sumSquares(float *data, int n) {
+float CIPMath::sumSquares(float* data, int n) {
     float s = 0.0f;
-    for (int i = 0; i < n; ++i)
-        s += data[i] * data[i];
+    for (int i = 0; i < n; ++i) s += data[i] * data[i];
     return s;
 }
 
-void CIPMath::normalizeBuffer(float *data, int n) {
-    normalizeBuffer(data, data, n);
-}
+void CIPMath::normalizeBuffer(float* data, int n) { normalizeBuffer(data, data, n); }
 
-void CIPMath::normalizeBuffer(float *src, float *dst, int n) {
+void CIPMath::normalizeBuffer(float* src, float* dst, int n) {
     const float s = sumData(src, n);
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i] / s;
+    for (int i = 0; i < n; ++i) dst[i] = src[i] / s;
 }
 
-void CIPMath::copyBuffer(float *src, float *dst, int n) {
-    if (n > 0 && src != dst)
-        std::memmove(dst, src, static_cast<size_t>(n) * sizeof(float));
+void CIPMath::copyBuffer(float* src, float* dst, int n) {
+    if (n > 0 && src != dst) std::memmove(dst, src, static_cast<size_t>(n) * sizeof(float));
 }
 
-void CIPMath::invertData(float *data, int n) {
-    if (n <= 0)
-        return;
+void CIPMath::invertData(float* data, int n) {
+    if (n <= 0) return;
     int minLoc = 0;
     int maxLoc = 0;
     float lo = 0.0f;
     float hi = 0.0f;
     dataExtremes(data, n, minLoc, lo, maxLoc, hi);
     const float sum = lo + hi;
-    for (int i = 0; i < n; ++i)
-        data[i] = sum - data[i];
+    for (int i = 0; i < n; ++i) data[i] = sum - data[i];
 }
 
-void CIPMath::integrate(float *src, float *dst, int n, bool forward) {
-    if (n <= 0)
-        return;
+void CIPMath::integrate(float* src, float* dst, int n, bool forward) {
+    if (n <= 0) return;
     float s = 0.0f;
     if (forward) {
         for (int i = 0; i < n; ++i) {
@@ -240,29 +210,25 @@ void CIPMath::integrate(float *src, float *dst, int n, bool forward) {
     std::copy(out.begin(), out.end(), dst);
 }
 
-void CIPMath::derivative(float *src, float *dst, int n) {
-    for (int i = 0; i < n; ++i)
-        dst[i] = src[i + 1] - src[i];
+void CIPMath::derivative(float* src, float* dst, int n) {
+    for (int i = 0; i < n; ++i) dst[i] = src[i + 1] - src[i];
 }
 
-void CIPMath::highPass(float *src, float *dst, int start, int end, int, int) {
-    for (int i = start; i <= end; ++i)
-        dst[i] = src[i];
+void CIPMath::highPass(float* src, float* dst, int start, int end, int, int) {
+    for (int i = start; i <= end; ++i) dst[i] = src[i];
 }
 
 // ---- statistics of a window ----
 
-float CIPMath::mean(float *data, int start, int end) {
+float CIPMath::mean(float* data, int start, int end) {
     const int n = end - start + 1;
-    if (n <= 0)
-        return 0.0f;
+    if (n <= 0) return 0.0f;
     double s = 0.0;
-    for (int i = start; i <= end; ++i)
-        s += data[i];
+    for (int i = start; i <= end; ++i) s += data[i];
     return static_cast<float>(s / n);
 }
 
-float CIPMath::variance(float *data, int start, int end, float &mean) {
+float CIPMath::variance(float* data, int start, int end, float& mean) {
     const int n = end - start + 1;
     if (n <= 0) {
         mean = 0.0f;
@@ -279,22 +245,20 @@ float CIPMath::variance(float *data, int start, int end, float &mean) {
     return s2 / fn - mean * mean;
 }
 
-float CIPMath::sigma(float *data, int start, int end, float &mean) {
+float CIPMath::sigma(float* data, int start, int end, float& mean) {
     const float v = variance(data, start, end, mean);
     return v >= 0.0f ? std::sqrt(v) : 0.0f;
 }
 
-float CIPMath::meanAbsolute(float *data, int start, int end) {
+float CIPMath::meanAbsolute(float* data, int start, int end) {
     const int n = end - start + 1;
-    if (n <= 0)
-        return 0.0f;
+    if (n <= 0) return 0.0f;
     double s = 0.0;
-    for (int i = start; i <= end; ++i)
-        s += std::fabs(std::trunc(data[i]));
+    for (int i = start; i <= end; ++i) s += std::fabs(std::trunc(data[i]));
     return static_cast<float>(s / n);
 }
 
-float CIPMath::meanAbsolute(float *data, short *mask, int n) {
+float CIPMath::meanAbsolute(float* data, short* mask, int n) {
     double s = 0.0;
     int count = 0;
     for (int i = 0; i < n; ++i) {
@@ -306,9 +270,8 @@ float CIPMath::meanAbsolute(float *data, short *mask, int n) {
     return count > 0 ? static_cast<float>(s / count) : 0.0f;
 }
 
-float CIPMath::range(float *data, int start, int end) {
-    if (end < start)
-        return 0.0f;
+float CIPMath::range(float* data, int start, int end) {
+    if (end < start) return 0.0f;
     int minLoc = 0;
     int maxLoc = 0;
     float lo = 0.0f;
@@ -317,13 +280,12 @@ float CIPMath::range(float *data, int start, int end) {
     return hi - lo;
 }
 
-void CIPMath::subtractMean(float *data, int start, int end) {
+void CIPMath::subtractMean(float* data, int start, int end) {
     const float m = mean(data, start, end);
-    for (int i = start; i <= end; ++i)
-        data[i] -= m;
+    for (int i = start; i <= end; ++i) data[i] -= m;
 }
 
-bool CIPMath::leastSquaresLine(float *data, int start, int end, float *slope, float *intercept) {
+bool CIPMath::leastSquaresLine(float* data, int start, int end, float* slope, float* intercept) {
     const int n = end - start + 1;
     if (n < 2) {
         *slope = 0.0f;
@@ -347,7 +309,7 @@ bool CIPMath::leastSquaresLine(float *data, int start, int end, float *slope, fl
     return true;
 }
 
-void CIPMath::subtractLine(float *src, float *dst, int n, float slope, float intercept) {
+void CIPMath::subtractLine(float* src, float* dst, int n, float slope, float intercept) {
     float line = intercept;
     for (int k = 0; k < n; ++k) {
         dst[k] = src[k] - line;
@@ -357,14 +319,13 @@ void CIPMath::subtractLine(float *src, float *dst, int n, float slope, float int
 
 // ---- percent points and offsets ----
 
-int CIPMath::getBottomPercent(float *data, int n, float pct) {
+int CIPMath::getBottomPercent(float* data, int n, float pct) {
     const float target = sumData(data, n) * pct / 100.0f;
     float before = 0.0f;
     for (int i = 0; i < n; ++i) {
         const float cum = before + data[i];
         if (cum >= target) {
-            if (i < n - 1)
-                return (target - before < cum - target) ? i + 1 : i;
+            if (i < n - 1) return (target - before < cum - target) ? i + 1 : i;
             return i;
         }
         before = cum;
@@ -372,14 +333,13 @@ int CIPMath::getBottomPercent(float *data, int n, float pct) {
     return n;
 }
 
-int CIPMath::getTopPercent(float *data, int n, float pct) {
+int CIPMath::getTopPercent(float* data, int n, float pct) {
     const float target = sumData(data, n) * pct / 100.0f;
     float before = 0.0f;
     for (int i = n - 1; i >= 0; --i) {
         const float cum = before + data[i];
         if (cum >= target) {
-            if (i > 0)
-                return (target - before < cum - target) ? i - 1 : i;
+            if (i > 0) return (target - before < cum - target) ? i - 1 : i;
             return 0;
         }
         before = cum;
@@ -387,7 +347,7 @@ int CIPMath::getTopPercent(float *data, int n, float pct) {
     return -1;
 }
 
-float CIPMath::dataPercent(float *data, int n, int index) {
+float CIPMath::dataPercent(float* data, int n, int index) {
     int m = 0;
     float maximum = data[0];
     for (int i = 1; i < n; ++i) {
@@ -400,9 +360,8 @@ float CIPMath::dataPercent(float *data, int n, int index) {
     return index < m ? -v : v;
 }
 
-int CIPMath::offsetData(float *data, int n, float pct) {
-    if (n <= 0)
-        return 0;
+int CIPMath::offsetData(float* data, int n, float pct) {
+    if (n <= 0) return 0;
     int m = 0;
     float maximum = data[0];
     for (int i = 1; i < n; ++i) {
@@ -415,29 +374,22 @@ int CIPMath::offsetData(float *data, int n, float pct) {
     // Indices stay 32-bit: long series must not wrap.
     int i = m;
     if (pct > 0.0f) {
-        while (i < n && data[i] > t)
-            ++i;
-        if (i >= n)
-            i = n - 1;
-        if (i > m)
-            return (data[i - 1] - t < t - data[i]) ? i - 1 : i;
+        while (i < n && data[i] > t) ++i;
+        if (i >= n) i = n - 1;
+        if (i > m) return (data[i - 1] - t < t - data[i]) ? i - 1 : i;
         return m;
     }
     t = -t;
-    while (i >= 0 && data[i] > t)
-        --i;
-    if (i < 0)
-        i = 0;
-    if (i < m)
-        return (data[i + 1] - t < t - data[i]) ? i + 1 : i;
+    while (i >= 0 && data[i] > t) --i;
+    if (i < 0) i = 0;
+    if (i < m) return (data[i + 1] - t < t - data[i]) ? i + 1 : i;
     return m;
 }
 
 // ---- smoothing ----
 
-bool CIPMath::crossCorelate(float *src, float *dst, int width, int n) {
-    if (!dst)
-        return false;
+bool CIPMath::crossCorelate(float* src, float* dst, int width, int n) {
+    if (!dst) return false;
     smoothTarget = dst;
     makeCorelator(width, n);
     crossCorelate(src);
@@ -446,8 +398,7 @@ bool CIPMath::crossCorelate(float *src, float *dst, int width, int n) {
 }
 
 void CIPMath::makeCorelator(int width, int n) {
-    if (width > n / 2 || width < 0)
-        width = 0;
+    if (width > n / 2 || width < 0) width = 0;
     seriesLength = n;
     deleteCorelator();
     smoothScratch.assign(static_cast<size_t>(std::max(n, 0)), 0.0f);
@@ -469,7 +420,7 @@ void CIPMath::makeCorelator(int width, int n) {
     kernelWeight = 2.0f * sides + kernel[static_cast<size_t>(half)];
 }
 
-void CIPMath::crossCorelate(float *src) {
+void CIPMath::crossCorelate(float* src) {
     const int n = seriesLength;
     const int half = kernelHalfWidth;
     for (int i = 0; i < n; ++i) {
@@ -485,8 +436,7 @@ void CIPMath::crossCorelate(float *src) {
         }
         smoothScratch[static_cast<size_t>(i)] = sum / weight;
     }
-    if (n > 0)
-        std::copy(smoothScratch.begin(), smoothScratch.begin() + n, smoothTarget);
+    if (n > 0) std::copy(smoothScratch.begin(), smoothScratch.begin() + n, smoothTarget);
 }
 
 void CIPMath::deleteCorelator() {
@@ -498,9 +448,8 @@ void CIPMath::deleteCorelator() {
 
 // ---- filters ----
 
-void CIPMath::medianFilter(float *data, int n, int w) {
-    if (w < 3 || w > n)
-        return;
+void CIPMath::medianFilter(float* data, int n, int w) {
+    if (w < 3 || w > n) return;
     const int half = (w - 1) / 2;
     const int count = n - w + 1;
     std::vector<float> filtered(static_cast<size_t>(count));
@@ -513,71 +462,65 @@ void CIPMath::medianFilter(float *data, int n, int w) {
     std::copy(filtered.begin(), filtered.end(), data + half);
 }
 
-void CIPMath::averageFilter(float *data, int n, int w) {
-    if (w < 3)
-        return;
+void CIPMath::averageFilter(float* data, int n, int w) {
+    if (w < 3) return;
     for (int index = 0; index <= n - w; index += w) {
         const float m = mean(data, index, index + w - 1);
         std::fill(data + index, data + index + w, m);
     }
 }
 
-void CIPMath::convolute(short *in, float *out, int cols, int rows, float *k) {
-    if (cols < 3 || rows < 3)
-        return;
+void CIPMath::convolute(short* in, float* out, int cols, int rows, float* k) {
+    if (cols < 3 || rows < 3) return;
     float norm = 0.0f;
-    for (int i = 0; i < 9; ++i)
-        norm += k[i];
-    if (norm == 0.0f)
-        norm = 1.0f;
-    auto px = [&](int r, int c) { return static_cast<float>(in[static_cast<size_t>(r) * cols + c]); };
+    for (int i = 0; i < 9; ++i) norm += k[i];
+    if (norm == 0.0f) norm = 1.0f;
+    auto px = [&](int r, int c) {
+        return static_cast<float>(in[static_cast<size_t>(r) * cols + c]);
+    };
     for (int r = 1; r <= rows - 2; ++r) {
         for (int c = 1; c <= cols - 2; ++c) {
-            const float v = k[0] * px(r + 1, c - 1) + k[1] * px(r + 1, c) + k[2] * px(r + 1, c + 1) +
-                            k[3] * px(r, c - 1) + k[4] * px(r, c) + k[5] * px(r, c + 1) +
-                            k[6] * px(r - 1, c - 1) + k[7] * px(r - 1, c) +
+            const float v = k[0] * px(r + 1, c - 1) + k[1] * px(r + 1, c) +
+                            k[2] * px(r + 1, c + 1) + k[3] * px(r, c - 1) + k[4] * px(r, c) +
+                            k[5] * px(r, c + 1) + k[6] * px(r - 1, c - 1) + k[7] * px(r - 1, c) +
                             k[8] * px(r - 1, c + 1);
             out[static_cast<size_t>(r) * cols + c] = v / norm;
         }
     }
     for (int r = 1; r <= rows - 2; ++r) {
-        float *row = out + static_cast<size_t>(r) * cols;
+        float* row = out + static_cast<size_t>(r) * cols;
         row[0] = row[1];
         row[cols - 1] = row[cols - 2];
     }
     std::copy(out + cols, out + 2 * cols, out);
-    std::copy(out + static_cast<size_t>(rows - 2) * cols, out + static_cast<size_t>(rows - 1) * cols,
+    std::copy(out + static_cast<size_t>(rows - 2) * cols,
+              out + static_cast<size_t>(rows - 1) * cols,
               out + static_cast<size_t>(rows - 1) * cols);
 }
 
 // ---- crossings and extrema ----
 
-int CIPMath::crossOverValue(float *data, int start, int end, int *out, float level) {
-    if (end < start)
-        return 0;
+int CIPMath::crossOverValue(float* data, int start, int end, int* out, float level) {
+    if (end < start) return 0;
     int count = 0;
     bool lookForRise = data[start] <= level;
     int i = start;
     for (;;) {
         if (lookForRise) {
-            while (i <= end && data[i] <= level)
-                ++i;
+            while (i <= end && data[i] <= level) ++i;
         } else {
-            while (i <= end && data[i] >= level)
-                ++i;
+            while (i <= end && data[i] >= level) ++i;
         }
-        if (i > end)
-            break;
-        if (out)
-            out[count] = i;
+        if (i > end) break;
+        if (out) out[count] = i;
         ++count;
         lookForRise = !lookForRise;
     }
     return count;
 }
 
-void CIPMath::localExtrema(float *data, int start, int end, CIPPeakInfo *negatives,
-                           CIPPeakInfo *positives, int *nNeg, int *nPos) {
+void CIPMath::localExtrema(float* data, int start, int end, CIPPeakInfo* negatives,
+                           CIPPeakInfo* positives, int* nNeg, int* nPos) {
     int neg = 0;
     int pos = 0;
     if (end >= start) {
@@ -588,39 +531,34 @@ void CIPMath::localExtrema(float *data, int start, int end, CIPPeakInfo *negativ
         for (int i = 0; i < k; ++i) {
             const int j = getMaxAbsLoc(data, bounds[static_cast<size_t>(i)],
                                        bounds[static_cast<size_t>(i) + 1]);
-            CIPPeakInfo &rec = data[j] >= 0.0f ? positives[pos++] : negatives[neg++];
+            CIPPeakInfo& rec = data[j] >= 0.0f ? positives[pos++] : negatives[neg++];
             rec.start = i;
             rec.loc = j;
             rec.end = i + 1;
             rec.height = data[j];
         }
     }
-    if (nNeg)
-        *nNeg = neg;
-    if (nPos)
-        *nPos = pos;
+    if (nNeg) *nNeg = neg;
+    if (nPos) *nPos = pos;
 }
 
 // ---- spectra (the transforms themselves live with the rest of the toolbox) ----
 
-void CIPMath::powerSpectrum(float *src, float *dst, int n) {
-    if (n <= 0)
-        return;
+void CIPMath::powerSpectrum(float* src, float* dst, int n) {
+    if (n <= 0) return;
     dst[0] = std::fabs(src[0]);
     for (int k = 1; k < (n + 1) / 2; ++k)
         dst[k] = std::sqrt(src[k] * src[k] + src[n - k] * src[n - k]);
-    if (n % 2 == 0)
-        dst[n / 2] = std::fabs(src[n / 2]);
+    if (n % 2 == 0) dst[n / 2] = std::fabs(src[n / 2]);
 }
 
 // ---- profile geometry ----
 
-float CIPMath::radius(float *data, int start, int end, float dx, float dz, float &xc, float &zc,
-                      float &rms) {
+float CIPMath::radius(float* data, int start, int end, float dx, float dz, float& xc, float& zc,
+                      float& rms) {
     const int count = end - start + 1;
     xc = zc = rms = 0.0f;
-    if (count <= 0)
-        return 0.0f;
+    if (count <= 0) return 0.0f;
     const float n = static_cast<float>(count);
     const float s0 = static_cast<float>(start);
     const float sx = dx * n * (s0 + (n - 1.0f) / 2.0f);
@@ -641,8 +579,7 @@ float CIPMath::radius(float *data, int start, int end, float dx, float dz, float
     const float w = sz * sz - n * szz;
     const float a = sx * sz - n * sxz;
     const float d = 2.0f * (v * w - a * a);
-    if (d == 0.0f)
-        return 0.0f;
+    if (d == 0.0f) return 0.0f;
     const float q = sxx + szz;
     const float c = sx * q - n * sxr;
     const float u = sz * q - n * szr;
@@ -662,7 +599,7 @@ float CIPMath::radius(float *data, int start, int end, float dx, float dz, float
     return r;
 }
 
-float CIPMath::segmentLength(float *data, int start, int end, float dx, float dz) {
+float CIPMath::segmentLength(float* data, int start, int end, float dx, float dz) {
     float len = 0.0f;
     for (int i = start + 1; i <= end; ++i) {
         const float h = (data[i] - data[i - 1]) * dz;
@@ -671,7 +608,7 @@ float CIPMath::segmentLength(float *data, int start, int end, float dx, float dz
     return len;
 }
 
-float CIPMath::angle(float *data, int i1, int i2, float dx, float dz) {
+float CIPMath::angle(float* data, int i1, int i2, float dx, float dz) {
     return std::atan2((data[i2] - data[i1]) * dz, static_cast<float>(i2 - i1) * dx);
 }
 
@@ -681,8 +618,8 @@ float CIPMath::triangleArea(short a, short b, short c, float s) {
     return std::sqrt((ba * ba + bc * bc) * s + 1.0f);
 }
 
-float CIPMath::triangleArea(CIProcessing *p, CIPPoint &p1, CIPPoint &p2, CIPPoint &p3, float dx,
-                            float dy, float dz, float &flat) {
+float CIPMath::triangleArea(CIProcessing* p, CIPPoint& p1, CIPPoint& p2, CIPPoint& p3, float dx,
+                            float dy, float dz, float& flat) {
     if (!p || !p->getData(p1) || !p->getData(p2) || !p->getData(p3)) {
         flat = 0.0f;
         return 0.0f;
@@ -702,7 +639,7 @@ float CIPMath::triangleArea(CIProcessing *p, CIPPoint &p1, CIPPoint &p2, CIPPoin
     return h > 0.0f ? std::sqrt(h) : 0.0f;
 }
 
-float CIPMath::lineLength(CIPPoint &p1, CIPPoint &p2, float dxy, float dz) {
+float CIPMath::lineLength(CIPPoint& p1, CIPPoint& p2, float dxy, float dz) {
     const float x = static_cast<float>(p2.x - p1.x) * dxy;
     const float y = static_cast<float>(p2.y - p1.y) * dxy;
     const float z = (p2.z - p1.z) * dz;
@@ -711,7 +648,7 @@ float CIPMath::lineLength(CIPPoint &p1, CIPPoint &p2, float dxy, float dz) {
 
 // ---- statistics over the pixels of a shape ----
 
-float CIPMath::mean(CIPShape *s, CIProcessing *p) {
+float CIPMath::mean(CIPShape* s, CIProcessing* p) {
     double sum = 0.0;
     long count = 0;
     if (!forEachShapeValue(s, p, [&](float z) {
@@ -722,7 +659,7 @@ float CIPMath::mean(CIPShape *s, CIProcessing *p) {
     return static_cast<float>(sum / static_cast<double>(count));
 }
 
-float CIPMath::sigma(CIPShape *s, CIProcessing *p) {
+float CIPMath::sigma(CIPShape* s, CIProcessing* p) {
     double sum = 0.0;
     double sum2 = 0.0;
     long count = 0;
@@ -737,7 +674,7 @@ float CIPMath::sigma(CIPShape *s, CIProcessing *p) {
     return v >= 0.0 ? static_cast<float>(std::sqrt(v)) : 0.0f;
 }
 
-float CIPMath::meanAbsolute(CIPShape *s, CIProcessing *p) {
+float CIPMath::meanAbsolute(CIPShape* s, CIProcessing* p) {
     double sum = 0.0;
     long count = 0;
     if (!forEachShapeValue(s, p, [&](float z) {
@@ -748,7 +685,7 @@ float CIPMath::meanAbsolute(CIPShape *s, CIProcessing *p) {
     return static_cast<float>(sum / static_cast<double>(count));
 }
 
-float CIPMath::range(CIPShape *s, CIProcessing *p) {
+float CIPMath::range(CIPShape* s, CIProcessing* p) {
     float lo = 0.0f;
     float hi = 0.0f;
     bool first = true;

@@ -86,18 +86,24 @@ void CIPSpanningLine::attachNext(CIPLine* q) {
     q->previous = last;
     q->next = nullptr;
     q->owner = this;
-    if (last) last->next = q;
-    else first = q;
+    if (last)
+        last->next = q;
+    else
+        first = q;
     last = q;
     length = 0;
 }
 
 void CIPSpanningLine::detach(CIPLine* q) {
     if (!q || q->owner != this) return;
-    if (q->previous) q->previous->next = q->next;
-    else first = q->next;
-    if (q->next) q->next->previous = q->previous;
-    else last = q->previous;
+    if (q->previous)
+        q->previous->next = q->next;
+    else
+        first = q->next;
+    if (q->next)
+        q->next->previous = q->previous;
+    else
+        last = q->previous;
     if (cursor == q) cursor = nullptr;
     q->next = q->previous = nullptr;
     q->owner = nullptr;
@@ -230,8 +236,8 @@ bool CIPSpanningLine::and_(CIPSpanningLine* a, CIPSpanningLine* b) {
     for (CIPLine* r = a->first; r; r = r->next) {
         for (CIPLine* s = b->first; s; s = s->next) {
             if (r->overlaps(s)) {
-                runs.push_back({r->start.y, std::max(r->start.x, s->start.x),
-                                std::min(r->end.x, s->end.x)});
+                runs.push_back(
+                    {r->start.y, std::max(r->start.x, s->start.x), std::min(r->end.x, s->end.x)});
             } else if (r->lineIsGreaterThan()) {
                 break;
             }
@@ -283,8 +289,10 @@ bool CIPSpanningLine::andNot(int v) {
     if (v != s && v != e) {
         CIPPoint a(seg->start.x, seg->start.y);
         CIPPoint b(seg->end.x, seg->end.y);
-        if (isVerticalSegment(seg)) b.y = v - 1;
-        else b.x = v - 1;
+        if (isVerticalSegment(seg))
+            b.y = v - 1;
+        else
+            b.x = v - 1;
         seg->prependLine(seg->getLine(a, b));
         setAxisExtent(seg, v + 1, e);
     } else if (s == e) {
@@ -334,8 +342,7 @@ bool CIPSpanningLine::maskAbove(CIProcessing* p, CIPSpanningLine* src, int thres
 int CIPSpanningLine::percentThreshold(CIProcessing* p, CIPSpanningLine* src, float percent) {
     const int lo = static_cast<int>(src->minLine(p));
     const int hi = static_cast<int>(src->maxLine(p));
-    return cipMath().round(static_cast<float>(lo) +
-                           static_cast<float>(hi - lo) * percent / 100.0f);
+    return cipMath().round(static_cast<float>(lo) + static_cast<float>(hi - lo) * percent / 100.0f);
 }
 
 bool CIPSpanningLine::maskBelow(CIProcessing* p, CIPSpanningLine* src, float percent) {
@@ -363,7 +370,9 @@ bool CIPSpanningLine::sumData(CIProcessing* p, double& sumOut, float& n) {
     return sumChainData(first, p, sumOut, n);
 }
 
-bool CIPSpanningLine::averageData(CIProcessing* p, float& avg) { return averageOfSum(*this, p, avg); }
+bool CIPSpanningLine::averageData(CIProcessing* p, float& avg) {
+    return averageOfSum(*this, p, avg);
+}
 
 float CIPSpanningLine::minLine(CIProcessing* p) {
     if (!first) return 0.0f;

@@ -104,15 +104,18 @@ std::string InstrumentDirForArgs(int argc, char** argv) {
     return std::string(home && *home ? home : ".") + "/.local/share/quill";
 }
 
-bool ApplyServerCommand(ServerCommand command, const std::string& instrumentDir, const std::string& modulePath) {
+bool ApplyServerCommand(ServerCommand command, const std::string& instrumentDir,
+                        const std::string& modulePath) {
     if (command == ServerCommand::None) return true;
     platform::Registry reg(platform::RegistryFilePath(instrumentDir));
     if (!reg.Load()) {
         std::fprintf(stderr, "Quill: cannot read the registry %s\n", reg.FilePath().c_str());
         return false;
     }
-    if (command == ServerCommand::RegServer) RegisterServer(reg, modulePath);
-    else UnregisterServer(reg);
+    if (command == ServerCommand::RegServer)
+        RegisterServer(reg, modulePath);
+    else
+        UnregisterServer(reg);
     if (!reg.Save()) {
         std::fprintf(stderr, "Quill: cannot write the registry %s\n", reg.FilePath().c_str());
         return false;

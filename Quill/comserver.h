@@ -32,4 +32,5 @@ std::string InstrumentDirForArgs(int argc, char** argv);
 
 // Applies `command` to the registry in the instrument directory; false when the registry could
 // not be read or written (told on standard error).
-bool ApplyServerCommand(ServerCommand command, const std::string& instrumentDir, const std::string& modulePath);
+bool ApplyServerCommand(ServerCommand command, const std::string& instrumentDir,
+                        const std::string& modulePath);

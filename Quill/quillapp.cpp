@@ -47,12 +47,13 @@ void Trace(const char* format, ...) {
 
 std::uint32_t SteadyTicks() {
     using namespace std::chrono;
-    return static_cast<std::uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+    return static_cast<std::uint32_t>(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
 void ShowWarningBox(const char* caption, const std::string& text) {
-    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(caption), QString::fromLatin1(text.c_str()),
-                    QMessageBox::Ok);
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(caption),
+                    QString::fromLatin1(text.c_str()), QMessageBox::Ok);
     box.exec();
 }
 
@@ -61,13 +62,14 @@ void ShowWarningBox(const char* caption, const std::string& text) {
 class LoopHooks : public QObject {
 public:
     explicit LoopHooks(CQuillApp& app)
-        : app_(app), queued_(platform::CallQueueFd(platform::CurrentThread()), QSocketNotifier::Read) {
+        : app_(app),
+          queued_(platform::CallQueueFd(platform::CurrentThread()), QSocketNotifier::Read) {
         qApp->installEventFilter(this);
         if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
-                app_.OnIdle(idleCount_++);
-            });
-            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this, [this] { idleCount_ = 0; });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this,
+                             [this] { app_.OnIdle(idleCount_++); });
+            QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, this,
+                             [this] { idleCount_ = 0; });
         }
         QObject::connect(&queued_, &QSocketNotifier::activated, this,
                          [] { platform::RunQueuedCallsOnWake(); });
@@ -94,8 +96,10 @@ MemoryStatus ReadMemoryStatus() {
     MemoryStatus status{0, 0};
     struct sysinfo info {};
     if (sysinfo(&info) == 0) {
-        status.totalMb = static_cast<int>((static_cast<std::uint64_t>(info.totalram) * info.mem_unit) >> 20);
-        status.availableMb = static_cast<int>((static_cast<std::uint64_t>(info.freeram) * info.mem_unit) >> 20);
+        status.totalMb =
+            static_cast<int>((static_cast<std::uint64_t>(info.totalram) * info.mem_unit) >> 20);
+        status.availableMb =
+            static_cast<int>((static_cast<std::uint64_t>(info.freeram) * info.mem_unit) >> 20);
     }
     // What can be had without swapping is the better answer where the kernel gives it.
     std::ifstream meminfo("/proc/meminfo");
@@ -131,7 +135,8 @@ std::string LowMemoryText(int availableMb, int totalMb) {
     return t.str();
 }
 
-CQuillApp::CQuillApp() : tick_(&SteadyTicks), memory_(&ReadMemoryStatus), warningBox_(&ShowWarningBox) {
+CQuillApp::CQuillApp()
+    : tick_(&SteadyTicks), memory_(&ReadMemoryStatus), warningBox_(&ShowWarningBox) {
     Trace("CQuillApp::CQuillApp() called\n");
     m_hMFCThread = platform::CurrentThread();
     if (!m_hMFCThread) {
@@ -163,7 +168,8 @@ bool CQuillApp::StartComServer(int argc, char** argv) {
     m_bATLInited = true;
     const ServerCommand command = ScanServerCommand(argc, argv);
     if (command != ServerCommand::None) {
-        const bool done = ApplyServerCommand(command, InstrumentDirForArgs(argc, argv), ProgramPathText());
+        const bool done =
+            ApplyServerCommand(command, InstrumentDirForArgs(argc, argv), ProgramPathText());
         exitCode_ = done ? 0 : 1;
         m_bATLInited = false;
         return false;
@@ -201,8 +207,10 @@ bool CQuillApp::InitInstance(int argc, char** argv) {
 
     templates_ = {
         {129, "\nQuill\nQuill\n\n\nQuill.Document\nQuill Document", "CQuillDoc", "CQuillView"},
-        {131, "\nCorvane\nRealTime\n\n\nQuill.Document\nQuill Document", "CRealTimeDoc", "CQuillViewManual"},
-        {133, "\nCorvane\nRecipe\n\n\nQuill.Document\nQuill Document", "CRecipeDoc", "CQuillViewRecipes"},
+        {131, "\nCorvane\nRealTime\n\n\nQuill.Document\nQuill Document", "CRealTimeDoc",
+         "CQuillViewManual"},
+        {133, "\nCorvane\nRecipe\n\n\nQuill.Document\nQuill Document", "CRecipeDoc",
+         "CQuillViewRecipes"},
     };
 
     // Started to serve other processes only: the core is never started.
@@ -234,9 +242,10 @@ void CQuillApp::CheckMemory() {
     Debug("Memory total: %d\n", status.totalMb);
     Debug("Memory available: %d\n", status.availableMb);
     if (status.availableMb < kRecommendedMemoryMb) {
-        Debug("Warning: The memory available after loading Corvane: %d MB is less than the recommended amount: %d "
-              "MB.\n",
-              status.availableMb, kRecommendedMemoryMb);
+        Debug(
+            "Warning: The memory available after loading Corvane: %d MB is less than the recommended amount: %d "
+            "MB.\n",
+            status.availableMb, kRecommendedMemoryMb);
         warningBox_("Corvane Warning", LowMemoryText(status.availableMb, status.totalMb));
     }
 }
@@ -269,7 +278,8 @@ void CQuillApp::ConnectCore() {
             QMetaObject::invokeMethod(
                 qApp,
                 [op] {
-                    if (CQuillApp* app = TheQuillApp(); app && app->MainFrame()) op(*app->MainFrame());
+                    if (CQuillApp* app = TheQuillApp(); app && app->MainFrame())
+                        op(*app->MainFrame());
                 },
                 Qt::QueuedConnection);
         };
@@ -310,7 +320,8 @@ int CQuillApp::ExitInstance() {
         // The core's shutdown closes the toolkit's windows through this thread: keep serving it.
         while (!done.wait_for(10)) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         // Let the core thread finish ending before the process tears its statics down.
-        for (int waited = 0; !CoreThreadEnded() && waited < kCoreEndLimitMs; waited += 5) platform::SleepMs(5);
+        for (int waited = 0; !CoreThreadEnded() && waited < kCoreEndLimitMs; waited += 5)
+            platform::SleepMs(5);
     }
     Trace("CQuillApp::ExitInstance() exit\n");
     return exitCode_;

@@ -100,10 +100,11 @@ int RunShell(int argc, char** argv) {
     QSocketNotifier closeNotifier(closeFds[0], QSocketNotifier::Read);
     QObject::connect(&closeNotifier, &QSocketNotifier::activated, [&app] {
         char buffer[16];
-        while (read(closeFds[0], buffer, sizeof buffer) > 0) {
-        }
-        if (CMainFrame* frame = app.MainFrame()) frame->close();
-        else QCoreApplication::quit();
+        while (read(closeFds[0], buffer, sizeof buffer) > 0) {}
+        if (CMainFrame* frame = app.MainFrame())
+            frame->close();
+        else
+            QCoreApplication::quit();
     });
     std::thread(&ReadStandardInput).detach();
 

@@ -38,5 +38,6 @@ void CSplashWnd::paintEvent(QPaintEvent*) {
     f.setPointSize(10);
     f.setBold(false);
     p.setFont(f);
-    p.drawText(rect().adjusted(0, 0, 0, -20), Qt::AlignHCenter | Qt::AlignBottom, QStringLiteral("Quill Version 1.0"));
+    p.drawText(rect().adjusted(0, 0, 0, -20), Qt::AlignHCenter | Qt::AlignBottom,
+               QStringLiteral("Quill Version 1.0"));
 }

@@ -70,7 +70,8 @@ void AbortManager::Register(fiber* f) {
     if (!f) return;
     AbortableFiber* p = Find(f);
     if (!p) {
-        p = new (HeapNew(sizeof(AbortableFiber), processman.ProcessHeap())) AbortableFiber{list_, f, 0};
+        p = new (HeapNew(sizeof(AbortableFiber), processman.ProcessHeap()))
+            AbortableFiber{list_, f, 0};
         list_ = p;
         f->setAbortable(true);
     }
@@ -109,7 +110,8 @@ bool AbortManager::Available(int type) {
         if (!p->proc) {
             Debug("Error in AbortManager::Available(int a) !p->proc. p: %x\n", Low32(p));
         } else if (!p->proc->isAbortable()) {
-            Debug("Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: %x\n", Low32(p));
+            Debug("Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: %x\n",
+                  Low32(p));
         }
     }
     return true;
@@ -118,7 +120,8 @@ bool AbortManager::Available(int type) {
 void AbortManager::StartPause() {
     fiber* creator = ProcessManager::Current();
     action_detail::Packed<fiber*> args(creator);
-    fiber* pause = new (processman.ProcessHeap()) fiber(this, FnRef(&AbortManager::PauseSup), args.bytes, args.size);
+    fiber* pause = new (processman.ProcessHeap())
+        fiber(this, FnRef(&AbortManager::PauseSup), args.bytes, args.size);
     SwitchFiber(pause);
     // The pause step resumed the creator as its last act; this cancels that out.
     creator->suspend();
@@ -129,10 +132,13 @@ void AbortManager::PauseSup(fiber* creator) {
         if (!p->proc) {
             Debug("Error in AbortManager::PauseSup(fiber* creator) !p->proc. p: %x\n", Low32(p));
         } else if (!p->proc->isAbortable()) {
-            Debug("Error in AbortManager::PauseSup(fiber* creator) !p->proc->is_abortable(). p: %x\n", Low32(p));
+            Debug(
+                "Error in AbortManager::PauseSup(fiber* creator) !p->proc->is_abortable(). p: %x\n",
+                Low32(p));
         } else if (p->proc != creator) {
             // An abortable creator stays in the ring: it goes on to execute the abort.
-            paused_ = new (HeapNew(sizeof(Paused), processman.ProcessHeap())) Paused{paused_, p->proc};
+            paused_ =
+                new (HeapNew(sizeof(Paused), processman.ProcessHeap())) Paused{paused_, p->proc};
             p->proc->suspend();
         }
     }
@@ -181,7 +187,8 @@ bool AbortManager::Execute(int type) {
         if (!p->proc) {
             Debug("Error in AbortManager::Execute(int a) !p->proc. p: %x\n", Low32(p));
         } else if (!p->proc->isAbortable()) {
-            Debug("Error in AbortManager::Execute(int a) !p->proc->is_abortable(). p: %x\n", Low32(p));
+            Debug("Error in AbortManager::Execute(int a) !p->proc->is_abortable(). p: %x\n",
+                  Low32(p));
         } else {
             p->proc->queue(&ThrowAbortQueued, static_cast<std::uintptr_t>(type));
             // Only a suspension of the pause step is undone; a fiber that was never paused

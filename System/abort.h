@@ -14,7 +14,11 @@ class fiber;
 
 // Abort types.
 enum AbortType : std::int32_t {
-    abortNone = 0, abortRestart = 1, abortRecover = 2, abortSoft = 3, abortHard = 4,
+    abortNone = 0,
+    abortRestart = 1,
+    abortRecover = 2,
+    abortSoft = 3,
+    abortHard = 4,
 };
 
 // The exceptions thrown into aborted fibers (by value). Catch ExAbortStop for both stops, or

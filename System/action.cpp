@@ -53,18 +53,30 @@ FnAction::FnAction(FnRef fn, int mode, ActionThread target)
 }
 
 FnAction::FnAction(void* object, FnRef fn, ActionArgs args)
-    : object_(Adjusted(object, fn)), fn_(fn), tag_(args.tag), resultCode_(args.resultCode), mode_(0) {
+    : object_(Adjusted(object, fn)),
+      fn_(fn),
+      tag_(args.tag),
+      resultCode_(args.resultCode),
+      mode_(0) {
     ResolveMode();
 }
 
 FnAction::FnAction(void* object, FnRef fn, int mode, ActionArgs args)
-    : object_(Adjusted(object, fn)), fn_(fn), tag_(args.tag), resultCode_(args.resultCode), mode_(mode) {
+    : object_(Adjusted(object, fn)),
+      fn_(fn),
+      tag_(args.tag),
+      resultCode_(args.resultCode),
+      mode_(mode) {
     ResolveMode();
 }
 
 FnAction::FnAction(void* object, FnRef fn, int mode, ActionThread target)
-    : object_(Adjusted(object, fn)), fn_(fn), target_(std::move(target)), tag_(kActionTagNone),
-      resultCode_(acNone), mode_(mode) {
+    : object_(Adjusted(object, fn)),
+      fn_(fn),
+      target_(std::move(target)),
+      tag_(kActionTagNone),
+      resultCode_(acNone),
+      mode_(mode) {
     ResolveMode();
 }
 
@@ -108,7 +120,8 @@ void FnAction::Dispatch(const std::byte* args, std::size_t n, ActionValue& resul
             packet->args = static_cast<std::byte*>(block) + sizeof(Packet);
             std::memcpy(packet->args, args, n);
         }
-        if (!platform::QueueApc(target_, &ActionApcRoutine, reinterpret_cast<std::uintptr_t>(packet))) {
+        if (!platform::QueueApc(target_, &ActionApcRoutine,
+                                reinterpret_cast<std::uintptr_t>(packet))) {
             HeapFree(block);
             ActionError();
         }
@@ -132,9 +145,12 @@ ArgFnAction::ArgFnAction(void* object, FnRef fn, ActionArgs args)
 ArgFnAction::ArgFnAction(void* object, FnRef fn, int mode, ActionArgs args)
     : FnAction(object, fn, mode, args), argBytes_(static_cast<std::size_t>(args.byteCount)) {}
 ArgFnAction::ArgFnAction(void* object, FnRef fn, int mode, ActionThread target, ActionArgs args)
-    : FnAction(object, fn, mode, std::move(target)), argBytes_(static_cast<std::size_t>(args.byteCount)) {}
+    : FnAction(object, fn, mode, std::move(target)),
+      argBytes_(static_cast<std::size_t>(args.byteCount)) {}
 
-void ArgFnAction::Do(const std::byte* args, ActionValue& result) { Dispatch(args, argBytes_, result); }
+void ArgFnAction::Do(const std::byte* args, ActionValue& result) {
+    Dispatch(args, argBytes_, result);
+}
 
 void ArgFnAction::Invoke(std::intptr_t word, ActionValue& result) {
     std::byte block[8];
@@ -147,7 +163,8 @@ namespace {
 ActionArgs OneAddress(std::int32_t resultCode) { return ActionArgs::List(resultCode, acPointer); }
 }  // namespace
 
-OneArgFnAction::OneArgFnAction(FnRef fn, std::int32_t resultCode) : ArgFnAction(fn, OneAddress(resultCode)) {}
+OneArgFnAction::OneArgFnAction(FnRef fn, std::int32_t resultCode)
+    : ArgFnAction(fn, OneAddress(resultCode)) {}
 OneArgFnAction::OneArgFnAction(FnRef fn, int mode, std::int32_t resultCode)
     : ArgFnAction(fn, mode, OneAddress(resultCode)) {}
 OneArgFnAction::OneArgFnAction(void* object, FnRef fn, std::int32_t resultCode)
@@ -156,7 +173,8 @@ OneArgFnAction::OneArgFnAction(void* object, FnRef fn, int mode, std::int32_t re
     : ArgFnAction(object, fn, mode, OneAddress(resultCode)) {}
 
 FakeMembArgFnAction::FakeMembArgFnAction(FnRef fn, ActionArgs args) : ArgFnAction(fn, args) {}
-FakeMembArgFnAction::FakeMembArgFnAction(FnRef fn, int mode, ActionArgs args) : ArgFnAction(fn, mode, args) {}
+FakeMembArgFnAction::FakeMembArgFnAction(FnRef fn, int mode, ActionArgs args)
+    : ArgFnAction(fn, mode, args) {}
 
 void FakeMembArgFnAction::Do(const std::byte* args, ActionValue& result) {
     void* object;
@@ -165,10 +183,11 @@ void FakeMembArgFnAction::Do(const std::byte* args, ActionValue& result) {
     Dispatch(args + sizeof object, argBytes_, result);
 }
 
-BoundArgFnAction::BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args, std::uint32_t word1)
+BoundArgFnAction::BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args,
+                                   std::uint32_t word1)
     : ArgFnAction(object, fn, mode, args), words_{word1, 0} {}
-BoundArgFnAction::BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args, std::uint32_t word1,
-                                   std::uint32_t word2)
+BoundArgFnAction::BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args,
+                                   std::uint32_t word1, std::uint32_t word2)
     : ArgFnAction(object, fn, mode, args), words_{word1, word2} {}
 
 void BoundArgFnAction::Do(const std::byte*, ActionValue& result) {
@@ -202,8 +221,8 @@ void LogicalPairAction::Do(const std::byte* args, ActionValue& result) {
 // ---------------------------------------------------------------------------------------------
 // Library functions
 
-Win32CFunction::Win32CFunction(const char* library, const char* entry, int mode, std::int32_t resultCode,
-                               std::size_t argBytes, std::int32_t tag)
+Win32CFunction::Win32CFunction(const char* library, const char* entry, int mode,
+                               std::int32_t resultCode, std::size_t argBytes, std::int32_t tag)
     : ArgFnAction(FnRef(), mode, ActionArgs{resultCode, static_cast<std::int32_t>(argBytes), tag}) {
     if (!library) library = "";
     if (!entry) entry = "";
@@ -227,7 +246,8 @@ bool Win32CFunction::IsLoaded() const { return library_ && entry_; }
 
 Win32CFunction* NewWin32CFunction(heap* h, const char* library, const char* entry, int mode,
                                   std::int32_t resultCode, std::size_t argBytes, std::int32_t tag) {
-    auto* f = new (h ? h : heap::Default()) Win32CFunction(library, entry, mode, resultCode, argBytes, tag);
+    auto* f = new (h ? h : heap::Default())
+        Win32CFunction(library, entry, mode, resultCode, argBytes, tag);
     if (f->IsLoaded()) return f;
     delete f;
     return nullptr;

@@ -18,7 +18,7 @@
 namespace platform {
 class ThreadState;
 class DynamicLibrary;
-}
+}  // namespace platform
 
 class Action : public HeapAllocated {
 public:
@@ -110,7 +110,8 @@ public:
 class BoundArgFnAction : public ArgFnAction {
 public:
     BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args, std::uint32_t word1);
-    BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args, std::uint32_t word1, std::uint32_t word2);
+    BoundArgFnAction(void* object, FnRef fn, int mode, ActionArgs args, std::uint32_t word1,
+                     std::uint32_t word2);
     void Do(const std::byte* args, ActionValue& result) override;
 
 private:
@@ -160,7 +161,8 @@ public:
     bool IsLoaded() const;
     void* EntryAddress() const { return entry_; }
     // Gives the entry its signature; the argument only carries the type (null is fine).
-    template <class R, class... A> void SetTarget(R (*)(A...)) {
+    template <class R, class... A>
+    void SetTarget(R (*)(A...)) {
         if (entry_) fn_ = FnRef(reinterpret_cast<R (*)(A...)>(entry_));
     }
 
@@ -185,7 +187,8 @@ Win32CFunction* NewWin32CFunctionOf(heap* h, const char* library, const char* en
 
 // Runs an Action with arguments laid out by the slot rules and returns its result. Arguments
 // are taken by value, so arrays (string literals) pass as addresses.
-template <class... A> ActionValue ActionCall(Action* action, A... args) {
+template <class... A>
+ActionValue ActionCall(Action* action, A... args) {
     ActionValue local;
     action_detail::Packed<A...> block(args...);
     action->Do(block.bytes, local);

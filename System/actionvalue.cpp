@@ -205,7 +205,8 @@ void ActionValue::SetBytes(const void* address) {
 void ActionValue::SetFrom(std::intptr_t source, std::int32_t kind) {
     const void* address = reinterpret_cast<const void*>(source);
     if (kind == kActionTagNone || code_ == acDouble || code_ > 0) {
-        if (const std::size_t n = Size(); n && address != storage_) std::memcpy(storage_, address, n);
+        if (const std::size_t n = Size(); n && address != storage_)
+            std::memcpy(storage_, address, n);
     } else if (code_ != acNone) {
         const std::int64_t w = source;
         std::memcpy(inline_, &w, sizeof w);
@@ -214,8 +215,8 @@ void ActionValue::SetFrom(std::intptr_t source, std::int32_t kind) {
 
 // ---------------------------------------------------------------------------------------------
 
-void CallWithArgs(void* preObject, void (*preCall)(void*), void* object, const FnRef& fn, const void* block,
-                  std::size_t n, void* storage, std::size_t size) {
+void CallWithArgs(void* preObject, void (*preCall)(void*), void* object, const FnRef& fn,
+                  const void* block, std::size_t n, void* storage, std::size_t size) {
     if (fn.IsNull()) return;
     const FnRef target = fn;  // the pre-call routine may free the block that holds fn
     // The copy lives in this frame (on the callee's fiber for fiber start-up), so the caller's

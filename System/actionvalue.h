@@ -18,8 +18,16 @@
 
 // Type codes.
 enum ActionCode : std::int32_t {
-    acNone = -999, acChar = -998, acUChar = -997, acShort = -996, acInt = -995, acLong = -994,
-    acDouble = -993, acInt3 = -992, acPointer = -991, acPointer2 = -990,
+    acNone = -999,
+    acChar = -998,
+    acUChar = -997,
+    acShort = -996,
+    acInt = -995,
+    acLong = -994,
+    acDouble = -993,
+    acInt3 = -992,
+    acPointer = -991,
+    acPointer2 = -990,
 };
 constexpr std::int32_t kActionTagList = -1998;
 constexpr std::int32_t kActionTagNone = -2000;
@@ -33,22 +41,31 @@ std::size_t ActionCodeStorageSize(std::int32_t code);
 
 namespace action_detail {
 
-template <class T> using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
+template <class T>
+using Bare = std::remove_cv_t<std::remove_reference_t<T>>;
 
-template <class T> constexpr std::size_t SlotSize() {
+template <class T>
+constexpr std::size_t SlotSize() {
     using U = Bare<T>;
-    if constexpr (std::is_floating_point_v<U>) return 8;
-    else if constexpr (std::is_pointer_v<U> || std::is_null_pointer_v<U>) return sizeof(void*);
-    else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>) return sizeof(U) <= 4 ? 4 : 8;
+    if constexpr (std::is_floating_point_v<U>)
+        return 8;
+    else if constexpr (std::is_pointer_v<U> || std::is_null_pointer_v<U>)
+        return sizeof(void*);
+    else if constexpr (std::is_integral_v<U> || std::is_enum_v<U>)
+        return sizeof(U) <= 4 ? 4 : 8;
     else {
         static_assert(std::is_trivially_copyable_v<U>, "records pass by value as bytes");
         return (sizeof(U) + 3) & ~std::size_t(3);
     }
 }
 
-template <class... A> constexpr std::size_t BlockSize() { return (std::size_t{0} + ... + SlotSize<A>()); }
+template <class... A>
+constexpr std::size_t BlockSize() {
+    return (std::size_t{0} + ... + SlotSize<A>());
+}
 
-template <class T> void Put(std::byte*& p, const T& v) {
+template <class T>
+void Put(std::byte*& p, const T& v) {
     using U = Bare<T>;
     if constexpr (std::is_floating_point_v<U>) {
         double d = static_cast<double>(v);
@@ -72,7 +89,8 @@ template <class T> void Put(std::byte*& p, const T& v) {
     p += SlotSize<U>();
 }
 
-template <class T> Bare<T> Get(const std::byte*& p) {
+template <class T>
+Bare<T> Get(const std::byte*& p) {
     using U = Bare<T>;
     U out{};
     if constexpr (std::is_floating_point_v<U>) {
@@ -99,7 +117,8 @@ template <class T> Bare<T> Get(const std::byte*& p) {
 }
 
 // Packs arguments into a block by the slot rules.
-template <class... A> struct Packed {
+template <class... A>
+struct Packed {
     alignas(16) std::byte bytes[BlockSize<A...>() == 0 ? 1 : BlockSize<A...>()];
     static constexpr std::size_t size = BlockSize<A...>();
     explicit Packed(const A&... a) {
@@ -111,16 +130,24 @@ template <class... A> struct Packed {
 // Stores a callee's result into result storage of `size` bytes: floating results as float
 // (size 4) or double (size 8); integer and address results in the first 32-bit word (sizes 4 to
 // 8), with the high half of a 64-bit value in the second word when size is 8; records copied.
-template <class R> void StoreResult(const R& r, void* storage, std::size_t size) {
+template <class R>
+void StoreResult(const R& r, void* storage, std::size_t size) {
     if (!storage || size == 0) return;
     using U = Bare<R>;
     if constexpr (std::is_floating_point_v<U>) {
-        if (size == 4) { float f = static_cast<float>(r); std::memcpy(storage, &f, 4); }
-        else if (size == 8) { double d = static_cast<double>(r); std::memcpy(storage, &d, 8); }
+        if (size == 4) {
+            float f = static_cast<float>(r);
+            std::memcpy(storage, &f, 4);
+        } else if (size == 8) {
+            double d = static_cast<double>(r);
+            std::memcpy(storage, &d, 8);
+        }
     } else if constexpr (std::is_pointer_v<U> || std::is_integral_v<U> || std::is_enum_v<U>) {
         std::int64_t v;
-        if constexpr (std::is_pointer_v<U>) v = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(r));
-        else v = static_cast<std::int64_t>(r);
+        if constexpr (std::is_pointer_v<U>)
+            v = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(r));
+        else
+            v = static_cast<std::int64_t>(r);
         if (size >= 4 && size <= 8) {
             std::uint32_t lo = static_cast<std::uint32_t>(v);
             std::memcpy(storage, &lo, 4);
@@ -149,21 +176,27 @@ public:
     FnRef() = default;
     FnRef(std::nullptr_t) {}
 
-    template <class R, class... A> FnRef(R (*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment),
-        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
+    template <class R, class... A>
+    FnRef(R (*f)(A...), std::int32_t adjustment = 0)
+        : adjustment_(adjustment),
+          argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         std::memcpy(target_, &f, sizeof f);
         invoke_ = &InvokePlain<R, A...>;
     }
-    template <class C, class R, class... A> FnRef(R (C::*f)(A...), std::int32_t adjustment = 0) : adjustment_(adjustment),
-        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
+    template <class C, class R, class... A>
+    FnRef(R (C::*f)(A...), std::int32_t adjustment = 0)
+        : adjustment_(adjustment),
+          argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         static_assert(sizeof f <= sizeof target_);
         std::memcpy(target_, &f, sizeof f);
         invoke_ = &InvokeMember<C, R (C::*)(A...), R, A...>;
     }
-    template <class C, class R, class... A> FnRef(R (C::*f)(A...) const, std::int32_t adjustment = 0) : adjustment_(adjustment),
-        argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
+    template <class C, class R, class... A>
+    FnRef(R (C::*f)(A...) const, std::int32_t adjustment = 0)
+        : adjustment_(adjustment),
+          argBytes_(static_cast<std::uint32_t>(action_detail::BlockSize<A...>())) {
         if (!f) return;
         static_assert(sizeof f <= sizeof target_);
         std::memcpy(target_, &f, sizeof f);
@@ -171,8 +204,9 @@ public:
     }
     // A lambda without captures, as its function.
     template <class F>
-        requires(std::is_empty_v<F> && std::is_class_v<F> && requires(F f) { +f; })
-    FnRef(F f, std::int32_t adjustment = 0) : FnRef(+f, adjustment) {}
+    requires(std::is_empty_v<F>&& std::is_class_v<F>&& requires(F f) { +f; })
+        FnRef(F f, std::int32_t adjustment = 0)
+        : FnRef(+f, adjustment) {}
 
     bool IsNull() const { return invoke_ == nullptr; }
     explicit operator bool() const { return invoke_ != nullptr; }
@@ -192,28 +226,35 @@ public:
 
     // Calls the target on `args`, which must hold at least ArgBytes() bytes (CallWithArgs
     // guarantees it).
-    void Invoke(void* object, const std::byte* args, std::size_t n, void* storage, std::size_t size) const {
+    void Invoke(void* object, const std::byte* args, std::size_t n, void* storage,
+                std::size_t size) const {
         if (invoke_) invoke_(*this, object, args, n, storage, size);
     }
 
 private:
     template <class R, class... A>
-    static void InvokePlain(const FnRef& self, void*, const std::byte* args, std::size_t, void* storage, std::size_t size) {
+    static void InvokePlain(const FnRef& self, void*, const std::byte* args, std::size_t,
+                            void* storage, std::size_t size) {
         R (*f)(A...);
         std::memcpy(&f, self.target_, sizeof f);
-        Call<R>(storage, size, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); }, args,
-                static_cast<std::tuple<A...>*>(nullptr));
+        Call<R>(
+            storage, size, [&](auto&&... a) -> R { return f(std::forward<decltype(a)>(a)...); },
+            args, static_cast<std::tuple<A...>*>(nullptr));
     }
     template <class C, class M, class R, class... A>
-    static void InvokeMember(const FnRef& self, void* object, const std::byte* args, std::size_t, void* storage, std::size_t size) {
+    static void InvokeMember(const FnRef& self, void* object, const std::byte* args, std::size_t,
+                             void* storage, std::size_t size) {
         M f;
         std::memcpy(&f, self.target_, sizeof f);
         C* obj = static_cast<C*>(object);
-        Call<R>(storage, size, [&](auto&&... a) -> R { return (obj->*f)(std::forward<decltype(a)>(a)...); }, args,
-                static_cast<std::tuple<A...>*>(nullptr));
+        Call<R>(
+            storage, size,
+            [&](auto&&... a) -> R { return (obj->*f)(std::forward<decltype(a)>(a)...); }, args,
+            static_cast<std::tuple<A...>*>(nullptr));
     }
     template <class R, class F, class... A>
-    static void Call(void* storage, std::size_t size, F&& f, const std::byte* args, std::tuple<A...>*) {
+    static void Call(void* storage, std::size_t size, F&& f, const std::byte* args,
+                     std::tuple<A...>*) {
         [[maybe_unused]] const std::byte* p = args;
         // Braced initialisation keeps the unpacking in parameter order.
         std::tuple<action_detail::Bare<A>...> values{action_detail::Get<A>(p)...};
@@ -238,12 +279,15 @@ struct ActionArgs {
     std::int32_t tag = kActionTagNone;
 
     // Result code, then argument codes up to the first code below -999.
-    template <class... Codes> static ActionArgs List(std::int32_t result, Codes... codes) {
+    template <class... Codes>
+    static ActionArgs List(std::int32_t result, Codes... codes) {
         const std::int32_t list[] = {static_cast<std::int32_t>(codes)..., -1999};
         return Build(result, list);
     }
     static ActionArgs Tag(std::int32_t tag) { return ActionArgs{acNone, 0, tag}; }
-    static ActionArgs ResultTag(std::int32_t result, std::int32_t tag) { return ActionArgs{result, 0, tag}; }
+    static ActionArgs ResultTag(std::int32_t result, std::int32_t tag) {
+        return ActionArgs{result, 0, tag};
+    }
     // Fatal ("action error") for an invalid code in the list.
     static ActionArgs Build(std::int32_t result, const std::int32_t* codes);
 };
@@ -293,5 +337,5 @@ private:
 
 // Calls `fn` with a copy of the n argument bytes; `preCall` (when given) runs with `preObject`
 // after the copy and before the call. Nothing happens for a null target.
-void CallWithArgs(void* preObject, void (*preCall)(void*), void* object, const FnRef& fn, const void* block,
-                  std::size_t n, void* storage, std::size_t size);
+void CallWithArgs(void* preObject, void (*preCall)(void*), void* object, const FnRef& fn,
+                  const void* block, std::size_t n, void* storage, std::size_t size);

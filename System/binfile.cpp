@@ -49,7 +49,8 @@ bool IsLocalBinFile(const std::string& name) {
 
 // Stored paths ("c:\dir\name") go through the drive table; anything else is a host path.
 std::string HostPathFor(const std::string& path) {
-    if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0])) return HostPathOf(path.c_str());
+    if (path.size() >= 2 && path[1] == ':' && IsDriveLetter(path[0]))
+        return HostPathOf(path.c_str());
     return path;
 }
 
@@ -156,7 +157,8 @@ void BinFile::Load() {
         dir = dir.empty() ? platform::ProgramDirectory() : dir + "/";
         const std::string path = dir + name;
         image_ = ReadWholeFile(path);
-        if (image_ != nullptr) Debug("Local bin file %s read from %s\n", name.c_str(), path.c_str());
+        if (image_ != nullptr)
+            Debug("Local bin file %s read from %s\n", name.c_str(), path.c_str());
         return;
     }
     const BuiltinFile* builtin = FindBuiltinFile(name.c_str());

@@ -18,9 +18,9 @@ public:
     BitSet(const char* const* names, int first) { Init(names, first); }
 
     void Init(const char* const* names, int first);
-    void InitPlacementFlags();    // "Hide" 100, "Min" 101, "Max" 102
-    void InitItemAttributes();    // "Hide" 200
-    void InitProfileAttributes(); // "ReadOnly" 300, "Hidden" 301
+    void InitPlacementFlags();     // "Hide" 100, "Min" 101, "Max" 102
+    void InitItemAttributes();     // "Hide" 200
+    void InitProfileAttributes();  // "ReadOnly" 300, "Hidden" 301
 
     void ClearAll() { bits_ = {}; }
     // Numbers outside the list are ignored (Set) or read as clear (Test).
@@ -61,6 +61,6 @@ private:
 // The later name for the same thing in the window toolkit.
 using NamedFlags = BitSet;
 
-extern const char* const placementFlagNames[];    // first number 100
-extern const char* const itemAttributeNames[];    // first number 200
-extern const char* const profileAttributeNames[]; // first number 300
+extern const char* const placementFlagNames[];     // first number 100
+extern const char* const itemAttributeNames[];     // first number 200
+extern const char* const profileAttributeNames[];  // first number 300

@@ -106,16 +106,14 @@ private:
             recordTextBytes_ -= records_.front().text.size();
             records_.pop_front();
         }
-        if (echo_ && text != nullptr &&
-            (record.w[0] == Deb_Dump || record.w[0] == Deb_FatalDump)) {
-            std::fprintf(stderr, "%s: %.*s\n",
-                         record.w[0] == Deb_FatalDump ? "Fatal dump" : "Dump",
+        if (echo_ && text != nullptr && (record.w[0] == Deb_Dump || record.w[0] == Deb_FatalDump)) {
+            std::fprintf(stderr, "%s: %.*s\n", record.w[0] == Deb_FatalDump ? "Fatal dump" : "Dump",
                          static_cast<int>(length), text);
         }
     }
 
-    std::mutex linkMutex_;   // one record exchange at a time
-    std::mutex dataMutex_;   // what is kept
+    std::mutex linkMutex_;  // one record exchange at a time
+    std::mutex dataMutex_;  // what is kept
     std::deque<DebugSink::Sent> records_;
     std::size_t recordTextBytes_ = 0;
     std::string console_;
@@ -154,10 +152,10 @@ struct Link {
     int command = -1;  // write ends ...
     int console = -1;
     int log = -1;
-    int reply = -1;    // ... and the read end
+    int reply = -1;  // ... and the read end
     std::atomic<pid_t> server{-1};
-    std::string program;          // the path the server was started for
-    bool replaced = false;        // a lost server is started again once only
+    std::string program;                  // the path the server was started for
+    bool replaced = false;                // a lost server is started again once only
     std::atomic<unsigned> generation{0};  // counts the servers lost
     std::array<std::optional<KeptRecord>, kKeptSlots> kept;
 };
@@ -487,7 +485,7 @@ void StartDebugServerFrom(const std::string& programPath) {
 void StartDebugServer() {
     const char* path = ProgramPathText();
     StartDebugServerFrom(path != nullptr && *path != '\0' ? std::string(path)
-                                                           : platform::ProgramPath());
+                                                          : platform::ProgramPath());
     // Its failure is written to the debug log; the program goes on without the named pipe.
     StartDebugPipe();
 }

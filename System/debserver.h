@@ -12,9 +12,17 @@
 #include <vector>
 
 enum DebRecordKind : std::uint32_t {
-    Deb_Identify = 256, Deb_Exit = 257, Deb_ClearConsole = 258, Deb_DebugLog = 259,
-    Deb_Console = 260, Deb_FatalDump = 261, Deb_Dump = 262, Deb_Mail = 263, Deb_Header = 264,
-    Deb_ProcessMap = 265, Deb_Symbols = 266,
+    Deb_Identify = 256,
+    Deb_Exit = 257,
+    Deb_ClearConsole = 258,
+    Deb_DebugLog = 259,
+    Deb_Console = 260,
+    Deb_FatalDump = 261,
+    Deb_Dump = 262,
+    Deb_Mail = 263,
+    Deb_Header = 264,
+    Deb_ProcessMap = 265,
+    Deb_Symbols = 266,
 };
 
 struct DebRecord {
@@ -99,7 +107,7 @@ struct DebugSink {
     // arrive (the stand-in console).
     static void SetEcho(bool on);
     // What is kept: the newest texts and records only.
-    static constexpr std::size_t kMaxTextBytes = 2u << 20;   // console and log, each
+    static constexpr std::size_t kMaxTextBytes = 2u << 20;  // console and log, each
     static constexpr std::size_t kMaxRecords = 4096;
     static constexpr std::size_t kMaxRecordTextBytes = 1u << 20;
 };

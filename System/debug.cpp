@@ -18,12 +18,12 @@
 namespace {
 
 const char* const debugTypeNames[kDebugTypeCount + 1] = {
-    "Never",    "Always",   "6811",        "Airtable",      "AutoProg", "AutoTune",
-    "Browse",   "DLL",      "DSP",         "Engage",        "FileInt",  "FileMan",
-    "Gui",      "Help",     "Illuminator", "Lithography",   "LogAllChecked",
-    "LogDLL",   "Mouse",    "Profiler",    "SayError",      "Serial",   "SMIF",
-    "Stage",    "TipQual",  "TipX",        "TipXMonitor",   "Vision",   "Zoom",
-    "Fan",      "QControl", nullptr,
+    "Never",    "Always",   "6811",        "Airtable",    "AutoProg",      "AutoTune",
+    "Browse",   "DLL",      "DSP",         "Engage",      "FileInt",       "FileMan",
+    "Gui",      "Help",     "Illuminator", "Lithography", "LogAllChecked", "LogDLL",
+    "Mouse",    "Profiler", "SayError",    "Serial",      "SMIF",          "Stage",
+    "TipQual",  "TipX",     "TipXMonitor", "Vision",      "Zoom",          "Fan",
+    "QControl", nullptr,
 };
 
 constexpr std::uint32_t Bit(int n) { return 1u << n; }

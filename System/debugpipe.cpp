@@ -117,7 +117,8 @@ void DebugPipeListener(int listenFd, int wakeFd) {
         if (fds[0].revents == 0) continue;
         const int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
             if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
                 platform::SleepMs(50);  // out of descriptors for now: let clients end first
                 continue;
@@ -195,7 +196,8 @@ bool OpenListener(PipeState& s, const std::string& directory) {
 void CloseListener(PipeState& s) {
     struct stat st;
     // Remove the socket only while it is still the one we bound.
-    if (!s.path.empty() && ::lstat(s.path.c_str(), &st) == 0 && st.st_dev == s.dev && st.st_ino == s.ino) {
+    if (!s.path.empty() && ::lstat(s.path.c_str(), &st) == 0 && st.st_dev == s.dev &&
+        st.st_ino == s.ino) {
         ::unlink(s.path.c_str());
     }
     if (s.listenFd >= 0) ::close(s.listenFd);
@@ -207,7 +209,8 @@ void CloseListener(PipeState& s) {
 }  // namespace
 
 std::string DebugPipeDirectory() {
-    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/') {
+    if (const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+        runtime != nullptr && runtime[0] == '/') {
         return runtime;
     }
     return "/tmp/quill-" + std::to_string(::geteuid());

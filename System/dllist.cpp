@@ -5,9 +5,7 @@
 // ---------------------------------------------------------------------------------------------
 // DLlistElt
 
-DLlistElt::~DLlistElt() {
-    Remove(true);
-}
+DLlistElt::~DLlistElt() { Remove(true); }
 
 void DLlistElt::InsertBefore(DLlistElt* element) {
     if (owner_) owner_->InsertBefore(this, element);
@@ -47,9 +45,7 @@ DLlist* DLlistElt::RootList() const {
 
 DLlist::DLlist(bool owns) : owns_(owns) {}
 
-DLlist::DLlist(const DLlist& other, bool owns) : owns_(owns) {
-    AppendCopies(other);
-}
+DLlist::DLlist(const DLlist& other, bool owns) : owns_(owns) { AppendCopies(other); }
 
 DLlist& DLlist::operator=(const DLlist& other) {
     if (&other != this) {
@@ -73,9 +69,7 @@ void DLlist::Remove(bool keep) {
     DLlistElt::Remove(keep);
 }
 
-DLlistElt* DLlist::DupElt(heap* h) const {
-    return h ? new (h) DLlist(true) : new DLlist(true);
-}
+DLlistElt* DLlist::DupElt(heap* h) const { return h ? new (h) DLlist(true) : new DLlist(true); }
 
 void DLlist::DeleteElt(DLlistElt* element) {
     if (owns_) delete element;
@@ -110,10 +104,14 @@ void DLlist::InsertBetween(DLlistElt* previous, DLlistElt* next, DLlistElt* elem
     element->prev_ = previous;
     element->next_ = next;
     element->owner_ = this;
-    if (previous) previous->next_ = element;
-    else head_ = element;
-    if (next) next->prev_ = element;
-    else tail_ = element;
+    if (previous)
+        previous->next_ = element;
+    else
+        head_ = element;
+    if (next)
+        next->prev_ = element;
+    else
+        tail_ = element;
 }
 
 void DLlist::Unlink(DLlistElt* element, bool keep) {
@@ -208,13 +206,9 @@ void DLlist::Unregister(DLlistIter* it) {
 // ---------------------------------------------------------------------------------------------
 // DLlistIter
 
-DLlistIter::DLlistIter(DLlist* list) {
-    Attach(list);
-}
+DLlistIter::DLlistIter(DLlist* list) { Attach(list); }
 
-DLlistIter::DLlistIter(const DLlistIter& other) {
-    *this = other;
-}
+DLlistIter::DLlistIter(const DLlistIter& other) { *this = other; }
 
 DLlistIter& DLlistIter::operator=(const DLlistIter& other) {
     if (&other != this) {
@@ -225,9 +219,7 @@ DLlistIter& DLlistIter::operator=(const DLlistIter& other) {
     return *this;
 }
 
-DLlistIter::~DLlistIter() {
-    Detach();
-}
+DLlistIter::~DLlistIter() { Detach(); }
 
 bool DLlistIter::operator==(const DLlistIter& other) const {
     if (list_ != other.list_ || current_ != other.current_) return false;
@@ -279,16 +271,20 @@ DLlistElt* DLlistIter::Last() {
 
 DLlistElt* DLlistIter::Next() {
     if (!list_) return nullptr;
-    if (!current_) current_ = dir_ == 0 ? list_->Head() : nullptr;
-    else current_ = current_->Next();
+    if (!current_)
+        current_ = dir_ == 0 ? list_->Head() : nullptr;
+    else
+        current_ = current_->Next();
     if (!current_) dir_ = 1;
     return current_;
 }
 
 DLlistElt* DLlistIter::Prev() {
     if (!list_) return nullptr;
-    if (!current_) current_ = dir_ == 1 ? list_->Tail() : nullptr;
-    else current_ = current_->Prev();
+    if (!current_)
+        current_ = dir_ == 1 ? list_->Tail() : nullptr;
+    else
+        current_ = current_->Prev();
     if (!current_) dir_ = 0;
     return current_;
 }
@@ -309,17 +305,23 @@ DLlistElt* DLlistIter::PrevLeaf() {
 
 void DLlistIter::InsertBefore(DLlistElt* element) {
     if (!list_ || !element) return;
-    if (current_) list_->InsertBefore(current_, element);
-    else if (dir_ == 0) list_->InsertAfter(nullptr, element);
-    else list_->InsertBefore(nullptr, element);
+    if (current_)
+        list_->InsertBefore(current_, element);
+    else if (dir_ == 0)
+        list_->InsertAfter(nullptr, element);
+    else
+        list_->InsertBefore(nullptr, element);
     if (element->Owner() == list_) current_ = element;
 }
 
 void DLlistIter::Insert(DLlistElt* element) {
     if (!list_ || !element) return;
-    if (current_) list_->InsertAfter(current_, element);
-    else if (dir_ == 1) list_->InsertBefore(nullptr, element);
-    else list_->InsertAfter(nullptr, element);
+    if (current_)
+        list_->InsertAfter(current_, element);
+    else if (dir_ == 1)
+        list_->InsertBefore(nullptr, element);
+    else
+        list_->InsertAfter(nullptr, element);
     if (element->Owner() == list_) current_ = element;
 }
 
@@ -331,9 +333,7 @@ void DLlistIter::Unlink() {
     if (current_) Remove(true);
 }
 
-int DLlistIter::Index() const {
-    return list_ && current_ ? list_->IndexOf(current_) : -1;
-}
+int DLlistIter::Index() const { return list_ && current_ ? list_->IndexOf(current_) : -1; }
 
 void DLlistIter::Up() {
     if (!list_ || !list_->Owner()) return;
@@ -357,6 +357,8 @@ void DLlistIter::Top() {
 }
 
 void DLlistIter::DetachUp() {
-    if (list_ && list_->Owner()) Up();
-    else Detach();
+    if (list_ && list_->Owner())
+        Up();
+    else
+        Detach();
 }

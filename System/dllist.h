@@ -65,8 +65,8 @@ public:
     ~DLlist() override;
 
     bool IsList() const override { return true; }
-    using DLlistElt::InsertBefore;
     using DLlistElt::InsertAfter;
+    using DLlistElt::InsertBefore;
     // Moves this list's cursors up to the parent list, then unlinks the list from it.
     void Remove(bool keep) override;
     // A new empty list that owns its elements.

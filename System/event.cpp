@@ -9,13 +9,9 @@ EventManager g_event_manager;
 // ---------------------------------------------------------------------------------------------
 // Event
 
-Event* Event::Clone() const {
-    return new Event(*this);
-}
+Event* Event::Clone() const { return new Event(*this); }
 
-bool Event::Matches(const Event& other) const {
-    return kind_ == other.kind_ && id_ == other.id_;
-}
+bool Event::Matches(const Event& other) const { return kind_ == other.kind_ && id_ == other.id_; }
 
 // ---------------------------------------------------------------------------------------------
 // Filters
@@ -26,7 +22,8 @@ EventFilter::~EventFilter() = default;
 
 void EventFilter::Handle(Event*) {}
 
-SimpleEventFilter::SimpleEventFilter(Action* action, std::int32_t kind, std::int32_t lowId, std::int32_t highId)
+SimpleEventFilter::SimpleEventFilter(Action* action, std::int32_t kind, std::int32_t lowId,
+                                     std::int32_t highId)
     : EventFilter(action), kind_(kind), lowId_(lowId), highId_(highId) {}
 
 void SimpleEventFilter::Handle(Event* event) {
@@ -64,9 +61,7 @@ void EventManager::RemoveFilter(EventFilter* filter) {
     doomed_.push_back(filter);
 }
 
-void EventManager::Post(const Event& event) {
-    Enqueue(event.Clone());
-}
+void EventManager::Post(const Event& event) { Enqueue(event.Clone()); }
 
 void EventManager::Enqueue(Event* event) {
     if (!event) return;

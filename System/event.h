@@ -16,7 +16,8 @@ public:
     static constexpr std::uint32_t kReplace = 2;
 
     Event() = default;
-    Event(std::int32_t kind, std::int32_t id, std::uint32_t flags = 0) : flags_(flags), kind_(kind), id_(id) {}
+    Event(std::int32_t kind, std::int32_t id, std::uint32_t flags = 0)
+        : flags_(flags), kind_(kind), id_(id) {}
     Event(const Event& other) = default;
     Event& operator=(const Event& other) = default;
 

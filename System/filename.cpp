@@ -88,26 +88,28 @@ HostDrives& Host() {
 std::string RootOfLocked(HostDrives& h, char letter) {
     const int i = RootIndex(letter);
     if (i < 0) return {};
-    if (h.letterRoots[static_cast<std::size_t>(i)]) return *h.letterRoots[static_cast<std::size_t>(i)];
+    if (h.letterRoots[static_cast<std::size_t>(i)])
+        return *h.letterRoots[static_cast<std::size_t>(i)];
     return h.instrumentRoot;
 }
 
 bool IsHostDir(const std::string& path) {
-    struct stat st{};
+    struct stat st {};
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // The entry of hostDir named name in any case of letters: an exact match first, then the
 // smallest of the names equal without regard to case; the name itself when none exists.
 std::string FindEntry(const std::string& hostDir, const std::string& name) {
-    struct stat st{};
+    struct stat st {};
     const std::string exact = hostDir + (hostDir.ends_with('/') ? "" : "/") + name;
     if (::lstat(exact.c_str(), &st) == 0) return name;
     DIR* dir = ::opendir(hostDir.c_str());
     if (!dir) return name;
     std::string best;
     while (const dirent* e = ::readdir(dir)) {
-        if (::strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name)) best = e->d_name;
+        if (::strcasecmp(e->d_name, name.c_str()) == 0 && (best.empty() || best > e->d_name))
+            best = e->d_name;
     }
     ::closedir(dir);
     if (!best.empty()) return best;
@@ -254,7 +256,8 @@ void FileBase::Update() {
 void FileBase::SetFromDate(DosTime time) {
     char stem[32];
     std::snprintf(stem, sizeof stem, "%02hd%02hd%02hd%02hd", static_cast<short>(time.Month()),
-                  static_cast<short>(time.Day()), static_cast<short>(time.Hours()), static_cast<short>(time.Minutes()));
+                  static_cast<short>(time.Day()), static_cast<short>(time.Hours()),
+                  static_cast<short>(time.Minutes()));
     char ext[16];
     if (std::strcmp(stem, stem_) != 0) {
         CopyBounded(stem_, sizeof stem_, stem, kStemMax);
@@ -272,9 +275,11 @@ void FileBase::IncrementExt() {
         Reset();
         return;
     }
-    const bool digits = std::all_of(ext_, ext_ + std::strlen(ext_), [](char c) { return c >= '0' && c <= '9'; });
+    const bool digits =
+        std::all_of(ext_, ext_ + std::strlen(ext_), [](char c) { return c >= '0' && c <= '9'; });
     const long n = digits && std::strlen(ext_) <= 9 ? std::strtol(ext_, nullptr, 10) : -1;
-    const bool zero = !std::strcmp(ext_, "000") || !std::strcmp(ext_, "00") || !std::strcmp(ext_, "0");
+    const bool zero =
+        !std::strcmp(ext_, "000") || !std::strcmp(ext_, "00") || !std::strcmp(ext_, "0");
     if ((n >= 1 && n <= 998) || zero) {
         char ext[16];
         std::snprintf(ext, sizeof ext, "%03d", static_cast<int>(n + 1));
@@ -368,8 +373,10 @@ void DirName::Set(const char* text) {
             rest = 2;
         }
     } else if (s[0] == '\\') {
-        const char letter = valid_ ? Drive() : (driveTable.CurrentDir().IsValid() ? driveTable.CurrentDir().Drive()
-                                                                                : driveTable.CurrentLetter());
+        const char letter =
+            valid_ ? Drive()
+                   : (driveTable.CurrentDir().IsValid() ? driveTable.CurrentDir().Drive()
+                                                        : driveTable.CurrentLetter());
         base = {letter, ':'};
         rest = 1;
     } else {
@@ -567,7 +574,8 @@ DriveTable::DriveTable() {
     currentDir_ = OsDriveDir(currentLetter_);
     programDir_ = DirNameFromHost(HostProgramDir());
     // A program kept outside every drive root works from the instrument root.
-    if (!programDir_.IsValid()) programDir_ = DirName(std::string{currentLetter_, ':', '\\'}.c_str());
+    if (!programDir_.IsValid())
+        programDir_ = DirName(std::string{currentLetter_, ':', '\\'}.c_str());
 }
 
 void ResetDriveTableForTest() {
@@ -672,7 +680,8 @@ void SetCaptureDir(const DirName& dir) {
 }
 
 void ResolveCaptureDir(DirName& dir) {
-    if (driveTable.CaptureDir().IsValid() && dir.IsValid() && dir.Drive() == '!') dir = driveTable.CaptureDir();
+    if (driveTable.CaptureDir().IsValid() && dir.IsValid() && dir.Drive() == '!')
+        dir = driveTable.CaptureDir();
 }
 
 void ResolveCaptureDir(FileName& name) {
@@ -729,7 +738,8 @@ void SetDriveRoot(char letter, const std::string& hostDir) {
     if (i < 0) return;
     HostDrives& h = Host();
     std::lock_guard guard(h.lock);
-    h.letterRoots[static_cast<std::size_t>(i)] = hostDir.empty() ? std::string() : TrimSlashes(hostDir);
+    h.letterRoots[static_cast<std::size_t>(i)] =
+        hostDir.empty() ? std::string() : TrimSlashes(hostDir);
 }
 
 std::string DriveRoot(char letter) {
@@ -742,7 +752,8 @@ std::string DriveRoot(char letter) {
 std::string HostPathOf(const char* text) { return FileName(text).HostPath(); }
 
 DirName DirNameFromHost(const std::string& hostDir) {
-    const std::string path = TrimSlashes(std::filesystem::path(hostDir).lexically_normal().string());
+    const std::string path =
+        TrimSlashes(std::filesystem::path(hostDir).lexically_normal().string());
     std::string letters = "abcdefghijklmnopqrstuvwxyz";
     const char current = CurrentDrive();
     letters.insert(letters.begin(), current);
@@ -801,10 +812,12 @@ std::vector<std::pair<std::string, std::string>> HostShortNames(const std::strin
         if (name[0] == '.' || HostNameReadsBack(name)) continue;
         const std::size_t dot = name.rfind('.');
         std::string stem = keep(dot == std::string::npos ? name : name.substr(0, dot), 6);
-        const std::string ext = dot == std::string::npos ? std::string() : keep(name.substr(dot + 1), 3);
+        const std::string ext =
+            dot == std::string::npos ? std::string() : keep(name.substr(dot + 1), 3);
         if (stem.empty()) stem = "file";
         for (int n = 1;; ++n) {
-            const std::string candidate = stem + "~" + std::to_string(n) + (ext.empty() ? "" : "." + ext);
+            const std::string candidate =
+                stem + "~" + std::to_string(n) + (ext.empty() ? "" : "." + ext);
             if (std::find(taken.begin(), taken.end(), candidate) == taken.end()) {
                 taken.push_back(candidate);
                 result.emplace_back(name, candidate);

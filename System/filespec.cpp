@@ -31,8 +31,10 @@ bool OnlyWildcards(const char* p) {
 DosTime PackDosTime(std::time_t t) {
     std::tm tm{};
     if (!localtime_r(&t, &tm) || tm.tm_year < 80) return 0;
-    const std::uint32_t date = static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
-    const std::uint32_t time = static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
+    const std::uint32_t date =
+        static_cast<std::uint32_t>(((tm.tm_year - 80) << 9) | ((tm.tm_mon + 1) << 5) | tm.tm_mday);
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((tm.tm_hour << 11) | (tm.tm_min << 5) | (tm.tm_sec / 2));
     return (date << 16) | time;
 }
 
@@ -105,11 +107,15 @@ void FileNameList::Remove(const FileBase& file) {
 
 // --------------------------------------------------------------------------------- FileSpec
 
-FileSpec::FileSpec(const FileName& name) : dir_(name.Dir()), name_(name) { names_.Add(name.File()); }
+FileSpec::FileSpec(const FileName& name) : dir_(name.Dir()), name_(name) {
+    names_.Add(name.File());
+}
 
 FileSpec::FileSpec(const DirName& dir) : dir_(dir), name_(dir) {}
 
-FileSpec::FileSpec(const DirName& dir, const FileBase& file) : dir_(dir), name_(dir, file) { names_.Add(file); }
+FileSpec::FileSpec(const DirName& dir, const FileBase& file) : dir_(dir), name_(dir, file) {
+    names_.Add(file);
+}
 
 FileSpec::FileSpec(const char* text) : FileSpec(FileName(text)) {}
 
@@ -154,11 +160,15 @@ FileName FileSpec::Find(const FileBase& file) const {
     return elt ? FileName(dir_, elt->File()) : FileName();
 }
 
-FileName FileSpec::Find(const FileName& name) const { return name.Dir() == dir_ ? Find(name.File()) : FileName(); }
+FileName FileSpec::Find(const FileName& name) const {
+    return name.Dir() == dir_ ? Find(name.File()) : FileName();
+}
 
 int FileSpec::IndexOf(const FileBase& file) const { return names_.IndexOf(file); }
 
-int FileSpec::IndexOf(const FileName& name) const { return name.Dir() == dir_ ? IndexOf(name.File()) : -1; }
+int FileSpec::IndexOf(const FileName& name) const {
+    return name.Dir() == dir_ ? IndexOf(name.File()) : -1;
+}
 
 bool FileSpec::Matches(const FileName& name) const {
     FileSpec& self = const_cast<FileSpec&>(*this);  // the walk only reads the names
@@ -172,7 +182,8 @@ bool FileSpec::Matches(const FileName& name) const {
 
 void ResolveCaptureDir(FileSpec& spec) {
     const DirName& capture = driveTable.CaptureDir();
-    if (capture.IsValid() && spec.Dir().IsValid() && spec.Dir().Drive() == '!') spec.SetDir(capture);
+    if (capture.IsValid() && spec.Dir().IsValid() && spec.Dir().Drive() == '!')
+        spec.SetDir(capture);
 }
 
 // ----------------------------------------------------------------------------- FileSpecIter
@@ -273,7 +284,7 @@ std::unique_ptr<HostSearch> OpenSearch(const FileName& pattern) {
             (stored.empty() || !HostNameMatches(pattern.File().Name(), stored.c_str()))) {
             continue;
         }
-        struct stat st{};
+        struct stat st {};
         const std::string path = base + e->d_name;
         if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) continue;
         std::uint32_t attrib = S_ISDIR(st.st_mode) ? std::uint32_t{FileAttrDirectory} : 0u;
@@ -302,7 +313,8 @@ void file_iter::Start(const FileSpec& spec, std::uint32_t attr) {
     if (noDrive_) attr &= ~static_cast<std::uint32_t>(FileAttrDirectory);
     spec_ = spec;
     ResolveCaptureDir(spec_);
-    if (driveTable.CaptureDir().IsValid() && spec_.Dir() == driveTable.CaptureDir()) attr |= FileAttrHidden;
+    if (driveTable.CaptureDir().IsValid() && spec_.Dir() == driveTable.CaptureDir())
+        attr |= FileAttrHidden;
     iter_.Init(&spec_);
     attr_ = attr;
     current_.Clear();

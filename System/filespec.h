@@ -16,7 +16,11 @@
 extern const char AllFilesPattern[];
 
 // Attribute bits of a found entry, as a directory search reports them.
-enum FileAttr : std::uint32_t { FileAttrHidden = 0x02, FileAttrSystem = 0x04, FileAttrDirectory = 0x10 };
+enum FileAttr : std::uint32_t {
+    FileAttrHidden = 0x02,
+    FileAttrSystem = 0x04,
+    FileAttrDirectory = 0x10
+};
 
 class FileNameElt : public DLlistElt {
 public:

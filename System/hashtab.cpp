@@ -28,11 +28,10 @@ char* CopyTextNear(const void* self, const char* text) {
 
 HashString::HashString(const char* text) : text_(CopyTextNear(this, text)) {}
 
-HashString::HashString(const HashString& other) : HashElt(other), text_(CopyTextNear(this, other.text_)) {}
+HashString::HashString(const HashString& other)
+    : HashElt(other), text_(CopyTextNear(this, other.text_)) {}
 
-HashString::~HashString() {
-    HeapFree(text_);
-}
+HashString::~HashString() { HeapFree(text_); }
 
 void HashString::Print() const {
     for (const char* p = text_; *p; ++p) std::putchar(static_cast<unsigned char>(*p));
@@ -52,9 +51,7 @@ std::int32_t HashString::Hash(const char* text) {
     return static_cast<std::int32_t>(a * 255 + b);
 }
 
-std::int32_t HashString::Hash() const {
-    return Hash(text_);
-}
+std::int32_t HashString::Hash() const { return Hash(text_); }
 
 bool HashString::Equal(const HashElt& other) const {
     auto* s = dynamic_cast<const HashString*>(&other);
@@ -64,7 +61,8 @@ bool HashString::Equal(const HashElt& other) const {
 // ---------------------------------------------------------------------------------------------
 // HashTab
 
-HashTab::HashTab(std::int32_t buckets) : home_(HeapOf(this)), bucketCount_(buckets < 1 ? 1 : buckets) {
+HashTab::HashTab(std::int32_t buckets)
+    : home_(HeapOf(this)), bucketCount_(buckets < 1 ? 1 : buckets) {
     buckets_ = static_cast<HashBucket**>(HeapNew(sizeof(HashBucket*) * bucketCount_, home_));
     std::memset(buckets_, 0, sizeof(HashBucket*) * bucketCount_);
 }
@@ -73,7 +71,8 @@ HashTab::~HashTab() {
     for (std::int32_t i = 0; i < bucketCount_; ++i) {
         HashBucket* bucket = buckets_[i];
         if (!bucket) continue;
-        for (DLlistElt* e = bucket->Head(); e; e = e->Next()) delete static_cast<HashBucketElt*>(e)->Element();
+        for (DLlistElt* e = bucket->Head(); e; e = e->Next())
+            delete static_cast<HashBucketElt*>(e)->Element();
         delete bucket;
     }
     HeapFree(buckets_);
@@ -122,7 +121,8 @@ void HashTab::Grow() {
     for (std::int32_t i = 0; i < oldCount; ++i) {
         HashBucket* bucket = old[i];
         if (!bucket) continue;
-        for (DLlistElt* e = bucket->Head(); e; e = e->Next()) Place(static_cast<HashBucketElt*>(e)->Element());
+        for (DLlistElt* e = bucket->Head(); e; e = e->Next())
+            Place(static_cast<HashBucketElt*>(e)->Element());
         delete bucket;
     }
     HeapFree(old);
@@ -132,6 +132,7 @@ void HashTab::PrintAll() const {
     for (std::int32_t i = 0; i < bucketCount_; ++i) {
         HashBucket* bucket = buckets_[i];
         if (!bucket) continue;
-        for (DLlistElt* e = bucket->Head(); e; e = e->Next()) static_cast<HashBucketElt*>(e)->Element()->Print();
+        for (DLlistElt* e = bucket->Head(); e; e = e->Next())
+            static_cast<HashBucketElt*>(e)->Element()->Print();
     }
 }

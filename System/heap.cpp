@@ -47,7 +47,8 @@ alignas(heap) unsigned char gPlainMainStorage[kPlainHeaps ? sizeof(heap) : 1];
 
 platform::RecursiveMutex& HeapMutex() {
     // Never destroyed: blocks may be freed by static destructors that run after ours.
-    alignas(platform::RecursiveMutex) static unsigned char storage[sizeof(platform::RecursiveMutex)];
+    alignas(
+        platform::RecursiveMutex) static unsigned char storage[sizeof(platform::RecursiveMutex)];
     static platform::RecursiveMutex* mutex = ::new (storage) platform::RecursiveMutex();
     return *mutex;
 }
@@ -184,7 +185,9 @@ heap::heap() {
 
 heap::heap(const char* name, std::uint32_t flags) { Construct(name, kSlotSize, flags); }
 
-heap::heap(const char* name, std::size_t size, std::uint32_t flags) { Construct(name, size, flags); }
+heap::heap(const char* name, std::size_t size, std::uint32_t flags) {
+    Construct(name, size, flags);
+}
 
 heap::heap(std::size_t limit) { Construct(nullptr, limit, 0); }
 
@@ -231,9 +234,7 @@ heap::~heap() noexcept(false) {
     }
 }
 
-std::uintptr_t heap::SlotStart() const {
-    return this == g.mainHeap ? g.rangeStart : base_;
-}
+std::uintptr_t heap::SlotStart() const { return this == g.mainHeap ? g.rangeStart : base_; }
 
 void heap::TakeSlot() {
     for (int i = 0; i < kMaxHeaps; ++i) {
@@ -249,7 +250,8 @@ void heap::TakeSlot() {
 void heap::ReleaseSlot() {
     const std::uintptr_t start = SlotStart();
     const std::uintptr_t index = (start - g.rangeStart) / kSlotSize;
-    if (start < g.rangeStart || index >= static_cast<std::uintptr_t>(kMaxHeaps) || g.slots[index] != this)
+    if (start < g.rangeStart || index >= static_cast<std::uintptr_t>(kMaxHeaps) ||
+        g.slots[index] != this)
         sys_abort("Heap error");
     g.slots[index] = nullptr;
     DecommitRange(start, kSlotSize);
@@ -424,7 +426,8 @@ void* heap::SlotAlloc(std::size_t length, std::uint64_t creator) {
         if (!atEnd) {
             const std::uintptr_t after = rest + r->size + kH;
             if (after <= base_ + top_)
-                HeaderOf(reinterpret_cast<void*>(after))->previous = static_cast<std::uint32_t>(Offset(rest));
+                HeaderOf(reinterpret_cast<void*>(after))->previous =
+                    static_cast<std::uint32_t>(Offset(rest));
         }
     }
     std::memset(reinterpret_cast<void*>(found), 0, n);
@@ -457,7 +460,8 @@ void heap::SlotFree(std::uintptr_t p) {
 
     auto relinkAfter = [&](std::uintptr_t block) {
         const std::uintptr_t after = block + HeaderOf(reinterpret_cast<void*>(block))->size + kH;
-        HeaderOf(reinterpret_cast<void*>(after))->previous = static_cast<std::uint32_t>(Offset(block));
+        HeaderOf(reinterpret_cast<void*>(after))->previous =
+            static_cast<std::uint32_t>(Offset(block));
     };
 
     // Merge with a free successor; the end marker makes this block the new end.
@@ -520,7 +524,8 @@ void* heap::SlotReallocate(std::uintptr_t p, std::size_t length) {
         const std::uintptr_t next = p + cur + kH;
         const BlockHeader* nh = HeaderOf(reinterpret_cast<void*>(next));
         auto zeroGrowth = [&] {
-            if (length > oldLength) std::memset(reinterpret_cast<void*>(p + oldLength), 0, length - oldLength);
+            if (length > oldLength)
+                std::memset(reinterpret_cast<void*>(p + oldLength), 0, length - oldLength);
         };
 
         // The last block grows or shrinks in place, moving the end marker.
@@ -534,7 +539,8 @@ void* heap::SlotReallocate(std::uintptr_t p, std::size_t length) {
             top_ = Offset(p) + n + kH;
             peak_ = std::max(peak_, top_);
             const std::uintptr_t from = base_ + top_;
-            const std::uintptr_t to = std::min(base_ + oldTop + kTailSlack, SlotStart() + kSlotSize);
+            const std::uintptr_t to =
+                std::min(base_ + oldTop + kTailSlack, SlotStart() + kSlotSize);
             if (to > from) DecommitPages(from, to - from);
             if (rover_ > p) rover_ = p;
             return reinterpret_cast<void*>(p);
@@ -550,7 +556,8 @@ void* heap::SlotReallocate(std::uintptr_t p, std::size_t length) {
                 CommitPages(p, n);
                 zeroGrowth();
                 h->size = static_cast<std::uint32_t>(length);
-                HeaderOf(reinterpret_cast<void*>(after))->previous = static_cast<std::uint32_t>(Offset(p));
+                HeaderOf(reinterpret_cast<void*>(after))->previous =
+                    static_cast<std::uint32_t>(Offset(p));
             } else {
                 CommitPages(p, n + kH);
                 zeroGrowth();
@@ -560,7 +567,8 @@ void* heap::SlotReallocate(std::uintptr_t p, std::size_t length) {
                 *r = BlockHeader{0, static_cast<std::uint32_t>(capacity - n - kH),
                                  static_cast<std::uint32_t>(Offset(p))};
                 if (cur > n + kH) std::memset(reinterpret_cast<void*>(rest), 0, cur - n - kH);
-                HeaderOf(reinterpret_cast<void*>(after))->previous = static_cast<std::uint32_t>(Offset(rest));
+                HeaderOf(reinterpret_cast<void*>(after))->previous =
+                    static_cast<std::uint32_t>(Offset(rest));
                 DecommitPages(rest, r->size);
             }
             return reinterpret_cast<void*>(p);
@@ -616,7 +624,8 @@ void heap::GrowableClear() {
 }
 
 bool heap::GrowableHolds(const void* address) const {
-    return growable_ != nullptr && growable_->blocks.count(reinterpret_cast<std::uintptr_t>(address)) != 0;
+    return growable_ != nullptr &&
+           growable_->blocks.count(reinterpret_cast<std::uintptr_t>(address)) != 0;
 }
 
 std::size_t heap::BlockSize(const void* address) const {
@@ -627,7 +636,8 @@ std::size_t heap::BlockSize(const void* address) const {
 }
 
 void heap::ForEachGrowableBlock(BlockVisitor visit, void* context) const {
-    for (const auto& [address, entry] : growable_->blocks) visit(context, address, entry.size, entry.creator);
+    for (const auto& [address, entry] : growable_->blocks)
+        visit(context, address, entry.size, entry.creator);
 }
 
 // ---- front ends ---------------------------------------------------------------------------
@@ -638,7 +648,8 @@ struct HeapFrontEnd {
         PerfProfile::Scope phase(PerfProfile::kPhaseNew);
         EnsureInit();
         HeapLockGuard lock;
-        return (h != nullptr ? h : g.defaultHeap)->AllocFor(size, reinterpret_cast<std::uint64_t>(returnAddress));
+        return (h != nullptr ? h : g.defaultHeap)
+            ->AllocFor(size, reinterpret_cast<std::uint64_t>(returnAddress));
     }
 
     static void* AllocNear(const void* address, std::size_t size, void* returnAddress) {
@@ -646,7 +657,8 @@ struct HeapFrontEnd {
         EnsureInit();
         HeapLockGuard lock;
         heap* h = heap::OwnerLocked(address);
-        return (h != nullptr ? h : g.defaultHeap)->AllocFor(size, reinterpret_cast<std::uint64_t>(returnAddress));
+        return (h != nullptr ? h : g.defaultHeap)
+            ->AllocFor(size, reinterpret_cast<std::uint64_t>(returnAddress));
     }
 
     static void Free(void* address) {
@@ -663,7 +675,8 @@ struct HeapFrontEnd {
         if (address == nullptr) return Alloc(nullptr, length, returnAddress);
         PerfProfile::Scope phase(PerfProfile::kPhaseNew);
         EnsureInit();
-        CallerScope caller(returnAddress);  // Reallocate is virtual: the creator goes by the global word
+        CallerScope caller(
+            returnAddress);  // Reallocate is virtual: the creator goes by the global word
         heap* h = heap::OwnerLocked(address);
         if (h == nullptr) sys_abort("Memory reallocation failure");
         return h->Reallocate(address, length);
@@ -673,7 +686,8 @@ struct HeapFrontEnd {
     static char* Dup(bool near, const void* address, const char* text, void* returnAddress) {
         if (text == nullptr) return nullptr;
         const std::size_t length = std::strlen(text) + 1;
-        void* block = near ? AllocNear(address, length, returnAddress) : Alloc(nullptr, length, returnAddress);
+        void* block = near ? AllocNear(address, length, returnAddress)
+                           : Alloc(nullptr, length, returnAddress);
         std::memcpy(block, text, length);
         return static_cast<char*>(block);
     }

@@ -106,7 +106,8 @@ private:
     friend struct HeapInternals;
     friend struct HeapFrontEnd;
     struct GrowableBlocks;
-    using BlockVisitor = void (*)(void* context, std::uintptr_t address, std::size_t size, std::uint64_t creator);
+    using BlockVisitor = void (*)(void* context, std::uintptr_t address, std::size_t size,
+                                  std::uint64_t creator);
 
     heap();  // "main" only
     void Construct(const char* name, std::size_t size, std::uint32_t flags);
@@ -135,7 +136,7 @@ private:
     void DeleteChildren();
     [[noreturn]] void Fail(const char* text) const;
     static heap* OwnerLocked(const void* address);
-    static std::int64_t StartTime();       // seconds since the epoch when the heaps started
+    static std::int64_t StartTime();        // seconds since the epoch when the heaps started
     static std::uint64_t SecondsRunning();  // since the heaps started
 
     std::uint16_t signature_ = 0;
@@ -161,9 +162,9 @@ private:
 };
 
 // The front ends. Each records its caller's code address as the block's creator.
-void* HeapNew(std::size_t size, heap* h);           // h null: "default"
+void* HeapNew(std::size_t size, heap* h);                  // h null: "default"
 void* HeapNewNear(std::size_t size, const void* address);  // in the heap that owns address
-void HeapFree(void* address);                       // null does nothing
+void HeapFree(void* address);                              // null does nothing
 void* HeapRealloc(void* address, std::size_t length);
 std::size_t HeapBlockSize(const void* address);
 char* StrDup(const char* text);

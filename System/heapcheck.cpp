@@ -27,7 +27,6 @@ constexpr std::size_t kStatSlack = 16;  // what validation takes off the free fi
 unsigned Low32(std::uint64_t value) { return static_cast<unsigned>(value & 0xFFFFFFFFu); }
 unsigned Low32(const void* address) { return Low32(reinterpret_cast<std::uintptr_t>(address)); }
 
-
 std::size_t LessSlack(std::size_t value) { return value > kStatSlack ? value - kStatSlack : 0; }
 
 struct HeapLock {
@@ -63,7 +62,8 @@ void SendSymbols(bool load) {
 }  // namespace
 
 struct HeapInternals {
-    [[noreturn]] static void CheckFailure(const heap& h, const char* item, bool creatorKnown, std::uint64_t creator) {
+    [[noreturn]] static void CheckFailure(const heap& h, const char* item, bool creatorKnown,
+                                          std::uint64_t creator) {
         std::string text = "Heap check failure";
         AppendPrintf(text, ": %s", item);
         if (h.name_[0] != '\0') AppendPrintf(text, ", heap: %s", h.name_);
@@ -75,11 +75,9 @@ struct HeapInternals {
         struct Sum {
             std::size_t used = 0;
         } sum;
-        h.ForEachGrowableBlock(
-            [](void* context, std::uintptr_t, std::size_t size, std::uint64_t) {
-                static_cast<Sum*>(context)->used += size;
-            },
-            &sum);
+        h.ForEachGrowableBlock([](void* context, std::uintptr_t, std::size_t size,
+                                  std::uint64_t) { static_cast<Sum*>(context)->used += size; },
+                               &sum);
         h.usedBytes_ = sum.used;
         h.freeBytes_ = h.largestFreeBlock_ = h.largestFreePiece_ = 0;
         h.committedBytes_ = 0;
@@ -110,11 +108,13 @@ struct HeapInternals {
                 CheckFailure(h, "element", b->creator != 0, b->creator);
             p = next;
         }
-        h.committedBytes_ = platform::VirtualCommittedBytes(reinterpret_cast<void*>(h.SlotStart()), heap::kSlotSize);
+        h.committedBytes_ = platform::VirtualCommittedBytes(reinterpret_cast<void*>(h.SlotStart()),
+                                                            heap::kSlotSize);
         if (p != end) CheckFailure(h, "end", false, 0);
         h.usedBytes_ = used;
         h.largestFreeBlock_ = LessSlack(largest);
-        h.largestFreePiece_ = LessSlack(std::max(largest, h.limit_ > h.top_ ? h.limit_ - h.top_ : 0));
+        h.largestFreePiece_ =
+            LessSlack(std::max(largest, h.limit_ > h.top_ ? h.limit_ - h.top_ : 0));
         h.freeBytes_ = LessSlack(freeBytes);
     }
 
@@ -144,7 +144,8 @@ struct HeapInternals {
             for (std::uintptr_t p = h.base_ + heap::kHeaderSize; p < end;) {
                 const heap::BlockHeader* b = heap::HeaderOf(reinterpret_cast<void*>(p));
                 if (b->creator != 0 && b->creator != heap::kMarked)
-                    Debug("%08X:(%8d) @%08X\n", Low32(p), static_cast<int>(b->size), Low32(b->creator));
+                    Debug("%08X:(%8d) @%08X\n", Low32(p), static_cast<int>(b->size),
+                          Low32(b->creator));
                 p += heap::RoundSize(b->size) + heap::kHeaderSize;
             }
         }
@@ -170,17 +171,20 @@ struct HeapInternals {
                     b->largest = std::max(b->largest, size);
                 },
                 &busy);
-            AppendPrintf(out, "%*s %1u %8X          %9u          %9u\n", 12, h.name_, level, Low32(&h),
-                    static_cast<unsigned>(busy.total), static_cast<unsigned>(busy.largest));
+            AppendPrintf(out, "%*s %1u %8X          %9u          %9u\n", 12, h.name_, level,
+                         Low32(&h), static_cast<unsigned>(busy.total),
+                         static_cast<unsigned>(busy.largest));
         } else {
-            AppendPrintf(out, "%*s %1u %8X %8X %9u %8u %9u %8u %8u\n", 12, h.name_, level, Low32(&h), Low32(h.base_),
-                    static_cast<unsigned>(h.top_), static_cast<unsigned>(h.freeBytes_),
-                    static_cast<unsigned>(h.largestFreeBlock_), static_cast<unsigned>(h.usedBytes_),
-                    static_cast<unsigned>(h.committedBytes_));
+            AppendPrintf(
+                out, "%*s %1u %8X %8X %9u %8u %9u %8u %8u\n", 12, h.name_, level, Low32(&h),
+                Low32(h.base_), static_cast<unsigned>(h.top_), static_cast<unsigned>(h.freeBytes_),
+                static_cast<unsigned>(h.largestFreeBlock_), static_cast<unsigned>(h.usedBytes_),
+                static_cast<unsigned>(h.committedBytes_));
             totals.used += h.usedBytes_;
             totals.committed += h.committedBytes_;
         }
-        for (const heap* c = h.firstChild_; c != nullptr; c = c->nextSibling_) ReportLines(*c, level + 1, out, totals);
+        for (const heap* c = h.firstChild_; c != nullptr; c = c->nextSibling_)
+            ReportLines(*c, level + 1, out, totals);
     }
 
     static std::int64_t StartTime() { return heap::StartTime(); }
@@ -241,27 +245,30 @@ char* HeapReport() {
         return tm;
     };
     struct stat st {};
-    const std::tm built = localTime(stat(platform::ProgramPath().c_str(), &st) == 0 ? st.st_mtime : 0);
+    const std::tm built =
+        localTime(stat(platform::ProgramPath().c_str(), &st) == 0 ? st.st_mtime : 0);
     const std::tm started = localTime(static_cast<std::time_t>(HeapInternals::StartTime()));
     const std::uint64_t running = HeapInternals::SecondsRunning();
 
     std::string out;
     out.reserve(200 + 90 * static_cast<std::size_t>(heap::kMaxHeaps));
-    AppendPrintf(out, "Version %s %02u/%02u/%04u %02u:%02u:%02u\n", kVersionText, unsigned(built.tm_mon + 1),
-            unsigned(built.tm_mday), unsigned(built.tm_year + 1900), unsigned(built.tm_hour), unsigned(built.tm_min),
-            unsigned(built.tm_sec));
-    AppendPrintf(out, "Run time %02u/%02u/%04u %02u:%02u:%02u + %02u:%02u:%02u\n", unsigned(started.tm_mon + 1),
-            unsigned(started.tm_mday), unsigned(started.tm_year + 1900), unsigned(started.tm_hour),
-            unsigned(started.tm_min), unsigned(started.tm_sec), unsigned(running / 3600), unsigned(running / 60 % 60),
-            unsigned(running % 60));
-    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "L", "Handle", "Address", "Size", "Free", "Largest", "Used",
-            "Real");
-    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "-", "------", "-------", "----", "----", "-------", "----",
-            "----");
+    AppendPrintf(out, "Version %s %02u/%02u/%04u %02u:%02u:%02u\n", kVersionText,
+                 unsigned(built.tm_mon + 1), unsigned(built.tm_mday),
+                 unsigned(built.tm_year + 1900), unsigned(built.tm_hour), unsigned(built.tm_min),
+                 unsigned(built.tm_sec));
+    AppendPrintf(out, "Run time %02u/%02u/%04u %02u:%02u:%02u + %02u:%02u:%02u\n",
+                 unsigned(started.tm_mon + 1), unsigned(started.tm_mday),
+                 unsigned(started.tm_year + 1900), unsigned(started.tm_hour),
+                 unsigned(started.tm_min), unsigned(started.tm_sec), unsigned(running / 3600),
+                 unsigned(running / 60 % 60), unsigned(running % 60));
+    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "L", "Handle", "Address", "Size",
+                 "Free", "Largest", "Used", "Real");
+    AppendPrintf(out, "%*s%2s%9s%9s%10s%9s%10s%9s%9s\n", 12, "", "-", "------", "-------", "----",
+                 "----", "-------", "----", "----");
     HeapInternals::Totals totals;
     HeapInternals::ReportLines(*m, 0, out, totals);
     AppendPrintf(out, "%*s%2s%9s%9s%9s%9s%9s %8u %8u\n", 12, "Total", "", "", "", "", "", "",
-            static_cast<unsigned>(totals.used), static_cast<unsigned>(totals.committed));
+                 static_cast<unsigned>(totals.used), static_cast<unsigned>(totals.committed));
 
     // The whole table, however many heaps there are.
     char* text = static_cast<char*>(HeapNew(out.size() + 1, nullptr));

@@ -41,10 +41,14 @@ bool ParseSizeLine(const char* line, std::size_t& size) {
     for (; i < s.size(); ++i) {
         const char c = s[i];
         int v;
-        if (c >= '0' && c <= '9') v = c - '0';
-        else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-        else break;
+        if (c >= '0' && c <= '9')
+            v = c - '0';
+        else if (c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
+        else if (c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+        else
+            break;
         if (i - first >= 8) return false;
         value = value * 16 + static_cast<std::uint64_t>(v);
     }
@@ -96,7 +100,7 @@ char* TakeLastDumpFrom(const std::string& dumpPath, bool* locked) {
     OpenFile file(dumpPath);
     if (locked != nullptr) *locked = file.Locked();
     if (file.Fd() < 0) return nullptr;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(file.Fd(), &st) != 0 || st.st_size < static_cast<off_t>(kSizeLine)) return nullptr;
     const off_t lineAt = st.st_size - static_cast<off_t>(kSizeLine);
     char line[kSizeLine];
@@ -120,7 +124,8 @@ char* TakeLastDumpFrom(const std::string& dumpPath, bool* locked) {
 
 char* TakeLastDump(bool* locked) {
     const char* known = ProgramPathText();
-    const std::string program = known != nullptr && *known != '\0' ? std::string(known) : platform::ProgramPath();
+    const std::string program =
+        known != nullptr && *known != '\0' ? std::string(known) : platform::ProgramPath();
     const std::size_t slash = program.find_last_of('/');
     if (locked != nullptr) *locked = false;
     if (slash == std::string::npos) return nullptr;

@@ -111,8 +111,9 @@ void LogFile::OpenFile() {
         localtime_r(&now, &local);
         std::fprintf(stream_.get(), "\nStarted: %02u/%02u/%04u %02u:%02u:%02u\r\n",
                      static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
-                     static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_hour),
-                     static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec));
+                     static_cast<unsigned>(local.tm_year + 1900),
+                     static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
+                     static_cast<unsigned>(local.tm_sec));
     }
     std::fflush(stream_.get());
 }
@@ -139,7 +140,8 @@ int LogFile::vprintf(const char* format, va_list args) {
     if (sizeLimit_ != 0 && stream_) {
         const long position = std::ftell(stream_.get());
         if (position >= 0) {
-            Debug(dtNever, "file size %d >= %d\n", static_cast<int>(position), static_cast<int>(sizeLimit_));
+            Debug(dtNever, "file size %d >= %d\n", static_cast<int>(position),
+                  static_cast<int>(sizeLimit_));
             if (static_cast<unsigned long>(position) >= sizeLimit_) IncrementFileName();
         }
     }

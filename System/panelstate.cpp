@@ -37,9 +37,10 @@ private:
     void NoteOnce(const std::string& path) {
         if (noted_) return;
         noted_ = true;
-        Debug("PanelState: no panel-state files in use; \"%s\" is kept in memory for this run "
-              "only\n",
-              path.c_str());
+        Debug(
+            "PanelState: no panel-state files in use; \"%s\" is kept in memory for this run "
+            "only\n",
+            path.c_str());
     }
 
     std::mutex mutex_;
@@ -88,7 +89,8 @@ Item* FindIn(Item& scope, const std::string& key, bool section) {
 // the file unreadable, so it becomes a blank.
 std::string OneLine(const char* text) {
     std::string s = text != nullptr ? text : "";
-    std::replace_if(s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    std::replace_if(
+        s.begin(), s.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
     return s;
 }
 
@@ -111,7 +113,8 @@ constexpr const char kRestrictionSection[] = "Restriction";
 
 }  // namespace
 
-std::unique_ptr<PanelStateStorage> SetPanelStateStorage(std::unique_ptr<PanelStateStorage> storage) {
+std::unique_ptr<PanelStateStorage> SetPanelStateStorage(
+    std::unique_ptr<PanelStateStorage> storage) {
     auto previous = std::move(Installed());
     Installed() = std::move(storage);
     return previous;
@@ -137,9 +140,10 @@ public:
         if (--depth_ != 0) return;
         if (modified_) {
             if (damaged_)
-                Debug("PanelState: \"%s\" has errors and is kept as it is; the changes of this "
-                      "batch are not written\n",
-                      Path().c_str());
+                Debug(
+                    "PanelState: \"%s\" has errors and is kept as it is; the changes of this "
+                    "batch are not written\n",
+                    Path().c_str());
             else if (!Storage().Save(Path(), root_))
                 Debug("PanelState: \"%s\" could not be written\n", Path().c_str());
         }

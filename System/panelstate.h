@@ -42,9 +42,12 @@ struct Placement {
 
 // The numbers of the flags of the three name lists.
 enum PanelStateFlag : int {
-    psfHide = 100, psfMin = 101, psfMax = 102,  // placementFlagNames
-    iafHide = 200,                              // itemAttributeNames
-    pafReadOnly = 300, pafHidden = 301,         // profileAttributeNames
+    psfHide = 100,
+    psfMin = 101,
+    psfMax = 102,   // placementFlagNames
+    iafHide = 200,  // itemAttributeNames
+    pafReadOnly = 300,
+    pafHidden = 301,  // profileAttributeNames
 };
 
 // One item of a panel-state tree, in file order: a record (key, value) or a section (name,

@@ -21,15 +21,40 @@ constexpr std::uint16_t kLeaveBit = 0x8000;
 constexpr std::uint16_t kMarkBit = 0x4000;
 
 constexpr const char* kPhaseNames[kPhaseCount] = {
-    "Total",           "Misc",           "RTStart",         "ScnCheck",
-    "DadiInit",        "RTStartPlists",  "CallInit",        "PiezoZero",
-    "MiscRTGUI",       "CapFileInit",    "RTStartScreen",   "PanelManInit",
-    "NewPlists",       "SelectParms",    "GetDosFile",      "PutDosFile",
-    "ParmBagRead",     "DadiReset",      "CheckMaxMin",     "DadiParmC",
-    "RTStaticParmInit", "RTDadiParmInit", "PIInsert",       "DataDadiParmInit",
-    "ImageStaticParmInit", "ImageSelectParms", "Meas",      "New",
-    "Delete",          "Quelt",          "Win32Gen",        "Win32Gui",
-    "Win32Dsp",        "Win32Dll",
+    "Total",
+    "Misc",
+    "RTStart",
+    "ScnCheck",
+    "DadiInit",
+    "RTStartPlists",
+    "CallInit",
+    "PiezoZero",
+    "MiscRTGUI",
+    "CapFileInit",
+    "RTStartScreen",
+    "PanelManInit",
+    "NewPlists",
+    "SelectParms",
+    "GetDosFile",
+    "PutDosFile",
+    "ParmBagRead",
+    "DadiReset",
+    "CheckMaxMin",
+    "DadiParmC",
+    "RTStaticParmInit",
+    "RTDadiParmInit",
+    "PIInsert",
+    "DataDadiParmInit",
+    "ImageStaticParmInit",
+    "ImageSelectParms",
+    "Meas",
+    "New",
+    "Delete",
+    "Quelt",
+    "Win32Gen",
+    "Win32Gui",
+    "Win32Dsp",
+    "Win32Dll",
 };
 
 struct Phase {
@@ -71,7 +96,8 @@ void Enable(bool on) {
 void EnableTrace(bool on) {
     if (on) {
         if (gTrace.load(std::memory_order_relaxed) == nullptr)
-            gTrace.store(static_cast<std::uint8_t*>(HeapNew(kTraceBytes, nullptr)), std::memory_order_release);
+            gTrace.store(static_cast<std::uint8_t*>(HeapNew(kTraceBytes, nullptr)),
+                         std::memory_order_release);
         gTracePos.store(0, std::memory_order_relaxed);
         gEnabled.store(true, std::memory_order_release);
     } else {
@@ -92,13 +118,15 @@ void Reset() {
 
 void Enter(int code) {
     if (!gEnabled.load(std::memory_order_relaxed)) return;
-    if (gTrace.load(std::memory_order_relaxed) != nullptr) TracePush(static_cast<std::uint16_t>(code));
+    if (gTrace.load(std::memory_order_relaxed) != nullptr)
+        TracePush(static_cast<std::uint16_t>(code));
     if (!Timed(code)) return;
     if (Phase* table = gTable.load(std::memory_order_acquire)) {
         Phase& phase = table[code];
         const std::int32_t depth = phase.nesting.load(std::memory_order_relaxed);
         phase.nesting.store(depth + 1, std::memory_order_relaxed);
-        if (depth == 0) phase.entered.store(platform::TimeStampCounter(), std::memory_order_relaxed);
+        if (depth == 0)
+            phase.entered.store(platform::TimeStampCounter(), std::memory_order_relaxed);
     }
 }
 
@@ -113,14 +141,18 @@ void Leave(int code) {
         if (depth <= 0) return;  // a leave without its enter (profile enabled in between)
         phase.nesting.store(depth - 1, std::memory_order_relaxed);
         if (depth == 1) {
-            const std::uint64_t spent = platform::TimeStampCounter() - phase.entered.load(std::memory_order_relaxed);
-            phase.cycles.store(phase.cycles.load(std::memory_order_relaxed) + spent, std::memory_order_relaxed);
+            const std::uint64_t spent =
+                platform::TimeStampCounter() - phase.entered.load(std::memory_order_relaxed);
+            phase.cycles.store(phase.cycles.load(std::memory_order_relaxed) + spent,
+                               std::memory_order_relaxed);
         }
     }
 }
 
 void Mark(int code) {
-    if (!gEnabled.load(std::memory_order_relaxed) || gTrace.load(std::memory_order_relaxed) == nullptr) return;
+    if (!gEnabled.load(std::memory_order_relaxed) ||
+        gTrace.load(std::memory_order_relaxed) == nullptr)
+        return;
     TracePush(static_cast<std::uint16_t>(static_cast<std::uint16_t>(code) | kMarkBit));
 }
 
@@ -140,7 +172,9 @@ void TracePush(std::uint16_t value) {
 double PhaseTime(int code) {
     if (!Timed(code)) return 0.0;
     Phase* table = gTable.load(std::memory_order_acquire);
-    return table == nullptr ? 0.0 : static_cast<double>(table[code].cycles.load(std::memory_order_relaxed));
+    return table == nullptr
+               ? 0.0
+               : static_cast<double>(table[code].cycles.load(std::memory_order_relaxed));
 }
 
 const char* PhaseName(int code) { return Timed(code) ? kPhaseNames[code] : nullptr; }

@@ -25,7 +25,9 @@ std::terminate_handler previousTerminate = nullptr;
 
 constexpr const char* kNotCoreText = "processman error: threadId != GetCurrentThreadId()";
 
-std::uint32_t Low32(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+std::uint32_t Low32(const void* p) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p));
+}
 
 void RequireCoreThread() {
     if (!tIsCore) sys_abort(kNotCoreText);
@@ -101,7 +103,8 @@ void thread::Start(const void* args, std::size_t n) {
     StartBlock block{this, args, n, std::make_shared<platform::Semaphore>(0)};
     stackMarker_ = reinterpret_cast<std::uintptr_t>(block.started.get());
     platform::ThreadRef t = platform::StartThread([b = &block] { InitBoot(b); });
-    if (!t || !block.started->Wait(-1)) sys_abort("processman error: !hThread || WaitForSingleObject(...) || !CloseHandle(sem)");
+    if (!t || !block.started->Wait(-1))
+        sys_abort("processman error: !hThread || WaitForSingleObject(...) || !CloseHandle(sem)");
     platform::DetachThread(t);
 }
 
@@ -161,7 +164,8 @@ void thread::resume() {
 }
 
 void thread::queue(QueuedRoutine routine, std::uintptr_t value) {
-    if (!platform::QueueApc(handle_, routine, value)) sys_abort("processman error: !QueueUserAPC(...)");
+    if (!platform::QueueApc(handle_, routine, value))
+        sys_abort("processman error: !QueueUserAPC(...)");
 }
 
 void thread::Exit() { throw ExKillThread(); }
@@ -262,7 +266,8 @@ void fiber::Init(const void* args, std::size_t n) {
         Create(reinterpret_cast<std::uintptr_t>(&block));
         return;
     }
-    auto* block = static_cast<FiberStart*>(HeapNew(sizeof(FiberStart) + n, processman.ProcessHeap()));
+    auto* block =
+        static_cast<FiberStart*>(HeapNew(sizeof(FiberStart) + n, processman.ProcessHeap()));
     void* copy = block + 1;
     if (n) std::memcpy(copy, args, n);
     *block = FiberStart{this, copy, n, true, nullptr};
@@ -308,7 +313,8 @@ void fiber::InitBoot(void* blockp) {
     auto* block = static_cast<FiberStart*>(blockp);
     fiber* self = block->self;
     try {
-        CallWithArgs(block, &StartHook, self->object_, self->function_, block->args, block->n, nullptr, 0);
+        CallWithArgs(block, &StartHook, self->object_, self->function_, block->args, block->n,
+                     nullptr, 0);
     } catch (const ExKillThread&) {
     } catch (const ExAbort&) {
         if (!self->isAbortable()) Debug("processman error: !fib->is_abortable()\n");
@@ -325,7 +331,8 @@ void fiber::InitBoot(void* blockp) {
 }
 
 void fiber::exit() {
-    if (this != processman.cur) sys_abort("processman error: fiber::exit of a fiber that does not run");
+    if (this != processman.cur)
+        sys_abort("processman error: fiber::exit of a fiber that does not run");
     const bool home = wrapsThread_;
     processman.UnlinkLive(this);
     ended_ = true;
@@ -397,8 +404,10 @@ void fiber::Delete() {
 void fiber::setAbortable(bool on) {
     if (processman.forId != threadId_ || !tIsCore)
         sys_abort("processman error: if (processman.forId != threadId ...");
-    if (on) flags_ |= flagAbortable;
-    else flags_ &= ~flagAbortable;
+    if (on)
+        flags_ |= flagAbortable;
+    else
+        flags_ &= ~flagAbortable;
 }
 
 void fiber::FreeQueuedCalls() {
@@ -457,13 +466,15 @@ void ProcessManager::initialize() {
     idle_ = new (processHeap_) fiber(&IdleFiberMain);
     ioThread_ = new (processHeap_) thread(&ApcServiceThreadMain);
     if (!platform::SetThreadTimeCritical(ioThread_->Handle()))
-        Debug("ProcessManager::initialize: the I/O thread runs at normal priority (time-critical refused)\n");
+        Debug(
+            "ProcessManager::initialize: the I/O thread runs at normal priority (time-critical refused)\n");
 }
 
 void ProcessManager::SendProcessMap() {
     fiber* f = cur;
     auto offset = [f](const void* field) {
-        return static_cast<std::uint32_t>(reinterpret_cast<const char*>(field) - reinterpret_cast<const char*>(f));
+        return static_cast<std::uint32_t>(reinterpret_cast<const char*>(field) -
+                                          reinterpret_cast<const char*>(f));
     };
     DebRecord r;
     r.w[0] = Deb_ProcessMap;
@@ -508,8 +519,10 @@ void ProcessManager::UnlinkLive(fiber* f) {
     fiber* prev = nullptr;
     for (fiber* q = fibers; q; prev = q, q = static_cast<fiber*>(q->link_)) {
         if (q != f) continue;
-        if (prev) prev->link_ = f->link_;
-        else fibers = static_cast<fiber*>(f->link_);
+        if (prev)
+            prev->link_ = f->link_;
+        else
+            fibers = static_cast<fiber*>(f->link_);
         break;
     }
 }
@@ -556,7 +569,8 @@ void SwitchFiber(fiber* target) {
         platform::YieldTimeSlice();
         return;
     }
-    if (!target || target->suspendCount_ < 0) sys_abort("processman error: SwitchFiber to a fiber out of the ring");
+    if (!target || target->suspendCount_ < 0)
+        sys_abort("processman error: SwitchFiber to a fiber out of the ring");
     target->flags_ &= ~thread::flagResumed;
     fiber* me = processman.cur;
     if (target != me) {
@@ -576,7 +590,8 @@ void Yield() {
 }
 
 void QueueCoreApc(QueuedRoutine routine, std::uintptr_t value) {
-    if (!platform::QueueApc(processman.CoreThread(), routine, value)) sys_abort("processman error: !QueueUserAPC(...)");
+    if (!platform::QueueApc(processman.CoreThread(), routine, value))
+        sys_abort("processman error: !QueueUserAPC(...)");
 }
 
 void ExitCoreThread() {
@@ -623,7 +638,8 @@ void WaitSecondsBusy(double seconds) {
 // ---------------------------------------------------------------------------------------------
 // semaphore, mutex
 
-semaphore::semaphore(int initialCount) : sem_(std::make_shared<platform::Semaphore>(initialCount)) {}
+semaphore::semaphore(int initialCount)
+    : sem_(std::make_shared<platform::Semaphore>(initialCount)) {}
 semaphore::~semaphore() = default;
 
 void semaphore::wait() {
@@ -660,8 +676,10 @@ void FiberSemaphore::Enqueue(fiber* f) {
     f->waitingOn_ = this;
     f->waitNext_ = nullptr;
     f->waitGranted_ = false;
-    if (last_) last_->waitNext_ = f;
-    else first_ = f;
+    if (last_)
+        last_->waitNext_ = f;
+    else
+        first_ = f;
     last_ = f;
 }
 
@@ -670,8 +688,10 @@ bool FiberSemaphore::Withdraw(fiber* f) {
     fiber* prev = nullptr;
     for (fiber* p = first_; p; prev = p, p = p->waitNext_) {
         if (p != f) continue;
-        if (prev) prev->waitNext_ = f->waitNext_;
-        else first_ = f->waitNext_;
+        if (prev)
+            prev->waitNext_ = f->waitNext_;
+        else
+            first_ = f->waitNext_;
         if (last_ == f) last_ = prev;
         break;
     }

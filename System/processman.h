@@ -276,7 +276,6 @@ private:
     static void Sleep(fiber* me);
 
 protected:
-
     std::int32_t count_;
     fiber* first_ = nullptr;
     fiber* last_ = nullptr;
@@ -398,4 +397,3 @@ void WaitSeconds(double seconds);
 void WaitSecondsBusy(double seconds);
 
 int CountResumedFibers();
-

@@ -129,15 +129,16 @@ bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
         const FilePart& part = parts[i];
         if (lseek(fd, static_cast<off_t>(part.offset), SEEK_SET) == static_cast<off_t>(-1)) {
             const KeepErrno keep;
-            Debug("\nFailed writing %s\n(temp file %s)\nbuffer %u: failed setting file pointer\n", path,
-                  tempName.c_str(), i);
+            Debug("\nFailed writing %s\n(temp file %s)\nbuffer %u: failed setting file pointer\n",
+                  path, tempName.c_str(), i);
             return fail(true);
         }
         std::uint32_t written = 0;
         if (!WriteAll(fd, part.buffer, part.count, &written)) {
             const KeepErrno keep;
-            Debug("\nFailed writing %s\n(temp file %s)\nbuffer %u: source size = %u, written size = %u\n",
-                  path, tempName.c_str(), i, part.count, written);
+            Debug(
+                "\nFailed writing %s\n(temp file %s)\nbuffer %u: source size = %u, written size = %u\n",
+                path, tempName.c_str(), i, part.count, written);
             return fail(true);
         }
     }

@@ -13,6 +13,7 @@ void ClearServiceTrace();
 
 // Writes the text to the debug log the first time a note of that key is given (per process,
 // until ResetServiceNotes); later notes of the same key are dropped.
-void ServiceNoteOnce(const char* key, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void ServiceNoteOnce(const char* key, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // Forgets which notes were given (tests).
 void ResetServiceNotes();

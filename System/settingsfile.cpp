@@ -21,7 +21,8 @@ constexpr const char kLockBase[] = "quill";
 }  // namespace
 
 void DropByteOrderMark(std::string& text) {
-    if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark) text.erase(0, kByteOrderMark.size());
+    if (std::string_view(text).substr(0, kByteOrderMark.size()) == kByteOrderMark)
+        text.erase(0, kByteOrderMark.size());
 }
 
 std::string NormalizeSettingsText(std::string text) {
@@ -29,8 +30,10 @@ std::string NormalizeSettingsText(std::string text) {
     // Most files are already in the program's own form.
     bool plain = true;
     for (std::size_t i = 0; i < text.size() && plain; ++i) {
-        if (text[i] == '\r') plain = i + 1 < text.size() && text[i + 1] == '\n';
-        else if (text[i] == '\n') plain = i > 0 && text[i - 1] == '\r';
+        if (text[i] == '\r')
+            plain = i + 1 < text.size() && text[i + 1] == '\n';
+        else if (text[i] == '\n')
+            plain = i > 0 && text[i - 1] == '\r';
     }
     if (plain) return text;
     std::string out;
@@ -58,7 +61,8 @@ bool SettingsFileTooLarge(const std::string& hostPath) {
 std::string KeepUnreadableFile(const std::string& hostPath) {
     std::error_code ec;
     for (int n = 0; n < 1000; ++n) {
-        const std::string candidate = hostPath + ".bad" + (n == 0 ? std::string() : std::to_string(n));
+        const std::string candidate =
+            hostPath + ".bad" + (n == 0 ? std::string() : std::to_string(n));
         if (fs::exists(fs::symlink_status(candidate, ec))) continue;
         // A hard link and an unlink, so that an existing name is never replaced.
         if (link(hostPath.c_str(), candidate.c_str()) != 0) {
@@ -84,7 +88,9 @@ namespace {
 bool AllOf(const std::string& text, std::size_t from, std::size_t count, bool upperToo) {
     for (std::size_t i = from; i < from + count; ++i) {
         const char c = text[i];
-        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (upperToo && c >= 'A' && c <= 'Z'))) return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              (upperToo && c >= 'A' && c <= 'Z')))
+            return false;
     }
     return true;
 }
@@ -101,14 +107,16 @@ bool IsOwnTempFileName(const std::string& name) {
 
 int RemoveStaleTempFiles(const std::string& hostDir, const timespec& before) {
     const auto older = [&before](const timespec& t) {
-        return t.tv_sec < before.tv_sec || (t.tv_sec == before.tv_sec && t.tv_nsec < before.tv_nsec);
+        return t.tv_sec < before.tv_sec ||
+               (t.tv_sec == before.tv_sec && t.tv_nsec < before.tv_nsec);
     };
     int removed = 0;
     std::error_code ec;
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!IsOwnTempFileName(it->path().filename().string())) continue;
         struct stat st {};
-        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !older(st.st_mtim)) continue;
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || !older(st.st_mtim))
+            continue;
         if (unlink(it->path().c_str()) == 0) ++removed;
     }
     return removed;
@@ -120,7 +128,8 @@ bool HoldsOnlyLeftovers(const std::string& hostDir) {
     for (fs::directory_iterator it(hostDir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         if (IsOwnTempFileName(name)) continue;
-        if (name == InstrumentDirLock::FileName(0) || name == InstrumentDirLock::FileName(2)) continue;
+        if (name == InstrumentDirLock::FileName(0) || name == InstrumentDirLock::FileName(2))
+            continue;
         return false;
     }
     return !ec;
@@ -151,7 +160,8 @@ bool InstrumentDirLock::Take(const std::string& hostDir, int instance) {
     }
     // Without the id the lock still holds; a refused second start then names no process.
     const std::string pid = std::to_string(getpid()) + "\n";
-    idWritten_ = ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
+    idWritten_ = ftruncate(fd, 0) == 0 &&
+                 pwrite(fd, pid.data(), pid.size(), 0) == static_cast<ssize_t>(pid.size());
     fd_ = fd;
     return true;
 }

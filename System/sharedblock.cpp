@@ -123,7 +123,8 @@ bool SharedMemoryFile::CreateMapping(std::size_t size, const char* name) {
     // An existing block is used as it is (another process of ours created it first).
     if (fd < 0 && errno == EEXIST) fd = ::shm_open(object.c_str(), O_RDWR | O_CLOEXEC, 0);
     struct stat st;
-    if (fd < 0 || size == 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0 ||
+    if (fd < 0 || size == 0 || ::fstat(fd, &st) != 0 || st.st_uid != ::geteuid() ||
+        (st.st_mode & 077) != 0 ||
         (st.st_size == 0 && ::ftruncate(fd, static_cast<off_t>(size)) != 0)) {
         if (fd >= 0) ::close(fd);
         if (created) ::shm_unlink(object.c_str());
@@ -215,8 +216,12 @@ void SharedBlock::Reset() {
     block_->reservedWord = 0;
 }
 
-std::uint32_t SharedBlock::FirstInstanceWindow() const { return block_ ? block_->firstInstanceWindow : 0; }
-std::uint32_t SharedBlock::SecondInstanceWindow() const { return block_ ? block_->secondInstanceWindow : 0; }
+std::uint32_t SharedBlock::FirstInstanceWindow() const {
+    return block_ ? block_->firstInstanceWindow : 0;
+}
+std::uint32_t SharedBlock::SecondInstanceWindow() const {
+    return block_ ? block_->secondInstanceWindow : 0;
+}
 std::uint32_t SharedBlock::DisplayWindow() const { return block_ ? block_->displayWindow : 0; }
 
 bool SharedBlock::SetFirstInstanceWindow(std::uint32_t window) {
@@ -248,7 +253,8 @@ std::int32_t SharedBlock::RunCassette() const { return block_ ? block_->runNumbe
 std::int32_t SharedBlock::RunSlot() const { return block_ ? block_->runNumbers[2] : 0; }
 std::int32_t SharedBlock::RunSite() const { return block_ ? block_->runNumbers[3] : 0; }
 
-bool SharedBlock::SetRunNumbers(std::int32_t first, std::int32_t cassette, std::int32_t slot, std::int32_t site) {
+bool SharedBlock::SetRunNumbers(std::int32_t first, std::int32_t cassette, std::int32_t slot,
+                                std::int32_t site) {
     if (!block_) return false;
     const std::int32_t numbers[4] = {first, cassette, slot, site};
     std::memcpy(block_->runNumbers, numbers, sizeof numbers);
@@ -266,7 +272,8 @@ bool SharedBlock::RunTexts(std::string& text1, std::string& text2, std::string& 
     return true;
 }
 
-bool SharedBlock::SetRunTexts(std::string_view text1, std::string_view text2, std::string_view text3) {
+bool SharedBlock::SetRunTexts(std::string_view text1, std::string_view text2,
+                              std::string_view text3) {
     if (!block_) {
         SetError(5);
         return false;
@@ -280,10 +287,10 @@ bool SharedBlock::SetRunTexts(std::string_view text1, std::string_view text2, st
 const char* SharedBlock::RunTextPointer(int index) const {
     if (!block_) return nullptr;
     switch (index) {
-        case 1: return block_->runText1;
-        case 2: return block_->runText2;
-        case 3: return block_->runText3;
-        default: return nullptr;
+    case 1: return block_->runText1;
+    case 2: return block_->runText2;
+    case 3: return block_->runText3;
+    default: return nullptr;
     }
 }
 
@@ -334,23 +341,27 @@ bool SharedBlock::SetTableRowCount(std::int32_t count) {
     return count >= 0 && count <= kTableRows;
 }
 
-bool SharedBlock::SetTableRow(int row, const std::array<std::string_view, kTableTexts>& texts, std::int32_t number) {
+bool SharedBlock::SetTableRow(int row, const std::array<std::string_view, kTableTexts>& texts,
+                              std::int32_t number) {
     if (!block_ || row < 0 || row >= kTableRows) return false;
     auto* base = reinterpret_cast<char*>(block_);
     for (int c = 0; c < kTableTexts; ++c) {
         const auto width = static_cast<std::size_t>(kTableWidths[c]);
-        StoreText(base + kTableColumnOffsets[c] + static_cast<std::size_t>(row) * width, width, texts[c]);
+        StoreText(base + kTableColumnOffsets[c] + static_cast<std::size_t>(row) * width, width,
+                  texts[c]);
     }
     block_->tableColumn8[row] = number;
     return true;
 }
 
-bool SharedBlock::GetTableRow(int row, std::array<std::string, kTableTexts>& texts, std::int32_t& number) const {
+bool SharedBlock::GetTableRow(int row, std::array<std::string, kTableTexts>& texts,
+                              std::int32_t& number) const {
     if (!block_ || row < 0 || row >= std::clamp(block_->tableRowCount, 0, kTableRows)) return false;
     const auto* base = reinterpret_cast<const char*>(block_);
     for (int c = 0; c < kTableTexts; ++c) {
         const auto width = static_cast<std::size_t>(kTableWidths[c]);
-        texts[c] = FieldText(base + kTableColumnOffsets[c] + static_cast<std::size_t>(row) * width, width);
+        texts[c] =
+            FieldText(base + kTableColumnOffsets[c] + static_cast<std::size_t>(row) * width, width);
     }
     number = block_->tableColumn8[row];
     return true;
@@ -363,8 +374,8 @@ bool SharedBlock::SiteSetup(std::string& text, std::int32_t (&numbers)[4]) const
     return true;
 }
 
-bool SharedBlock::SetSiteSetup(const char* text, std::int32_t n1, std::int32_t n2, std::int32_t slot,
-                               std::int32_t site) {
+bool SharedBlock::SetSiteSetup(const char* text, std::int32_t n1, std::int32_t n2,
+                               std::int32_t slot, std::int32_t site) {
     if (!block_) return false;
     StoreText(block_->siteSetupText, text != nullptr ? std::string_view(text) : std::string_view());
     const std::int32_t numbers[4] = {n1, n2, slot, site};
@@ -372,11 +383,15 @@ bool SharedBlock::SetSiteSetup(const char* text, std::int32_t n1, std::int32_t n
     return true;
 }
 
-std::string SharedBlock::SiteSetupText() const { return block_ ? FieldText(block_->siteSetupText) : std::string(); }
+std::string SharedBlock::SiteSetupText() const {
+    return block_ ? FieldText(block_->siteSetupText) : std::string();
+}
 
 std::uint32_t SharedBlock::ReservedWord() const { return block_ ? block_->reservedWord : 0; }
 
-std::string SharedBlock::DisplayText() const { return block_ ? FieldText(block_->displayText) : std::string(); }
+std::string SharedBlock::DisplayText() const {
+    return block_ ? FieldText(block_->displayText) : std::string();
+}
 
 bool SharedBlock::SetDisplayText(std::string_view text) {
     if (!block_) {

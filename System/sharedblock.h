@@ -54,7 +54,8 @@ struct CorvMMFStruct {
 inline constexpr std::size_t kCorvMMFSize = 79032;
 inline constexpr char kCorvMMFName[] = "CorvMMFStruct";
 
-static_assert(std::is_standard_layout_v<CorvMMFStruct> && std::is_trivially_copyable_v<CorvMMFStruct>);
+static_assert(std::is_standard_layout_v<CorvMMFStruct> &&
+              std::is_trivially_copyable_v<CorvMMFStruct>);
 static_assert(sizeof(CorvMMFStruct) == kCorvMMFSize);
 static_assert(offsetof(CorvMMFStruct, firstInstanceWindow) == 0);
 static_assert(offsetof(CorvMMFStruct, secondInstanceWindow) == 4);
@@ -93,7 +94,15 @@ static_assert(offsetof(CorvMMFStruct, displayText) == 46648);
 
 // The analysis slots, in the order of their valid bytes.
 enum class SharedAnalysis : int {
-    AutoStep, Bearing, Depth, GrainSize, Roughness, Section, StepHeight, Width, Profiler,
+    AutoStep,
+    Bearing,
+    Depth,
+    GrainSize,
+    Roughness,
+    Section,
+    StepHeight,
+    Width,
+    Profiler,
 };
 inline constexpr int kSharedAnalysisCount = 9;
 // Size of a slot (the size of the analysis record it holds).
@@ -173,7 +182,8 @@ public:
     std::int32_t RunCassette() const;
     std::int32_t RunSlot() const;
     std::int32_t RunSite() const;
-    bool SetRunNumbers(std::int32_t first, std::int32_t cassette, std::int32_t slot, std::int32_t site);
+    bool SetRunNumbers(std::int32_t first, std::int32_t cassette, std::int32_t slot,
+                       std::int32_t site);
     // Texts are cut to 127, 127 and 255 characters. Without a block: false and error 5.
     bool RunTexts(std::string& text1, std::string& text2, std::string& text3);
     bool SetRunTexts(std::string_view text1, std::string_view text2, std::string_view text3);
@@ -206,12 +216,15 @@ public:
     std::int32_t TableRowCount() const;
     // Stores the count limited to 0..256; true when it was already in that range.
     bool SetTableRowCount(std::int32_t count);
-    bool SetTableRow(int row, const std::array<std::string_view, kTableTexts>& texts, std::int32_t number);
-    bool GetTableRow(int row, std::array<std::string, kTableTexts>& texts, std::int32_t& number) const;
+    bool SetTableRow(int row, const std::array<std::string_view, kTableTexts>& texts,
+                     std::int32_t number);
+    bool GetTableRow(int row, std::array<std::string, kTableTexts>& texts,
+                     std::int32_t& number) const;
 
     // Site set-up: the wafer name and four numbers (two numbers, then slot and site).
     bool SiteSetup(std::string& text, std::int32_t (&numbers)[4]) const;
-    bool SetSiteSetup(const char* text, std::int32_t n1, std::int32_t n2, std::int32_t slot, std::int32_t site);
+    bool SetSiteSetup(const char* text, std::int32_t n1, std::int32_t n2, std::int32_t slot,
+                      std::int32_t site);
     std::string SiteSetupText() const;
 
     // The word that Reset clears; nothing writes it.

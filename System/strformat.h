@@ -16,7 +16,8 @@ inline void AppendPrintfV(std::string& out, const char* format, va_list args) {
     out.resize(at + static_cast<std::size_t>(n));
 }
 
-inline void AppendPrintf(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+inline void AppendPrintf(std::string& out, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 inline void AppendPrintf(std::string& out, const char* format, ...) {
     va_list args;
     va_start(args, format);

@@ -135,9 +135,7 @@ void MainEntryForCvWith(BootFunction boot, int argc, char** argv) {
 namespace {
 BootFunction coreMainEntry = nullptr;
 
-int NoCoreMain(int, char**) {
-    sys_abort("sysman error");
-}
+int NoCoreMain(int, char**) { sys_abort("sysman error"); }
 }  // namespace
 
 void SetCoreMain(BootFunction coreMain) { coreMainEntry = coreMain; }
@@ -146,7 +144,9 @@ void MainEntryForCv(int argc, char** argv) {
     MainEntryForCvWith(coreMainEntry ? coreMainEntry : &NoCoreMain, argc, argv);
 }
 
-void BootFiberMain(int argc, char** argv) { CoreExit((coreMainEntry ? coreMainEntry : &NoCoreMain)(argc, argv)); }
+void BootFiberMain(int argc, char** argv) {
+    CoreExit((coreMainEntry ? coreMainEntry : &NoCoreMain)(argc, argv));
+}
 
 void CoreExit(int /*code*/) {
     if (wakeClosed.exchange(true)) return;

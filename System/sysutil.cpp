@@ -31,16 +31,16 @@ DosTime DosTime::FromTimeT(std::time_t t) {
     std::tm local{};
     if (localtime_r(&t, &local) == nullptr) return DosTime(0);
     if (local.tm_year < 80) return DosTime(0);
-    return FromFields(static_cast<unsigned>(local.tm_year + 1900), static_cast<unsigned>(local.tm_mon + 1),
-                      static_cast<unsigned>(local.tm_mday), static_cast<unsigned>(local.tm_hour),
-                      static_cast<unsigned>(local.tm_min),
+    return FromFields(static_cast<unsigned>(local.tm_year + 1900),
+                      static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday),
+                      static_cast<unsigned>(local.tm_hour), static_cast<unsigned>(local.tm_min),
                       // A leap second has no DOS form.
                       static_cast<unsigned>(local.tm_sec > 59 ? 59 : local.tm_sec));
 }
 
 bool DosTime::ToTimeT(std::time_t* t) const {
-    if (value_ == 0 || Month() < 1 || Month() > 12 || Day() < 1 || Hours() > 23 ||
-        Minutes() > 59 || Seconds() > 59) {
+    if (value_ == 0 || Month() < 1 || Month() > 12 || Day() < 1 || Hours() > 23 || Minutes() > 59 ||
+        Seconds() > 59) {
         return false;
     }
     std::tm local{};
@@ -175,9 +175,7 @@ void HexToText8(char* destination, unsigned value) {
     destination[8] = '\0';
 }
 
-bool BitTest(const unsigned char* bytes, int n) {
-    return (bytes[n / 8] & (1u << (n % 8))) != 0;
-}
+bool BitTest(const unsigned char* bytes, int n) { return (bytes[n / 8] & (1u << (n % 8))) != 0; }
 
 void BitSetInBytes(unsigned char* bytes, int n, bool on) {
     const auto mask = static_cast<unsigned char>(1u << (n % 8));

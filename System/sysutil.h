@@ -12,7 +12,8 @@
 class DosTime {
 public:
     constexpr DosTime() = default;
-    constexpr DosTime(std::uint32_t value) : value_(value) {}  // NOLINT: the packed value is the type
+    constexpr DosTime(std::uint32_t value)
+        : value_(value) {}  // NOLINT: the packed value is the type
     constexpr operator std::uint32_t() const { return value_; }
 
     static DosTime Now();

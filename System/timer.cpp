@@ -23,7 +23,8 @@ constexpr const char* kTimerError = "Timer error";
 
 Timer::Timer() : handle_(std::make_unique<platform::WaitableTimer>()) {}
 
-Timer::Timer(Action* action) : handle_(std::make_unique<platform::WaitableTimer>()), action_(action) {}
+Timer::Timer(Action* action)
+    : handle_(std::make_unique<platform::WaitableTimer>()), action_(action) {}
 
 Timer::Timer(double seconds) : Timer() { Start(seconds); }
 
@@ -87,7 +88,8 @@ MicrosecondClock::MicrosecondClock(Counter counter, std::uint64_t ticksPerSecond
 std::uint64_t MicrosecondClock::LargeInt() const { return (counter_() - start_) / ticksPerUs_; }
 
 const MicrosecondClock& ProcessClock() {
-    static const MicrosecondClock clock(&platform::PerformanceCounter, platform::PerformanceFrequency());
+    static const MicrosecondClock clock(&platform::PerformanceCounter,
+                                        platform::PerformanceFrequency());
     return clock;
 }
 
@@ -107,8 +109,7 @@ std::int32_t timer_hr() { return ProcessClock().Hr(); }
 
 void BusyWaitUs(std::int32_t microseconds) {
     const std::uint64_t start = timer_us_large_int();
-    while (static_cast<std::int64_t>(timer_us_large_int() - start) < microseconds) {
-    }
+    while (static_cast<std::int64_t>(timer_us_large_int() - start) < microseconds) {}
 }
 
 void SleepMs(int milliseconds) { platform::SleepMs(milliseconds); }
@@ -119,7 +120,8 @@ double TicksToSeconds(double ticks) { return ticks / 18.2; }
 // Deadline
 
 void Deadline::Set(double seconds) {
-    expiry_ = timer_us_large_int() + static_cast<std::uint64_t>(static_cast<std::int64_t>(seconds * 1000000.0));
+    expiry_ = timer_us_large_int() +
+              static_cast<std::uint64_t>(static_cast<std::int64_t>(seconds * 1000000.0));
     set_ = 1;
 }
 

@@ -64,7 +64,9 @@ public:
     std::int32_t Hr() const { return static_cast<std::int32_t>(LargeInt() / 3600000000u); }
 
     // The low 31 bits: wraps to 0 every 2^31 microseconds.
-    static std::int32_t WrapUs(std::uint64_t us) { return static_cast<std::int32_t>(us & 0x7FFFFFFFu); }
+    static std::int32_t WrapUs(std::uint64_t us) {
+        return static_cast<std::int32_t>(us & 0x7FFFFFFFu);
+    }
 
     std::uint64_t TicksPerUs() const { return ticksPerUs_; }
     std::uint64_t StartValue() const { return start_; }

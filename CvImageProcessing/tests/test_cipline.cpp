@@ -263,7 +263,7 @@ TEST(CIPLineDerived, CopiesTakeGeometryButNoLinksOrProfile) {
 TEST(CIPLineDerived, LineLsbPerKind) {
     EXPECT_FLOAT_EQ(CIPHLine(0, 0, 5).getLineLsb(0.5f, 2.0f), 0.5f);
     EXPECT_FLOAT_EQ(CIPVLine(0, 0, 5).getLineLsb(0.5f, 2.0f), 2.0f);
-    CIPLine flat(0, 0, 4, 2);   // steps in x, slope 0.5
+    CIPLine flat(0, 0, 4, 2);  // steps in x, slope 0.5
     EXPECT_FLOAT_EQ(flat.getLineLsb(0.5f, 2.0f), std::sqrt(0.25f + 1.0f));
     CIPLine steep(0, 0, 2, 4);  // steps in y, inverse slope 0.5
     EXPECT_FLOAT_EQ(steep.getLineLsb(0.5f, 2.0f), std::sqrt(0.0625f + 4.0f));
@@ -278,7 +278,7 @@ struct OverlapCase {
 };
 
 TEST(CIPLineOverlap, CodesAgainstThreeToEight) {
-    const OverlapCase cases[] = {{3, 8, 32}, {3, 5, 64}, {5, 8, 128}, {4, 6, 2},
+    const OverlapCase cases[] = {{3, 8, 32},  {3, 5, 64}, {5, 8, 128}, {4, 6, 2},
                                  {3, 10, 64}, {5, 10, 4}, {1, 8, 128}, {1, 5, 8},
                                  {0, 2, 0},   {9, 12, 1}, {0, 12, 16}};
     for (const OverlapCase& c : cases) {
@@ -421,7 +421,7 @@ TEST(CIPLineGeometry, Intersections) {
 
     CIPVLine shortV(6, 5, 9);  // the crossing row lies off this segment
     EXPECT_FALSE(h.intersects(&shortV, pt));
-    CIPVLine farV(12, 0, 9);   // the crossing column lies off the horizontal one
+    CIPVLine farV(12, 0, 9);  // the crossing column lies off the horizontal one
     EXPECT_FALSE(h.intersects(&farV, pt));
     CIPVLine v2(1, 0, 9);
     EXPECT_FALSE(v.intersects(&v2, pt));  // two vertical lines

@@ -15,35 +15,31 @@ namespace {
 
 // Reference: least squares by normal equations in long double with Gaussian elimination and
 // partial pivoting. basis(x, y) gives the model's terms for one point.
-std::vector<double> referenceFit(const std::vector<std::array<double, 3>> &pts,
-                                 const std::function<std::vector<long double>(double, double)> &basis) {
+std::vector<double> referenceFit(
+    const std::vector<std::array<double, 3>>& pts,
+    const std::function<std::vector<long double>(double, double)>& basis) {
     const size_t n = basis(0.0, 0.0).size();
     std::vector<std::vector<long double>> a(n, std::vector<long double>(n + 1, 0.0L));
-    for (const auto &p : pts) {
+    for (const auto& p : pts) {
         const auto r = basis(p[0], p[1]);
         for (size_t i = 0; i < n; ++i) {
-            for (size_t j = 0; j < n; ++j)
-                a[i][j] += r[i] * r[j];
+            for (size_t j = 0; j < n; ++j) a[i][j] += r[i] * r[j];
             a[i][n] += r[i] * p[2];
         }
     }
     for (size_t c = 0; c < n; ++c) {
         size_t piv = c;
         for (size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[piv][c]))
-                piv = r;
+            if (std::fabs(a[r][c]) > std::fabs(a[piv][c])) piv = r;
         std::swap(a[c], a[piv]);
         for (size_t r = 0; r < n; ++r) {
-            if (r == c)
-                continue;
+            if (r == c) continue;
             const long double f = a[r][c] / a[c][c];
-            for (size_t k = c; k <= n; ++k)
-                a[r][k] -= f * a[c][k];
+            for (size_t k = c; k <= n; ++k) a[r][k] -= f * a[c][k];
         }
     }
     std::vector<double> x(n);
-    for (size_t i = 0; i < n; ++i)
-        x[i] = static_cast<double>(a[i][n] / a[i][i]);
+    for (size_t i = 0; i < n; ++i) x[i] = static_cast<double>(a[i][n] / a[i][i]);
     return x;
 }
 
@@ -55,7 +51,7 @@ public:
     using CIPCurve::getSlope;
 };
 
-void setLine(CIPCurve &c, float a, float b) {
+void setLine(CIPCurve& c, float a, float b) {
     c.init(2);
     c.coefficients[0] = a;
     c.coefficients[1] = b;
@@ -129,7 +125,7 @@ TEST(CIPLeastSquaresSolver, UnknownCountsAndPointCounter) {
     cases.push_back({std::make_unique<CIP2DLeastSquares>(), 16});
     cases.push_back({std::make_unique<CIP2DNoCrossLeastSquares>(), 10});
     cases.push_back({std::make_unique<CIP2DNoCrossNoConstLeastSquares>(), 10});
-    for (auto &c : cases) {
+    for (auto& c : cases) {
         c.solver->init(4);
         c.solver->initCompute();
         EXPECT_EQ(c.solver->numTerms, 4);
@@ -201,8 +197,7 @@ TEST(CIPLeastSquaresCurve, ChiSquaredTestAgainstClosedForm) {
     curve.initLeastSquares(4);
     const float xs[] = {0, 1, 2, 3};
     const float zs[] = {0.1f, 0.9f, 2.2f, 2.9f};
-    for (int i = 0; i < 4; ++i)
-        curve.addPoint(xs[i], zs[i]);
+    for (int i = 0; i < 4; ++i) curve.addPoint(xs[i], zs[i]);
     ASSERT_TRUE(curve.solveLeastSquares());
     double ss = 0.0;
     for (int i = 0; i < 4; ++i) {
@@ -218,8 +213,7 @@ TEST(CIPLeastSquaresCurve, ChiSquaredTestAgainstClosedForm) {
     // A bad fit fails: large residuals make the variance exceed the probability.
     curve.initLeastSquares(4);
     const float bad[] = {0, 10, -10, 0};
-    for (int i = 0; i < 4; ++i)
-        curve.addPoint(xs[i], bad[i]);
+    for (int i = 0; i < 4; ++i) curve.addPoint(xs[i], bad[i]);
     curve.solveLeastSquares();
     EXPECT_FALSE(curve.chiSquaredTest(0.95f, variance, probability));
     EXPECT_GT(variance, probability);
@@ -312,12 +306,10 @@ TEST(CIPLeastSquaresSurface, FullTensorLayout) {
     EXPECT_EQ(s.numCoefficients, 4);
     s.initLeastSquares(9);
     for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-            s.addPoint(x, y, 1.0f + 2.0f * x + 3.0f * y + 4.0f * x * y);
+        for (int y = 0; y < 3; ++y) s.addPoint(x, y, 1.0f + 2.0f * x + 3.0f * y + 4.0f * x * y);
     ASSERT_TRUE(s.solveLeastSquares());
     const float expect[] = {1, 2, 3, 4};  // element k*n + i is x^i y^k
-    for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(s.coefficients[i], expect[i], 1e-4) << i;
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(s.coefficients[i], expect[i], 1e-4) << i;
     EXPECT_NEAR(s.valueAt(0.5f, 1.5f), 1 + 1 + 4.5f + 3, 1e-4);
 }
 
@@ -327,8 +319,7 @@ TEST(CIPLeastSquaresSurface, NoCrossLayouts) {
     EXPECT_EQ(plane.numCoefficients, 3);
     plane.initLeastSquares(9);
     for (int x = 0; x < 3; ++x)
-        for (int y = 0; y < 3; ++y)
-            plane.addPoint(x, y, 4.0f - 1.0f * x + 0.5f * y);
+        for (int y = 0; y < 3; ++y) plane.addPoint(x, y, 4.0f - 1.0f * x + 0.5f * y);
     ASSERT_TRUE(plane.solveLeastSquares());
     EXPECT_NEAR(plane.coefficients[0], 4.0f, 1e-4);
     EXPECT_NEAR(plane.coefficients[1], -1.0f, 1e-4);
@@ -344,11 +335,9 @@ TEST(CIPLeastSquaresSurface, NoCrossLayouts) {
         return c[0] + c[1] * x + c[2] * x * x + c[3] * y + c[4] * x * y + c[5] * y * y;
     };
     for (int x = 0; x < 4; ++x)
-        for (int y = 0; y < 4; ++y)
-            q.addPoint(x, y, f(x, y));
+        for (int y = 0; y < 4; ++y) q.addPoint(x, y, f(x, y));
     ASSERT_TRUE(q.solveLeastSquares());
-    for (int i = 0; i < 6; ++i)
-        EXPECT_NEAR(q.coefficients[i], c[i], 1e-3) << i;
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(q.coefficients[i], c[i], 1e-3) << i;
     EXPECT_NEAR(q.valueAt(1.5f, -0.5f), f(1.5f, -0.5f), 1e-3);
 }
 
@@ -357,8 +346,7 @@ TEST(CIPLeastSquaresSurface, NoConstFitsThroughOrigin) {
     s.init(2);
     s.initLeastSquares(9);
     for (int x = -1; x <= 1; ++x)
-        for (int y = 0; y < 3; ++y)
-            s.addPoint(x, y, 2.0f * x + 3.0f * y);
+        for (int y = 0; y < 3; ++y) s.addPoint(x, y, 2.0f * x + 3.0f * y);
     ASSERT_TRUE(s.solveLeastSquares());
     EXPECT_NEAR(s.coefficients[0], 2.0f, 1e-5);
     EXPECT_NEAR(s.coefficients[1], 3.0f, 1e-5);
@@ -385,7 +373,7 @@ TEST(CIPLeastSquaresSurface, NoConstFitsThroughOrigin) {
     EXPECT_EQ(s.valueAt(0.0f, 0.0f), 0.0f);
     // Degrees of freedom count all three held coefficients: 9 - 3.
     double ss = 0.0;
-    for (const auto &p : pts) {
+    for (const auto& p : pts) {
         const double r = ref[0] * p[0] + ref[1] * p[1] - p[2];
         ss += r * r;
     }
@@ -404,11 +392,9 @@ TEST(CIPLeastSquaresSurface, NoConstOrderThreeLayout) {
         return c[0] * x + c[1] * x * x + c[2] * y + c[3] * x * y + c[4] * y * y;
     };
     for (int x = -2; x <= 2; ++x)
-        for (int y = -2; y <= 2; ++y)
-            s.addPoint(x, y, f(x, y));
+        for (int y = -2; y <= 2; ++y) s.addPoint(x, y, f(x, y));
     ASSERT_TRUE(s.solveLeastSquares());
-    for (int i = 0; i < 5; ++i)
-        EXPECT_NEAR(s.coefficients[i], c[i], 1e-4) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_NEAR(s.coefficients[i], c[i], 1e-4) << i;
     EXPECT_NEAR(s.valueAt(1.25f, -0.5f), f(1.25f, -0.5f), 1e-4);
     float variance = 0, probability = 0;
     EXPECT_TRUE(s.chiSquaredTest(0.95f, variance, probability));
@@ -423,7 +409,7 @@ TEST(CIPLeastSquaresSurface, SecondInitLeastSquaresStartsEmpty) {
     fits.push_back(std::make_unique<CIPNoCrossSurface>());
     fits.push_back(std::make_unique<CIPNoCrossNoConstSurface>());
     for (size_t k = 0; k < fits.size(); ++k) {
-        auto &f = *fits[k];
+        auto& f = *fits[k];
         f.init(2);
         f.initLeastSquares(4);
         f.addPoint(1, 2);
@@ -539,7 +525,7 @@ TEST(CIPLeastSquaresSurface, SolveOverFloatGridUsesRelativeCoordinates) {
     // coordinates relative to the rectangle's corner.
     std::vector<short> big(40 * 40, 0);
     CIPSingleProcessing whole(big.data(), 40, 40);
-    CIPhRectangle *r = whole.createhRectangle(10, 20, 14, 23);
+    CIPhRectangle* r = whole.createhRectangle(10, 20, 14, 23);
     ASSERT_NE(r, nullptr);
     const int w = 5, h = 4;
     std::vector<float> buf(static_cast<size_t>(w * h));

@@ -15,7 +15,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 
 // Reference DFT of a real series: X[k] = sum x[j] e^(-2 pi i jk/n).
-std::vector<std::complex<double>> naiveDft(const std::vector<float> &x) {
+std::vector<std::complex<double>> naiveDft(const std::vector<float>& x) {
     const size_t n = x.size();
     std::vector<std::complex<double>> out(n);
     for (size_t k = 0; k < n; ++k)
@@ -25,10 +25,9 @@ std::vector<std::complex<double>> naiveDft(const std::vector<float> &x) {
 }
 
 // Reference Gaussian smoothing with renormalised edges, computed in double.
-std::vector<double> referenceSmooth(const std::vector<float> &x, int width) {
+std::vector<double> referenceSmooth(const std::vector<float>& x, int width) {
     const int n = static_cast<int>(x.size());
-    if (width > n / 2)
-        width = 0;
+    if (width > n / 2) width = 0;
     const int len = width | 1;
     const int half = len / 2;
     std::vector<double> k(static_cast<size_t>(len));
@@ -38,8 +37,7 @@ std::vector<double> referenceSmooth(const std::vector<float> &x, int width) {
     for (int i = 0; i < n; ++i) {
         double s = 0.0, w = 0.0;
         for (int j = -half; j <= half; ++j) {
-            if (i + j < 0 || i + j >= n)
-                continue;
+            if (i + j < 0 || i + j >= n) continue;
             s += k[static_cast<size_t>(j + half)] * x[static_cast<size_t>(i + j)];
             w += k[static_cast<size_t>(j + half)];
         }
@@ -60,8 +58,7 @@ TEST_F(CIPSeries, RoundHalvesAwayFromZero) {
         float x;
         int r;
     } cases[] = {{2.5f, 3}, {-2.5f, -3}, {-0.4f, 0}, {0.4f, 0}, {1.49f, 1}, {-1.5f, -2}, {0.0f, 0}};
-    for (auto c : cases)
-        EXPECT_EQ(m.round(c.x), c.r) << c.x;
+    for (auto c : cases) EXPECT_EQ(m.round(c.x), c.r) << c.x;
     // Out-of-range and NaN have defined results.
     EXPECT_EQ(m.round(1e20f), INT_MAX);
     EXPECT_EQ(m.round(-1e20f), INT_MIN);
@@ -237,18 +234,16 @@ TEST_F(CIPSeries, PercentPoints) {
 TEST_F(CIPSeries, OffsetDataHalfHeight) {
     // Symmetric triangle around 10: value 10 - |i - 10|; half height 5 lies at 5 and 15.
     std::vector<float> tri(21);
-    for (int i = 0; i < 21; ++i)
-        tri[static_cast<size_t>(i)] = 10.0f - std::fabs(float(i) - 10.0f);
+    for (int i = 0; i < 21; ++i) tri[static_cast<size_t>(i)] = 10.0f - std::fabs(float(i) - 10.0f);
     EXPECT_EQ(m.offsetData(tri.data(), 21, 50.0f), 15);
     EXPECT_EQ(m.offsetData(tri.data(), 21, -50.0f), 5);
     // Half-height between samples: 10 .. 1 step 3 (10, 7, 4, 1), the nearer sample wins.
     float dec[] = {10, 7, 4, 1};
-    EXPECT_EQ(m.offsetData(dec, 4, 50.0f), 2);   // 4 is nearer to 5 than 7
-    EXPECT_EQ(m.offsetData(dec, 4, 35.0f), 2);   // 3.5: 4 is nearer than 1
+    EXPECT_EQ(m.offsetData(dec, 4, 50.0f), 2);  // 4 is nearer to 5 than 7
+    EXPECT_EQ(m.offsetData(dec, 4, 35.0f), 2);  // 3.5: 4 is nearer than 1
     // Long series: indices beyond 16 bits stay right.
     std::vector<float> big(70000, 0.0f);
-    for (int i = 40000; i < 40100; ++i)
-        big[static_cast<size_t>(i)] = 100.0f;
+    for (int i = 40000; i < 40100; ++i) big[static_cast<size_t>(i)] = 100.0f;
     EXPECT_EQ(m.offsetData(big.data(), 70000, 50.0f), 40100);
     EXPECT_EQ(m.offsetData(big.data(), 70000, -50.0f), 39999);
 }
@@ -259,8 +254,7 @@ TEST_F(CIPSeries, CrossCorelateMatchesGaussianReference) {
     std::vector<float> out(12, -1.0f);
     ASSERT_TRUE(m.crossCorelate(ramp.data(), out.data(), 4, 12));
     const auto ref = referenceSmooth(ramp, 4);
-    for (size_t i = 0; i < 12; ++i)
-        EXPECT_NEAR(out[i], ref[i], 1e-4) << i;
+    for (size_t i = 0; i < 12; ++i) EXPECT_NEAR(out[i], ref[i], 1e-4) << i;
     EXPECT_NEAR(out[0], 0.462f, 1e-3);
     EXPECT_NEAR(out[11], 10.538f, 1e-3);
     EXPECT_NEAR(out[5], 5.0f, 1e-4);
@@ -271,13 +265,11 @@ TEST_F(CIPSeries, CrossCorelateMatchesGaussianReference) {
     std::vector<float> noise = {3, -1, 4, 1, -5, 9, 2, -6, 5, 3};
     ASSERT_TRUE(m.crossCorelate(noise.data(), out.data(), 2, 10));
     const auto ref2 = referenceSmooth(noise, 2);
-    for (size_t i = 0; i < 10; ++i)
-        EXPECT_NEAR(out[i], ref2[i], 1e-4) << i;
+    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(out[i], ref2[i], 1e-4) << i;
 
     // Width above n/2: one-element kernel, the input comes back.
     ASSERT_TRUE(m.crossCorelate(noise.data(), out.data(), 6, 10));
-    for (size_t i = 0; i < 10; ++i)
-        EXPECT_NEAR(out[i], noise[i], 1e-5);
+    for (size_t i = 0; i < 10; ++i) EXPECT_NEAR(out[i], noise[i], 1e-5);
 
     float keep[] = {1, 2};
     EXPECT_FALSE(m.crossCorelate(keep, nullptr, 1, 2));
@@ -330,14 +322,15 @@ TEST_F(CIPSeries, ConvoluteThreeByThree) {
         }
     for (int r = 1; r < rows - 1; ++r) {
         ref[static_cast<size_t>(r * cols)] = ref[static_cast<size_t>(r * cols + 1)];
-        ref[static_cast<size_t>(r * cols + cols - 1)] = ref[static_cast<size_t>(r * cols + cols - 2)];
+        ref[static_cast<size_t>(r * cols + cols - 1)] =
+            ref[static_cast<size_t>(r * cols + cols - 2)];
     }
     for (int c = 0; c < cols; ++c) {
         ref[static_cast<size_t>(c)] = ref[static_cast<size_t>(cols + c)];
-        ref[static_cast<size_t>((rows - 1) * cols + c)] = ref[static_cast<size_t>((rows - 2) * cols + c)];
+        ref[static_cast<size_t>((rows - 1) * cols + c)] =
+            ref[static_cast<size_t>((rows - 2) * cols + c)];
     }
-    for (size_t i = 0; i < ref.size(); ++i)
-        EXPECT_NEAR(out[i], ref[i], 1e-5) << i;
+    for (size_t i = 0; i < ref.size(); ++i) EXPECT_NEAR(out[i], ref[i], 1e-5) << i;
 
     // A zero-sum kernel is not normalised.
     float edge[9] = {0, 0, 0, -1, 0, 1, 0, 0, 0};
@@ -382,15 +375,16 @@ TEST_F(CIPSeries, CrossingsAndLocalExtrema) {
 TEST_F(CIPSeries, Real1DFftAgainstNaiveDft) {
     for (int n : {8, 7}) {
         std::vector<float> x(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i)
-            x[static_cast<size_t>(i)] = float(i + 1);
+        for (int i = 0; i < n; ++i) x[static_cast<size_t>(i)] = float(i + 1);
         std::vector<float> hc(static_cast<size_t>(n));
         m.real1DFft(x.data(), hc.data(), n);
         const auto ref = naiveDft(x);
         for (int k = 0; k <= n / 2; ++k)
-            EXPECT_NEAR(hc[static_cast<size_t>(k)], ref[static_cast<size_t>(k)].real(), 1e-4) << n << ":" << k;
+            EXPECT_NEAR(hc[static_cast<size_t>(k)], ref[static_cast<size_t>(k)].real(), 1e-4)
+                << n << ":" << k;
         for (int k = 1; k < (n + 1) / 2; ++k)
-            EXPECT_NEAR(hc[static_cast<size_t>(n - k)], ref[static_cast<size_t>(k)].imag(), 1e-4) << n << ":" << k;
+            EXPECT_NEAR(hc[static_cast<size_t>(n - k)], ref[static_cast<size_t>(k)].imag(), 1e-4)
+                << n << ":" << k;
 
         std::vector<float> amp(static_cast<size_t>(n / 2 + 1), -1.0f);
         m.powerSpectrum(hc.data(), amp.data(), n);
@@ -406,8 +400,7 @@ TEST_F(CIPSeries, Real1DFftAgainstNaiveDft) {
     std::vector<float> hc(8);
     m.real1DFft(x.data(), hc.data(), 8);
     const float expect[] = {36, -4, -4, -4, -4, 1.6569f, 4, 9.6569f};
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR(hc[static_cast<size_t>(i)], expect[i], 1e-3);
+    for (int i = 0; i < 8; ++i) EXPECT_NEAR(hc[static_cast<size_t>(i)], expect[i], 1e-3);
 }
 
 TEST_F(CIPSeries, PowerSpectrumLengths) {
@@ -440,17 +433,19 @@ TEST_F(CIPSeries, Real2DFftNonSquareAgainstNaiveDft) {
                 for (int r = 0; r < rows; ++r)
                     for (int c = 0; c < cols; ++c)
                         ref += double(img[static_cast<size_t>(r * cols + c)]) *
-                               std::polar(1.0, -2.0 * kPi * (double(u * r) / rows + double(v * c) / cols));
+                               std::polar(
+                                   1.0, -2.0 * kPi * (double(u * r) / rows + double(v * c) / cols));
                 const size_t at = static_cast<size_t>((u * half + v) * 2);
-                EXPECT_NEAR(spec[at], ref.real(), 1e-4) << rows << "x" << cols << " " << u << "," << v;
-                EXPECT_NEAR(spec[at + 1], ref.imag(), 1e-4) << rows << "x" << cols << " " << u << "," << v;
+                EXPECT_NEAR(spec[at], ref.real(), 1e-4)
+                    << rows << "x" << cols << " " << u << "," << v;
+                EXPECT_NEAR(spec[at + 1], ref.imag(), 1e-4)
+                    << rows << "x" << cols << " " << u << "," << v;
             }
         }
         const std::vector<double> kept = spec;
         std::vector<float> back(static_cast<size_t>(rows * cols));
         m.real2DInverseFft(spec.data(), back.data(), rows, cols);
-        for (size_t i = 0; i < back.size(); ++i)
-            EXPECT_NEAR(back[i], img[i], 1e-4);
+        for (size_t i = 0; i < back.size(); ++i) EXPECT_NEAR(back[i], img[i], 1e-4);
         EXPECT_EQ(spec, kept);  // the spectrum survives the inverse
     }
 }
@@ -479,7 +474,8 @@ TEST_F(CIPSeries, ProfileGeometry) {
     EXPECT_NEAR(m.segmentLength(d, 1, 2, 2.0f, 1.0f), 2.0f, 1e-6);
     EXPECT_NEAR(m.angle(d, 0, 1, 3.0f, 1.0f), kPi / 4, 1e-6);
     EXPECT_NEAR(m.angle(d, 3, 0, 1.0f, 1.0f), std::atan2(-6.0, -3.0), 1e-6);
-    EXPECT_NEAR(m.triangleArea(short(1), short(4), short(0), 0.5f), std::sqrt((9.0f + 16.0f) * 0.5f + 1.0f), 1e-6);
+    EXPECT_NEAR(m.triangleArea(short(1), short(4), short(0), 0.5f),
+                std::sqrt((9.0f + 16.0f) * 0.5f + 1.0f), 1e-6);
     CIPPoint a(1, 2, 3.0f), b(4, 6, 15.0f);
     EXPECT_NEAR(m.lineLength(a, b, 1.0f, 1.0f), 13.0f, 1e-5);
     EXPECT_NEAR(m.lineLength(a, b, 2.0f, 0.0f), 10.0f, 1e-5);

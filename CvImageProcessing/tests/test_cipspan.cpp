@@ -20,8 +20,10 @@ Runs runsOf(const CIPSpanningLine& line) {
     for (const CIPLine* seg = line.first; seg; seg = seg->next) {
         EXPECT_EQ(seg->previous, prev);
         EXPECT_EQ(seg->owner, &line);
-        if (dynamic_cast<const CIPVLine*>(seg)) out.emplace_back(seg->start.y, seg->end.y);
-        else out.emplace_back(seg->start.x, seg->end.x);
+        if (dynamic_cast<const CIPVLine*>(seg))
+            out.emplace_back(seg->start.y, seg->end.y);
+        else
+            out.emplace_back(seg->start.x, seg->end.x);
         prev = seg;
     }
     EXPECT_EQ(line.last, prev);
@@ -76,8 +78,8 @@ TEST(CIPSpanMerge, UnionCases) {
         {{{1, 4}, {6, 10}}, {3, 8}, {{1, 10}}},
         {{{1, 10}}, {5, 6}, {{1, 10}}},
         {{{3, 8}}, {1, 12}, {{1, 12}}},
-        {{{3, 8}}, {9, 9}, {{3, 8}, {9, 9}}},          // adjacent runs stay separate
-        {{{3, 8}}, {0, 1}, {{0, 1}, {3, 8}}},          // before everything
+        {{{3, 8}}, {9, 9}, {{3, 8}, {9, 9}}},  // adjacent runs stay separate
+        {{{3, 8}}, {0, 1}, {{0, 1}, {3, 8}}},  // before everything
         {{{0, 1}, {8, 9}}, {4, 5}, {{0, 1}, {4, 5}, {8, 9}}},
         {{{0, 1}, {4, 5}, {8, 9}}, {1, 8}, {{0, 9}}},  // swallows several
     };
@@ -109,8 +111,10 @@ TEST(CIPSpanMerge, MatchesSetUnionOnRandomRuns) {
             const int a = pos(rng);
             const int b = a + len(rng);
             added.emplace_back(a, b);
-            if (k % 2) row.sortMergeLine(b, a);
-            else row.sortMergeLine(a, b);
+            if (k % 2)
+                row.sortMergeLine(b, a);
+            else
+                row.sortMergeLine(a, b);
         }
         const Runs got = runsOf(row);
         ASSERT_TRUE(wellFormed(got)) << trial;
@@ -145,7 +149,7 @@ TEST(CIPSpanRemove, RemovesOnePixel) {
         {{{3, 8}}, 3, {{4, 8}}, true},
         {{{3, 8}}, 8, {{3, 7}}, true},
         {{{4, 4}}, 4, {}, false},
-        {{{3, 8}}, 9, {{3, 8}}, true},             // not on the line
+        {{{3, 8}}, 9, {{3, 8}}, true},  // not on the line
         {{{0, 1}, {4, 4}, {6, 9}}, 4, {{0, 1}, {6, 9}}, true},
         {{{0, 1}, {6, 9}}, 7, {{0, 1}, {6, 6}, {8, 9}}, true},
     };
@@ -191,7 +195,7 @@ TEST(CIPSpanSetOps, DifferenceCases) {
     const Case cases[] = {
         {{{0, 10}}, {{3, 4}}, {{0, 2}, {5, 10}}},
         {{{0, 10}}, {{0, 10}}, {}},
-        {{{0, 10}}, {{20, 30}}, {{0, 10}}},              // overlapping nothing: copied
+        {{{0, 10}}, {{20, 30}}, {{0, 10}}},  // overlapping nothing: copied
         {{{0, 10}, {20, 22}}, {{8, 21}}, {{0, 7}, {22, 22}}},
         // Several segments of b cut one segment of a at once.
         {{{0, 10}}, {{2, 3}, {6, 7}}, {{0, 1}, {4, 5}, {8, 10}}},

@@ -43,8 +43,9 @@ void SetIllumMgr(IllumMgr* manager) {
 
 void ConfigureIllumination() {
     TraceServiceCall("ConfigureIllumination");
-    ServiceNoteOnce("ConfigureIllumination", "ConfigureIllumination: no illumination board yet; no illumination "
-                                             "manager is made\n");
+    ServiceNoteOnce("ConfigureIllumination",
+                    "ConfigureIllumination: no illumination board yet; no illumination "
+                    "manager is made\n");
 }
 
 XmasTree::XmasTree() = default;
@@ -56,7 +57,8 @@ XmasTree::~XmasTree() {
 
 void UserSetMSMProbe(bool on) {
     TraceServiceCall("UserSetMSMProbe");
-    ServiceNoteOnce("UserSetMSMProbe", "UserSetMSMProbe: no illumination board yet; the MSM probe bit is not "
-                                       "switched\n");
+    ServiceNoteOnce("UserSetMSMProbe",
+                    "UserSetMSMProbe: no illumination board yet; the MSM probe bit is not "
+                    "switched\n");
     Debug("UserSetMSMProbe(%s) not applied\n", on ? "on" : "off");
 }

@@ -42,9 +42,10 @@ public:
 
 private:
     static void NoteNoDriver() {
-        ServiceNoteOnce("CelerixMgr",
-                        "CelerixMgr: no fast-scan accessory driver yet; the input 1A routing is recorded, "
-                        "not sent to the accessory\n");
+        ServiceNoteOnce(
+            "CelerixMgr",
+            "CelerixMgr: no fast-scan accessory driver yet; the input 1A routing is recorded, "
+            "not sent to the accessory\n");
     }
 
     bool active_ = false;

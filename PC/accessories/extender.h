@@ -17,7 +17,9 @@ public:
     // The reported word at the index; 0 outside the table.
     virtual std::uint16_t Word(int index) const {
         static const bool noted =
-            (ServiceNoteOnce("extender", "extender: no extender driver yet; its words are the stored ones"), true);
+            (ServiceNoteOnce("extender",
+                             "extender: no extender driver yet; its words are the stored ones"),
+             true);
         (void)noted;
         return index >= 0 && index < kWordCount ? words_[static_cast<std::size_t>(index)] : 0;
     }

@@ -89,13 +89,16 @@ void Secsshutdown() {
 
 bool RunScript(const char* file) {
     TraceServiceCall("RunScript");
-    Debug("RunScript: scripting libraries cannot be loaded yet; %s was not run\n", file ? file : "");
+    Debug("RunScript: scripting libraries cannot be loaded yet; %s was not run\n",
+          file ? file : "");
     return false;
 }
 
 void NormalMenuBar() {
     TraceServiceCall("NormalMenuBar");
-    ServiceNoteOnce("NormalMenuBar", "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
+    ServiceNoteOnce(
+        "NormalMenuBar",
+        "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
 }
 
 bool IsRealTime() { return DataContext::IsRealtime(); }

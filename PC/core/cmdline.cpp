@@ -61,12 +61,8 @@ CommandLine ParseCommandLine(int argc, char** argv, const std::string& currentHo
         }
         const char* rest = arg[1] ? arg + 2 : arg + 1;
         switch (Lower(arg[1])) {
-        case 'a':
-            AutomationStartup = 1;
-            break;
-        case 'c':
-            cl.useCurrentDir = true;
-            break;
+        case 'a': AutomationStartup = 1; break;
+        case 'c': cl.useCurrentDir = true; break;
         case 'd':
             if (rest[0] == '0') {
                 DebugMode = 1;
@@ -78,9 +74,7 @@ CommandLine ParseCommandLine(int argc, char** argv, const std::string& currentHo
                 cl.debugWindow = true;
             }
             break;
-        case 'f':
-            CheckParFiles = 1;
-            break;
+        case 'f': CheckParFiles = 1; break;
         case 'i':
             if ((rest[0] == '0' || rest[0] == '1') && rest[1] == 0) {
                 cl.virtualInstrument = rest[0] == '1';
@@ -88,8 +82,7 @@ CommandLine ParseCommandLine(int argc, char** argv, const std::string& currentHo
                 cl.notRecognised = true;
             }
             break;
-        case 'j':
-            break;
+        case 'j': break;
         case 'm':
             cl.runScript = true;
             if (rest[0] == '=') {
@@ -105,21 +98,14 @@ CommandLine ParseCommandLine(int argc, char** argv, const std::string& currentHo
             std::printf("Create CorvInstance: %d\n", static_cast<int>(InstanceNumber));
             std::fflush(stdout);
             break;
-        case 'o':
-            PowerFailOverride = 1;
-            break;
-        case 'r':
-            GoRealTimeAtStart = 1;
-            break;
+        case 'o': PowerFailOverride = 1; break;
+        case 'r': GoRealTimeAtStart = 1; break;
         case 's':
-            cl.systemParHostPath = ResolveAgainst(cl.useCurrentDir ? currentHostDir : programHostDir, rest);
+            cl.systemParHostPath =
+                ResolveAgainst(cl.useCurrentDir ? currentHostDir : programHostDir, rest);
             break;
-        case 'v':
-            ConversionOverride = 1;
-            break;
-        default:
-            cl.notRecognised = true;
-            break;
+        case 'v': ConversionOverride = 1; break;
+        default: cl.notRecognised = true; break;
         }
     }
     return cl;

@@ -70,8 +70,8 @@ constexpr const char* kProductText = "Quill";
 constexpr const char* kVersionText = "1.0";
 // The product text from step 3 on, kept scrambled in the image (each byte xor 0x5A).
 constexpr unsigned char kScrambledProduct[] = {
-    0x0b, 0x2f, 0x33, 0x36, 0x36, 0x7a, 0x09, 0x0a, 0x17, 0x7a, 0x0d, 0x35, 0x28, 0x31,
-    0x29, 0x2e, 0x3b, 0x2e, 0x33, 0x35, 0x34,
+    0x0b, 0x2f, 0x33, 0x36, 0x36, 0x7a, 0x09, 0x0a, 0x17, 0x7a, 0x0d,
+    0x35, 0x28, 0x31, 0x29, 0x2e, 0x3b, 0x2e, 0x33, 0x35, 0x34,
 };
 constexpr unsigned char kScrambleKey = 0x5A;
 // The system parameter "Main parameter path" when it is not set.
@@ -139,7 +139,8 @@ bool SetUpInstrumentDirectory(const CommandLine& cl) {
     bool made = false;
     std::error_code ec;
     // Only the default place is made on demand; a directory named on the command line must exist.
-    if (cl.systemParHostPath.empty() && !cl.useCurrentDir && !std::filesystem::is_directory(hostDir, ec)) {
+    if (cl.systemParHostPath.empty() && !cl.useCurrentDir &&
+        !std::filesystem::is_directory(hostDir, ec)) {
         made = std::filesystem::create_directories(hostDir, ec);
         if (made) Debug("CoreMain: made the instrument directory %s\n", hostDir.c_str());
     }
@@ -176,7 +177,9 @@ void NoteForOperator(const std::string& text) {
     operatorNotes.push_back(text);
 }
 
-std::string FileNameOf(const std::string& hostPath) { return std::filesystem::path(hostPath).filename().string(); }
+std::string FileNameOf(const std::string& hostPath) {
+    return std::filesystem::path(hostPath).filename().string();
+}
 
 // A settings file that exists but could not be read is moved aside before anything is written,
 // so that the defaults written later never replace it. True when it was moved.
@@ -192,8 +195,8 @@ bool KeepUnreadableList(parmlist& list, const char* name) {
                                 FileNameOf(host).c_str(), why, std::strerror(error)));
         return false;
     }
-    NoteForOperator(Printed("%s %s; it is kept as %s and the defaults are used.", FileNameOf(host).c_str(), why,
-                            FileNameOf(kept).c_str()));
+    NoteForOperator(Printed("%s %s; it is kept as %s and the defaults are used.",
+                            FileNameOf(host).c_str(), why, FileNameOf(kept).c_str()));
     return true;
 }
 
@@ -204,14 +207,17 @@ void LockInstrumentDirectory() {
     if (instrumentLock.Take(dir, InstanceNumber)) return;
     if (instrumentLock.Holder() < 0) {
         const int error = errno;
-        Debug("CoreMain: the instrument directory %s cannot be locked (%s); the run goes on without the lock\n",
-              dir.c_str(), std::strerror(error));
+        Debug(
+            "CoreMain: the instrument directory %s cannot be locked (%s); the run goes on without the lock\n",
+            dir.c_str(), std::strerror(error));
         return;
     }
-    const std::string holder =
-        instrumentLock.Holder() > 0 ? Printed("process %ld", instrumentLock.Holder()) : std::string("another process");
-    const std::string text = Printed("The instrument directory %s is in use by another Quill (%s); this start ends.",
-                                     dir.c_str(), holder.c_str());
+    const std::string holder = instrumentLock.Holder() > 0
+                                   ? Printed("process %ld", instrumentLock.Holder())
+                                   : std::string("another process");
+    const std::string text =
+        Printed("The instrument directory %s is in use by another Quill (%s); this start ends.",
+                dir.c_str(), holder.c_str());
     Debug("CoreMain: %s\n", text.c_str());
     std::fprintf(stderr, "Quill: %s\n", text.c_str());
     std::fflush(nullptr);
@@ -224,7 +230,8 @@ void RemoveStaleTempFilesIn(const std::string& hostDir) {
     // The second of the automated-processing pair may run beside a first one that is saving.
     if (InstanceNumber == 2 || hostDir.empty()) return;
     if (const int removed = RemoveStaleTempFiles(hostDir, startTime))
-        Debug("CoreMain: removed %d temporary file(s) of an interrupted save in %s\n", removed, hostDir.c_str());
+        Debug("CoreMain: removed %d temporary file(s) of an interrupted save in %s\n", removed,
+              hostDir.c_str());
 }
 
 void WriteDefaultPiezoValues() {
@@ -245,16 +252,20 @@ void OfferLastDump() {
     char* dump = TakeLastDump(&locked);
     if (locked) {
         // Start-up goes on; the dump stays in the file for the next start.
-        std::fputs("Quill: dump.tab is locked by another process; its crash dump is left for the "
-                   "next start\n", stderr);
-        Debug("CoreMain: dump.tab is locked by another process; its crash dump is left for the "
-              "next start\n");
+        std::fputs(
+            "Quill: dump.tab is locked by another process; its crash dump is left for the "
+            "next start\n",
+            stderr);
+        Debug(
+            "CoreMain: dump.tab is locked by another process; its crash dump is left for the "
+            "next start\n");
     }
     if (!dump) return;
     TraceServiceCall("TakeLastDump");
-    ServiceNoteOnce("coremain.bugreport",
-                    "CoreMain: a crash dump of the last run was found; the bug report dialog that offers "
-                    "it does not exist yet, so it is dropped.\n");
+    ServiceNoteOnce(
+        "coremain.bugreport",
+        "CoreMain: a crash dump of the last run was found; the bug report dialog that offers "
+        "it does not exist yet, so it is dropped.\n");
     HeapFree(dump);
 }
 
@@ -311,7 +322,8 @@ int WriteSystemPar() {
     if (!Psystem) return 0;
     TraceServiceCall("SaveSystemPar");
     if (systemParProtected) {
-        Debug("CoreMain: %s could not be read or kept aside; it is not written over\n", SystemParFile.FullPath());
+        Debug("CoreMain: %s could not be read or kept aside; it is not written over\n",
+              SystemParFile.FullPath());
         return 0;
     }
     Psystem->SetDirectory(SystemParFile.Dir());
@@ -369,8 +381,11 @@ CommandLine ReadCommandLine(int argc, char** argv) {
 bool IsNewInstrumentDirectory(const CommandLine& cl) {
     if (!cl.systemParHostPath.empty()) return false;
     std::error_code ec;
-    if (std::filesystem::exists(SystemParFile.HostPath(), ec) || !HoldsOnlyLeftovers(InstrumentRoot())) return false;
-    Debug("CoreMain: %s holds nothing yet: set up as a new instrument directory\n", InstrumentRoot().c_str());
+    if (std::filesystem::exists(SystemParFile.HostPath(), ec) ||
+        !HoldsOnlyLeftovers(InstrumentRoot()))
+        return false;
+    Debug("CoreMain: %s holds nothing yet: set up as a new instrument directory\n",
+          InstrumentRoot().c_str());
     return true;
 }
 
@@ -379,7 +394,8 @@ bool IsNewInstrumentDirectory(const CommandLine& cl) {
 bool FindInstrumentDirectory(const CommandLine& cl) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     const bool made = SetUpInstrumentDirectory(cl);
-    if (SystemParFile.IsEmpty()) SystemParFile = FileName(driveTable.CurrentDir(), FileBase(system_plist::kFileName));
+    if (SystemParFile.IsEmpty())
+        SystemParFile = FileName(driveTable.CurrentDir(), FileBase(system_plist::kFileName));
     LockInstrumentDirectory();
     RemoveStaleTempFilesIn(InstrumentRoot());
     return made || IsNewInstrumentDirectory(cl);
@@ -429,9 +445,10 @@ void MakeParameterDirectory() {
     path->MarkSet(false);
     const DirName fallback = MainParameterDir();
     if (!fallback.Exists() && MakeDirectory(fallback)) WriteBuiltinColorPar(fallback);
-    NoteForOperator(Printed("The system parameter \"Main parameter path\" (%s) is not a usable directory; %s is "
-                            "used instead.",
-                            bad.c_str(), fallback.Str()));
+    NoteForOperator(Printed(
+        "The system parameter \"Main parameter path\" (%s) is not a usable directory; %s is "
+        "used instead.",
+        bad.c_str(), fallback.Str()));
 }
 
 // 10-11: panel state, current directories, local program images.
@@ -439,8 +456,10 @@ void LoadPanelStateAndDirectories() {
     ResetDefaultProfile();
     TraceServiceCall("ResetDefaultProfile");
     // The panel state refuses such a file and never writes over it.
-    if (const std::string pan = HostPathOf(panelState.FilePath().c_str()); SettingsFileTooLarge(pan))
-        NoteForOperator(Printed("%s is larger than 4 MiB; it is not read and is kept as it is.", FileNameOf(pan).c_str()));
+    if (const std::string pan = HostPathOf(panelState.FilePath().c_str());
+        SettingsFileTooLarge(pan))
+        NoteForOperator(Printed("%s is larger than 4 MiB; it is not read and is kept as it is.",
+                                FileNameOf(pan).c_str()));
     LoadCurrentDirs();
     SetLocalBinFiles(TextOf(Psystem->local_bin_files()));
 }
@@ -466,9 +485,7 @@ void SetUpDebugLogs() {
 }
 
 // 14: the colour tables.
-void LoadColorTables() {
-    OpenColorTables(FileName(MainParameterDir(), FileBase("color.par")));
-}
+void LoadColorTables() { OpenColorTables(FileName(MainParameterDir(), FileBase("color.par"))); }
 
 // 16-17: the offline file manager, then the controller (the virtual instrument unless switched
 // off); without one the run is in workstation mode (not saved).
@@ -549,7 +566,8 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
 void StartServices() {
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
-    if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation) ConfigureIllumination();
+    if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
+        ConfigureIllumination();
     automan = new (heap::Main()) Automan();
     automan->Start();
     BrowseDbInit();
@@ -557,7 +575,8 @@ void StartServices() {
     offlineParms->Init();
     // An offline.par that cannot be read is kept aside and the defaults written in its place.
     if (LoadOfflineParms(*offlineParms) != 0 &&
-        (!KeepUnreadableList(*offlineParms, OfflineParms::kFileName) || LoadOfflineParms(*offlineParms) != 0)) {
+        (!KeepUnreadableList(*offlineParms, OfflineParms::kFileName) ||
+         LoadOfflineParms(*offlineParms) != 0)) {
         sys_abort("Error reading offline.par file");
     }
 }
@@ -595,8 +614,9 @@ void AskAboutMissingSystemPar() {
         AskOk("Exit", "Program will now exit.");
         RequestExit();
     } else {
-        SayWarning("Program will continue, using default 'system.par' settings.\n"
-                   "Contact support personal to verify setup.");
+        SayWarning(
+            "Program will continue, using default 'system.par' settings.\n"
+            "Contact support personal to verify setup.");
     }
 }
 
@@ -613,7 +633,8 @@ void EnterRealTimeAndShowWindow() {
 void WarnAndRunStartupScript(const CommandLine& cl) {
     if (cl.notRecognised) {
         AskOk("WARNING", "Command line argument(s) not recognized.\n%s%s",
-              "Check the argument(s) you used with quill.exe before proceeding.\n", kCommandLineUsage);
+              "Check the argument(s) you used with quill.exe before proceeding.\n",
+              kCommandLineUsage);
     }
     if (cl.runScript) {
         Debug("Running script after startup: %s\n", ScriptName.c_str());

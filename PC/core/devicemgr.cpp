@@ -29,11 +29,13 @@ DeviceMgrTable::DeviceMgrTable() { Fill(); }
 
 void DeviceMgrTable::Fill() {
     DeviceMgr** const order[kSlots] = {
-        &ProfilerMgrPtr,    &AirTablePtr,        &ExtenderMgrPtr,      &HeadMotorPtr,
-        &StagePtr,          &ECRampMgrPtr,       &RobotPtr,            &VisionPtr,
-        &VacuumChuckPtr,    &DadiMgrPtr,         &RealtimeModeMgrPtr,  &EngagerPtr,
-        &RFGeneratorMgrPtr, &CelerixMgrPtr,      &FourPointProbeMgrPtr, &ClimaraMgrPtr,
-        &FennixMgrPtr,      &SmallSampleIllumPtr, &UnivECMgrPtr,
+        &ProfilerMgrPtr,    &AirTablePtr,        &ExtenderMgrPtr,
+        &HeadMotorPtr,      &StagePtr,           &ECRampMgrPtr,
+        &RobotPtr,          &VisionPtr,          &VacuumChuckPtr,
+        &DadiMgrPtr,        &RealtimeModeMgrPtr, &EngagerPtr,
+        &RFGeneratorMgrPtr, &CelerixMgrPtr,      &FourPointProbeMgrPtr,
+        &ClimaraMgrPtr,     &FennixMgrPtr,       &SmallSampleIllumPtr,
+        &UnivECMgrPtr,
     };
     for (int i = 0; i < kSlots; ++i) slots_[i] = order[i];
     slots_[kSlots] = nullptr;

@@ -59,12 +59,12 @@ enum DeviceMgrSlot : int {
     dmRealtimeMode = 10,  // real-time mode and sensitivity
     dmEngager = 11,       // engager (static object)
     dmRFGenerator = 12,
-    dmCelerix = 13,       // fast-scan accessory
+    dmCelerix = 13,  // fast-scan accessory
     dmFourPointProbe = 14,
-    dmClimara = 15,       // environmental chamber
-    dmFennix = 16,        // force accessory
+    dmClimara = 15,  // environmental chamber
+    dmFennix = 16,   // force accessory
     dmSmallSampleIllum = 17,
-    dmUnivEC = 18,        // universal electrochemistry potentiostat
+    dmUnivEC = 18,  // universal electrochemistry potentiostat
 };
 
 // The global manager pointers; null when the equipment has no such device.

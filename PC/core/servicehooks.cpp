@@ -39,7 +39,9 @@ void BindParameterLayerServices() {
     ProfileServiceHooks profile;
     profile.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     profile.sayError = [](const char* text) { SayError("%s", text); };
-    profile.askOkCancel = [](const char* title, const char* text) -> bool { return AskOkCancel(title, "%s", text); };
+    profile.askOkCancel = [](const char* title, const char* text) -> bool {
+        return AskOkCancel(title, "%s", text);
+    };
     profile.controllerClass = &ControllerClass;
     profile.setActiveDadiFiles = &SetActiveDadiFiles;
     profile.showProfileName = [](const char* name) { StatusBar::ShowText(1, name); };
@@ -72,36 +74,34 @@ UI_WIN32_DISPLAY* ScreenDisplayOfGui() {
 
 bool NativeDisplayRequest(DisplayRequestRecord& request) {
     switch (request.code) {
-        case kDisplayInitialize: {
-            RequestRecord start{};
-            start.code = DR_THREAD_START;
-            // 0 also when the hand-shake was done before: only a GUI thread that never answers fails.
-            DisplayRequest(&start);
-            return GuiThreadRunning();
-        }
-        case kDisplayMainWindow: {
-            // The screen window takes the keyboard.
-            UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
-            if (!display || !display->screenHandle) return true;
-            RequestRecord focus{};
-            focus.code = DR_FOCUS;
-            focus.window = display->screenHandle;
-            DisplayRequest(&focus);
-            return true;
-        }
-        case kDisplayPointerCapture: {
-            UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
-            if (!display || !display->screenHandle) return true;
-            CaptureRecord capture{};
-            capture.code = DR_CAPTURE;
-            capture.window = display->screenHandle;
-            capture.begin = request.args[0];
-            DisplayRequest(&capture);
-            return true;
-        }
-        default:
-            Debug("DisplayRequest: unknown request %d\n", request.code);
-            return false;
+    case kDisplayInitialize: {
+        RequestRecord start{};
+        start.code = DR_THREAD_START;
+        // 0 also when the hand-shake was done before: only a GUI thread that never answers fails.
+        DisplayRequest(&start);
+        return GuiThreadRunning();
+    }
+    case kDisplayMainWindow: {
+        // The screen window takes the keyboard.
+        UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
+        if (!display || !display->screenHandle) return true;
+        RequestRecord focus{};
+        focus.code = DR_FOCUS;
+        focus.window = display->screenHandle;
+        DisplayRequest(&focus);
+        return true;
+    }
+    case kDisplayPointerCapture: {
+        UI_WIN32_DISPLAY* display = ScreenDisplayOfGui();
+        if (!display || !display->screenHandle) return true;
+        CaptureRecord capture{};
+        capture.code = DR_CAPTURE;
+        capture.window = display->screenHandle;
+        capture.begin = request.args[0];
+        DisplayRequest(&capture);
+        return true;
+    }
+    default: Debug("DisplayRequest: unknown request %d\n", request.code); return false;
     }
 }
 
@@ -122,10 +122,14 @@ void BindDisplayServices() {
         // with their default answers: nobody could answer.
         if (platform::ui::DisplayAttached()) InstallMessageBoxes();
         SetDisplayDriverHook(&NativeDisplayRequest);
-        hooks.makeDisplay = [](const char* title) -> UI_DISPLAY* { return new UI_WIN32_DISPLAY(title); };
+        hooks.makeDisplay = [](const char* title) -> UI_DISPLAY* {
+            return new UI_WIN32_DISPLAY(title);
+        };
         hooks.makeKeyboardDevice = []() -> UI_DEVICE* { return new KeyboardDevice(); };
         hooks.makePointerReader = []() -> void* { return new PointerReader(); };
-        hooks.deletePointerReader = [](void* reader) { delete static_cast<PointerReader*>(reader); };
+        hooks.deletePointerReader = [](void* reader) {
+            delete static_cast<PointerReader*>(reader);
+        };
         hooks.pointReaderAt = [](void* reader, void* target) {
             static_cast<PointerReader*>(reader)->target = static_cast<MouseScaler*>(target);
         };

@@ -22,9 +22,10 @@ std::optional<bool> SavedChoice() {
         } else if (strcasecmp(text, "Off") == 0) {
             choice = false;
         } else {
-            Debug("CoreMain: the panel state's \"%s\" is \"%s\", neither On nor Off; the virtual "
-                  "instrument stays on\n",
-                  kVirtualInstrumentKey, text);
+            Debug(
+                "CoreMain: the panel state's \"%s\" is \"%s\", neither On nor Off; the virtual "
+                "instrument stays on\n",
+                kVirtualInstrumentKey, text);
         }
     }
     panelState.SelectSection(nullptr);
@@ -45,7 +46,8 @@ void ChooseController(const CommandLine& cl) {
         platform::SetDspDriverBackend(sim::ProgramInstrument().Controller());
         return;
     }
-    Debug("CoreMain: the virtual instrument is off (%s) and there is no board driver: this run has "
-          "no controller\n",
-          cl.virtualInstrument ? "-i0" : "panel state");
+    Debug(
+        "CoreMain: the virtual instrument is off (%s) and there is no board driver: this run has "
+        "no controller\n",
+        cl.virtualInstrument ? "-i0" : "panel state");
 }

@@ -11,7 +11,9 @@ namespace {
 
 dadi_scan_plist* RealtimeScanList() { return PFimage ? PFimage->Prealtime : nullptr; }
 
-parmlist* DataList(int index) { return PFimage && index >= 0 && index < 3 ? PFimage->data[index] : nullptr; }
+parmlist* DataList(int index) {
+    return PFimage && index >= 0 && index < 3 ? PFimage->data[index] : nullptr;
+}
 
 void RequestUpdate() {
     if (guiObject) guiObject->RequestUpdate();
@@ -33,8 +35,9 @@ void SetCaptureSet(CaptureSet* set) {
 
 void TransferOldImagePlist(old_image_plist*, int index) {
     TraceServiceCall("TransferOldImagePlist");
-    ServiceNoteOnce("TransferOldImagePlist",
-                    "TransferOldImagePlist: old image lists are not converted yet; data list %d keeps the values "
-                    "its own tags gave it\n",
-                    index);
+    ServiceNoteOnce(
+        "TransferOldImagePlist",
+        "TransferOldImagePlist: old image lists are not converted yet; data list %d keeps the values "
+        "its own tags gave it\n",
+        index);
 }

@@ -53,7 +53,8 @@ void SetCaptureDirectory(const DirName& dir) {
 void OfflineFileMgr::Initialize() {
     TraceServiceCall("OfflineFileMgr::Initialize");
     Debug("fi initialize\n");
-    ServiceNoteOnce("OfflineFileMgr", "OfflineFileMgr: no offline file index yet; nothing is indexed\n");
+    ServiceNoteOnce("OfflineFileMgr",
+                    "OfflineFileMgr: no offline file index yet; nothing is indexed\n");
     offlineFileMgrUp = true;
 }
 
@@ -66,7 +67,8 @@ bool OfflineFileMgr::IsInitialized() { return offlineFileMgrUp; }
 
 void ConvertDataFiles() {
     TraceServiceCall("ConvertDataFiles");
-    ServiceNoteOnce("ConvertDataFiles", "ConvertDataFiles: old-format data files are not converted yet\n");
+    ServiceNoteOnce("ConvertDataFiles",
+                    "ConvertDataFiles: old-format data files are not converted yet\n");
 }
 
 void BrowseDbInit() { TraceServiceCall("BrowseDbInit"); }

@@ -45,7 +45,8 @@ std::vector<Geometry> HeaderGeometry(const char* text) {
         const char* hit = block + 2 < end ? std::search(block + 2, end, next, next + 4) : end;
         const char* blockEnd = hit == end ? end : hit + 2;
         if (ListCategoryOfHeader(block, end) == kDataCategory)
-            out.push_back({LineValue(block, blockEnd, "Samps/line"), LineValue(block, blockEnd, "Number of lines")});
+            out.push_back({LineValue(block, blockEnd, "Samps/line"),
+                           LineValue(block, blockEnd, "Number of lines")});
         block = blockEnd;
     }
     return out;
@@ -60,7 +61,8 @@ bool AppendList(std::string& out, parmlist* list) {
     if (list == nullptr) return true;
     std::vector<char> buffer(kSettingsBytesPerList, '\0');
     char* cursor = buffer.data();
-    if (list->WriteFile(cursor, buffer.data(), buffer.data() + buffer.size() - 1) != 0) return false;
+    if (list->WriteFile(cursor, buffer.data(), buffer.data() + buffer.size() - 1) != 0)
+        return false;
     out.append(buffer.data(), static_cast<std::size_t>(cursor - buffer.data()));
     return out.size() < kDataFileHeaderSize;
 }
@@ -160,8 +162,9 @@ bool filehand::BuildPlists() {
     if (!work.empty()) work[work.size() - 1] = '\0';
     if (char* z = static_cast<char*>(std::memchr(work.data(), '\x1a', work.size()))) *z = '\0';
     const std::vector<Geometry> geometry = HeaderGeometry(work.data());
-    ServiceNoteOnce("filehand.geometry",
-                    "filehand: image sizes are read from the header text; other header values are not used yet\n");
+    ServiceNoteOnce(
+        "filehand.geometry",
+        "filehand: image sizes are read from the header text; other header values are not used yet\n");
 
     work = header_;
     if (listHeap_ == nullptr) listHeap_ = new heap("filehand", heap::Growable);
@@ -170,11 +173,13 @@ bool filehand::BuildPlists() {
     if (lists_ == nullptr) return false;
 
     std::size_t offset = kDataFileHeaderSize;
-    const int count = std::min({lists_->DataListCount(), kMaxImages, static_cast<int>(geometry.size())});
+    const int count =
+        std::min({lists_->DataListCount(), kMaxImages, static_cast<int>(geometry.size())});
     for (int i = 0; i < count; ++i) {
         const Geometry& g = geometry[static_cast<std::size_t>(i)];
         const std::int64_t bytes = std::int64_t{2} * g.samplesPerLine * g.lines;
-        if (g.samplesPerLine <= 0 || g.lines <= 0 || offset + static_cast<std::size_t>(bytes) > DataSize()) {
+        if (g.samplesPerLine <= 0 || g.lines <= 0 ||
+            offset + static_cast<std::size_t>(bytes) > DataSize()) {
             Debug("bad size in data plist #%d\n", i);
             break;
         }
@@ -222,7 +227,8 @@ void filehand::Save() {
     }
     if (flags_ & kText) {
         const char* text = data_.empty() ? "" : data_.data();
-        const FilePart parts[] = {{text, 0, static_cast<std::uint32_t>(std::strlen(text))}, {nullptr, 0, 0}};
+        const FilePart parts[] = {{text, 0, static_cast<std::uint32_t>(std::strlen(text))},
+                                  {nullptr, 0, 0}};
         if (!SafeWriteFile(name_.HostPath().c_str(), parts, DosTime())) error_ = true;
         return;
     }
@@ -232,9 +238,10 @@ void filehand::Save() {
 bool filehand::WriteDataFile() {
     std::string header;
     if (modified_ && lists_ != nullptr) {
-        ServiceNoteOnce("filehand.header",
-                        "filehand: the header is written from the lists and the image sizes; the file list does "
-                        "not write its own sub-lists yet\n");
+        ServiceNoteOnce(
+            "filehand.header",
+            "filehand: the header is written from the lists and the image sizes; the file list does "
+            "not write its own sub-lists yet\n");
         bool ok = AppendList(header, lists_);
         for (std::int32_t c = 0; c < 15 && ok; ++c)
             if (c != kDataCategory) ok = AppendList(header, lists_->ListOfCategory(c));

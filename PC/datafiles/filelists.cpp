@@ -63,7 +63,8 @@ const char* TextOf(UI_OBJECT* object) {
 // ---- FileListBox --------------------------------------------------------------------------------
 
 FileListBox::FileListBox(LayoutItem* layout, int widthChars, int lines, int mode)
-    : UI_LIST_BOX(layout, widthChars, lines, 1, 0, WOPT_SELECT_CURRENT | LOPT_VSCROLL), mode_(mode) {
+    : UI_LIST_BOX(layout, widthChars, lines, 1, 0, WOPT_SELECT_CURRENT | LOPT_VSCROLL),
+      mode_(mode) {
     NoteUnbuiltOnce();
 }
 
@@ -94,7 +95,8 @@ FileName FileListBox::CurrentEntry() const {
     // The shown text may lack the extension: find the entry by position.
     std::size_t index = 0;
     for (UI_OBJECT* o = First(); o; o = static_cast<UI_OBJECT*>(o->Next()), ++index)
-        if (o == Current() && index < names_.size()) return FileName(dir_, FileBase(names_[index].c_str()));
+        if (o == Current() && index < names_.size())
+            return FileName(dir_, FileBase(names_[index].c_str()));
     return FileName(dir_);
 }
 
@@ -113,7 +115,8 @@ int FileListBox::Event(const UI_EVENT& event) {
 // ---- DirListBox ---------------------------------------------------------------------------------
 
 DirListBox::DirListBox(LayoutItem* layout, int widthChars, int lines)
-    : UI_LIST_BOX(layout, widthChars, lines, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL) {
+    : UI_LIST_BOX(layout, widthChars, lines, 1, LF_ENTER_DOUBLE,
+                  WOPT_SELECT_CURRENT | LOPT_VSCROLL) {
     NoteUnbuiltOnce();
 }
 

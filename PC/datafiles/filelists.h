@@ -12,8 +12,8 @@
 #include "System/filename.h"
 
 // How a file list shows its entries.
-constexpr int kFileListNames = 0;           // stem and extension
-constexpr int kFileListNoExtensions = 1;    // stems only
+constexpr int kFileListNames = 0;         // stem and extension
+constexpr int kFileListNoExtensions = 1;  // stems only
 
 class FileListBox : public UI_LIST_BOX {
 public:

@@ -14,13 +14,15 @@ void GoRealTime() {
         SayError("Real time not available in workstation mode");
         return;
     }
-    ServiceNoteOnce("GoRealTime", "GoRealTime: there is no real-time mode yet; no profile check, no Microscope "
-                                  "Select, no switch of the data context\n");
+    ServiceNoteOnce("GoRealTime",
+                    "GoRealTime: there is no real-time mode yet; no profile check, no Microscope "
+                    "Select, no switch of the data context\n");
 }
 
 void ScreenSelector::CloseScreens() {
     TraceServiceCall("ScreenSelector::CloseScreens");
-    ServiceNoteOnce("ScreenSelector", "ScreenSelector: no screens yet; nothing to close, store, rebuild or show\n");
+    ServiceNoteOnce("ScreenSelector",
+                    "ScreenSelector: no screens yet; nothing to close, store, rebuild or show\n");
 }
 
 void ScreenSelector::Rebuild() { TraceServiceCall("ScreenSelector::Rebuild"); }

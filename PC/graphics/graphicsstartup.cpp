@@ -28,7 +28,8 @@ void FlushDrawingDevice() {
 bool WriteBuiltinColorPar(const DirName& parameterDir) {
     const FileName file(parameterDir, FileBase("color.par"));
     const BuiltinFile* builtin = BuiltinColorPar();
-    const FilePart parts[] = {{builtin->data, 0, static_cast<std::uint32_t>(builtin->size)}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{builtin->data, 0, static_cast<std::uint32_t>(builtin->size)},
+                              {nullptr, 0, 0}};
     if (!SafeWriteFile(file.HostPath().c_str(), parts, 0)) {
         Debug("Could not write the built-in colour tables to %s\n", file.FullPath());
         return false;
@@ -46,8 +47,9 @@ void OpenDrawingDevice() {
         deviceDisplay = std::make_unique<NativeGrDisplay>();
     } else {
         deviceDisplay = std::make_unique<MemoryDisplay>();
-        ServiceNoteOnce("OpenDrawingDevice", "OpenDrawingDevice: no window system; the image window is drawn "
-                                             "in memory only\n");
+        ServiceNoteOnce("OpenDrawingDevice",
+                        "OpenDrawingDevice: no window system; the image window is drawn "
+                        "in memory only\n");
     }
     auto* device = new (heap::Main()) GrScreenDevice(*deviceDisplay);
     grDevice = device;

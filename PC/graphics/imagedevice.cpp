@@ -18,7 +18,8 @@ void DisplayPointerHost::SetCursor(Target window, std::int32_t cursorId) {
     if (record.window) DisplayRequest(&record);
 }
 
-void DisplayPointerHost::Capture(Target window, bool on, bool usePosition, std::int32_t x, std::int32_t y) {
+void DisplayPointerHost::Capture(Target window, bool on, bool usePosition, std::int32_t x,
+                                 std::int32_t y) {
     CaptureRecord record{};
     record.code = DR_CAPTURE;
     record.window = WindowOf(window);

@@ -26,7 +26,8 @@ double IdReaderCharTimeout() { return charTimeout; }
 
 // ---- IdReader ----
 
-IdReader::IdReader(int equipType) : equipType_(equipType), serComm_(std::make_unique<SerComm>(equipType)) {
+IdReader::IdReader(int equipType)
+    : equipType_(equipType), serComm_(std::make_unique<SerComm>(equipType)) {
     openFailed_ = serComm_->Open(0);
 }
 
@@ -63,7 +64,8 @@ bool IdReader::ReadChar(char& c) {
 
 // ---- CarrierIdReader ----
 
-CarrierIdReader::CarrierIdReader(bool unitB) : IdReader(unitB ? kSerialEquipCarrierIdB : kSerialEquipCarrierIdA) {
+CarrierIdReader::CarrierIdReader(bool unitB)
+    : IdReader(unitB ? kSerialEquipCarrierIdB : kSerialEquipCarrierIdA) {
     Setup();
 }
 
@@ -85,7 +87,8 @@ int CarrierIdReader::BuildMessage(char command, const char* data, int length) {
         x ^= static_cast<unsigned char>(send_[i]);
         sum += static_cast<unsigned char>(send_[i]);
     }
-    std::snprintf(send_ + n, sizeof send_ - static_cast<size_t>(n), "%.2X%.2X", x & 0xFF, sum & 0xFF);
+    std::snprintf(send_ + n, sizeof send_ - static_cast<size_t>(n), "%.2X%.2X", x & 0xFF,
+                  sum & 0xFF);
     return n + 4;
 }
 
@@ -127,7 +130,8 @@ bool CarrierIdReader::Receive(char expected) {
         x ^= static_cast<unsigned char>(receive_[i]);
         sum += static_cast<unsigned char>(receive_[i]);
     }
-    if (static_cast<unsigned>((check >> 8) & 0xFF) != (x & 0xFF) || static_cast<unsigned>(check & 0xFF) != (sum & 0xFF))
+    if (static_cast<unsigned>((check >> 8) & 0xFF) != (x & 0xFF) ||
+        static_cast<unsigned>(check & 0xFF) != (sum & 0xFF))
         return true;
     if (receive_[3] == expected) return failed;
     if (receive_[3] == 'e') failureCode_ = receive_[5];

@@ -24,7 +24,9 @@ bool InRange(int index) { return index >= 0 && index < kRs232PortCount; }
 
 // The manager's mark, not the port object's address: a port closed elsewhere and reopened by a
 // device may land at the same address.
-bool OpenedHere(RS232Manager& m, int index) { return InRange(index) && m.IsExported(index) && m.IsOpen(index); }
+bool OpenedHere(RS232Manager& m, int index) {
+    return InRange(index) && m.IsExported(index) && m.IsOpen(index);
+}
 
 }  // namespace
 

@@ -79,7 +79,9 @@ void ComLoSetTable(const serial::ComTable& table) { comTable = table; }
 
 void ComLoSetIoQueue(ComLoQueueFn queue) { ioQueue = queue; }
 
-bool ComLoTransferIdle() { return __atomic_load_n(const_cast<int*>(&transfer.idle), __ATOMIC_ACQUIRE) != 0; }
+bool ComLoTransferIdle() {
+    return __atomic_load_n(const_cast<int*>(&transfer.idle), __ATOMIC_ACQUIRE) != 0;
+}
 
 std::uint32_t ComLoOpen(ComHandle& h, int comNumber) {
     h.reset();
@@ -127,8 +129,8 @@ std::uint32_t ComLoTransfer(serial::Port* h, bool write, char* buffer, int count
     return ok ? 0 : h->LastError();
 }
 
-std::uint32_t ComLoStartTransfer(serial::Port* h, bool write, char* buffer, int count, volatile int*& gotCount,
-                                 volatile int*& doneFlag) {
+std::uint32_t ComLoStartTransfer(serial::Port* h, bool write, char* buffer, int count,
+                                 volatile int*& gotCount, volatile int*& doneFlag) {
     if (count <= 0) {
         if (h && h == transfer.handle) QueueToIo(CancelRoutine, 0);
         return 0;
@@ -164,7 +166,8 @@ std::uint32_t ComLoModemStatus(serial::Port* h, int& status) {
     return 0;
 }
 
-std::uint32_t ComLoSetReadTimeouts(serial::Port* h, unsigned interval, unsigned multiplier, unsigned constant) {
+std::uint32_t ComLoSetReadTimeouts(serial::Port* h, unsigned interval, unsigned multiplier,
+                                   unsigned constant) {
     if (!h) return kErrorInvalidHandle;
     serial::Timeouts t;
     if (!h->GetTimeouts(t)) return h->LastError();
@@ -194,7 +197,8 @@ Win32Comm::~Win32Comm() {
     if (!handle_) return;
     // The I/O thread may still be reading from this device: let the transfer end first (it is
     // bounded by the port's time-outs) so that it never touches a deleted port.
-    for (int waited = 0; transfer.handle == handle_.get() && !ComLoTransferIdle() && waited < 5000; ++waited)
+    for (int waited = 0; transfer.handle == handle_.get() && !ComLoTransferIdle() && waited < 5000;
+         ++waited)
         SleepMs(1);
     if (transfer.handle == handle_.get()) transfer.handle = nullptr;
     ComLoClose(handle_);
@@ -217,13 +221,15 @@ bool Win32Comm::Open(int index, int baud, char parity, int wordSize, int stopBit
     stopBits_ = stopBits;
     if (std::uint32_t error = ComLoOpen(handle_, comNumber_)) {
         lastError_ = error;
-        Debug(dtSerial, "\nWin32Comm::Open(%d) failed: error=%d", comNumber_, static_cast<int>(error));
+        Debug(dtSerial, "\nWin32Comm::Open(%d) failed: error=%d", comNumber_,
+              static_cast<int>(error));
         handle_.reset();
         return true;
     }
     if (std::uint32_t error = ComLoSetLine(handle_.get(), baud_, parity_, wordSize_, stopBits_)) {
         lastError_ = error;
-        Debug(dtSerial, "\nWin32Comm::Init(%d) failed: error=%d", comNumber_, static_cast<int>(error));
+        Debug(dtSerial, "\nWin32Comm::Init(%d) failed: error=%d", comNumber_,
+              static_cast<int>(error));
         ComLoClose(handle_);
         handle_.reset();
         return true;
@@ -334,7 +340,8 @@ void Win32Comm::SetTxTimeout(float seconds) {
     lastError_ = ComLoSetWriteTimeouts(handle_.get(), 0, TimeoutMs(seconds));
 }
 
-bool Win32Comm::StartRead(int count, char** buffer, volatile int** doneFlag, volatile int** gotCount) {
+bool Win32Comm::StartRead(int count, char** buffer, volatile int** doneFlag,
+                          volatile int** gotCount) {
     lastError_ = ComLoStartTransfer(handle_.get(), false, *buffer, count, *gotCount, *doneFlag);
     return lastError_ != 0;
 }

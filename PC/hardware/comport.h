@@ -22,11 +22,12 @@ std::uint32_t ComLoClose(ComHandle& h);
 std::uint32_t ComLoSetLine(serial::Port* h, int baud, char parity, int wordSize, int stopBits);
 std::uint32_t ComLoTransfer(serial::Port* h, bool write, char* buffer, int count, int& moved);
 // 1 when started, 170 when the process's transfer is busy, 0 for a cancel (count 0).
-std::uint32_t ComLoStartTransfer(serial::Port* h, bool write, char* buffer, int count, volatile int*& gotCount,
-                                 volatile int*& doneFlag);
+std::uint32_t ComLoStartTransfer(serial::Port* h, bool write, char* buffer, int count,
+                                 volatile int*& gotCount, volatile int*& doneFlag);
 std::uint32_t ComLoSetLineSignal(serial::Port* h, bool dtr, bool raise);
 std::uint32_t ComLoModemStatus(serial::Port* h, int& status);
-std::uint32_t ComLoSetReadTimeouts(serial::Port* h, unsigned interval, unsigned multiplier, unsigned constant);
+std::uint32_t ComLoSetReadTimeouts(serial::Port* h, unsigned interval, unsigned multiplier,
+                                   unsigned constant);
 std::uint32_t ComLoSetWriteTimeouts(serial::Port* h, unsigned multiplier, unsigned constant);
 std::uint32_t ComLoPurgeRx(serial::Port* h);
 
@@ -66,7 +67,8 @@ public:
     virtual int WordSize() { return wordSize_; }
     virtual bool ClearDTR() = 0;
     virtual bool ClearRTS() = 0;
-    virtual bool Open(int index, int baud, char parity, int wordSize, int stopBits, int, int, int) = 0;
+    virtual bool Open(int index, int baud, char parity, int wordSize, int stopBits, int, int,
+                      int) = 0;
     virtual bool PutChar(char c) = 0;
     virtual bool Put(const char* buffer, int& count) = 0;
     virtual bool SetDTR() = 0;
@@ -78,7 +80,8 @@ public:
     virtual bool SetTimeouts(unsigned interval, unsigned multiplier, unsigned constant) = 0;
     virtual bool SetRxTimeout(float seconds) = 0;
     virtual void SetTxTimeout(float seconds) = 0;
-    virtual bool StartRead(int count, char** buffer, volatile int** doneFlag, volatile int** gotCount) = 0;
+    virtual bool StartRead(int count, char** buffer, volatile int** doneFlag,
+                           volatile int** gotCount) = 0;
     virtual void CancelRead() = 0;
 
     std::uint32_t LastError() const { return lastError_; }
@@ -123,7 +126,8 @@ public:
     bool SetTimeouts(unsigned interval, unsigned multiplier, unsigned constant) override;
     bool SetRxTimeout(float seconds) override;
     void SetTxTimeout(float seconds) override;
-    bool StartRead(int count, char** buffer, volatile int** doneFlag, volatile int** gotCount) override;
+    bool StartRead(int count, char** buffer, volatile int** doneFlag,
+                   volatile int** gotCount) override;
     void CancelRead() override;
 
     // The device, for drivers and tests that need the platform port itself.

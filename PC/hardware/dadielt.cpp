@@ -159,8 +159,7 @@ void DadiElt::Dump(std::string& text) {
             text += '\n';
             break;
         }
-        default:
-            break;
+        default: break;
         }
     }
 }
@@ -168,13 +167,12 @@ void DadiElt::Dump(std::string& text) {
 DadiElt* DadiElt::Clone() { return dadi_mgr.Adopt(std::make_unique<DadiElt>(*this)); }
 
 bool DadiElt::ParseItem(int item, const char* value) {
-    if (HasParm(item) && item != itemClass && item != itemFlag && item != itemTndExtMux && item != itemSelect)
+    if (HasParm(item) && item != itemClass && item != itemFlag && item != itemTndExtMux &&
+        item != itemSelect)
         DadiError("Repeated item: %s", DadiKeywordName(item));
     SetParm(item);
     switch (item) {
-    case itemComment:
-        SetParm(item, false);
-        return true;
+    case itemComment: SetParm(item, false); return true;
     case itemSoft: {
         const int id = DadiSoftId(value);
         if (id == 0) DadiError("Unknown soft channel: %s", value);
@@ -197,20 +195,14 @@ bool DadiElt::ParseItem(int item, const char* value) {
         return true;
     case itemUserName:
         for (const char* p = value; *p; ++p)
-            if (!IsPrintable(static_cast<unsigned char>(*p))) DadiError("Only printable characters allowed");
+            if (!IsPrintable(static_cast<unsigned char>(*p)))
+                DadiError("Only printable characters allowed");
         SetUserName(value);
         return true;
-    case itemConnect:
-        connection_ = DadiFindDescription(value);
-        return true;
-    case itemMode:
-        mode_ = DadiExp::Parse(value);
-        return true;
-    case itemUngrayedMode:
-        ungrayed_ = DadiExp::Parse(value);
-        return true;
-    default:
-        return false;
+    case itemConnect: connection_ = DadiFindDescription(value); return true;
+    case itemMode: mode_ = DadiExp::Parse(value); return true;
+    case itemUngrayedMode: ungrayed_ = DadiExp::Parse(value); return true;
+    default: return false;
     }
 }
 
@@ -224,7 +216,8 @@ void DadiElt::Resolve() {
         flags_ |= connection_->flags_;
         SetParm(itemFlag);
     }
-    auto inherit = [this](int item, std::unique_ptr<DadiExp>& own, const std::unique_ptr<DadiExp>& theirs) {
+    auto inherit = [this](int item, std::unique_ptr<DadiExp>& own,
+                          const std::unique_ptr<DadiExp>& theirs) {
         if (!connection_->HasParm(item) || !theirs) return;
         if (HasParm(item) && own)
             own = DadiExp::MakeBinary(dtAnd, theirs.get(), own.get());
@@ -281,7 +274,8 @@ DadiElt* DadiElt::Counterpart(int groupId) {
 }
 
 DadiElt* DadiElt::StoredCounterpart(int groupId) const {
-    if (!counterparts_ || groupId < kFirstGroup || groupId >= kFirstGroup + kGroupCount) return nullptr;
+    if (!counterparts_ || groupId < kFirstGroup || groupId >= kFirstGroup + kGroupCount)
+        return nullptr;
     return (*counterparts_)[groupId - kFirstGroup];
 }
 
@@ -303,7 +297,8 @@ bool DadiElt::NotShadowed() {
 }
 
 int DadiElt::StateBits() {
-    return (IsDPSelected() ? 8 : 0) | (IsSelected() ? 4 : 0) | (ModeHolds() ? 2 : 0) | (NotShadowed() ? 1 : 0);
+    return (IsDPSelected() ? 8 : 0) | (IsSelected() ? 4 : 0) | (ModeHolds() ? 2 : 0) |
+           (NotShadowed() ? 1 : 0);
 }
 
 // ----------------------------------------------------------------------------------- setters
@@ -392,19 +387,15 @@ void DadiElt::ParseDescription(InstrHandle& handle) {
 
 void DadiElt::ResolveOnce() {
     switch (state_) {
-    case dsMade:
-        DadiError("Missing description: %s", Text(Name()));
+    case dsMade: DadiError("Missing description: %s", Text(Name()));
     case dsRead:
         state_ = dsResolving;
         Resolve();
         state_ = dsResolved;
         return;
-    case dsResolved:
-        return;
-    case dsResolving:
-        DadiError("Circular connection: %s", Text(Name()));
-    default:
-        DadiError("Resolution failure: %s", Text(Name()));
+    case dsResolved: return;
+    case dsResolving: DadiError("Circular connection: %s", Text(Name()));
+    default: DadiError("Resolution failure: %s", Text(Name()));
     }
 }
 
@@ -443,7 +434,9 @@ int DadiEltDepth(const DadiElt* e) {
     return depth;
 }
 
-void DadiDumpLabel(std::string& text, const char* word) { DadiAppendf(text, "%*s: ", 16, Text(word)); }
+void DadiDumpLabel(std::string& text, const char* word) {
+    DadiAppendf(text, "%*s: ", 16, Text(word));
+}
 
 void DadiAppendf(std::string& text, const char* format, ...) {
     char small[256];

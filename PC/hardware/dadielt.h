@@ -164,9 +164,9 @@ public:
     void ShortForm(std::string& text, bool align = false);
 
 protected:
-    std::uint32_t flags_ = 0;     // bit id - 73
-    std::uint16_t classes_ = 0;   // bit id - 56
-    std::uint64_t items_ = 0;     // bit id - 17
+    std::uint32_t flags_ = 0;    // bit id - 73
+    std::uint16_t classes_ = 0;  // bit id - 56
+    std::uint64_t items_ = 0;    // bit id - 17
     DadiElt* owner_ = nullptr;
     std::string name_;
     bool hasName_ = false;

@@ -42,8 +42,7 @@ public:
     std::unique_ptr<DadiExp> Operand() {
         DadiElt* elt = nullptr;
         switch (Read(&elt)) {
-        case dtElt:
-            return std::make_unique<DadiExp>(dtElt, nullptr, nullptr, elt);
+        case dtElt: return std::make_unique<DadiExp>(dtElt, nullptr, nullptr, elt);
         case dtOpen: {
             std::unique_ptr<DadiExp> inner = Expression();
             if (!inner || Read() != dtClose) return nullptr;
@@ -54,8 +53,7 @@ public:
             if (!child) return nullptr;
             return std::make_unique<DadiExp>(dtNot, std::move(child), nullptr, nullptr);
         }
-        default:
-            return nullptr;
+        default: return nullptr;
         }
     }
 
@@ -101,7 +99,8 @@ std::unique_ptr<DadiExp> CopyOf(const DadiExp* e) { return e ? e->Copy() : nullp
 
 }  // namespace
 
-DadiExp::DadiExp(int type, std::unique_ptr<DadiExp> left, std::unique_ptr<DadiExp> right, DadiElt* elt)
+DadiExp::DadiExp(int type, std::unique_ptr<DadiExp> left, std::unique_ptr<DadiExp> right,
+                 DadiElt* elt)
     : type_(type), left_(std::move(left)), right_(std::move(right)), elt_(elt) {}
 
 DadiExp::~DadiExp() = default;
@@ -140,8 +139,7 @@ bool DadiExp::Evaluate(const std::function<bool(DadiElt*)>& test) const {
     case dtAnd:
         if (left_ && right_) return left_->Evaluate(test) && right_->Evaluate(test);
         break;
-    default:
-        break;
+    default: break;
     }
     sys_abort("DadiExp::Evaluate: default case hit.");
 }
@@ -184,7 +182,6 @@ void DadiExp::Print(std::string& text) const {
         if (right_) right_->Print(text);
         text += ')';
         break;
-    default:
-        break;
+    default: break;
     }
 }

@@ -10,14 +10,14 @@ class DadiElt;
 class DadiGroup;
 
 enum DadiToken : int {
-    dtNop = 0,   // "<Nop>"
-    dtEol = 1,   // "<Eol>"
-    dtElt = 2,   // "<DadiElt>"
-    dtOpen = 3,  // "("
-    dtClose = 4, // ")"
-    dtNot = 5,   // "!"
-    dtOr = 6,    // "||"
-    dtAnd = 7,   // "&&"
+    dtNop = 0,    // "<Nop>"
+    dtEol = 1,    // "<Eol>"
+    dtElt = 2,    // "<DadiElt>"
+    dtOpen = 3,   // "("
+    dtClose = 4,  // ")"
+    dtNot = 5,    // "!"
+    dtOr = 6,     // "||"
+    dtAnd = 7,    // "&&"
 };
 
 class DadiExp {

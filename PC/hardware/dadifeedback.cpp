@@ -25,35 +25,32 @@ const char* Text(const char* s) { return s != nullptr ? s : ""; }
 }  // namespace
 
 // The seven signal items with their fields, in the order they are resolved, selected and dumped.
-#define DADI_FB_SIGNALS(X) \
-    X(itemInput, input_)   \
-    X(itemOutput, output_) \
+#define DADI_FB_SIGNALS(X)     \
+    X(itemInput, input_)       \
+    X(itemOutput, output_)     \
     X(itemSetpoint, setpoint_) \
-    X(itemAccum, accum_)   \
-    X(itemIgain, igain_)   \
-    X(itemPgain, pgain_)   \
+    X(itemAccum, accum_)       \
+    X(itemIgain, igain_)       \
+    X(itemPgain, pgain_)       \
     X(itemSgain, sgain_)
 
 DadiSPMFeedback::DadiSPMFeedback() { SetSoft(softSPMFb); }
 
 DadiSPMFeedback::~DadiSPMFeedback() = default;
 
-DadiElt* DadiSPMFeedback::Clone() { return dadi_mgr.Adopt(std::make_unique<DadiSPMFeedback>(*this)); }
+DadiElt* DadiSPMFeedback::Clone() {
+    return dadi_mgr.Adopt(std::make_unique<DadiSPMFeedback>(*this));
+}
 
 bool DadiSPMFeedback::ParseItem(int item, const char* value) {
     if (DadiMode::ParseItem(item, value)) return true;
     switch (item) {
-#define X(id, field)                               \
-    case id:                                       \
-        field = DadiFindDescription(value);        \
-        return true;
+#define X(id, field) \
+    case id: field = DadiFindDescription(value); return true;
         DADI_FB_SIGNALS(X)
 #undef X
-    case itemFBLut:
-        lut_ = DspLutIndex(value);
-        return true;
-    default:
-        return false;
+    case itemFBLut: lut_ = DspLutIndex(value); return true;
+    default: return false;
     }
 }
 
@@ -66,7 +63,8 @@ void DadiSPMFeedback::Resolve() {
     auto takeOver = [&](int item) {
         if (!target->HasParm(item)) return false;
         if (HasParm(item))
-            DadiError("Repeated item %s in description for %s", DadiKeywordName(item), Text(DisplayName()));
+            DadiError("Repeated item %s in description for %s", DadiKeywordName(item),
+                      Text(DisplayName()));
         SetParm(item);
         return true;
     };
@@ -87,7 +85,8 @@ void DadiSPMFeedback::Bind() {
 }
 
 void DadiSPMFeedback::Select(bool on) {
-    const std::array<DadiElt*, 7> signals{input_, output_, setpoint_, accum_, igain_, pgain_, sgain_};
+    const std::array<DadiElt*, 7> signals{input_, output_, setpoint_, accum_,
+                                          igain_, pgain_,  sgain_};
     if (on) {
         DadiMode::Select(true);
         if (SelectCount() != 1) return;
@@ -109,7 +108,8 @@ void DadiSPMFeedback::ApplyNow() {
     if (!IsSelected()) return;
     auto* input = dynamic_cast<DadiIO*>(input_);
     if (input == nullptr) {
-        Debug("DadiSPMFeedback::ApplyNow: %s has no input signal; feedback left as it is\n", Text(Name()));
+        Debug("DadiSPMFeedback::ApplyNow: %s has no input signal; feedback left as it is\n",
+              Text(Name()));
         return;
     }
     DadiGroup* group = OwnerGroup();

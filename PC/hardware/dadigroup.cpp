@@ -267,22 +267,14 @@ void DadiSweepInterGroup::CollectMembers() {
 DadiElt* DadiNewGroup(const char*, int kind, int soft, int modifier) {
     if (modifier != 0) DadiError("unknown modifier");
     switch (soft ? soft : kind) {
-    case softDefaultGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiDefaultGroup>());
-    case softSystemDefaultGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiSystemGroup>());
-    case softImageMainGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiImageMainGroup>());
-    case softImageInterGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiImageInterGroup>());
+    case softDefaultGroup: return dadi_mgr.Adopt(std::make_unique<DadiDefaultGroup>());
+    case softSystemDefaultGroup: return dadi_mgr.Adopt(std::make_unique<DadiSystemGroup>());
+    case softImageMainGroup: return dadi_mgr.Adopt(std::make_unique<DadiImageMainGroup>());
+    case softImageInterGroup: return dadi_mgr.Adopt(std::make_unique<DadiImageInterGroup>());
     case softForceMainGroup:
-    case softForceInterGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiModeGroup>());
-    case softSweepMainGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiSweepMainGroup>());
-    case softSweepInterGroup:
-        return dadi_mgr.Adopt(std::make_unique<DadiSweepInterGroup>());
-    default:
-        return dadi_mgr.Adopt(std::make_unique<DadiGroup>());
+    case softForceInterGroup: return dadi_mgr.Adopt(std::make_unique<DadiModeGroup>());
+    case softSweepMainGroup: return dadi_mgr.Adopt(std::make_unique<DadiSweepMainGroup>());
+    case softSweepInterGroup: return dadi_mgr.Adopt(std::make_unique<DadiSweepInterGroup>());
+    default: return dadi_mgr.Adopt(std::make_unique<DadiGroup>());
     }
 }

@@ -58,7 +58,9 @@ constexpr std::int32_t kTagZMax = 0x600e;
 const bool zCenterBound = [] {
     DspZCenterElements e;
     e.available = [] { return ZElement(softZoffset) != nullptr && ZElement(softZscan) != nullptr; };
-    e.zOffsetMeasToLSB = [](double volts) { return ZElement(softZoffset)->MeasToLSB(Meas(volts, "V")); };
+    e.zOffsetMeasToLSB = [](double volts) {
+        return ZElement(softZoffset)->MeasToLSB(Meas(volts, "V"));
+    };
     e.zScanLSBFactor = [] { return static_cast<double>(ZElement(softZscan)->LSBFactor()); };
     e.zMin = [] { return ScannerReal(kTagZMin, -1e9); };
     e.zMax = [] { return ScannerReal(kTagZMax, 1e9); };
@@ -125,7 +127,8 @@ bool DadiIO::ParseDSPreg(const char* value) {
     const char* p = value;
     SkipSpace(p);
     const char letter = *p;
-    if (letter != 'I' && letter != 'O' && letter != 'S') DadiError("Bad format, item: %s", "DSPreg");
+    if (letter != 'I' && letter != 'O' && letter != 'S')
+        DadiError("Bad format, item: %s", "DSPreg");
     ++p;
     SkipSpace(p);
     char word[33];
@@ -140,7 +143,8 @@ bool DadiIO::ParseDSPreg(const char* value) {
         // The whole word is the number, and it stays inside its space (I 256..511, O 512..1023).
         char* numberEnd = nullptr;
         const long number = std::strtol(word, &numberEnd, 0);
-        const long spaceSize = letter == 'I' ? kOutputSpace - kInputSpace : kNamedSpace - kOutputSpace;
+        const long spaceSize =
+            letter == 'I' ? kOutputSpace - kInputSpace : kNamedSpace - kOutputSpace;
         if (numberEnd == word || *numberEnd != '\0' || number < 0 || number >= spaceSize)
             DadiError("Bad register #, item: %s", "DSPreg");
         register_ = space_ + static_cast<int>(number);
@@ -164,7 +168,8 @@ void DadiIO::ParseTndExtMux(const char* value) {
     double n = -1;
     if (first != '\0') n = DadiConstantValue(value, &end);
     const std::int32_t mux = Truncate(n);
-    if (end == value || *end != ' ' || mux < 0 || mux > 15) DadiError("Bad mux #, item: %s", "TndExtMux");
+    if (end == value || *end != ' ' || mux < 0 || mux > 15)
+        DadiError("Bad mux #, item: %s", "TndExtMux");
     const std::int32_t setting = Truncate(DadiConstantValue(end + 1));
     if (setting < 0 || setting > 15) DadiError("Bad mux value, item: %s", "TndExtMux");
     EnsureExtMux();
@@ -194,8 +199,10 @@ bool DadiIO::ParseItem(int item, const char* value) {
     switch (item) {
     case itemRange:
     case itemGain:
-        if (item == itemRange && HasParm(itemGain)) DadiError("Repeated item %s in description for %s", "Gain", "Range");
-        if (item == itemGain && HasParm(itemRange)) DadiError("Repeated item %s in description for %s", "Range", "Gain");
+        if (item == itemRange && HasParm(itemGain))
+            DadiError("Repeated item %s in description for %s", "Gain", "Range");
+        if (item == itemGain && HasParm(itemRange))
+            DadiError("Repeated item %s in description for %s", "Range", "Gain");
         range_ = Meas(value != nullptr ? value : "");
         unitsText_ = range_.Format("%U");
         return true;
@@ -278,7 +285,8 @@ void DadiIO::InheritFrom(DadiIO* source) {
     for (int item : {itemDSPreg, itemIn1Mux, itemVirtualSum, itemTndExtMux}) {
         if (!source->HasParm(item)) continue;
         if (HasParm(item) && !HasParm(itemVirtual))
-            DadiError("Repeated item %s in description for %s", DadiKeywordName(item), OrNull(DisplayName()));
+            DadiError("Repeated item %s in description for %s", DadiKeywordName(item),
+                      OrNull(DisplayName()));
         switch (item) {
         case itemDSPreg:
             register_ = source->register_;
@@ -305,7 +313,8 @@ void DadiIO::Resolve() {
         // when it is selected.
         DadiVirtualIter channels(this, 0);
         DadiElt* channel = channels.Current();
-        if (channel == nullptr) sys_abort("DadiIO::ResolveElt: couldn't find any matching virtual items");
+        if (channel == nullptr)
+            sys_abort("DadiIO::ResolveElt: couldn't find any matching virtual items");
         DadiElt* source = channel->Connection() != nullptr ? channel->Connection() : channel;
         InheritFrom(dynamic_cast<DadiIO*>(source));
         ClearRegs();
@@ -397,7 +406,8 @@ void DadiIO::StoreRaw(double raw) {
     // The Connect chain is free of circles once resolved; the bound keeps an unresolved one
     // from looping.
     std::size_t steps = dadi_mgr.ElementCount() + 1;
-    for (DadiIO* e = this; e != nullptr && steps-- > 0; e = dynamic_cast<DadiIO*>(e->Connection())) {
+    for (DadiIO* e = this; e != nullptr && steps-- > 0;
+         e = dynamic_cast<DadiIO*>(e->Connection())) {
         e->raw_ = raw;
         e->rawInt_ = whole;
     }
@@ -405,7 +415,8 @@ void DadiIO::StoreRaw(double raw) {
 
 void DadiIO::StoreRawInt(std::int32_t raw) {
     std::size_t steps = dadi_mgr.ElementCount() + 1;
-    for (DadiIO* e = this; e != nullptr && steps-- > 0; e = dynamic_cast<DadiIO*>(e->Connection())) {
+    for (DadiIO* e = this; e != nullptr && steps-- > 0;
+         e = dynamic_cast<DadiIO*>(e->Connection())) {
         e->raw_ = raw;
         e->rawInt_ = raw;
     }
@@ -483,12 +494,15 @@ void DadiIO::RampSynced(double value, double rate) {
 }
 
 void DadiIO::RampHalted(double value, double rate) {
-    RampLSBHalted(MeasToLSB(Meas(value, range_.GetUnits())), MeasToLSB(Meas(rate, range_.GetUnits())));
+    RampLSBHalted(MeasToLSB(Meas(value, range_.GetUnits())),
+                  MeasToLSB(Meas(rate, range_.GetUnits())));
 }
 
 // ------------------------------------------------------------------------------ registers
 
-int DadiIO::DPBufferOffset() const { return dpChannel_ >= 0 && dpChannel_ <= 2 ? dpChannel_ * 2048 : 0; }
+int DadiIO::DPBufferOffset() const {
+    return dpChannel_ >= 0 && dpChannel_ <= 2 ? dpChannel_ * 2048 : 0;
+}
 
 void DadiIO::WriteReg(int reg, std::int32_t value, bool inSequence) {
     if (inSequence)
@@ -573,7 +587,8 @@ Meas DadiIO::LSBSens() {
 }
 
 double DadiIO::LSBSize() {
-    const double sens = MultiplierActive() ? multiplier_->GetSens().Value() : std::fabs(range_.Value());
+    const double sens =
+        MultiplierActive() ? multiplier_->GetSens().Value() : std::fabs(range_.Value());
     return sens / FullScale();
 }
 
@@ -627,7 +642,6 @@ Meas DadiIO::SampleScaled() {
 
 // ------------------------------------------------------------------------------- applying
 
-
 // ---------------------------------------------------------------------------------- dump
 
 void DadiIO::Dump(std::string& text) {
@@ -663,7 +677,8 @@ void DadiIO::Dump(std::string& text) {
         if (space_ == kNamedSpace)
             DadiAppendf(text, "S %s %02d%c\n", DspRegisterName(register_), bits_, sign);
         else
-            DadiAppendf(text, "%c 0x%02X %02d%c\n", space_ == kInputSpace ? 'I' : 'O', register_ - space_, bits_, sign);
+            DadiAppendf(text, "%c 0x%02X %02d%c\n", space_ == kInputSpace ? 'I' : 'O',
+                        register_ - space_, bits_, sign);
     }
     if (HasParm(itemVirtual)) {
         DadiDumpLabel(text, "Virtual");

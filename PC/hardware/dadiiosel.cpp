@@ -65,7 +65,8 @@ void DadiIO::Select(bool on) {
         if (selectCount_ == 1 && HasParm(itemVirtual) && Kind() == kindInput) {
             DadiVirtualRegIter candidates(this, 0);
             auto* channel = dynamic_cast<DadiIO*>(candidates.Current());
-            if (channel == nullptr) sys_abort("DadiIO::Select: could not find unselected virtual for selection!");
+            if (channel == nullptr)
+                sys_abort("DadiIO::Select: could not find unselected virtual for selection!");
             virtualChannel_ = channel;
             channel->StoreRawInt(virtualReg_);
             channel->SetParm(itemVirtualSum, HasParm(itemVirtualSum));
@@ -152,7 +153,8 @@ void DadiIO::DPSelect(bool on) {
 }
 
 int DadiIO::FindVirtualSumMux() {
-    if (virtualChannel_ == nullptr) sys_abort("FindVirtualSumMux: virtual channel not allocated yet");
+    if (virtualChannel_ == nullptr)
+        sys_abort("FindVirtualSumMux: virtual channel not allocated yet");
     const int k = virtualChannel_->register_ - kRegVirtualFirst;
     if (k < 0 || k > 3) sys_abort("FindVirtualSumMux: virtual output register out of range");
     return kRegVirtualSumMux + k;
@@ -195,14 +197,17 @@ void DadiIO::ConnectRegs(bool inSequence) {
         if (!inSequence || (LattixExtender() && Kind() != kindOutput && Kind() != kindOffset))
             WriteReg(register_, rawInt_, inSequence);
         auto* target = dynamic_cast<DadiIO*>(connection_);
-        if (target && !target->IsSelected() && IsIOKind(target->Kind())) target->ConnectRegs(inSequence);
+        if (target && !target->IsSelected() && IsIOKind(target->Kind()))
+            target->ConnectRegs(inSequence);
     }
 }
 
 void DadiIO::RestoreRegs(bool inSequence) {
-    if (dpChannel_ >= 0 && dpChannel_ <= 2) WriteReg(kRegDPSelector + dpChannel_, savedDPSelector_, inSequence);
+    if (dpChannel_ >= 0 && dpChannel_ <= 2)
+        WriteReg(kRegDPSelector + dpChannel_, savedDPSelector_, inSequence);
     if (HasParm(itemIn1Mux)) WriteReg(kRegIn1Mux, savedIn1Mux_, inSequence);
-    if (HasParm(itemVirtualSum) && virtualChannel_) WriteReg(FindVirtualSumMux(), savedVirtualSumMux_, inSequence);
+    if (HasParm(itemVirtualSum) && virtualChannel_)
+        WriteReg(FindVirtualSumMux(), savedVirtualSumMux_, inSequence);
     if (HasParm(itemTndExtMux) && savedExtMux_) {
         for (std::size_t i = 0; i < 16; ++i) {
             const int saved = (*savedExtMux_)[i];
@@ -212,7 +217,8 @@ void DadiIO::RestoreRegs(bool inSequence) {
     if (!IsSelected()) {
         WriteReg(register_, savedRegister_, inSequence);
         auto* target = dynamic_cast<DadiIO*>(connection_);
-        if (target && !target->IsSelected() && IsIOKind(target->Kind())) target->RestoreRegs(inSequence);
+        if (target && !target->IsSelected() && IsIOKind(target->Kind()))
+            target->RestoreRegs(inSequence);
     }
 }
 
@@ -220,7 +226,8 @@ void DadiIO::RestoreRegs(bool inSequence) {
 
 void DadiIO::ApplyNow() {
     const bool selected = IsSelected();
-    const bool virtualOffset = Kind() == kindOffset && HasParm(itemVirtual) && virtualChannel_ != nullptr;
+    const bool virtualOffset =
+        Kind() == kindOffset && HasParm(itemVirtual) && virtualChannel_ != nullptr;
     if (!selected && !virtualOffset) return;
     const bool wanted = parm_ != nullptr || HasFlag(flagAutoUpdate);
     bool write = wanted && dadi_mgr.forced;
@@ -246,14 +253,17 @@ void DadiIO::ApplyNow() {
         if (NotShadowed() && write) SetLSB(value);
         return;
     }
-    if (dpChannel_ >= 0 && dpChannel_ <= 2) DspSeqAddOp(sequence, kRegDPSelector + dpChannel_, register_);
+    if (dpChannel_ >= 0 && dpChannel_ <= 2)
+        DspSeqAddOp(sequence, kRegDPSelector + dpChannel_, register_);
     if (HasParm(itemIn1Mux)) DspSeqAddOp(sequence, kRegIn1Mux, in1Mux_);
     if (HasParm(itemTndExtMux)) {
         AssertTndExtMux();
         for (std::size_t i = 0; i < 16; ++i)
-            if ((*extMux_)[i] != -1) DspSeqAddOp(sequence, kRegExtMux + static_cast<int>(i), (*extMux_)[i]);
+            if ((*extMux_)[i] != -1)
+                DspSeqAddOp(sequence, kRegExtMux + static_cast<int>(i), (*extMux_)[i]);
     }
-    if (HasParm(itemVirtualSum) && virtualChannel_) DspSeqAddOp(sequence, FindVirtualSumMux(), virtualSum_);
+    if (HasParm(itemVirtualSum) && virtualChannel_)
+        DspSeqAddOp(sequence, FindVirtualSumMux(), virtualSum_);
     if (wanted) {
         StoreRaw(LSBFactor() * value);
         DspSeqAddWriteReal(sequence, register_, raw_);
@@ -265,7 +275,8 @@ void DadiIO::ApplyNow() {
 std::int32_t DadiIO::SampleLSBint() {
     const bool selected = IsSelected();
     if (!selected && HasParm(itemVirtual))
-        sys_abort("DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
+        sys_abort(
+            "DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
     // The whole routing of an unselected input, its offset and its multiplier goes in one
     // sequence run, and comes back in another.
     auto bracket = [this](bool connect) {

@@ -22,7 +22,8 @@ bool SoftSelected(int soft) { return Selected(DadiGetElt(soft)); }
 // Whether the partner input (lateral or fast deflection) leaves the shared path free in the
 // selected groups.
 bool PartnerFree(int partner) {
-    for (int id : {softSweepMainGroup, softSweepInterGroup, softForceMainGroup, softForceInterGroup}) {
+    for (int id :
+         {softSweepMainGroup, softSweepInterGroup, softForceMainGroup, softForceInterGroup}) {
         DadiGroup* g = DadiRequiredGroup(id);
         if (g != nullptr && g->IsSelected() && !Selected(g->Elt(partner))) return true;
     }
@@ -68,30 +69,21 @@ SwitchSetting SettingFor(int soft) {
     switch (soft) {
     case softCellCurrent:
     case softInput3Switched:
-    case softAnalog0NotSwitchedToADC4:
-        return {{2, true}, {0, true}};
+    case softAnalog0NotSwitchedToADC4: return {{2, true}, {0, true}};
     case softCellPotential:
     case softInput2Switched:
-    case softAnalog0NotSwitchedToADC3:
-        return {{3, true}, {4, true}};
-    case softVDAC1Switched:
-        return {{1, false}, {-1, false}};
+    case softAnalog0NotSwitchedToADC3: return {{3, true}, {4, true}};
+    case softVDAC1Switched: return {{1, false}, {-1, false}};
     case softVDAC2Switched:
     case softAnalog0SwitchedToADC3:
-    case softAnalog2SwitchedToADC3:
-        return {{4, false}, {-1, false}};
+    case softAnalog2SwitchedToADC3: return {{4, false}, {-1, false}};
     case softVDAC3Switched:
     case softAnalog0SwitchedToADC4:
-    case softAnalog2SwitchedToADC4:
-        return {{0, false}, {-1, false}};
-    case softInput1Switched:
-        return {{1, true}, {-1, false}};
-    case softXsensSwitched:
-        return {{2, false}, {0, true}};
-    case softYsensSwitched:
-        return {{3, false}, {4, true}};
-    default:
-        return {{-1, false}, {-1, false}};
+    case softAnalog2SwitchedToADC4: return {{0, false}, {-1, false}};
+    case softInput1Switched: return {{1, true}, {-1, false}};
+    case softXsensSwitched: return {{2, false}, {0, true}};
+    case softYsensSwitched: return {{3, false}, {4, true}};
+    default: return {{-1, false}, {-1, false}};
     }
 }
 
@@ -110,29 +102,24 @@ DadiElt* CloneOf(const T& e) {
 // ------------------------------------------------------------------------------- factory
 
 DadiElt* DadiIoFactory(const char* /*name*/, int /*kind*/, int soft, int modifier) {
-    if (modifier != 0 && modifier != modInAtten8x && modifier != modInAttenDecade) DadiError("unknown modifier");
+    if (modifier != 0 && modifier != modInAtten8x && modifier != modInAttenDecade)
+        DadiError("unknown modifier");
     switch (soft) {
-    case softFastDeflection:
-        return Make<DadiIoFastDeflection>();
+    case softFastDeflection: return Make<DadiIoFastDeflection>();
     case softCellCurrent:
-    case softCellPotential:
-        return IsGen4() ? Make<DadiIoSwitched>() : Make<DadiIO>();
-    case softLateral:
-        return Make<DadiIoLateral>();
+    case softCellPotential: return IsGen4() ? Make<DadiIoSwitched>() : Make<DadiIO>();
+    case softLateral: return Make<DadiIoLateral>();
     case softSPMFbIgain:
-    case softSPMFbPgain:
-        return Make<DadiIoFbGain>();
+    case softSPMFbPgain: return Make<DadiIoFbGain>();
     case softMeterVert:
     case softMeterHorz:
     case softMeterAmpl:
-    case softMeterSum:
-        return Make<DadiIoMeter>();
-    case softTRAnalog3:
-        return Make<DadiIoTRAnalog3>();
-    default:
-        break;
+    case softMeterSum: return Make<DadiIoMeter>();
+    case softTRAnalog3: return Make<DadiIoTRAnalog3>();
+    default: break;
     }
-    if (soft >= softVDAC1Switched && soft <= softAnalog0NotSwitchedToADC4) return Make<DadiIoSwitched>();
+    if (soft >= softVDAC1Switched && soft <= softAnalog0NotSwitchedToADC4)
+        return Make<DadiIoSwitched>();
     if (modifier == modInAtten8x) return Make<DadiIoAtten8x>();
     if (modifier == modInAttenDecade) return Make<DadiIoAttenDecade>();
     return Make<DadiIO>();
@@ -154,14 +141,16 @@ Meas DadiIoAtten8x::LSBToMeas(double lsb) {
 }
 
 const DadiIoAttenDecade::Row DadiIoAttenDecade::kTable[8] = {
-    {1.0, 4095}, {0.5, 2048}, {0.25, 1024}, {0.1, 409}, {0.05, 205}, {0.025, 102}, {0.01, 41}, {0, 0},
+    {1.0, 4095}, {0.5, 2048},  {0.25, 1024}, {0.1, 409},
+    {0.05, 205}, {0.025, 102}, {0.01, 41},   {0, 0},
 };
 
 DadiElt* DadiIoAttenDecade::Clone() { return CloneOf(*this); }
 
 int DadiIoAttenDecade::NearestRow(double ratio) {
     for (int i = 0; i < kRows; ++i)
-        if (kTable[i + 1].code == 0 || (kTable[i].factor + kTable[i + 1].factor) / 2 < ratio) return i;
+        if (kTable[i + 1].code == 0 || (kTable[i].factor + kTable[i + 1].factor) / 2 < ratio)
+            return i;
     return kRows - 1;
 }
 
@@ -211,7 +200,8 @@ bool DadiIoLateral::ModeHolds() {
 
 void DadiIoLateral::ApplyNow() {
     DadiIO::ApplyNow();
-    if (CelerixMgr* c = RoutingCelerix(this); c != nullptr && !c->IsNormalIN1A()) c->SetNormalIN1A();
+    if (CelerixMgr* c = RoutingCelerix(this); c != nullptr && !c->IsNormalIN1A())
+        c->SetNormalIN1A();
 }
 
 DadiElt* DadiIoFastDeflection::Clone() { return CloneOf(*this); }
@@ -223,7 +213,8 @@ bool DadiIoFastDeflection::ModeHolds() {
 
 void DadiIoFastDeflection::ApplyNow() {
     DadiIO::ApplyNow();
-    if (CelerixMgr* c = RoutingCelerix(this); c != nullptr && !c->IsFastErrorOnIN1A()) c->SetFastErrorOnIN1A();
+    if (CelerixMgr* c = RoutingCelerix(this); c != nullptr && !c->IsFastErrorOnIN1A())
+        c->SetFastErrorOnIN1A();
 }
 
 // ------------------------------------------------------------------------------ TRAnalog3

@@ -99,7 +99,9 @@ DadiIter::Node DadiIter::RootNode() const {
     } else if (Loading()) {
         n.elts = dadi_mgr.loadList.get();
     } else if (group_) {
-        DadiGroup* g = dadi_mgr.requiredGroups ? (*dadi_mgr.requiredGroups)[group_ - softDefaultGroup] : nullptr;
+        DadiGroup* g = dadi_mgr.requiredGroups
+                           ? (*dadi_mgr.requiredGroups)[group_ - softDefaultGroup]
+                           : nullptr;
         if (g) n.members = &g->Members();
     } else if (dadi_mgr.defaultGroup) {
         n.members = &dadi_mgr.defaultGroup->Members();
@@ -151,7 +153,8 @@ bool DadiIter::MoveRaw(int d) {
     }
     if (d < 0 && tree) {
         while (DadiGroup* g = AsWalkableGroup(path_.back().Elt())) {
-            path_.push_back(Node{&g->Members(), nullptr, static_cast<std::ptrdiff_t>(g->Members().size()) - 1});
+            path_.push_back(
+                Node{&g->Members(), nullptr, static_cast<std::ptrdiff_t>(g->Members().size()) - 1});
         }
     }
     position_ += d;
@@ -254,7 +257,9 @@ DadiGroupIter::DadiGroupIter(std::vector<DadiElt*>* list) : DadiIter(NoFirst{}, 
     AddItem(kindGroup);
     First();
 }
-DadiGroupIter::DadiGroupIter(int group, int cls) : DadiIter(NoFirst{}, group, kindGroup, cls) { First(); }
+DadiGroupIter::DadiGroupIter(int group, int cls) : DadiIter(NoFirst{}, group, kindGroup, cls) {
+    First();
+}
 
 bool DadiGroupIter::Accept(DadiElt* e) {
     // The default group is its own first member: a walk over a group's members leaves it out.
@@ -270,7 +275,9 @@ DadiListIter::DadiListIter(std::vector<DadiElt*>* list) : DadiIter(NoFirst{}, li
     AddItem(kindList);
     First();
 }
-DadiListIter::DadiListIter(int group, int cls) : DadiIter(NoFirst{}, group, kindList, cls) { First(); }
+DadiListIter::DadiListIter(int group, int cls) : DadiIter(NoFirst{}, group, kindList, cls) {
+    First();
+}
 
 DadiModeIter::DadiModeIter(DadiElt* e) : DadiIter(NoFirst{}, e) {
     AddItem(kindMode);
@@ -280,7 +287,9 @@ DadiModeIter::DadiModeIter(std::vector<DadiElt*>* list) : DadiIter(NoFirst{}, li
     AddItem(kindMode);
     First();
 }
-DadiModeIter::DadiModeIter(int group, int cls) : DadiIter(NoFirst{}, group, kindMode, cls) { First(); }
+DadiModeIter::DadiModeIter(int group, int cls) : DadiIter(NoFirst{}, group, kindMode, cls) {
+    First();
+}
 
 DadiIOIter::DadiIOIter(DadiElt* e) : DadiIter(NoFirst{}, e) { First(); }
 DadiIOIter::DadiIOIter(std::vector<DadiElt*>* list) : DadiIter(NoFirst{}, list) { First(); }
@@ -299,15 +308,22 @@ DadiSensIter::DadiSensIter(std::vector<DadiElt*>* list) : DadiIter(NoFirst{}, li
     AddItem(kindSoftSensitivity);
     First();
 }
-DadiSensIter::DadiSensIter(int group, int cls) : DadiIter(NoFirst{}, group, kindSoftSensitivity, cls) { First(); }
+DadiSensIter::DadiSensIter(int group, int cls)
+    : DadiIter(NoFirst{}, group, kindSoftSensitivity, cls) {
+    First();
+}
 
 DadiUserIter::DadiUserIter(int a, int b, int c) : DadiIter(NoFirst{}, a, b, c) { First(); }
 bool DadiUserIter::Accept(DadiElt* e) { return BaseAccept(e) && e->IsUser(); }
 
-DadiUserListIter::DadiUserListIter(int group, int cls) : DadiIter(NoFirst{}, group, kindList, cls) { First(); }
+DadiUserListIter::DadiUserListIter(int group, int cls) : DadiIter(NoFirst{}, group, kindList, cls) {
+    First();
+}
 bool DadiUserListIter::Accept(DadiElt* e) { return BaseAccept(e) && e->IsUser(); }
 
-DadiUserModeIter::DadiUserModeIter(int group, int cls) : DadiIter(NoFirst{}, group, kindMode, cls) { First(); }
+DadiUserModeIter::DadiUserModeIter(int group, int cls) : DadiIter(NoFirst{}, group, kindMode, cls) {
+    First();
+}
 bool DadiUserModeIter::Accept(DadiElt* e) { return BaseAccept(e) && e->IsUser(); }
 
 DadiUserFeedbackIter::DadiUserFeedbackIter(int group, int cls)
@@ -321,7 +337,8 @@ DadiUserIOIter::DadiUserIOIter(int a, int b, int c) : DadiIOIter(NoFirst{}, a, b
 bool DadiUserIOIter::Accept(DadiElt* e) {
     // With the developer switch on, every enhanced input with a display name counts as a user
     // input, whatever its IO kind.
-    if (KindFilter() == kindInput && DadiEnhancedFeatures()) return AnyIOAccept(e) && e->IsUserInput();
+    if (KindFilter() == kindInput && DadiEnhancedFeatures())
+        return AnyIOAccept(e) && e->IsUserInput();
     return DadiIOIter::Accept(e) && e->IsUser();
 }
 
@@ -336,7 +353,8 @@ DadiElt* SetpointOf(DadiElt* e) {
 
 }  // namespace
 
-DadiFeedbackIter::DadiFeedbackIter(int group, int cls) : DadiIter(NoFirst{}, group, kindSPMFeedback, cls) {
+DadiFeedbackIter::DadiFeedbackIter(int group, int cls)
+    : DadiIter(NoFirst{}, group, kindSPMFeedback, cls) {
     First();
 }
 
@@ -347,7 +365,8 @@ bool DadiFeedbackIter::Accept(DadiElt* e) {
     // A feedback element without a setpoint has nothing to yield.
     DadiElt* setpoint = SetpointOf(e);
     if (!setpoint) return false;
-    return !EarlierInWalk([&](DadiElt* f) { return BaseAccept(f) && f->IsUser() && SetpointOf(f) == setpoint; });
+    return !EarlierInWalk(
+        [&](DadiElt* f) { return BaseAccept(f) && f->IsUser() && SetpointOf(f) == setpoint; });
 }
 
 // ---- virtual channels
@@ -373,7 +392,8 @@ bool DadiVirtualRegIter::Accept(DadiElt* e) {
     if (!DadiVirtualIter::Accept(e)) return false;
     if (!e->IsSelected()) return true;
     auto* channel = dynamic_cast<DadiIO*>(e);
-    if (!channel || io_->VirtualReg() < 0 || io_->VirtualReg() != channel->GetLSBint()) return false;
+    if (!channel || io_->VirtualReg() < 0 || io_->VirtualReg() != channel->GetLSBint())
+        return false;
     return io_->VirtualSum() < 0 || channel->VirtualSum() == io_->VirtualSum();
 }
 

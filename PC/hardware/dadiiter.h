@@ -117,6 +117,7 @@ public:
     explicit DadiGroupIter(DadiElt* e);
     explicit DadiGroupIter(std::vector<DadiElt*>* list);
     DadiGroupIter(int group = 0, int cls = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -141,6 +142,7 @@ public:
     explicit DadiIOIter(std::vector<DadiElt*>* list);
     DadiIOIter(int a = 0, int b = 0, int c = 0);
     DadiIO* CurrentIO() const;
+
 protected:
     DadiIOIter(NoFirst, int a, int b, int c);
     bool Accept(DadiElt* e) override;
@@ -157,6 +159,7 @@ public:
 class DadiUserIter : public DadiIter {
 public:
     DadiUserIter(int a = 0, int b = 0, int c = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -164,6 +167,7 @@ protected:
 class DadiUserListIter : public DadiIter {
 public:
     DadiUserListIter(int group = 0, int cls = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -171,6 +175,7 @@ protected:
 class DadiUserModeIter : public DadiIter {
 public:
     DadiUserModeIter(int group = 0, int cls = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -178,6 +183,7 @@ protected:
 class DadiUserFeedbackIter : public DadiIter {
 public:
     DadiUserFeedbackIter(int group = 0, int cls = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -185,6 +191,7 @@ protected:
 class DadiUserIOIter : public DadiIOIter {
 public:
     DadiUserIOIter(int a = 0, int b = 0, int c = 0);
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -196,6 +203,7 @@ public:
     DadiFeedbackIter(int group = 0, int cls = 0);
     // The element yielded (the setpoint); Current() is the feedback element walked.
     DadiElt* Yielded() const;
+
 protected:
     bool Accept(DadiElt* e) override;
 };
@@ -205,6 +213,7 @@ protected:
 class DadiVirtualIter : public DadiIter {
 public:
     DadiVirtualIter(DadiIO* io, int id);
+
 protected:
     bool Accept(DadiElt* e) override;
     DadiIO* io_;
@@ -215,6 +224,7 @@ protected:
 class DadiVirtualRegIter : public DadiVirtualIter {
 public:
     DadiVirtualRegIter(DadiIO* io, int id);
+
 protected:
     bool Accept(DadiElt* e) override;
 };

@@ -38,7 +38,8 @@ void DadiError(const char* format, ...) {
     std::string message;
     if (const char* file = DadiCurrentFileName()) {
         char prefix[32];
-        std::snprintf(prefix, sizeof prefix, " (%d) : ", static_cast<int>(dadi_mgr.currentFile->LineNumber()));
+        std::snprintf(prefix, sizeof prefix,
+                      " (%d) : ", static_cast<int>(dadi_mgr.currentFile->LineNumber()));
         message = file;
         message += prefix;
     }
@@ -65,7 +66,8 @@ void DadiReadName(char* dest, const char*& pos) {
 double DadiConstantValue(const char* text, const char** end) {
     if (text == nullptr) text = "";
     const char first = text[0];
-    if (std::isdigit(static_cast<unsigned char>(first)) || first == '.' || first == '-' || first == '+') {
+    if (std::isdigit(static_cast<unsigned char>(first)) || first == '.' || first == '-' ||
+        first == '+') {
         char* stop = nullptr;
         const double value = std::strtod(text, &stop);
         if (end) *end = stop;

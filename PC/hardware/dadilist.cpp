@@ -118,7 +118,8 @@ void DadiList::Bind() {
 bool DadiList::StateChanged() {
     if (DadiElt::StateChanged()) return true;
     for (const DadiParmLink& link : links_)
-        if (DadiSelector* sel = SelectorOf(link); sel && sel->SelectedSerial() != link.reported) return true;
+        if (DadiSelector* sel = SelectorOf(link); sel && sel->SelectedSerial() != link.reported)
+            return true;
     return false;
 }
 
@@ -145,8 +146,8 @@ void DadiList::ApplySelection() {
         sel->RefreshPlace(ownerSoft);
         link.reported = sel->SelectedSerial();
         DadiElt* m = owner->Elt(link.reported);
-        if (m && soft_ == softImageData && m->Soft() == softImageOff && ownerSoft >= softDefaultGroup &&
-            ownerSoft <= softSweepInterGroup)
+        if (m && soft_ == softImageData && m->Soft() == softImageOff &&
+            ownerSoft >= softDefaultGroup && ownerSoft <= softSweepInterGroup)
             m = m->Counterpart(ownerSoft);
         if (m == nullptr || m->Owner() != owner) continue;
         link.entry = m->SerialNo();
@@ -158,7 +159,8 @@ void DadiList::ApplySelection() {
             for (int id = flagAutoSelect; id <= flagLinkToTndFbLimit; ++id)
                 if (m->HasFlag(id)) dadi_mgr.SetFlag(id);
             // Modes and feedback elements are always DadiMode objects.
-            if (const int engage = static_cast<DadiMode*>(m)->EngageKind()) dadi_mgr.engage = engage;
+            if (const int engage = static_cast<DadiMode*>(m)->EngageKind())
+                dadi_mgr.engage = engage;
         }
     }
 }
@@ -225,6 +227,7 @@ void DadiDataList::Resolve() {
 
 DadiElt* DadiNewList(const char*, int, int soft, int modifier) {
     if (modifier != 0) DadiError("unknown modifier");
-    if (soft >= softImageData && soft <= softRampList) return dadi_mgr.Adopt(std::make_unique<DadiDataList>());
+    if (soft >= softImageData && soft <= softRampList)
+        return dadi_mgr.Adopt(std::make_unique<DadiDataList>());
     return dadi_mgr.Adopt(std::make_unique<DadiList>());
 }

@@ -46,7 +46,8 @@ const char* OrNull(const char* text) { return text != nullptr ? text : "(null)";
 FileName BuildFileName(const std::string& word) {
     DirName dir = DriveCurrentDir(CurrentDrive());
     if (Psystem != nullptr) {
-        if (const char* path = Psystem->equipment_parameter_path()->GetText(); path != nullptr && *path != '\0')
+        if (const char* path = Psystem->equipment_parameter_path()->GetText();
+            path != nullptr && *path != '\0')
             dir.Set(path);
     }
     FileName name(dir);
@@ -63,14 +64,18 @@ std::unique_ptr<InstrHandle> OpenWord(const std::string& word, std::string& repo
         BinFile image(word.c_str());
         image.Load();
         if (image.Data() != nullptr)
-            return std::make_unique<InstrHandle>(InstrMemoryText{static_cast<const char*>(image.Data()), image.Size()});
+            return std::make_unique<InstrHandle>(
+                InstrMemoryText{static_cast<const char*>(image.Data()), image.Size()});
         // An empty built-in file has no image, but it exists: it reads as an empty text.
-        if (FindBuiltinFile(word.c_str() + 3) != nullptr) return std::make_unique<InstrHandle>(InstrMemoryText{"", 0});
+        if (FindBuiltinFile(word.c_str() + 3) != nullptr)
+            return std::make_unique<InstrHandle>(InstrMemoryText{"", 0});
     }
     return std::make_unique<InstrHandle>(name);
 }
 
-bool IsKey(const char* key, const char* word) { return key != nullptr && std::strcmp(key, word) == 0; }
+bool IsKey(const char* key, const char* word) {
+    return key != nullptr && std::strcmp(key, word) == 0;
+}
 
 // The modifier of a description key: the text strictly between the first "(" and the ")" after
 // it, taken as written.
@@ -91,7 +96,8 @@ void DadiParseDescriptions(InstrHandle& file) {
     const char* value = nullptr;
     file.Seek(InstrStartOfFile);
     InstrType type = file.NextItem(key, value);
-    if (!IsKey(key, "CorvaneConfiguration") || (type != InstrItemRecord && type != InstrItemSection)) {
+    if (!IsKey(key, "CorvaneConfiguration") ||
+        (type != InstrItemRecord && type != InstrItemSection)) {
         if (type != InstrItemRecord) DadiError("Unknown format");
         DadiDefineConstantText(key, value);
     }
@@ -176,7 +182,8 @@ void LoadSteps() {
     for (auto& file : dadi_mgr.openFiles) {
         dadi_mgr.currentFile = file.get();
         file->SetHeader(nullptr);
-        if (!file->Read(IHReadMustExist)) DadiError("%s", file->ErrorText() ? file->ErrorText() : kInstrBadFile);
+        if (!file->Read(IHReadMustExist))
+            DadiError("%s", file->ErrorText() ? file->ErrorText() : kInstrBadFile);
         DadiParseDescriptions(*file);
     }
     // 5. pass 2
@@ -201,14 +208,17 @@ void LoadSteps() {
     for (DadiElt* e : list) {
         if (e->Kind() != kindGroup) continue;
         const int soft = e->Soft();
-        if (soft < softDefaultGroup || soft > softSweepInterGroup) continue;  // not a required group
+        if (soft < softDefaultGroup || soft > softSweepInterGroup)
+            continue;  // not a required group
         auto* group = dynamic_cast<DadiGroup*>(e);
         if (group == nullptr) continue;
-        if (required[soft - softDefaultGroup] != nullptr) DadiError("Repeat group: %s", OrNull(e->Name()));
+        if (required[soft - softDefaultGroup] != nullptr)
+            DadiError("Repeat group: %s", OrNull(e->Name()));
         required[soft - softDefaultGroup] = group;
     }
     for (int id = softDefaultGroup; id <= softSweepInterGroup; ++id)
-        if (required[id - softDefaultGroup] == nullptr) DadiError("Missing group: %s", DadiKeywordName(id));
+        if (required[id - softDefaultGroup] == nullptr)
+            DadiError("Missing group: %s", DadiKeywordName(id));
 
     // 8. sensitivities: RealSens first, then MicroSens (whose link wins)
     MakeSensitivities(classRealSens);
@@ -226,7 +236,8 @@ void LoadSteps() {
     dadi_mgr.loadList.reset();
 
     // 12. the serial table
-    dadi_mgr.serialTable.assign(static_cast<std::size_t>(dadi_mgr.LastSerial() - kDadiFirstSerial + 1), nullptr);
+    dadi_mgr.serialTable.assign(
+        static_cast<std::size_t>(dadi_mgr.LastSerial() - kDadiFirstSerial + 1), nullptr);
     {
         DadiIter all;
         for (DadiElt* e = all.Current(); e != nullptr; e = all.Next()) {
@@ -351,7 +362,8 @@ DadiElt* DadiCreateDescription(const char* name, int kind, int soft, int modifie
     if (!dadi_mgr.loadList) sys_abort("DadiCreateDescription: no configuration is being loaded");
     if (name != nullptr) {
         for (DadiElt* e : *dadi_mgr.loadList)
-            if (e->Name() != nullptr && std::strcmp(e->Name(), name) == 0) DadiError("Repeated description: %s", name);
+            if (e->Name() != nullptr && std::strcmp(e->Name(), name) == 0)
+                DadiError("Repeated description: %s", name);
     }
     DadiElt* e = DadiNewElement(name, kind, soft, modifier);
     if (e == nullptr) DadiError("Unknown description type: %s", OrNull(name));
@@ -364,7 +376,8 @@ DadiElt* DadiCreateDescription(const char* name, int kind, int soft, int modifie
 DadiElt* DadiNewElement(const char* name, int kind, int soft, int modifier) {
     if (name != nullptr) {
         for (const char* p = name; *p; ++p)
-            if (!std::isalnum(static_cast<unsigned char>(*p))) DadiError("Only alphanumeric characters allowed");
+            if (!std::isalnum(static_cast<unsigned char>(*p)))
+                DadiError("Only alphanumeric characters allowed");
     }
     switch (kind) {
     case kindGroup: return DadiNewGroup(name, kind, soft, modifier);
@@ -386,7 +399,8 @@ void DadiDumpText(std::string& text) {
     for (int id = flagAutoSelect; id <= flagLinkToTndFbLimit; ++id)
         if (dadi_mgr.HasFlag(id)) DadiAppendf(text, "%s ", DadiKeywordName(id));
     text += '\n';
-    if (dadi_mgr.engage != 0) DadiAppendf(text, "%*s: %s\n", 16, "Engage", OrNull(DadiEngageName(dadi_mgr.engage)));
+    if (dadi_mgr.engage != 0)
+        DadiAppendf(text, "%*s: %s\n", 16, "Engage", OrNull(DadiEngageName(dadi_mgr.engage)));
     for (const auto& [name, value] : dadi_mgr.constants) {
         if (std::floor(value) == value && std::fabs(value) <= std::numeric_limits<int>::max())
             DadiAppendf(text, "%*s= %d\n", 16, name.c_str(), static_cast<int>(value));
@@ -395,7 +409,8 @@ void DadiDumpText(std::string& text) {
     }
     if (dadi_mgr.defaultGroup == nullptr) return;
     DadiGroupIter groups;
-    for (DadiElt* e = groups.Current(); e != nullptr; e = groups.Next()) DumpGroup(text, static_cast<DadiGroup*>(e));
+    for (DadiElt* e = groups.Current(); e != nullptr; e = groups.Next())
+        DumpGroup(text, static_cast<DadiGroup*>(e));
 }
 
 void DadiDump() {
@@ -410,7 +425,8 @@ void DadiDump() {
     }
     FileName name(DriveCurrentDir(CurrentDrive()));
     name.Set("dadi.tab");
-    const FilePart parts[] = {{out.data(), 0, static_cast<std::uint32_t>(out.size())}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{out.data(), 0, static_cast<std::uint32_t>(out.size())},
+                              {nullptr, 0, 0}};
     if (!name.IsValid() || !SafeWriteFile(name.FullPath(), parts, 0))
         Debug("DadiDump: cannot write %s\n", name.IsValid() ? name.FullPath() : "dadi.tab");
 }

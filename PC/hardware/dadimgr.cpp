@@ -12,7 +12,8 @@ Dadi_mgr dadi_mgr;
 namespace {
 
 void CheckFlag(int id) {
-    if (id < flagAutoSelect || id > flagLinkToTndFbLimit) sys_abort("Dadi_mgr::HasFlag: Bad flag index");
+    if (id < flagAutoSelect || id > flagLinkToTndFbLimit)
+        sys_abort("Dadi_mgr::HasFlag: Bad flag index");
 }
 
 }  // namespace
@@ -76,7 +77,8 @@ void Dadi_mgr::SetFlag(int id, bool on) {
 // ------------------------------------------------------------------------------ global lookups
 
 DadiGroup* DadiRequiredGroup(int id) {
-    if (!dadi_mgr.requiredGroups || id < softDefaultGroup || id > softSweepInterGroup) return nullptr;
+    if (!dadi_mgr.requiredGroups || id < softDefaultGroup || id > softSweepInterGroup)
+        return nullptr;
     return (*dadi_mgr.requiredGroups)[static_cast<std::size_t>(id - softDefaultGroup)];
 }
 
@@ -85,7 +87,9 @@ DadiElt* DadiGetElt(int id) {
     return dadi_mgr.defaultGroup ? dadi_mgr.defaultGroup->Elt(id) : nullptr;
 }
 
-bool DadiDefined(int id) { return dadi_mgr.defaultGroup && dadi_mgr.defaultGroup->Elt(id) != nullptr; }
+bool DadiDefined(int id) {
+    return dadi_mgr.defaultGroup && dadi_mgr.defaultGroup->Elt(id) != nullptr;
+}
 
 bool IsContactModeFlag() { return dadi_mgr.HasFlag(flagContactMode); }
 

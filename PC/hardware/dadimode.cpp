@@ -18,18 +18,22 @@
 namespace {
 
 // Shared with the engage code: the engage kind is the 1-based position in this table.
-constexpr const char* kEngageNames[] = {"AFM", "TM", "STM", "ECAFM", "ECSTM", "ISAFM", "ISTM", "4PtProbe"};
+constexpr const char* kEngageNames[] = {"AFM",   "TM",    "STM",  "ECAFM",
+                                        "ECSTM", "ISAFM", "ISTM", "4PtProbe"};
 constexpr int kEngageCount = static_cast<int>(std::size(kEngageNames));
 
 const char* Text(const char* s) { return s != nullptr ? s : ""; }
 
 bool IsWhole(double v) {
-    return std::floor(v) == v && v >= std::numeric_limits<int>::min() && v <= std::numeric_limits<int>::max();
+    return std::floor(v) == v && v >= std::numeric_limits<int>::min() &&
+           v <= std::numeric_limits<int>::max();
 }
 
 }  // namespace
 
-const char* DadiEngageName(int kind) { return kind >= 1 && kind <= kEngageCount ? kEngageNames[kind - 1] : nullptr; }
+const char* DadiEngageName(int kind) {
+    return kind >= 1 && kind <= kEngageCount ? kEngageNames[kind - 1] : nullptr;
+}
 
 DadiMode::DadiMode(const DadiMode& other)
     : DadiElt(other), warn_(other.warn_), hasWarn_(other.hasWarn_), engage_(other.engage_) {
@@ -55,21 +59,22 @@ DadiMode::SelectList& DadiMode::EnsureSelectList() {
 }
 
 DadiElt* DadiMode::SelectElt(int i) const {
-    return select_ && i >= 0 && i < kDadiSelectMax ? select_->elts[static_cast<std::size_t>(i)] : nullptr;
+    return select_ && i >= 0 && i < kDadiSelectMax ? select_->elts[static_cast<std::size_t>(i)]
+                                                   : nullptr;
 }
 double DadiMode::SelectValue(int i) const {
-    return select_ && i >= 0 && i < kDadiSelectMax ? select_->values[static_cast<std::size_t>(i)] : 0.0;
+    return select_ && i >= 0 && i < kDadiSelectMax ? select_->values[static_cast<std::size_t>(i)]
+                                                   : 0.0;
 }
 bool DadiMode::SelectHasValue(int i) const {
-    return select_ && i >= 0 && i < kDadiSelectMax && select_->noValue[static_cast<std::size_t>(i)] == 0;
+    return select_ && i >= 0 && i < kDadiSelectMax &&
+           select_->noValue[static_cast<std::size_t>(i)] == 0;
 }
 
 bool DadiMode::ParseItem(int item, const char* value) {
     if (DadiElt::ParseItem(item, value)) return true;
     switch (item) {
-    case itemUserWarn:
-        SetUserWarn(value);
-        return true;
+    case itemUserWarn: SetUserWarn(value); return true;
     case itemEngage: {
         char word[33];
         const char* pos = value;
@@ -81,11 +86,8 @@ bool DadiMode::ParseItem(int item, const char* value) {
             }
         DadiError("Unknown engage: %s", word);
     }
-    case itemSelect:
-        ParseSelect(value);
-        return true;
-    default:
-        return false;
+    case itemSelect: ParseSelect(value); return true;
+    default: return false;
     }
 }
 
@@ -166,8 +168,8 @@ void DadiMode::Select(bool on) {
                 if (auto* io = dynamic_cast<DadiIO*>(e))
                     io->StoreRaw(select_->values[i]);
                 else
-                    Debug("DadiMode::Select: %s has a value for %s, which holds no raw value\n", Text(Name()),
-                          Text(e->Name()));
+                    Debug("DadiMode::Select: %s has a value for %s, which holds no raw value\n",
+                          Text(Name()), Text(e->Name()));
             }
             e->Select(true);
         }

@@ -29,7 +29,9 @@ bool OperatingModeIs(std::int32_t a, std::int32_t b = -2) {
     return m >= 0 && (m == a || m == b);
 }
 
-bool ParameterSelectIs(std::int32_t v) { return PFimage != nullptr && ScanParameterSelect(Realtime()) == v; }
+bool ParameterSelectIs(std::int32_t v) {
+    return PFimage != nullptr && ScanParameterSelect(Realtime()) == v;
+}
 
 // "Linearization loop" of the current scanner list; -1 without a capture set or scanner list.
 std::int32_t LinearizationLoop() {
@@ -66,8 +68,8 @@ bool SelectedIn(DadiGroup* group, int id) {
 }
 
 bool IsTechnique(int soft) {
-    return (soft >= softSTMMode && soft <= softMSMMode) || (soft >= softSSRMMode && soft <= softFourPtProbeMode) ||
-           soft == softSECPMMode;
+    return (soft >= softSTMMode && soft <= softMSMMode) ||
+           (soft >= softSSRMMode && soft <= softFourPtProbeMode) || soft == softSECPMMode;
 }
 
 }  // namespace
@@ -89,14 +91,18 @@ bool DadiStateMode::IsSelected() {
     case softSelMainMode: return ParameterSelectIs(parmSelectMain);
     case softSelInterMode: return ParameterSelectIs(parmSelectInterleave);
     case softIsBasicPolymount: return Microscope() == microscopePolymount;
-    case softHasLinearize: return Controller() == controllerDiduzodiv || Controller() == controllerDadiVuvi;
+    case softHasLinearize:
+        return Controller() == controllerDiduzodiv || Controller() == controllerDadiVuvi;
     case softLinearizeOffMode: return LinearizationLoop() == 0;
     case softLinearizeMode: return LinearizationLoop() > 0;
     case softHasCARP: return Equip([](equip_plist& q) { return q.IsCAFM(); });
     case softHasKOVA: return Equip([](equip_plist& q) { return q.HasKOVA() || q.HasExtKOVA(); });
     case softECMode: return Equip([](equip_plist& q) { return q.HasECPot(); });
-    case softECSTMMode: return Equip([](equip_plist& q) { return q.HasECPot() && q.GetMicroscope() != microscopeAFM; });
-    case softECAFMMode: return Equip([](equip_plist& q) { return q.HasECPot() && q.IsAfmCapable(); });
+    case softECSTMMode:
+        return Equip(
+            [](equip_plist& q) { return q.HasECPot() && q.GetMicroscope() != microscopeAFM; });
+    case softECAFMMode:
+        return Equip([](equip_plist& q) { return q.HasECPot() && q.IsAfmCapable(); });
     case softDriveFeedback:
         return PFimage != nullptr && ModeHolds() && ScanDriveFeedback(Realtime()) > 0;
     case softHasThermal: return Equip([](equip_plist& q) { return q.IsThermalSensor(); });
@@ -121,11 +127,16 @@ bool DadiStateMode::IsSelected() {
     case softHasActiveTip: return Equip([](equip_plist& q) { return q.IsControllerGen4(); });
     case softQControl: return TuneState::QControlMode() == 1 || TuneState::QControlMode() == 2;
     case softHasOptoXYFeedback: return Equip([](equip_plist& q) { return q.HasOptoXYScanner(); });
-    case softIsOptoXYFeedback: return CurrentScannerList() != nullptr && ScannerIsOptoXY(CurrentScannerList());
+    case softIsOptoXYFeedback:
+        return CurrentScannerList() != nullptr && ScannerIsOptoXY(CurrentScannerList());
     case softVersion6: return IsProgramVersion6();
     case softHasSECPM: return Equip([](equip_plist& q) { return q.IsSECPM(); });
-    case softTRTappingTune: return Equip([](equip_plist& q) { return q.HasTorsion(); }) && TuneState::TorsionTuneKind() == 1;
-    case softTRTorsionTune: return Equip([](equip_plist& q) { return q.HasTorsion(); }) && TuneState::TorsionTuneKind() == 2;
+    case softTRTappingTune:
+        return Equip([](equip_plist& q) { return q.HasTorsion(); }) &&
+               TuneState::TorsionTuneKind() == 1;
+    case softTRTorsionTune:
+        return Equip([](equip_plist& q) { return q.HasTorsion(); }) &&
+               TuneState::TorsionTuneKind() == 2;
     case softCelerixSwitchedOff: return TuneState::CelerixSwitchedOff();
     default: return DadiMode::IsSelected();
     }
@@ -134,14 +145,17 @@ bool DadiStateMode::IsSelected() {
 // ---- switched-input modes
 
 DadiSwitchedInputMode::~DadiSwitchedInputMode() = default;
-DadiElt* DadiSwitchedInputMode::Clone() { return dadi_mgr.Adopt(std::make_unique<DadiSwitchedInputMode>(*this)); }
+DadiElt* DadiSwitchedInputMode::Clone() {
+    return dadi_mgr.Adopt(std::make_unique<DadiSwitchedInputMode>(*this));
+}
 
 bool DadiSwitchedInputMode::IsSelected() {
     DadiElt* board = DadiGetElt(softSwitchedAuxBoard);
     if (board == nullptr || !board->IsSelected()) return false;
     const int id = SwitchedElementFor(Soft());
     if (id == 0) return false;
-    for (int groupId : {softSweepMainGroup, softSweepInterGroup, softForceMainGroup, softForceInterGroup}) {
+    for (int groupId :
+         {softSweepMainGroup, softSweepInterGroup, softForceMainGroup, softForceInterGroup}) {
         DadiGroup* g = DadiRequiredGroup(groupId);
         if (g != nullptr && g->IsSelected() && SelectedIn(g, id)) return true;
     }
@@ -156,9 +170,13 @@ bool DadiSwitchedInputMode::IsSelected() {
 // ---- extender-word mode
 
 DadiExtenderWordMode::~DadiExtenderWordMode() = default;
-DadiElt* DadiExtenderWordMode::Clone() { return dadi_mgr.Adopt(std::make_unique<DadiExtenderWordMode>(*this)); }
+DadiElt* DadiExtenderWordMode::Clone() {
+    return dadi_mgr.Adopt(std::make_unique<DadiExtenderWordMode>(*this));
+}
 
-bool DadiExtenderWordMode::IsSelected() { return Cextender != nullptr && Cextender->Word(index_) != 0; }
+bool DadiExtenderWordMode::IsSelected() {
+    return Cextender != nullptr && Cextender->Word(index_) != 0;
+}
 
 // ---- technique modes
 
@@ -188,7 +206,9 @@ std::int32_t DadiTechniqueStageMode(int soft, std::int32_t current) {
 }
 
 DadiTechniqueMode::~DadiTechniqueMode() = default;
-DadiElt* DadiTechniqueMode::Clone() { return dadi_mgr.Adopt(std::make_unique<DadiTechniqueMode>(*this)); }
+DadiElt* DadiTechniqueMode::Clone() {
+    return dadi_mgr.Adopt(std::make_unique<DadiTechniqueMode>(*this));
+}
 
 void DadiTechniqueMode::Select(bool on) {
     if (on) {

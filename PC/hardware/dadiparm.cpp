@@ -42,7 +42,8 @@ void DadiParmValue::ElementNames(DadiIO* io, const char*& label, const char*& ta
     if (tag == nullptr) sys_abort("DadiParmValue::DadiParmValue: No tag!");
 }
 
-DadiParmValue::DadiParmValue(DadiIO* io, parm* linkTarget) : ParmValue(static_cast<pi_list*>(nullptr)) {
+DadiParmValue::DadiParmValue(DadiIO* io, parm* linkTarget)
+    : ParmValue(static_cast<pi_list*>(nullptr)) {
     PerfProfile::Scope phase(kPhaseBoundParm);
     const char* label = nullptr;
     const char* tag = nullptr;
@@ -51,7 +52,8 @@ DadiParmValue::DadiParmValue(DadiIO* io, parm* linkTarget) : ParmValue(static_ca
     SetNames(label, tag);
 }
 
-DadiParmValue::DadiParmValue(DadiIO* io, const char* label) : ParmValue(static_cast<pi_list*>(nullptr)) {
+DadiParmValue::DadiParmValue(DadiIO* io, const char* label)
+    : ParmValue(static_cast<pi_list*>(nullptr)) {
     PerfProfile::Scope phase(kPhaseBoundParm);
     if (label == nullptr) {
         const char* tag = nullptr;
@@ -118,9 +120,13 @@ bool DadiParmValue::LoadBinary(const char*& cursor, const char* end) {
     return ok;
 }
 
-float DadiParmValue::MinValue() { return io_ ? static_cast<float>(io_->MinValue()) : ParmValue::MinValue(); }
+float DadiParmValue::MinValue() {
+    return io_ ? static_cast<float>(io_->MinValue()) : ParmValue::MinValue();
+}
 
-float DadiParmValue::MaxValue() { return io_ ? static_cast<float>(io_->HalfRange()) : ParmValue::MaxValue(); }
+float DadiParmValue::MaxValue() {
+    return io_ ? static_cast<float>(io_->HalfRange()) : ParmValue::MaxValue();
+}
 
 bool DadiParmValue::IsUngrayed() const { return io_ == nullptr || io_->IsUngrayed(); }
 
@@ -167,7 +173,8 @@ void DadiParmValue::TempStep(std::int32_t steps) {
     ParmValue::TempStep(steps);
 }
 
-void DadiParmValue::FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText, char* labelText) {
+void DadiParmValue::FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText,
+                               char* labelText) {
     ParmValue::FormatMeas(quantity, scale, valueText, unitsText, labelText);
     if (io_ == nullptr || valueText == nullptr || !io_->IsFreqEntry()) return;
     const Meas m = Normalizes(scale) ? quantity.AutoScale() : quantity;
@@ -184,7 +191,8 @@ void DadiParmValue::SetChannelNames(const char* text) {
 
 // ============================================================================ scale, offset
 
-DadiParmScale::DadiParmScale(DadiIO* io, const char* text, parm* linkTarget) : DadiParmValue(io, linkTarget) {
+DadiParmScale::DadiParmScale(DadiIO* io, const char* text, parm* linkTarget)
+    : DadiParmValue(io, linkTarget) {
     SetChannelNames(text);
     const double span = io->HalfRange() - io->MinValue();
     SetLimits(minStep_, static_cast<float>(span));
@@ -194,7 +202,9 @@ DadiParmScale::DadiParmScale(DadiIO* io, const char* text, parm* linkTarget) : D
 
 DadiParmScale::~DadiParmScale() = default;
 
-bool DadiParmScale::IsUngrayed() const { return DadiParmValue::IsUngrayed() && (io_ == nullptr || io_->Key() != kKeyImageOff); }
+bool DadiParmScale::IsUngrayed() const {
+    return DadiParmValue::IsUngrayed() && (io_ == nullptr || io_->Key() != kKeyImageOff);
+}
 
 float DadiParmScale::MinValue() { return minStep_; }
 
@@ -202,7 +212,8 @@ float DadiParmScale::MaxValue() {
     return io_ ? static_cast<float>(io_->HalfRange() - io_->MinValue()) : ParmValue::MaxValue();
 }
 
-DadiParmOffset::DadiParmOffset(DadiIO* io, const char* text, parm* linkTarget) : DadiParmValue(io, linkTarget) {
+DadiParmOffset::DadiParmOffset(DadiIO* io, const char* text, parm* linkTarget)
+    : DadiParmValue(io, linkTarget) {
     SetChannelNames(text);
     SetLimits(static_cast<float>(io->MinValue()), static_cast<float>(io->HalfRange()));
     value_.SetValue(0.0);
@@ -210,7 +221,9 @@ DadiParmOffset::DadiParmOffset(DadiIO* io, const char* text, parm* linkTarget) :
 
 DadiParmOffset::~DadiParmOffset() = default;
 
-bool DadiParmOffset::IsUngrayed() const { return DadiParmValue::IsUngrayed() && (io_ == nullptr || io_->Key() != kKeyImageOff); }
+bool DadiParmOffset::IsUngrayed() const {
+    return DadiParmValue::IsUngrayed() && (io_ == nullptr || io_->Key() != kKeyImageOff);
+}
 
 // ============================================================================ DadiParmSens
 
@@ -240,7 +253,8 @@ DadiParmSens::~DadiParmSens() = default;
 // ============================================================================ DadiParmSelect
 
 DadiParmSelect::DadiParmSelect(DadiElt* element)
-    : ParmSelect(element ? element->DisplayName() : nullptr, element ? element->Label() : nullptr, nullptr),
+    : ParmSelect(element ? element->DisplayName() : nullptr, element ? element->Label() : nullptr,
+                 nullptr),
       element_(element),
       synced_(element),
       iter_(std::make_unique<DadiIter>(element)) {
@@ -253,10 +267,12 @@ DadiParmSelect::~DadiParmSelect() {
     // A list keeps raw pointers to the parameters bound to it; none may outlive this one.
     for (const Bindable& b : bindable_) {
         const auto index = static_cast<std::size_t>(b.serial - kDadiFirstSerial);
-        if (b.serial < kDadiFirstSerial || index >= dadi_mgr.serialTable.size() || dadi_mgr.serialTable[index] != b.e)
+        if (b.serial < kDadiFirstSerial || index >= dadi_mgr.serialTable.size() ||
+            dadi_mgr.serialTable[index] != b.e)
             continue;
         auto& links = b.e->ParmLinks();
-        std::erase_if(links, [this](const DadiParmLink& link) { return link.p == static_cast<parm*>(this); });
+        std::erase_if(
+            links, [this](const DadiParmLink& link) { return link.p == static_cast<parm*>(this); });
     }
 }
 
@@ -332,7 +348,8 @@ std::vector<DadiElt*> DadiParmSelect::SelectorChoices() {
 void DadiParmSelect::Resync() {
     DadiElt* now = OfferedElement();
     if (now != synced_) {
-        if (dynamic_cast<DadiList*>(now) != nullptr && dynamic_cast<DadiList*>(synced_) != nullptr) {
+        if (dynamic_cast<DadiList*>(now) != nullptr &&
+            dynamic_cast<DadiList*>(synced_) != nullptr) {
             iter_->List(now);
         } else {
             iter_ = std::make_unique<DadiIter>(now);

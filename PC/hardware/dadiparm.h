@@ -49,7 +49,8 @@ public:
     std::int32_t ElementSerial() override;
     std::int32_t ElementKey() override;
     // Frequencies show six significant digits.
-    void FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText, char* labelText) override;
+    void FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText,
+                    char* labelText) override;
 
     // Scale 0 always goes through the element's present LSB sensitivity.
     void TryConvHardMeasTo(Meas& out, const Meas& in, int scale, bool& ok) override;

@@ -55,7 +55,8 @@ bool ZHandOver() {
     auto* zscan = dynamic_cast<DadiIO*>(DadiGetElt(softZscan));
     ParmValue* parm = zscan ? zscan->SensParm() : nullptr;
     if (!parm) {
-        Debug("DadiUpdateModes: Z hand-over skipped: no parameter bound to the Zscan sensitivity\n");
+        Debug(
+            "DadiUpdateModes: Z hand-over skipped: no parameter bound to the Zscan sensitivity\n");
         return false;
     }
     const double s = parm->get_value(kUnitsNmPerVolt);
@@ -68,7 +69,8 @@ bool ZHandOver() {
     const double a = 100.0 / s * n;
     const double v = zscan->SampleMeas().Value();
     zscan->Ramp(v + a, 13107.0);
-    if (auto* accum = dynamic_cast<DadiIO*>(DadiGetElt(softSPMFbAccum))) accum->SetValue((v + a) * n);
+    if (auto* accum = dynamic_cast<DadiIO*>(DadiGetElt(softSPMFbAccum)))
+        accum->SetValue((v + a) * n);
     return true;
 }
 

@@ -52,8 +52,8 @@ DataChannel::DataChannel(void* data, std::int32_t values, std::int32_t subBuffer
 DataChannel::DataChannel(std::int32_t values, std::int32_t subBuffers, std::int32_t buffers)
     : DataChannel(5, values, subBuffers, buffers, true) {}
 
-DataChannel::DataChannel(std::int32_t type, std::int32_t values, std::int32_t subBuffers, std::int32_t buffers,
-                         bool alternate)
+DataChannel::DataChannel(std::int32_t type, std::int32_t values, std::int32_t subBuffers,
+                         std::int32_t buffers, bool alternate)
     : directionFactor_(alternate ? -1 : 1), bufferCount_(buffers == 0 ? 1 : buffers), type_(type) {
     Enlist();
     Init(values, subBuffers, nullptr);
@@ -82,14 +82,16 @@ void DataChannel::Init(std::int32_t values, std::int32_t subBuffers, void* data)
 
 void* DataChannel::AllocBuffer(std::int32_t i) {
     const DataBufferRecord& r = records_[static_cast<std::size_t>(i)];
-    const std::int64_t bytes = static_cast<std::int64_t>(ElementSize()) * r.valuesPerSubBuffer * r.subBufferCount;
+    const std::int64_t bytes =
+        static_cast<std::int64_t>(ElementSize()) * r.valuesPerSubBuffer * r.subBufferCount;
     if (bytes <= 0) return nullptr;
     return HeapNew(static_cast<std::size_t>(bytes), heap::Default());
 }
 
 const DataBufferRecord* DataChannel::Record(std::int32_t i) const {
     i = Index(i);
-    if (i < 0 || i >= bufferCount_ || i >= static_cast<std::int32_t>(records_.size())) return nullptr;
+    if (i < 0 || i >= bufferCount_ || i >= static_cast<std::int32_t>(records_.size()))
+        return nullptr;
     return &records_[static_cast<std::size_t>(i)];
 }
 
@@ -151,7 +153,8 @@ void* DataChannel::SubBuffer(std::int32_t s, std::int32_t i) const {
     if (!IsValidBuffer(i)) return nullptr;
     const DataBufferRecord& r = records_[static_cast<std::size_t>(i)];
     if (s < 0 || s >= r.subBufferCount) return nullptr;
-    return static_cast<char*>(r.data) + static_cast<std::size_t>(s) * static_cast<std::size_t>(SubBufferBytes(i));
+    return static_cast<char*>(r.data) +
+           static_cast<std::size_t>(s) * static_cast<std::size_t>(SubBufferBytes(i));
 }
 
 std::int32_t DataChannel::ElementSizeOf(std::int32_t type) {
@@ -166,7 +169,8 @@ std::int32_t DataChannel::ElementSizeOf(std::int32_t type) {
 std::int32_t DataChannel::ElementSize() const { return ElementSizeOf(type_); }
 
 void DataChannel::ForgetBuffer(std::int32_t i) {
-    if (i >= 0 && i < static_cast<std::int32_t>(records_.size())) records_[static_cast<std::size_t>(i)].data = nullptr;
+    if (i >= 0 && i < static_cast<std::int32_t>(records_.size()))
+        records_[static_cast<std::size_t>(i)].data = nullptr;
 }
 
 void DataChannel::GetFrameInfo(DataFrameInfo& info) const {
@@ -176,13 +180,14 @@ void DataChannel::GetFrameInfo(DataFrameInfo& info) const {
     if (bufferCount_ <= 0) return;
     const std::int32_t prev = curBuffer_ == 0 ? bufferCount_ - 1 : curBuffer_ - 1;
     const DataBufferRecord* p = Record(prev);
-    if (p && cur && p->subBufferCount == cur->subBufferCount && p->valuesPerSubBuffer == cur->valuesPerSubBuffer &&
-        FilledCount(prev) > 0)
+    if (p && cur && p->subBufferCount == cur->subBufferCount &&
+        p->valuesPerSubBuffer == cur->valuesPerSubBuffer && FilledCount(prev) > 0)
         info.buffers[1] = *p;
 }
 
 void* DataChannel::LatestFullBuffer() const {
-    if (IsValidBuffer(curBuffer_) && FilledCount(curBuffer_) == SubBufferCount(curBuffer_)) return Buffer(curBuffer_);
+    if (IsValidBuffer(curBuffer_) && FilledCount(curBuffer_) == SubBufferCount(curBuffer_))
+        return Buffer(curBuffer_);
     if (bufferCount_ <= 0) return nullptr;
     const std::int32_t prev = curBuffer_ == 0 ? bufferCount_ - 1 : curBuffer_ - 1;
     if (IsValidBuffer(prev) && FilledCount(prev) == SubBufferCount(prev)) return Buffer(prev);
@@ -191,11 +196,14 @@ void* DataChannel::LatestFullBuffer() const {
 
 // ---- Registries --------------------------------------------------------------------------------
 
-std::int32_t DataChannel::EventIndex(std::int32_t type) { return (type >= 0 && type < kEventTypes) ? type : 0; }
+std::int32_t DataChannel::EventIndex(std::int32_t type) {
+    return (type >= 0 && type < kEventTypes) ? type : 0;
+}
 
 bool DataChannel::Register(DataSink* sink, std::int32_t type) {
     if (logging)
-        Debug("DataChannel::Register(...) called. dataSink: %x, dataEvent: %d\n", Low32(sink), static_cast<int>(type));
+        Debug("DataChannel::Register(...) called. dataSink: %x, dataEvent: %d\n", Low32(sink),
+              static_cast<int>(type));
     const std::int32_t t = EventIndex(type);
     if (registries_[t].count(sink)) {
         SayError("DataSink observer already registered. %x\n", Low32(sink));
@@ -219,7 +227,9 @@ bool DataChannel::IsRegistered(const DataSink* sink, std::int32_t type) const {
     return registries_[EventIndex(type)].count(const_cast<DataSink*>(sink)) != 0;
 }
 
-std::int32_t DataChannel::GetNumRegistered() const { return static_cast<std::int32_t>(registries_[0].size()); }
+std::int32_t DataChannel::GetNumRegistered() const {
+    return static_cast<std::int32_t>(registries_[0].size());
+}
 
 void DataChannel::NotifyRegisteredObservers(std::int32_t type) {
     const std::int32_t t = EventIndex(type);
@@ -270,7 +280,10 @@ void DataChannel::Advance() {
             const std::int32_t d = r.direction * directionFactor_;
             // Turning downward keeps the sub-buffer where this buffer ended.
             MoveToNextBuffer(d, s);
-            if (d < 0) curSubBuffer_ = std::min(s, std::max(0, records_[static_cast<std::size_t>(curBuffer_)].subBufferCount - 1));
+            if (d < 0)
+                curSubBuffer_ = std::min(
+                    s,
+                    std::max(0, records_[static_cast<std::size_t>(curBuffer_)].subBufferCount - 1));
         } else {
             ++curSubBuffer_;
         }
@@ -311,11 +324,13 @@ void DataChannel::SimulatePeriodicData(double period, bool reset) {
     if (reset) {
         curBuffer_ = 0;
         curSubBuffer_ = 0;
-        if (void* b = Buffer(0)) std::memset(b, 0, static_cast<std::size_t>(BufferBytes(0) / 2) * 2);
+        if (void* b = Buffer(0))
+            std::memset(b, 0, static_cast<std::size_t>(BufferBytes(0) / 2) * 2);
     }
     // Each tick runs as a new abortable fiber on the core thread.
-    timer_ = std::make_unique<Timer>(new (heap::Default()) BoundArgFnAction(
-                                         nullptr, FnRef(&SimulationTick), 2, ActionArgs::List(acNone, acInt), serial_),
+    timer_ = std::make_unique<Timer>(new (heap::Default())
+                                         BoundArgFnAction(nullptr, FnRef(&SimulationTick), 2,
+                                                          ActionArgs::List(acNone, acInt), serial_),
                                      period);
     Debug("\ncreated period timer\n");
 }
@@ -328,9 +343,11 @@ void DataChannel::StopSimulatePeriodicData() {
 
 void DataChannel::WriteSimulatedData() {
     const std::int32_t before = curBuffer_;
-    Debug("\ncurBuffer = %d, curSubBuffer = %d\n", static_cast<int>(curBuffer_), static_cast<int>(curSubBuffer_));
+    Debug("\ncurBuffer = %d, curSubBuffer = %d\n", static_cast<int>(curBuffer_),
+          static_cast<int>(curSubBuffer_));
     const std::int32_t n = ValuesPerSubBuffer(curBuffer_);
-    if (auto* line = static_cast<std::int16_t*>(SubBuffer(curSubBuffer_, curBuffer_)); line && n > 0) {
+    if (auto* line = static_cast<std::int16_t*>(SubBuffer(curSubBuffer_, curBuffer_));
+        line && n > 0) {
         for (std::int32_t i = 0; i < n; ++i)
             line[i] = static_cast<std::int16_t>(std::sin(2.0 * 3.1415926 / n * i) * 20.0 + 0.0);
     }
@@ -377,7 +394,9 @@ void DataSink::CancelRegistrations() {
 }
 
 void DataSink::DataEvent(DataChannel*, std::int32_t type) {
-    if (logging) Debug("DataSink::DataEvent() called: this = %x, event = %d\n", Low32(this), static_cast<int>(type));
+    if (logging)
+        Debug("DataSink::DataEvent() called: this = %x, event = %d\n", Low32(this),
+              static_cast<int>(type));
 }
 
 // ---- DataSource --------------------------------------------------------------------------------
@@ -388,8 +407,8 @@ DataSource::DataSource(std::int32_t values, std::int32_t subBuffers, std::int32_
     MakeImageChannel(0, values, subBuffers, buffers);
 }
 
-DataSource::DataSource(std::int32_t type, std::int32_t values, std::int32_t subBuffers, std::int32_t buffers,
-                       bool alternate) {
+DataSource::DataSource(std::int32_t type, std::int32_t values, std::int32_t subBuffers,
+                       std::int32_t buffers, bool alternate) {
     MakeChannel(0, type, values, subBuffers, buffers, alternate);
 }
 
@@ -397,7 +416,8 @@ DataSource::DataSource(const FileName& file) : fileName_(file) {
     auto handle = std::make_unique<filehand>(fileName_);
     handle->Open();
     file_plist* lists = handle->TakeError() ? nullptr : handle->GetPlists();
-    if (lists == nullptr || lists->DataList(0) == nullptr || handle->ImageBlock(0) == nullptr) return;
+    if (lists == nullptr || lists->DataList(0) == nullptr || handle->ImageBlock(0) == nullptr)
+        return;
     file_ = std::move(handle);
     for (int i = 0; i < filehand::kMaxImages && file_->ImageBlock(i) != nullptr; ++i)
         MakeDataChannel(i, file_->ImageBlock(i), file_->SamplesPerLine(i), file_->Lines(i));
@@ -410,7 +430,8 @@ DataSource::~DataSource() {
         // the channel's even when Save gave the file a copy of it.
         for (std::int32_t i = 0; i < ChannelCount(); ++i) {
             DataChannel* c = channels_[static_cast<std::size_t>(i)].get();
-            if (c && c->Buffer(0) != nullptr && c->Buffer(0) == file_->ImageBlock(i)) c->ForgetBuffer(0);
+            if (c && c->Buffer(0) != nullptr && c->Buffer(0) == file_->ImageBlock(i))
+                c->ForgetBuffer(0);
         }
         file_.reset();
     }
@@ -431,19 +452,21 @@ void DataSource::SetChannel(std::int32_t i, std::unique_ptr<DataChannel> channel
     if (slot) slot->SetSource(this);
 }
 
-DataChannel* DataSource::MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values, std::int32_t subBuffers,
-                                     std::int32_t buffers, bool alternate) {
+DataChannel* DataSource::MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values,
+                                     std::int32_t subBuffers, std::int32_t buffers,
+                                     bool alternate) {
     if (i < 0) return nullptr;
     SetChannel(i, std::make_unique<DataChannel>(type, values, subBuffers, buffers, alternate));
     return Channel(i);
 }
 
-DataChannel* DataSource::MakeImageChannel(std::int32_t i, std::int32_t values, std::int32_t subBuffers,
-                                          std::int32_t buffers) {
+DataChannel* DataSource::MakeImageChannel(std::int32_t i, std::int32_t values,
+                                          std::int32_t subBuffers, std::int32_t buffers) {
     return MakeChannel(i, 5, values, subBuffers, buffers, true);
 }
 
-DataChannel* DataSource::MakeDataChannel(std::int32_t i, void* data, std::int32_t values, std::int32_t subBuffers) {
+DataChannel* DataSource::MakeDataChannel(std::int32_t i, void* data, std::int32_t values,
+                                         std::int32_t subBuffers) {
     if (i < 0) return nullptr;
     SetChannel(i, std::make_unique<DataChannel>(data, values, subBuffers));
     return Channel(i);
@@ -541,7 +564,9 @@ DataSource* OpenFileDataSource(const FileName& file) {
     return source;
 }
 
-DataSource* OpenFileDataSource(const DirName& dir, const FileBase& file) { return OpenFileDataSource(FileName(dir, file)); }
+DataSource* OpenFileDataSource(const DirName& dir, const FileBase& file) {
+    return OpenFileDataSource(FileName(dir, file));
+}
 
 DataSource* OpenFileDataSource(const char* path) {
     FileName name;
@@ -555,12 +580,14 @@ bool CloseFileDataSource(DataSource* source) {
     return true;
 }
 
-std::int32_t FileDataSourceCount() { return g_fileSources ? static_cast<std::int32_t>(g_fileSources->size()) : 0; }
+std::int32_t FileDataSourceCount() {
+    return g_fileSources ? static_cast<std::int32_t>(g_fileSources->size()) : 0;
+}
 
 ImageDataSource::ImageDataSource(const char*) {}
 
-ImageDataSource::ImageDataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t channels,
-                                 std::int32_t buffers)
+ImageDataSource::ImageDataSource(std::int32_t values, std::int32_t subBuffers,
+                                 std::int32_t channels, std::int32_t buffers)
     : DataSource(values, subBuffers, buffers) {
     for (std::int32_t i = 1; i < channels; ++i) MakeImageChannel(i, values, subBuffers, buffers);
 }

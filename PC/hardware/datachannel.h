@@ -27,7 +27,7 @@ enum DataEventType : std::int32_t {
 // One buffer of a channel (also the form a frame descriptor copies).
 struct DataBufferRecord {
     void* data = nullptr;
-    std::int32_t direction = 0;           // +1 upward, -1 downward, 0 one sub-buffer and move on
+    std::int32_t direction = 0;  // +1 upward, -1 downward, 0 one sub-buffer and move on
     std::int32_t subBufferCount = 0;
     std::int32_t valuesPerSubBuffer = 0;
     std::int32_t firstFilled = -1;
@@ -49,8 +49,8 @@ public:
     DataChannel(void* data, std::int32_t values, std::int32_t subBuffers);
     // An image channel: type 5, alternating.
     DataChannel(std::int32_t values, std::int32_t subBuffers, std::int32_t buffers);
-    DataChannel(std::int32_t type, std::int32_t values, std::int32_t subBuffers, std::int32_t buffers,
-                bool alternate);
+    DataChannel(std::int32_t type, std::int32_t values, std::int32_t subBuffers,
+                std::int32_t buffers, bool alternate);
     virtual ~DataChannel();
     DataChannel(const DataChannel&) = delete;
     DataChannel& operator=(const DataChannel&) = delete;
@@ -157,8 +157,8 @@ class DataSource {
 public:
     DataSource();
     DataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t buffers);
-    DataSource(std::int32_t type, std::int32_t values, std::int32_t subBuffers, std::int32_t buffers,
-               bool alternate);
+    DataSource(std::int32_t type, std::int32_t values, std::int32_t subBuffers,
+               std::int32_t buffers, bool alternate);
     // A source over a data file: one channel per image, over the file's own data blocks. A file
     // without usable header lists gives a source without file and channels.
     explicit DataSource(const FileName& file);
@@ -170,11 +170,12 @@ public:
     std::int32_t ChannelCount() const { return static_cast<std::int32_t>(channels_.size()); }
     // The channel that slot i held is deleted; a channel for no slot (i < 0) too.
     void SetChannel(std::int32_t i, std::unique_ptr<DataChannel> channel);
-    DataChannel* MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values, std::int32_t subBuffers,
-                             std::int32_t buffers, bool alternate);
+    DataChannel* MakeChannel(std::int32_t i, std::int32_t type, std::int32_t values,
+                             std::int32_t subBuffers, std::int32_t buffers, bool alternate);
     DataChannel* MakeImageChannel(std::int32_t i, std::int32_t values, std::int32_t subBuffers,
                                   std::int32_t buffers);
-    DataChannel* MakeDataChannel(std::int32_t i, void* data, std::int32_t values, std::int32_t subBuffers);
+    DataChannel* MakeDataChannel(std::int32_t i, void* data, std::int32_t values,
+                                 std::int32_t subBuffers);
     void DeleteChannel(std::int32_t i);
 
     bool Register(DataSink* sink, std::int32_t i);
@@ -220,12 +221,14 @@ std::int32_t FileDataSourceCount();
 class ImageDataSource : public DataSource {
 public:
     explicit ImageDataSource(const char* name);
-    ImageDataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t channels, std::int32_t buffers);
+    ImageDataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t channels,
+                    std::int32_t buffers);
     bool imageLogging = true;
 };
 
 class SPMDataSource : public ImageDataSource {
 public:
-    SPMDataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t channels, std::int32_t buffers);
+    SPMDataSource(std::int32_t values, std::int32_t subBuffers, std::int32_t channels,
+                  std::int32_t buffers);
     bool spmLogging = true;
 };

@@ -53,7 +53,8 @@ void DspIdentify() {
     // The identification text lies at the start of the RAM, two characters per word.
     char text[64] = {};
     volatile std::uint16_t* ram = DspLoDualPort();
-    const std::size_t words = ram ? std::min<std::size_t>(DspLoDualPortWords(), (sizeof text - 1) / 2) : 0;
+    const std::size_t words =
+        ram ? std::min<std::size_t>(DspLoDualPortWords(), (sizeof text - 1) / 2) : 0;
     for (std::size_t i = 0; i < words; ++i) {
         const std::uint16_t w = ram[i];
         text[2 * i] = static_cast<char>(w & 0xFF);
@@ -73,7 +74,8 @@ void DspIdentify() {
 void DspLoadLookupTable(int index, const std::vector<std::int32_t>& table) {
     DspSendWord(1);
     DspSendWord(static_cast<std::uint32_t>(index));
-    DspSendWords(reinterpret_cast<const std::uint32_t*>(table.data()), static_cast<int>(table.size()));
+    DspSendWords(reinterpret_cast<const std::uint32_t*>(table.data()),
+                 static_cast<int>(table.size()));
     DspCommand ack;
     ack.Expect(0x200);
 }
@@ -96,7 +98,8 @@ bool DspStartup() {
     const std::size_t size = image.Size();
     if (const char* error = DspCheckImage(image.Data(), size)) sys_abort(error);
     const BuiltinFile* builtin = FindBuiltinFile("dsp.bin");
-    const bool isBuiltin = builtin && builtin->size == size && std::memcmp(builtin->data, image.Data(), size) == 0;
+    const bool isBuiltin =
+        builtin && builtin->size == size && std::memcmp(builtin->data, image.Data(), size) == 0;
     Debug(dtDSP, "DspStartup: %s dsp.bin, %zu bytes\n", isBuiltin ? "built-in" : "local", size);
 
     DspSetTimeout(30);

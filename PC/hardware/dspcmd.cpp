@@ -44,7 +44,9 @@ DspSequenceState& Record(int sequence) {
 }
 
 // Seconds per DSP sample; a zero period (never set) counts as one unit so nothing divides by 0.
-double SampleSeconds() { return std::max<std::int32_t>(DspReadRegister(kDspRegSamplePeriod), 1) * 1e-7; }
+double SampleSeconds() {
+    return std::max<std::int32_t>(DspReadRegister(kDspRegSamplePeriod), 1) * 1e-7;
+}
 
 void AddStep(int sequence, int reg, std::uint32_t word) {
     Exchange(34, {U(sequence), U(reg), word}, 0x3923);
@@ -115,14 +117,16 @@ void SetDspFilterUpdateHook(DspFilterUpdateHook hook) { filterUpdate = hook; }
 
 std::uint16_t DualPortReadWord(int byteOffset) {
     volatile std::uint16_t* base = DspLoDualPort();
-    if (!base || byteOffset < 0 || static_cast<std::size_t>(byteOffset) / 2 >= DspLoDualPortWords()) return 0;
+    if (!base || byteOffset < 0 || static_cast<std::size_t>(byteOffset) / 2 >= DspLoDualPortWords())
+        return 0;
     volatile std::uint16_t* at = base + byteOffset / 2;
     return DualPortDebouncedRead([at] { return static_cast<std::uint16_t>(*at); });
 }
 
 void DualPortWriteWord(int byteOffset, std::uint16_t value) {
     volatile std::uint16_t* base = DspLoDualPort();
-    if (!base || byteOffset < 0 || static_cast<std::size_t>(byteOffset) / 2 >= DspLoDualPortWords()) return;
+    if (!base || byteOffset < 0 || static_cast<std::size_t>(byteOffset) / 2 >= DspLoDualPortWords())
+        return;
     base[byteOffset / 2] = value;
 }
 
@@ -130,7 +134,9 @@ void DspReadStatusArea(void* destination) {
     auto* out = static_cast<std::uint8_t*>(destination);
     volatile std::uint16_t* base = DspLoDualPort();
     for (int i = 0; i < 16; ++i) {
-        const std::uint16_t w = (base && (0x1F00 / 2 + i) < static_cast<int>(DspLoDualPortWords())) ? base[0x1F00 / 2 + i] : 0;
+        const std::uint16_t w = (base && (0x1F00 / 2 + i) < static_cast<int>(DspLoDualPortWords()))
+                                    ? base[0x1F00 / 2 + i]
+                                    : 0;
         out[2 * i] = w & 0xFF;
         out[2 * i + 1] = w >> 8;
     }
@@ -142,7 +148,8 @@ std::int32_t ReadRegisterWord(int number) {
     const int offset = DspRegisterDualPortOffset(number);
     if (offset < 0) return 0;
     const std::uint16_t raw = DualPortReadWord(offset);
-    return DspRegisterSigned(number) ? static_cast<std::int16_t>(raw) : static_cast<std::int32_t>(raw);
+    return DspRegisterSigned(number) ? static_cast<std::int16_t>(raw)
+                                     : static_cast<std::int32_t>(raw);
 }
 
 }  // namespace
@@ -151,8 +158,9 @@ std::int32_t DspRefreshRegister(int number) {
     if (DspRegisterDualPortOffset(number) < 0) return 0;
     std::int32_t value = ReadRegisterWord(number);
     if (DspRegisterWidth(number) == 32)
-        value = static_cast<std::int32_t>((static_cast<std::uint32_t>(value) << 16) +
-                                          (static_cast<std::uint32_t>(ReadRegisterWord(number + 1)) & 0xFFFF));
+        value = static_cast<std::int32_t>(
+            (static_cast<std::uint32_t>(value) << 16) +
+            (static_cast<std::uint32_t>(ReadRegisterWord(number + 1)) & 0xFFFF));
     return value;
 }
 
@@ -192,13 +200,14 @@ std::int16_t DspIsBusy() {
 }
 
 void DspCmd12() {
-    while (DspIsBusy() != 0) {
-    }
+    while (DspIsBusy() != 0) {}
     Exchange(12, {}, 0x2400);
 }
 
 void DspSetElectrodes(std::uint32_t mask) { Exchange(20, {mask}, 0x6000); }
-void DspSetRegisterAttribute(int reg, int attribute) { Exchange(31, {U(reg), U(attribute)}, 0x3920); }
+void DspSetRegisterAttribute(int reg, int attribute) {
+    Exchange(31, {U(reg), U(attribute)}, 0x3920);
+}
 
 // ---- sequences ----
 
@@ -237,17 +246,24 @@ bool DspSeqPrepareWrite(int sequence, int reg, std::int32_t value) {
     DspSequenceState& immediate = records[0];
     switch (reg) {
     case kDspRegCommand:
-        if (value == 0x500) r.mode = 2;
-        else if (value == 0x501) r.mode = 1;
-        else if (value == 0x504) r.mode = 0;
+        if (value == 0x500)
+            r.mode = 2;
+        else if (value == 0x501)
+            r.mode = 1;
+        else if (value == 0x504)
+            r.mode = 0;
         return true;
     case kDspRegSPMFbSet:
-        if (!r.feedbackPending) r.feedbackTable = U(DspRegisterWord(kDspRegSPMFbLut, DspRefreshRegister(kDspRegSPMFbLut)));
+        if (!r.feedbackPending)
+            r.feedbackTable =
+                U(DspRegisterWord(kDspRegSPMFbLut, DspRefreshRegister(kDspRegSPMFbLut)));
         r.feedbackSetPoint = U(DspRegisterWord(kDspRegSPMFbSet, value));
         r.feedbackPending = true;
         return false;
     case kDspRegSPMFbLut:
-        if (!r.feedbackPending) r.feedbackSetPoint = U(DspRegisterWord(kDspRegSPMFbSet, DspRefreshRegister(kDspRegSPMFbSet)));
+        if (!r.feedbackPending)
+            r.feedbackSetPoint =
+                U(DspRegisterWord(kDspRegSPMFbSet, DspRefreshRegister(kDspRegSPMFbSet)));
         r.feedbackTable = U(DspRegisterWord(kDspRegSPMFbLut, value));
         r.feedbackPending = true;
         return false;
@@ -265,22 +281,25 @@ bool DspSeqPrepareWrite(int sequence, int reg, std::int32_t value) {
         r.filter1Freq = immediate.filter1Freq = value;
         r.filter1Pending = true;
         return true;
-    default:
-        return true;
+    default: return true;
     }
 }
 
 void DspSeqAddWrite(int sequence, int reg, std::int32_t value) {
     if (reg == 0 || !DspSeqPrepareWrite(sequence, reg, value)) return;
-    if (DspRegisterWidth(reg) == 32) AddStep(sequence, reg + 1, U(DspRegisterWord(reg + 1, value & 0xFFFF)));
+    if (DspRegisterWidth(reg) == 32)
+        AddStep(sequence, reg + 1, U(DspRegisterWord(reg + 1, value & 0xFFFF)));
     AddStep(sequence, reg, U(DspRegisterWord(reg, value)));
 }
 
-void DspSeqAddOp(int sequence, int reg, std::int32_t value) { DspSeqAddWrite(sequence, reg, value); }
+void DspSeqAddOp(int sequence, int reg, std::int32_t value) {
+    DspSeqAddWrite(sequence, reg, value);
+}
 
 void DspSeqAddWriteUnsigned(int sequence, int reg, std::int32_t value) {
     if (reg == 0 || !DspSeqPrepareWrite(sequence, reg, value)) return;
-    if (DspRegisterWidth(reg) == 32) AddStep(sequence, reg + 1, U(DspRegisterWordUnsigned(reg + 1, value & 0xFFFF)));
+    if (DspRegisterWidth(reg) == 32)
+        AddStep(sequence, reg + 1, U(DspRegisterWordUnsigned(reg + 1, value & 0xFFFF)));
     AddStep(sequence, reg, U(DspRegisterWordUnsigned(reg, value)));
 }
 
@@ -289,7 +308,8 @@ void DspSeqAddWriteReal(int sequence, int reg, double x) {
     const double bounded = std::isfinite(x) ? std::clamp(x, -2147483648.0, 2147483647.0) : 0.0;
     if (!DspSeqPrepareWrite(sequence, reg, static_cast<std::int32_t>(bounded))) return;
     if (DspRegisterWidth(reg) == 32) {
-        const auto low = static_cast<std::int32_t>(static_cast<std::int64_t>(std::floor(bounded + 0.5)) & 0xFFFF);
+        const auto low = static_cast<std::int32_t>(
+            static_cast<std::int64_t>(std::floor(bounded + 0.5)) & 0xFFFF);
         AddStep(sequence, reg + 1, U(DspRegisterWord(reg + 1, low)));
     }
     AddStep(sequence, reg, U(DspRegisterWordFromReal(reg, x)));
@@ -298,9 +318,12 @@ void DspSeqAddWriteReal(int sequence, int reg, double x) {
 void DspFlushFeedbackPair(int sequence) {
     DspSequenceState& r = Record(sequence);
     CachedPair& cached = feedbackCache[sequence - kDspSeqImmediate];
-    if (cached.valid && cached.setPoint == r.feedbackSetPoint && cached.table == r.feedbackTable) return;
+    if (cached.valid && cached.setPoint == r.feedbackSetPoint && cached.table == r.feedbackTable)
+        return;
     cached = {true, r.feedbackSetPoint, r.feedbackTable};
-    Exchange(39, {r.feedbackSetPoint, r.feedbackTable, U(sequence - kDspSeqImmediate), r.feedbackTable == 3 ? 1u : 0u},
+    Exchange(39,
+             {r.feedbackSetPoint, r.feedbackTable, U(sequence - kDspSeqImmediate),
+              r.feedbackTable == 3 ? 1u : 0u},
              0x1181);
 }
 
@@ -332,7 +355,8 @@ void DspSeqFinish(int sequence) {
 }
 
 void DspSeqAddMaskedWrite(int sequence, int reg, std::int32_t value, std::int32_t mask) {
-    Exchange(35, {U(sequence), U(reg), U(DspRegisterWord(reg, value)), (U(mask) & 0xFFFF) << 8}, 0x3924);
+    Exchange(35, {U(sequence), U(reg), U(DspRegisterWord(reg, value)), (U(mask) & 0xFFFF) << 8},
+             0x3924);
 }
 
 void DspSeqAddMaskedRealWrite(int sequence, int reg, double x) {
@@ -343,7 +367,8 @@ void DspSeqAddWait(int sequence, double seconds) {
     DspSeqAddMaskedRealWrite(sequence, kDspRegWait, seconds / SampleSeconds());
 }
 
-void DspSeqAddRampSteps(int /*sequence*/, int reg, double duration, double rate, int minSamplesPerStep) {
+void DspSeqAddRampSteps(int /*sequence*/, int reg, double duration, double rate,
+                        int minSamplesPerStep) {
     constexpr double L = 8388606.0;
     const double T = SampleSeconds();
     const double m = std::max(minSamplesPerStep, 7);
@@ -354,8 +379,10 @@ void DspSeqAddRampSteps(int /*sequence*/, int reg, double duration, double rate,
     const double total = std::fabs(N * r);
     const double u = total < L ? total : L;
     double q = u > 0 ? N / u : L;
-    if (m > q) q = m;
-    else if (q > L) q = L;
+    if (m > q)
+        q = m;
+    else if (q > L)
+        q = L;
     double n = std::floor(N / q + 0.5);
     if (n > L) {
         q = std::floor(N / L + 1);
@@ -366,10 +393,12 @@ void DspSeqAddRampSteps(int /*sequence*/, int reg, double duration, double rate,
     const double increment = sign * total * DspRegisterWord(reg, 1) / n;
     const double whole = std::floor(increment);
     const double fraction = std::trunc((increment - whole) * 16777216.0);
-    const auto wholeWord = static_cast<std::int32_t>(std::clamp(whole, -2147483648.0, 2147483647.0));
+    const auto wholeWord =
+        static_cast<std::int32_t>(std::clamp(whole, -2147483648.0, 2147483647.0));
     Exchange(36,
-             {U(kDspSeqImmediate), static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(q), U(reg),
-              U(DspRegisterWord(reg, DspReadRegister(reg))), U(wholeWord), static_cast<std::uint32_t>(fraction)},
+             {U(kDspSeqImmediate), static_cast<std::uint32_t>(n), static_cast<std::uint32_t>(q),
+              U(reg), U(DspRegisterWord(reg, DspReadRegister(reg))), U(wholeWord),
+              static_cast<std::uint32_t>(fraction)},
              0x3925);
 }
 
@@ -381,7 +410,8 @@ void DspSeqAddRamp(int sequence, int reg, double target, double rate, int minSam
     const double current = DspReadRegister(reg);
     if (current == target) return;
     const double signedRate = (target - current) < 0 ? -std::fabs(rate) : std::fabs(rate);
-    DspSeqAddRampSteps(sequence, reg, (target - current) / signedRate, signedRate, minSamplesPerStep);
+    DspSeqAddRampSteps(sequence, reg, (target - current) / signedRate, signedRate,
+                       minSamplesPerStep);
 }
 
 void DspSeqAddRampDefault(int sequence, int reg, double target, double rate) {
@@ -408,7 +438,9 @@ void DspSetRegisterMaskedSynced(int reg, std::int32_t value, std::int32_t mask) 
     DspCmd22(w);
 }
 
-void DspSetRegisterSynced(int reg, std::int32_t value) { DspSetRegisterMaskedSynced(reg, value, 0xFFFF); }
+void DspSetRegisterSynced(int reg, std::int32_t value) {
+    DspSetRegisterMaskedSynced(reg, value, 0xFFFF);
+}
 
 void DspSeqSetRegisterMaskedSynced(int sequence, int reg, std::int32_t value, std::int32_t mask) {
     const std::uint32_t w = DspSync();
@@ -451,7 +483,8 @@ void DspRampRegister(int reg, double target, double rate) {
     DspSeqAddOp(kDspSeqImmediate, kDspRegCommand, 0x502);
     DspSeqAddRampDefault(kDspSeqImmediate, reg, target, rate);
     DspSeqAddOp(kDspSeqImmediate, kDspRegCommand, 0x503);
-    const double bounded = std::isfinite(target) ? std::clamp(target, -2147483648.0, 2147483647.0) : 0.0;
+    const double bounded =
+        std::isfinite(target) ? std::clamp(target, -2147483648.0, 2147483647.0) : 0.0;
     DspSeqAddMaskedWrite(kDspSeqImmediate, reg, static_cast<std::int32_t>(bounded), 0xFFFF);
     DspSeqAddOp(kDspSeqImmediate, kDspRegCommand, 0x504);
     DspSeqRun(kDspSeqImmediate);
@@ -490,6 +523,8 @@ void DspPulseRegister(int reg, std::int32_t value, double seconds) {
     const std::int32_t old = DspReadRegister(reg);
     DspSetRegister(reg, value);
     const double samples = seconds / SampleSeconds();
-    DspSetRegister(kDspRegWait, static_cast<std::int32_t>(std::isfinite(samples) ? std::clamp(samples, 0.0, 2147483647.0) : 0.0));
+    DspSetRegister(kDspRegWait,
+                   static_cast<std::int32_t>(
+                       std::isfinite(samples) ? std::clamp(samples, 0.0, 2147483647.0) : 0.0));
     DspSetRegister(reg, old);
 }

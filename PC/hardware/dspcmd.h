@@ -49,7 +49,8 @@ void DspClearSequenceRecords();
 
 // Called once a filter frequency or sample period changed in a sequence being finished: adds
 // the filter's coefficient writes. Unset (nothing added) until the filter layer installs it.
-using DspFilterUpdateHook = void (*)(int sequence, int filter, std::int32_t frequency, std::int32_t samplePeriodSum);
+using DspFilterUpdateHook = void (*)(int sequence, int filter, std::int32_t frequency,
+                                     std::int32_t samplePeriodSum);
 void SetDspFilterUpdateHook(DspFilterUpdateHook hook);
 
 // Register reads.

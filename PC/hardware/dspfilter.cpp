@@ -65,7 +65,8 @@ bool DspFilterCoefficientsFor(double f, std::int32_t samplePeriod, DspFilterCoef
     out.b1 = 2 * out.b0;
     out.b2 = out.b0;
     const double u = out.b0 / kS;
-    const double wq = (-2 * u * r2 * T - 2 * r2 * std::sqrt((2 * u - u * u) * T * T)) / (2 * T * T * (u - 1));
+    const double wq =
+        (-2 * u * r2 * T - 2 * r2 * std::sqrt((2 * u - u * u) * T * T)) / (2 * T * T * (u - 1));
     Debug(dt6811, "input f=%f, output f=%f\n", f, wq / (2 * std::numbers::pi));
     const double Dq = 4 / (T * T) + 4 * wq / (r2 * T) + wq * wq;
     out.a1 = DspUnsignedFromReal((8 / (T * T) - 2 * wq * wq) * kS / Dq);
@@ -73,15 +74,19 @@ bool DspFilterCoefficientsFor(double f, std::int32_t samplePeriod, DspFilterCoef
     return true;
 }
 
-void DspUpdateFilterWith(int sequence, int k, std::int32_t frequency, std::int32_t samplePeriodSum) {
+void DspUpdateFilterWith(int sequence, int k, std::int32_t frequency,
+                         std::int32_t samplePeriodSum) {
     if (k != 0 && k != 1) sys_abort("bad filter update!");
     std::int32_t P = samplePeriodSum;
     if (P == 0) P = DspRefreshRegister(kDspRegSamplePer0) + DspRefreshRegister(kDspRegSamplePer1);
-    Debug(dt6811, "\nfilter=(%d,%d)%f,%f\n", k, sequence - kDspSeqImmediate, double(frequency), P / 10.0);
+    Debug(dt6811, "\nfilter=(%d,%d)%f,%f\n", k, sequence - kDspSeqImmediate, double(frequency),
+          P / 10.0);
     DspFilterCoefficients c;
     if (!DspFilterCoefficientsFor(frequency, P, c)) return;
-    Debug(dt6811, "a1=%lu,a2=%d,b0=%d,b1=%d,b2=%d\n", static_cast<unsigned long>(c.a1), c.a2, c.b0, c.b1, c.b2);
-    Debug(dt6811, "a1=%08X,a2=%08X,b0=%08X,b1=%08X,b2=%08X\n", c.a1, U(c.a2), U(c.b0), U(c.b1), U(c.b2));
+    Debug(dt6811, "a1=%lu,a2=%d,b0=%d,b1=%d,b2=%d\n", static_cast<unsigned long>(c.a1), c.a2, c.b0,
+          c.b1, c.b2);
+    Debug(dt6811, "a1=%08X,a2=%08X,b0=%08X,b1=%08X,b2=%08X\n", c.a1, U(c.a2), U(c.b0), U(c.b1),
+          U(c.b2));
     DspSeqAddWriteUnsigned(sequence, 1099 + 10 * k, static_cast<std::int32_t>(c.a1));
     DspSeqAddWrite(sequence, 1101 + 10 * k, c.a2);
     DspSeqAddWrite(sequence, 1103 + 10 * k, c.b0);
@@ -98,8 +103,8 @@ void DspUpdateFilter(int sequence, int k) {
 
 void DspInstallFilterUpdate() { SetDspFilterUpdateHook(&HookAdapter); }
 
-void DspSetupSweep(std::int32_t mode, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e, double f1,
-                   double f2, double f3, bool flag, double m) {
+void DspSetupSweep(std::int32_t mode, std::int32_t b, std::int32_t c, std::int32_t d,
+                   std::int32_t e, double f1, double f2, double f3, bool flag, double m) {
     const double two48 = 281474976710656.0, two24 = 16777216.0;
     const double F[4] = {f1 * two48, f2 * two48, mode ? f3 * two48 : 0.0, m / 10000 * 4294967296.0};
     DspCommand cmd;
@@ -115,12 +120,36 @@ void DspSetupSweep(std::int32_t mode, std::int32_t b, std::int32_t c, std::int32
 void DspCmd11Setup(const DspRampSetup& s) {
     const std::int32_t q = s.dataPixels / std::max(1, std::min(s.dataPixels, 512));
     DspCommand c;
-    for (std::int32_t w : {11, s.rampStart, s.rampEnd, s.rampReg * 256, s.rampCount, s.isFb, s.trigTypeFor,
-                           s.fixStart, s.dataPixels, q * s.dataInterpsFor, q * s.dataInterpsRev, s.auxReg * 256,
-                           s.auxStart * 256, s.auxSize * 256, s.fixAuxStart, s.dataInterpsFor, s.dataInterpsRev,
-                           s.trigReg * 256, s.trigThreshFor1 * 256, s.trigPolFor1, s.trigThreshFor2 * 256,
-                           s.trigPolFor2, s.trigTypeRev, s.trigThreshRev * 256, s.trigPolRev, s.fbType, s.fbCount,
-                           s.fbValue * 256, s.delayFor, s.delayRev})
+    for (std::int32_t w : {11,
+                           s.rampStart,
+                           s.rampEnd,
+                           s.rampReg * 256,
+                           s.rampCount,
+                           s.isFb,
+                           s.trigTypeFor,
+                           s.fixStart,
+                           s.dataPixels,
+                           q * s.dataInterpsFor,
+                           q * s.dataInterpsRev,
+                           s.auxReg * 256,
+                           s.auxStart * 256,
+                           s.auxSize * 256,
+                           s.fixAuxStart,
+                           s.dataInterpsFor,
+                           s.dataInterpsRev,
+                           s.trigReg * 256,
+                           s.trigThreshFor1 * 256,
+                           s.trigPolFor1,
+                           s.trigThreshFor2 * 256,
+                           s.trigPolFor2,
+                           s.trigTypeRev,
+                           s.trigThreshRev * 256,
+                           s.trigPolRev,
+                           s.fbType,
+                           s.fbCount,
+                           s.fbValue * 256,
+                           s.delayFor,
+                           s.delayRev})
         c.Push(U(w));
     c.Expect(0x2300);
 }
@@ -162,7 +191,8 @@ void DspSetEcAfmMux(std::int32_t mux, std::int32_t workReg, std::int32_t refReg)
 void DspLoadEcProgram(std::int32_t a, const std::vector<DspEcStepItem>& items) {
     std::vector<std::uint32_t> words{17, U(a), static_cast<std::uint32_t>(items.size())};
     for (const DspEcStepItem& i : items)
-        for (std::int32_t w : {i.exec, -i.ref, i.work, -i.wait, -i.inc1, -i.inc2}) words.push_back(U(w));
+        for (std::int32_t w : {i.exec, -i.ref, i.work, -i.wait, -i.inc1, -i.inc2})
+            words.push_back(U(w));
     for (std::uint32_t w : words) DspSendWord(w);
     ExpectAlone(0x4100);
 }
@@ -184,8 +214,7 @@ void DspSetExtenderBus(std::int32_t bus) {
 }
 
 void DspCmd30(std::int32_t a1, std::int32_t a2, std::int32_t /*a3*/, std::int32_t a4) {
-    while (DspIsBusy() != 0) {
-    }
+    while (DspIsBusy() != 0) {}
     Exchange(30, {U(a1), U(a2), U(a4)}, 0x4400);
 }
 
@@ -195,8 +224,8 @@ void DspCmd42(std::int32_t a, double x, double t, double y, double z) {
     if (!(tq >= 1)) tq = 1;
     const double xq = (DspReadRegister(534) / 65536.0) / tq * x;
     Exchange(42,
-             {U(a), U(DspRegisterWordFromReal(512, xq)), U(Trunc32(tq)), U(DspRegisterWordFromReal(515, y)),
-              U(DspRegisterWordFromReal(1029, z))},
+             {U(a), U(DspRegisterWordFromReal(512, xq)), U(Trunc32(tq)),
+              U(DspRegisterWordFromReal(515, y)), U(DspRegisterWordFromReal(1029, z))},
              0x1334);
 }
 
@@ -212,7 +241,9 @@ void DspDualPortTest() {
     Exchange(45, {}, 0x3200);
     for (int i = 0; i < 4024; ++i) {
         const auto v = static_cast<std::int16_t>(DualPortReadWord(2 * i));
-        if (v != i) Debug("\n[%x] %x, ", static_cast<unsigned>(i), static_cast<unsigned>(static_cast<int>(v)));
+        if (v != i)
+            Debug("\n[%x] %x, ", static_cast<unsigned>(i),
+                  static_cast<unsigned>(static_cast<int>(v)));
     }
 }
 
@@ -229,7 +260,8 @@ void DspCmd40(std::int32_t b, const std::vector<std::int16_t>& values) {
 }
 
 void DspCmd41(int reg, std::int32_t b, std::int32_t c, std::int32_t d) {
-    Exchange(41, {U(reg), U(DspRegisterWord(reg, b)), U(DspRegisterWord(reg, c >> 1)), U(d)}, 0x118F);
+    Exchange(41, {U(reg), U(DspRegisterWord(reg, b)), U(DspRegisterWord(reg, c >> 1)), U(d)},
+             0x118F);
 }
 
 void DspCmd43(double seconds) {

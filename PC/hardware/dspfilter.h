@@ -20,19 +20,20 @@ struct DspFilterCoefficients {
     std::int32_t a2, b0, b1, b2;
 };
 // False, with zero coefficients, when the frequency or the sample period is not positive.
-bool DspFilterCoefficientsFor(double frequency, std::int32_t samplePeriod, DspFilterCoefficients& out);
+bool DspFilterCoefficientsFor(double frequency, std::int32_t samplePeriod,
+                              DspFilterCoefficients& out);
 
 // floor(x) as an unsigned 32-bit integer, exact over 0..2^32.
 std::uint32_t DspUnsignedFromReal(double x);
 
-void DspSetupSweep(std::int32_t mode, std::int32_t b, std::int32_t c, std::int32_t d, std::int32_t e, double f1,
-                   double f2, double f3, bool flag, double m);
+void DspSetupSweep(std::int32_t mode, std::int32_t b, std::int32_t c, std::int32_t d,
+                   std::int32_t e, double f1, double f2, double f3, bool flag, double m);
 
 struct DspRampSetup {
-    std::int32_t rampStart, rampEnd, rampReg, rampCount, isFb, dataPixels, fixStart, auxReg, auxStart, auxSize,
-        fixAuxStart, dataInterpsFor, dataInterpsRev, trigReg, trigTypeFor, trigThreshFor1, trigPolFor1,
-        trigThreshFor2, trigPolFor2, trigTypeRev, trigThreshRev, trigPolRev, fbType, fbCount, fbValue, delayFor,
-        delayRev;
+    std::int32_t rampStart, rampEnd, rampReg, rampCount, isFb, dataPixels, fixStart, auxReg,
+        auxStart, auxSize, fixAuxStart, dataInterpsFor, dataInterpsRev, trigReg, trigTypeFor,
+        trigThreshFor1, trigPolFor1, trigThreshFor2, trigPolFor2, trigTypeRev, trigThreshRev,
+        trigPolRev, fbType, fbCount, fbValue, delayFor, delayRev;
 };
 // dataPixels must be at least 1.
 void DspCmd11Setup(const DspRampSetup& s);

@@ -29,7 +29,8 @@ void Require(bool ok) {
 void Attach(std::uintptr_t) {
     const std::uint32_t words[2] = {0, 18};
     std::size_t returned = 0;
-    if (dspLink.driver) dspLink.driver->Request(platform::kDspIoAttach, words, sizeof words, nullptr, 0, returned);
+    if (dspLink.driver)
+        dspLink.driver->Request(platform::kDspIoAttach, words, sizeof words, nullptr, 0, returned);
 }
 
 }  // namespace
@@ -45,7 +46,9 @@ std::shared_ptr<platform::DspDriver> AcquireDriver() {
 
 }  // namespace
 
-void DspLoSetDriver(std::shared_ptr<platform::DspDriver> driver) { driverOverride = std::move(driver); }
+void DspLoSetDriver(std::shared_ptr<platform::DspDriver> driver) {
+    driverOverride = std::move(driver);
+}
 
 bool DspLoOpen() {
     if (dspLink.open) LinkFailure();
@@ -53,7 +56,8 @@ bool DspLoOpen() {
     if (!driver) return false;
     const std::uint32_t error = driver->Open(platform::kDspDevicePath);
     if (error != platform::kDspErrorNone) {
-        if (error == platform::kDspErrorRevisionMismatch) AskOk("OtCv56K.sys", "%s", "Incorrect version");
+        if (error == platform::kDspErrorRevisionMismatch)
+            AskOk("OtCv56K.sys", "%s", "Incorrect version");
         return false;
     }
     dspLink.driver = std::move(driver);
@@ -81,10 +85,12 @@ void DspLoClose() {
 
 bool DspLoIsOpen() { return dspLink.open; }
 
-std::shared_ptr<platform::DspDriver> DspLoDriver() { return dspLink.open ? dspLink.driver : nullptr; }
+std::shared_ptr<platform::DspDriver> DspLoDriver() {
+    return dspLink.open ? dspLink.driver : nullptr;
+}
 
-bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out, std::size_t outLen,
-                std::size_t* returned) {
+bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out,
+                std::size_t outLen, std::size_t* returned) {
     std::size_t local = 0;
     std::size_t& count = returned ? *returned : local;
     count = 0;
@@ -116,13 +122,15 @@ bool DspLoMapDualPort(std::uint32_t* address) {
 }
 
 void DspLoReset(int line, int value) {
-    const std::uint8_t in[3] = {static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>((line >> 8) & 0xFF),
+    const std::uint8_t in[3] = {static_cast<std::uint8_t>(line & 0xFF),
+                                static_cast<std::uint8_t>((line >> 8) & 0xFF),
                                 static_cast<std::uint8_t>(value & 0xFF)};
     Exact(platform::kDspIoSetLine, in, sizeof in, nullptr, 0, 0);
 }
 
 std::uint8_t DspLoReadLine(int line) {
-    const std::uint8_t in[2] = {static_cast<std::uint8_t>(line & 0xFF), static_cast<std::uint8_t>((line >> 8) & 0xFF)};
+    const std::uint8_t in[2] = {static_cast<std::uint8_t>(line & 0xFF),
+                                static_cast<std::uint8_t>((line >> 8) & 0xFF)};
     std::uint8_t state = 0;
     Exact(platform::kDspIoReadLine, in, sizeof in, &state, 1, 1);
     return state;
@@ -133,7 +141,8 @@ void DspLoCommand(const std::uint32_t* words, int n, std::uint32_t* reply, int m
     // The reply may overwrite the words: send from a copy.
     std::vector<std::uint32_t> out(words, words + n);
     std::vector<std::uint32_t> back(static_cast<std::size_t>(m));
-    Exact(platform::kDspIoCommand, out.data(), out.size() * 4, back.data(), back.size() * 4, back.size() * 4);
+    Exact(platform::kDspIoCommand, out.data(), out.size() * 4, back.data(), back.size() * 4,
+          back.size() * 4);
     for (int i = 0; i < m; ++i) reply[i] = back[i];
 }
 
@@ -166,7 +175,8 @@ void DspLoBusTransfer(int operation, int n, DspBusItem* items) {
         item[2] = static_cast<std::uint16_t>(address) & 0xFF;
         item[3] = (static_cast<std::uint16_t>(address) >> 8) & 0xFF;
     }
-    Exact(platform::kDspIoBusTransfer, block.data(), block.size(), block.data(), block.size(), block.size());
+    Exact(platform::kDspIoBusTransfer, block.data(), block.size(), block.data(), block.size(),
+          block.size());
     for (int i = 0; i < n; ++i) items[i].data = block[4 + 4 * i + 1];
 }
 
@@ -179,7 +189,8 @@ std::uint32_t eventBuffer = 0;
 
 volatile std::uint32_t* DspLoArmEvent(int kind, bool flag, int input) {
     if (!dspLink.open) LinkFailure();
-    const std::uint32_t request = kind == 1 ? (flag ? 0x80000000u : 0u) | (static_cast<std::uint32_t>(input) & 0xFF) : 0;
+    const std::uint32_t request =
+        kind == 1 ? (flag ? 0x80000000u : 0u) | (static_cast<std::uint32_t>(input) & 0xFF) : 0;
     if (request != 0) eventResult = 0;
     eventBuffer = 0;
     thread* io = processman.IoThread();
@@ -187,7 +198,8 @@ volatile std::uint32_t* DspLoArmEvent(int kind, bool flag, int input) {
     const std::uint64_t offset = request | (std::uint64_t{1} << 32);
     dspLink.driver->PostRead(&eventBuffer, sizeof eventBuffer, offset, target,
                              [request](std::uint32_t error, std::size_t bytes) {
-                                 if (error == 0 && request != 0 && bytes == sizeof eventBuffer) eventResult = eventBuffer;
+                                 if (error == 0 && request != 0 && bytes == sizeof eventBuffer)
+                                     eventResult = eventBuffer;
                              });
     return &eventResult;
 }
@@ -196,7 +208,9 @@ volatile std::uint16_t* DspLoDualPort() { return dspLink.dualPort; }
 std::size_t DspLoDualPortWords() { return dspLink.dualPortWords; }
 
 void DspSetTimeout(int seconds) { DspLoSetTimeout(static_cast<std::uint32_t>(seconds) * 1000u); }
-void DspSetLine(int number, int value) { DspLoReset(number - 768, static_cast<std::int8_t>(value)); }
+void DspSetLine(int number, int value) {
+    DspLoReset(number - 768, static_cast<std::int8_t>(value));
+}
 std::uint8_t DspReadLine(int number) { return DspLoReadLine(number - 768); }
 void DspSendWord(std::uint32_t word) { DspLoCommand(&word, 1, nullptr, 0); }
 void DspSendWords(const std::uint32_t* words, int n) { DspLoCommand(words, n, nullptr, 0); }

@@ -23,8 +23,8 @@ bool DspLoIsOpen();
 std::shared_ptr<platform::DspDriver> DspLoDriver();
 
 // One control request; false on failure. `returned` may be null.
-bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out, std::size_t outLen,
-                std::size_t* returned = nullptr);
+bool DspLoIoctl(std::uint32_t code, const void* in, std::size_t inLen, void* out,
+                std::size_t outLen, std::size_t* returned = nullptr);
 
 void DspLoSetTimeout(std::uint32_t ms);
 // Stores the first word (the RAM id) and returns true when the board-variant flag is non-zero.

@@ -17,38 +17,38 @@ struct RegisterEntry {
 
 // Registers 1024-1118, in number order.
 constexpr RegisterEntry kNamed[] = {
-    {"Command", 24, false},      {"Wait", 24, false},         {"SPMFbChan", 16, false},
-    {"SPMFbSet", 16, false},     {"SPMFbLut", 24, false},     {"SPMFbIgain", 16, false},
-    {"SPMFbPgain", 16, false},   {"SPMFbSgain", 16, false},   {"SPMFbAccum", 16, false},
-    {"DDS24", 32, true},         {"DDS24LSB", 16, true},      {"Chan0reg", 16, false},
-    {"Chan1reg", 16, false},     {"Chan2reg", 16, false},     {"In1Mux", 16, false},
-    {"LinXFbSet", 16, false},    {"LinYFbSet", 16, false},    {"LinZFbSet", 16, false},
-    {"Zmod", 16, false},         {"Phase0", 16, false},       {"Phase1", 16, false},
-    {"Mode0", 16, true},         {"Mode1", 16, true},         {"Freq0", 32, true},
-    {"Freq0LSB", 16, true},      {"Freq1", 32, true},         {"Freq1LSB", 16, true},
-    {"GenOut0", 16, true},       {"GenOut1", 16, true},       {"GenOut2", 16, true},
-    {"GenOut3", 16, true},       {"Gain0", 16, true},         {"Gain1", 16, true},
-    {"Gain2", 16, true},         {"Gain3", 16, true},         {"MDAC0", 16, true},
-    {"MDAC1", 16, true},         {"MDAC2", 16, true},         {"MDAC3", 16, true},
-    {"MDAC4", 16, true},         {"MDAC5", 16, true},         {"MDAC6", 16, true},
-    {"MDAC7", 16, true},         {"DAC0", 16, false},         {"DAC1", 16, false},
-    {"DAC2", 16, false},         {"DAC3", 16, false},         {"DAC4", 16, false},
-    {"DAC5", 16, false},         {"DAC6", 16, false},         {"DAC7", 16, false},
-    {"Mux0", 16, true},          {"Mux1", 16, true},          {"Mux2", 16, true},
-    {"Mux3", 16, true},          {"Mux4", 16, true},          {"Mux5", 16, true},
-    {"Mux6", 16, true},          {"Mux7", 16, true},          {"Mux8", 16, true},
-    {"Mux9", 16, true},          {"Mux10", 16, true},         {"Mux11", 16, true},
-    {"Mux12", 16, true},         {"Mux13", 16, true},         {"Mux14", 16, true},
-    {"Mux15", 16, true},         {"VMux0", 16, true},         {"VMux1", 16, true},
-    {"VMux2", 16, true},         {"VMux3", 16, true},         {"SamplePer0", 16, true},
-    {"SamplePer1", 16, true},    {"FilterFreq0", 16, true},   {"FilterFreq1", 16, true},
-    {"Filter00", 32, true},      {"Filter00LSB", 16, false},  {"Filter01", 32, false},
-    {"Filter01LSB", 16, false},  {"Filter02", 32, false},     {"Filter02LSB", 16, false},
-    {"Filter03", 32, false},     {"Filter03LSB", 16, false},  {"Filter04", 32, false},
-    {"Filter04LSB", 16, false},  {"Filter10", 32, true},      {"Filter10LSB", 16, false},
-    {"Filter11", 32, false},     {"Filter11LSB", 16, false},  {"Filter12", 32, false},
-    {"Filter12LSB", 16, false},  {"Filter13", 32, false},     {"Filter13LSB", 16, false},
-    {"Filter14", 32, false},     {"Filter14LSB", 16, false},
+    {"Command", 24, false},     {"Wait", 24, false},        {"SPMFbChan", 16, false},
+    {"SPMFbSet", 16, false},    {"SPMFbLut", 24, false},    {"SPMFbIgain", 16, false},
+    {"SPMFbPgain", 16, false},  {"SPMFbSgain", 16, false},  {"SPMFbAccum", 16, false},
+    {"DDS24", 32, true},        {"DDS24LSB", 16, true},     {"Chan0reg", 16, false},
+    {"Chan1reg", 16, false},    {"Chan2reg", 16, false},    {"In1Mux", 16, false},
+    {"LinXFbSet", 16, false},   {"LinYFbSet", 16, false},   {"LinZFbSet", 16, false},
+    {"Zmod", 16, false},        {"Phase0", 16, false},      {"Phase1", 16, false},
+    {"Mode0", 16, true},        {"Mode1", 16, true},        {"Freq0", 32, true},
+    {"Freq0LSB", 16, true},     {"Freq1", 32, true},        {"Freq1LSB", 16, true},
+    {"GenOut0", 16, true},      {"GenOut1", 16, true},      {"GenOut2", 16, true},
+    {"GenOut3", 16, true},      {"Gain0", 16, true},        {"Gain1", 16, true},
+    {"Gain2", 16, true},        {"Gain3", 16, true},        {"MDAC0", 16, true},
+    {"MDAC1", 16, true},        {"MDAC2", 16, true},        {"MDAC3", 16, true},
+    {"MDAC4", 16, true},        {"MDAC5", 16, true},        {"MDAC6", 16, true},
+    {"MDAC7", 16, true},        {"DAC0", 16, false},        {"DAC1", 16, false},
+    {"DAC2", 16, false},        {"DAC3", 16, false},        {"DAC4", 16, false},
+    {"DAC5", 16, false},        {"DAC6", 16, false},        {"DAC7", 16, false},
+    {"Mux0", 16, true},         {"Mux1", 16, true},         {"Mux2", 16, true},
+    {"Mux3", 16, true},         {"Mux4", 16, true},         {"Mux5", 16, true},
+    {"Mux6", 16, true},         {"Mux7", 16, true},         {"Mux8", 16, true},
+    {"Mux9", 16, true},         {"Mux10", 16, true},        {"Mux11", 16, true},
+    {"Mux12", 16, true},        {"Mux13", 16, true},        {"Mux14", 16, true},
+    {"Mux15", 16, true},        {"VMux0", 16, true},        {"VMux1", 16, true},
+    {"VMux2", 16, true},        {"VMux3", 16, true},        {"SamplePer0", 16, true},
+    {"SamplePer1", 16, true},   {"FilterFreq0", 16, true},  {"FilterFreq1", 16, true},
+    {"Filter00", 32, true},     {"Filter00LSB", 16, false}, {"Filter01", 32, false},
+    {"Filter01LSB", 16, false}, {"Filter02", 32, false},    {"Filter02LSB", 16, false},
+    {"Filter03", 32, false},    {"Filter03LSB", 16, false}, {"Filter04", 32, false},
+    {"Filter04LSB", 16, false}, {"Filter10", 32, true},     {"Filter10LSB", 16, false},
+    {"Filter11", 32, false},    {"Filter11LSB", 16, false}, {"Filter12", 32, false},
+    {"Filter12LSB", 16, false}, {"Filter13", 32, false},    {"Filter13LSB", 16, false},
+    {"Filter14", 32, false},    {"Filter14LSB", 16, false},
 };
 constexpr int kNamedFirst = 1024;
 constexpr int kNamedCount = static_cast<int>(std::size(kNamed));
@@ -60,7 +60,8 @@ const RegisterEntry* Named(int number) {
 }
 
 constexpr const char* kSequenceNames[] = {"Immediate", "Program", "Main", "Interleave"};
-constexpr const char* kLutNames[] = {"", "Abs.lut", "Alog.lut", "Aboost.lut", "Lin.lut", "Log.lut", "KOVA.lut"};
+constexpr const char* kLutNames[] = {"",        "Abs.lut", "Alog.lut", "Aboost.lut",
+                                     "Lin.lut", "Log.lut", "KOVA.lut"};
 
 std::int32_t Clamp32(double d) {
     // Keeps the conversion defined; DspLimitWord narrows further.
@@ -79,10 +80,15 @@ int DspRegisterWidth(int number) {
 bool DspRegisterSigned(int number) {
     if (const RegisterEntry* entry = Named(number)) return !entry->isUnsigned;
     switch (number) {
-    case 258: case 516: case 518: case 519: case 520: case 530: case 531: case 534:
-        return false;
-    default:
-        return true;
+    case 258:
+    case 516:
+    case 518:
+    case 519:
+    case 520:
+    case 530:
+    case 531:
+    case 534: return false;
+    default: return true;
     }
 }
 
@@ -141,7 +147,8 @@ std::int32_t DspRegisterWord(int number, std::int32_t value) {
 
 std::int32_t DspRegisterWordUnsigned(int number, std::int32_t value) {
     if (DspRegisterWidth(number) == 32)
-        return DspLimitWord(number, static_cast<std::int32_t>(static_cast<std::uint32_t>(value) >> 8));
+        return DspLimitWord(number,
+                            static_cast<std::int32_t>(static_cast<std::uint32_t>(value) >> 8));
     return DspRegisterWord(number, value);
 }
 
@@ -163,20 +170,23 @@ std::uint16_t DualPortDebouncedRead(const std::function<std::uint16_t()>& read) 
         r[i] = read();
         if (r[i] == r[i - 1]) return r[i];
     }
-    std::array<std::int16_t, 5> m = {static_cast<std::int16_t>(r[0]), static_cast<std::int16_t>(r[1]),
-                                     static_cast<std::int16_t>(r[2]), static_cast<std::int16_t>(r[3]),
-                                     static_cast<std::int16_t>(r[5])};
+    std::array<std::int16_t, 5> m = {
+        static_cast<std::int16_t>(r[0]), static_cast<std::int16_t>(r[1]),
+        static_cast<std::int16_t>(r[2]), static_cast<std::int16_t>(r[3]),
+        static_cast<std::int16_t>(r[5])};
     std::sort(m.begin(), m.end());
     return static_cast<std::uint16_t>(m[2]);
 }
 
 std::vector<std::int32_t> DspLutLogTable() {
     std::vector<std::int32_t> h(8192, 0);
-    for (int i = 1; i < 8192; ++i) h[i] = static_cast<std::int32_t>(std::log(static_cast<double>(i)) * 131072.0);
+    for (int i = 1; i < 8192; ++i)
+        h[i] = static_cast<std::int32_t>(std::log(static_cast<double>(i)) * 131072.0);
     return h;
 }
 
-void DspBuildLookupTable(int index, const std::vector<std::int32_t>& h, std::vector<std::int32_t>& t) {
+void DspBuildLookupTable(int index, const std::vector<std::int32_t>& h,
+                         std::vector<std::int32_t>& t) {
     t.assign(kDspLutEntries, 0);
     switch (index) {
     case 1:
@@ -204,8 +214,7 @@ void DspBuildLookupTable(int index, const std::vector<std::int32_t>& h, std::vec
             t[16383 - i] = -h[i];
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 

@@ -62,7 +62,8 @@ constexpr int kDspLutCount = 6;
 // h(0) = 0, h(i) = ln(i) * 131072 truncated, for i = 0..8191.
 std::vector<std::int32_t> DspLutLogTable();
 // Fills table `index` (1-6) from the log table.
-void DspBuildLookupTable(int index, const std::vector<std::int32_t>& h, std::vector<std::int32_t>& table);
+void DspBuildLookupTable(int index, const std::vector<std::int32_t>& h,
+                         std::vector<std::int32_t>& table);
 
 // The firmware image: 3-byte little-endian words, the last the XOR of all the others over
 // 24 bits. Returns null when good, else the fatal text ("Bad dsp.bin", "Bad dsp.bin (2)").

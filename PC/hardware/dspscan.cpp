@@ -38,7 +38,8 @@ void Exchange(std::uint32_t number, std::initializer_list<std::uint32_t> words, 
 // x as a 24-bit DSP word: truncated toward zero and limited.
 std::int32_t Word(double x) {
     if (std::isnan(x)) return 0;
-    return static_cast<std::int32_t>(std::clamp(std::trunc(x), double(kDspWordMin), double(kDspWordMax)));
+    return static_cast<std::int32_t>(
+        std::clamp(std::trunc(x), double(kDspWordMin), double(kDspWordMax)));
 }
 std::int32_t Q23(double x) { return Word(x * 8388608.0); }
 
@@ -61,7 +62,8 @@ std::array<std::int32_t, 4> ScanStateWords() {
     c.Push(38);
     c.SetReplyCount(5);
     std::array<std::int32_t, 4> s{};
-    for (std::int32_t& w : s) w = static_cast<std::int16_t>(static_cast<std::uint16_t>(c.ReadReply() >> 8));
+    for (std::int32_t& w : s)
+        w = static_cast<std::int16_t>(static_cast<std::uint16_t>(c.ReadReply() >> 8));
     c.Expect(0x181);
     return s;
 }
@@ -102,7 +104,8 @@ void AddMoves(const std::vector<Move>& moves, double T, int minSamples) {
         if (delta > 0 && T > 0) DspSeqAddRamp(kSeq, m.reg, m.target, delta / T, minSamples);
     }
     Op(0x503);
-    for (const Move& m : moves) DspSeqAddMaskedWrite(kSeq, m.reg, static_cast<std::int32_t>(m.target), 0xFFFF);
+    for (const Move& m : moves)
+        DspSeqAddMaskedWrite(kSeq, m.reg, static_cast<std::int32_t>(m.target), 0xFFFF);
 }
 
 // The clamped cubic between two knots: the Hermite curve with the given end slopes.
@@ -110,7 +113,8 @@ double Hermite(double x0, double y0, double s0, double x1, double y1, double s1,
     const double h = x1 - x0;
     if (h <= 0) return y0;
     const double t = (x - x0) / h, t2 = t * t, t3 = t2 * t;
-    return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * h * s0 + (-2 * t3 + 3 * t2) * y1 + (t3 - t2) * h * s1;
+    return (2 * t3 - 3 * t2 + 1) * y0 + (t3 - 2 * t2 + t) * h * s0 + (-2 * t3 + 3 * t2) * y1 +
+           (t3 - t2) * h * s1;
 }
 
 }  // namespace
@@ -121,20 +125,22 @@ void SetDspGeometryBitHook(std::function<bool()> hook) { geometryBitHook = std::
 void SetDspZCenterElements(const DspZCenterElements& elements) { ZElements() = elements; }
 
 double DspScanSpeed() {
-    const double x = state.lastXSize / 65536.0 * state.xScale, y = state.lastYSize / 65536.0 * state.yScale;
+    const double x = state.lastXSize / 65536.0 * state.xScale,
+                 y = state.lastYSize / 65536.0 * state.yScale;
     return LoopFactor() * std::sqrt(x * x + y * y) * 65536.0 / LineTime();
 }
 
 double DspFullScanSpeed() {
-    return LoopFactor() * std::sqrt(state.xScale * state.xScale + state.yScale * state.yScale) * 65536.0 / LineTime();
+    return LoopFactor() * std::sqrt(state.xScale * state.xScale + state.yScale * state.yScale) *
+           65536.0 / LineTime();
 }
 
 double DspClosedLoopSpeed() { return state.closedLoopLineRate * 65536.0 / LineTime(); }
 
 void DspForgetScanSpeeds() { state.lastSpeedsValid = false; }
 
-void DspTurnaroundTable(double start, double end, double middle, double startSlope, double endSlope, std::int32_t C,
-                        std::int32_t* table, int n) {
+void DspTurnaroundTable(double start, double end, double middle, double startSlope, double endSlope,
+                        std::int32_t C, std::int32_t* table, int n) {
     if (n <= 0) return;
     const int h = n / 2;
     const double c = std::max<std::int32_t>(C, 1);
@@ -151,8 +157,8 @@ void DspTurnaroundTable(double start, double end, double middle, double startSlo
     }
 }
 
-void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, double E, double F1, double F2,
-                  const DspShapingGroup (&groups)[4]) {
+void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, double E,
+                  double F1, double F2, const DspShapingGroup (&groups)[4]) {
     state.pointsPerLine = A;
     state.linesPerFrame = B;
     state.samplesPerLine = A * C;
@@ -169,7 +175,8 @@ void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D
         const double r = g.gain / g.timeConstant;
         const double cc = 2 / ((1 - std::exp(-g.timeConstant)) * r + 1);
         const double c1 = cc / N;
-        for (double x : {g.amplitude, c1, g.gain * c1, std::exp(-g.timeConstant / N)}) cmd.Push(U(Q23(x)));
+        for (double x : {g.amplitude, c1, g.gain * c1, std::exp(-g.timeConstant / N)})
+            cmd.Push(U(Q23(x)));
     }
     double nReal = std::trunc(A * E / (1 - E));
     if (!std::isfinite(nReal) || nReal < 0) nReal = 0;
@@ -196,7 +203,8 @@ void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D
     last.Expect(0x100);
 }
 
-void DspSetScanGeometry(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize, std::int32_t yOffset) {
+void DspSetScanGeometry(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize,
+                        std::int32_t yOffset) {
     DspCmd13();
     xSize = std::min(xSize, 0xFFFF);
     ySize = std::min(ySize, 0xFFFF);
@@ -207,12 +215,16 @@ void DspSetScanGeometry(std::int32_t xSize, std::int32_t xOffset, std::int32_t y
     DspReadRegister(kDspRegSamplePeriod);
     const double M = std::max({double(xSize), double(ySize), cxs, cys});
     const double speed = M / LineTime();
-    const double distance =
-        std::max(std::fabs(xSize - cxs) + std::fabs(xOffset - cxo), std::fabs(ySize - cys) + std::fabs(yOffset - cyo));
+    const double distance = std::max(std::fabs(xSize - cxs) + std::fabs(xOffset - cxo),
+                                     std::fabs(ySize - cys) + std::fabs(yOffset - cyo));
     const double T = RampTime(distance, speed, 3.0);
     RaiseGeometryBit();
     DspSeqBegin(kSeq);
-    AddMoves({{530, double(xSize)}, {528, double(xOffset)}, {531, double(ySize)}, {529, double(yOffset)}}, T, 28);
+    AddMoves({{530, double(xSize)},
+              {528, double(xOffset)},
+              {531, double(ySize)},
+              {529, double(yOffset)}},
+             T, 28);
     Op(0x504);
     DspSeqRun(kSeq);
     DspCmd13();
@@ -231,13 +243,15 @@ void DspSetScanGeometryClosedLoop(std::int32_t xSize, std::int32_t xOffset, std:
     state.lastYSize = ySize;
     const double cxs = DspReadRegister(530), cys = DspReadRegister(531);
     auto ratio = [](double a, double b) {
-        const double lo = std::min(std::fabs(a), std::fabs(b)), hi = std::max(std::fabs(a), std::fabs(b));
+        const double lo = std::min(std::fabs(a), std::fabs(b)),
+                     hi = std::max(std::fabs(a), std::fabs(b));
         if (hi == lo) return 1.0;
         return lo > 0 ? hi / lo : HUGE_VAL;
     };
     if (ratio(xSize, cxs) >= 2 || ratio(ySize, cys) >= 2) state.scanChanged = true;
     const auto s = ScanStateWords();
-    const double tx = double(state.closedLoopXOffset) + s[2], ty = double(state.closedLoopYOffset) + s[3];
+    const double tx = double(state.closedLoopXOffset) + s[2],
+                 ty = double(state.closedLoopYOffset) + s[3];
 
     const double cl = DspClosedLoopSpeed(), scan = DspScanSpeed(), full = DspFullScanSpeed();
     auto raised = [](double speed, double last) {
@@ -245,11 +259,14 @@ void DspSetScanGeometryClosedLoop(std::int32_t xSize, std::int32_t xOffset, std:
         if (state.lastSpeedsValid) speed = std::max(speed, last);
         return speed;
     };
-    double T = std::max(std::fabs(tx - DspReadRegister(1039)), std::fabs(ty - DspReadRegister(1040))) /
-               raised(cl, state.lastClosedLoopSpeed);
-    T = std::max(T, std::max(std::fabs(xSize - cxs), std::fabs(ySize - cys)) / raised(scan, state.lastScanSpeed));
+    double T =
+        std::max(std::fabs(tx - DspReadRegister(1039)), std::fabs(ty - DspReadRegister(1040))) /
+        raised(cl, state.lastClosedLoopSpeed);
+    T = std::max(T, std::max(std::fabs(xSize - cxs), std::fabs(ySize - cys)) /
+                        raised(scan, state.lastScanSpeed));
     if (state.scanChanged)
-        T = std::max(T, std::max(std::fabs(s[0] - DspReadRegister(513)), std::fabs(s[1] - DspReadRegister(514))) /
+        T = std::max(T, std::max(std::fabs(s[0] - DspReadRegister(513)),
+                                 std::fabs(s[1] - DspReadRegister(514))) /
                             raised(full, state.lastFullSpeed));
     T = std::min(T, 10.0);
     state.lastClosedLoopSpeed = cl;
@@ -275,18 +292,21 @@ void DspSetScanGeometryClosedLoop(std::int32_t xSize, std::int32_t xOffset, std:
 void DspRampToScanStart() {
     DspCmd13();
     const auto s = ScanStateWords();
-    const double d513 = std::fabs(s[0] - DspReadRegister(513)), d514 = std::fabs(s[1] - DspReadRegister(514));
+    const double d513 = std::fabs(s[0] - DspReadRegister(513)),
+                 d514 = std::fabs(s[1] - DspReadRegister(514));
     DspSeqBegin(kSeq);
     if (!state.closedLoopActive) {
         const double T = RampTime(std::max(d513, d514), DspFullScanSpeed(), 10.0);
         AddMoves({{513, double(s[0])}, {514, double(s[1])}}, T, 14);
         Op(0x504);
     } else {
-        const double tx = double(s[2]) + state.closedLoopXOffset, ty = double(s[3]) + state.closedLoopYOffset;
+        const double tx = double(s[2]) + state.closedLoopXOffset,
+                     ty = double(s[3]) + state.closedLoopYOffset;
         const bool marked = state.scanChanged;
         const int m = marked ? 28 : 14;
-        double T = std::max(std::fabs(tx - DspReadRegister(1039)), std::fabs(ty - DspReadRegister(1040))) /
-                   std::max(DspClosedLoopSpeed(), 1.0);
+        double T =
+            std::max(std::fabs(tx - DspReadRegister(1039)), std::fabs(ty - DspReadRegister(1040))) /
+            std::max(DspClosedLoopSpeed(), 1.0);
         if (marked) T = std::max(T, std::max(d513, d514) / std::max(DspFullScanSpeed(), 1.0));
         T = std::min(T, 10.0);
         std::vector<Move> moves{{1039, tx}};
@@ -318,7 +338,8 @@ void DspCenterXY() {
 
 void DspSetScanLine(std::int32_t mode, std::int32_t line, bool downward) {
     state.scanChanged = true;
-    if ((state.secondPassActive || state.interleaveActive) && !state.interleaveFlag && !state.secondPassFlag)
+    if ((state.secondPassActive || state.interleaveActive) && !state.interleaveFlag &&
+        !state.secondPassFlag)
         line *= 2;
     if (downward) line = 2 * state.linesPerFrame - line;
     Exchange(37, {U(mode), U(line)}, 0x180);
@@ -330,8 +351,8 @@ void DspSetInterleave(std::int32_t on, std::int32_t flag) {
     Exchange(29, {U(on)}, 0x8000);
 }
 
-void DspSetSecondPass(std::int32_t on, std::int32_t height1, std::int32_t height2, std::int32_t count,
-                      std::int32_t flag) {
+void DspSetSecondPass(std::int32_t on, std::int32_t height1, std::int32_t height2,
+                      std::int32_t count, std::int32_t flag) {
     state.secondPassActive = on != 0;
     state.secondPassFlag = flag != 0;
     if (count == 0) count = 1;
@@ -339,7 +360,8 @@ void DspSetSecondPass(std::int32_t on, std::int32_t height1, std::int32_t height
     Exchange(24, {U(on), U(height(height1)), U(height(height2)), U(count), U(flag)}, 0x3700);
 }
 
-void DspSetClosedLoop(std::int32_t on, const std::int32_t (&words)[7], const std::int32_t (&values)[6]) {
+void DspSetClosedLoop(std::int32_t on, const std::int32_t (&words)[7],
+                      const std::int32_t (&values)[6]) {
     if (!state.closedLoopActive && on != 0) {
         state.closedLoopXOffset = 0;
         state.closedLoopYOffset = 0;
@@ -355,8 +377,9 @@ void DspSetClosedLoop(std::int32_t on, const std::int32_t (&words)[7], const std
     c.Expect(0x3800);
 }
 
-void DspSetupClosedLoopScan(std::int32_t A, std::int32_t /*ignored*/, std::int32_t B, double E, std::int32_t D,
-                            const std::int32_t (&words)[3], const std::int32_t (&limits)[8], float angle) {
+void DspSetupClosedLoopScan(std::int32_t A, std::int32_t /*ignored*/, std::int32_t B, double E,
+                            std::int32_t D, const std::int32_t (&words)[3],
+                            const std::int32_t (&limits)[8], float angle) {
     if (state.lastFinalWord == 0 && D != 0) state.scanChanged = true;
     state.lastFinalWord = D;
     const double turn = 2 * std::numbers::pi;
@@ -422,8 +445,8 @@ void DspSetZScale(std::int32_t newScale) {
 
 void ZCenterAdjust(std::int32_t newScale, double offset) {
     const DspZCenterElements& zElements = ZElements();
-    const bool bound = zElements.zOffsetMeasToLSB && zElements.zScanLSBFactor && zElements.zMin && zElements.zMax &&
-                       (!zElements.available || zElements.available());
+    const bool bound = zElements.zOffsetMeasToLSB && zElements.zScanLSBFactor && zElements.zMin &&
+                       zElements.zMax && (!zElements.available || zElements.available());
     if (!bound) Debug(dtDSP, "\nZCenterAdjust: Zoffset/Zscan elements not bound, ");
     if (zElements.windowEnter) zElements.windowEnter();
     const std::int32_t half = newScale / 2;
@@ -437,8 +460,10 @@ void ZCenterAdjust(std::int32_t newScale, double offset) {
         low = -(0x7FFF - half);
         high = 0x7FFF - half;
     }
-    if (offset < low) offset = low;
-    else if (offset > high) offset = high;
+    if (offset < low)
+        offset = low;
+    else if (offset > high)
+        offset = high;
     if (fromRange) offset = std::trunc(offset);
     offset = std::trunc(offset * (bound ? zElements.zScanLSBFactor() : 1.0));
     const double speed = std::max(DspScanSpeed(), 11141.12);

@@ -7,9 +7,9 @@
 
 // The scan state kept between commands (one per program).
 struct DspScanState {
-    std::int32_t pointsPerLine = 0;      // A
-    std::int32_t linesPerFrame = 0;      // B
-    std::int32_t samplesPerLine = 0;     // A x C
+    std::int32_t pointsPerLine = 0;   // A
+    std::int32_t linesPerFrame = 0;   // B
+    std::int32_t samplesPerLine = 0;  // A x C
     double xScale = 0, yScale = 0;
     std::int32_t lastXSize = 0, lastYSize = 0;
     bool interleaveActive = false, interleaveFlag = false;
@@ -52,24 +52,29 @@ struct DspShapingGroup {
     double amplitude, gain, timeConstant;
 };
 // E must be below 1.
-void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, double E, double F1, double F2,
-                  const DspShapingGroup (&groups)[4]);
+void DspSetupScan(std::int32_t A, std::int32_t B, std::int32_t C, std::int32_t D, double E,
+                  double F1, double F2, const DspShapingGroup (&groups)[4]);
 // One entry {value, increment} per point; C must be at least 1.
-void DspTurnaroundTable(double start, double end, double middle, double startSlope, double endSlope, std::int32_t C,
-                        std::int32_t* table, int n);
+void DspTurnaroundTable(double start, double end, double middle, double startSlope, double endSlope,
+                        std::int32_t C, std::int32_t* table, int n);
 
-void DspSetScanGeometry(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize, std::int32_t yOffset);
-void DspSetScanGeometryClosedLoop(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize, std::int32_t yOffset);
+void DspSetScanGeometry(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize,
+                        std::int32_t yOffset);
+void DspSetScanGeometryClosedLoop(std::int32_t xSize, std::int32_t xOffset, std::int32_t ySize,
+                                  std::int32_t yOffset);
 void DspRampToScanStart();
 void DspRestartScan();
 void DspStartScan();
 void DspCenterXY();
 void DspSetScanLine(std::int32_t mode, std::int32_t line, bool downward);
 void DspSetInterleave(std::int32_t on, std::int32_t flag);
-void DspSetSecondPass(std::int32_t on, std::int32_t height1, std::int32_t height2, std::int32_t count, std::int32_t flag);
-void DspSetClosedLoop(std::int32_t on, const std::int32_t (&words)[7], const std::int32_t (&values)[6]);
-void DspSetupClosedLoopScan(std::int32_t A, std::int32_t ignored, std::int32_t B, double E, std::int32_t D,
-                            const std::int32_t (&words)[3], const std::int32_t (&limits)[8], float angle);
+void DspSetSecondPass(std::int32_t on, std::int32_t height1, std::int32_t height2,
+                      std::int32_t count, std::int32_t flag);
+void DspSetClosedLoop(std::int32_t on, const std::int32_t (&words)[7],
+                      const std::int32_t (&values)[6]);
+void DspSetupClosedLoopScan(std::int32_t A, std::int32_t ignored, std::int32_t B, double E,
+                            std::int32_t D, const std::int32_t (&words)[3],
+                            const std::int32_t (&limits)[8], float angle);
 void DspSetZScale(std::int32_t newScale);
 void ZCenterAdjust(std::int32_t newScale, double offset);
 void DspSetZRatios(float zx, float zy);

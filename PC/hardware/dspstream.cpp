@@ -137,7 +137,8 @@ void PostOverflowWarning() {
         target = s.warningThread;
     }
     if (!target && processman.Initialized()) target = processman.CoreThread();
-    if (target) platform::QueueApc(target, [] { AskOk(kDspOverflowTitle, "%s", kDspOverflowText); });
+    if (target)
+        platform::QueueApc(target, [] { AskOk(kDspOverflowTitle, "%s", kDspOverflowText); });
 }
 
 void PostRead();
@@ -213,7 +214,8 @@ void StartReads() {
 
 void SendRequestList(const void* data, std::size_t size) {
     std::size_t returned = 0;
-    if (!Driver()->Request(platform::kDspIoRequestList, data, size, nullptr, 0, returned) || returned != 0)
+    if (!Driver()->Request(platform::kDspIoRequestList, data, size, nullptr, 0, returned) ||
+        returned != 0)
         sys_abort("DspLo error");
 }
 
@@ -258,7 +260,8 @@ std::size_t DspDescriptorFieldSize(const std::uint8_t* d) {
     return (k + 4) & ~std::size_t{3};
 }
 
-void DspDataRequestList::Add(void* object, DspHandlerFn fn, std::uint32_t address, std::uint32_t count) {
+void DspDataRequestList::Add(void* object, DspHandlerFn fn, std::uint32_t address,
+                             std::uint32_t count) {
     AddDescribed(object, fn, address, count, kDefaultDescriptor);
 }
 
@@ -295,7 +298,8 @@ void DspDataRequestList::AddTemplate(void* object, DspHandlerFn fn, std::uint32_
             i += 3;
         } else if (b == 0xFE || b == 0xFF) {
             const std::uint16_t v = *values++;
-            d.insert(d.end(), {std::uint8_t(b == 0xFE ? 9 : 10), std::uint8_t(v), std::uint8_t(v >> 8)});
+            d.insert(d.end(),
+                     {std::uint8_t(b == 0xFE ? 9 : 10), std::uint8_t(v), std::uint8_t(v >> 8)});
             ++i;
         } else {
             d.push_back(b);

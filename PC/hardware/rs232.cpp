@@ -115,7 +115,9 @@ bool RS232Manager::IsOpen(int index) const {
 
 bool RS232Manager::CanOpen(int index) { return !OutOfBounds(index) && !ports_[index]; }
 
-Win32Comm* RS232Manager::Port(int index) const { return IsOpen(index) ? ports_[index].get() : nullptr; }
+Win32Comm* RS232Manager::Port(int index) const {
+    return IsOpen(index) ? ports_[index].get() : nullptr;
+}
 
 int RS232Manager::OpenPortCount() const {
     int n = 0;
@@ -139,11 +141,15 @@ void RS232Manager::CancelRead(int index) {
     if (IsOpen(index)) ports_[index]->CancelRead();
 }
 
-bool RS232Manager::GetChar(int index, char& c) { return !IsOpen(index) || ports_[index]->GetChar(c); }
+bool RS232Manager::GetChar(int index, char& c) {
+    return !IsOpen(index) || ports_[index]->GetChar(c);
+}
 bool RS232Manager::Get(int index, char* buffer, int& count) {
     return !IsOpen(index) || ports_[index]->Get(buffer, count);
 }
-bool RS232Manager::PutChar(int index, char c) { return !IsOpen(index) || ports_[index]->PutChar(c); }
+bool RS232Manager::PutChar(int index, char c) {
+    return !IsOpen(index) || ports_[index]->PutChar(c);
+}
 bool RS232Manager::Put(int index, const char* buffer, int& count) {
     return !IsOpen(index) || ports_[index]->Put(buffer, count);
 }
@@ -152,13 +158,17 @@ bool RS232Manager::ClearDTR(int index) { return !IsOpen(index) || ports_[index]-
 bool RS232Manager::SetRTS(int index) { return !IsOpen(index) || ports_[index]->SetRTS(); }
 bool RS232Manager::ClearRTS(int index) { return !IsOpen(index) || ports_[index]->ClearRTS(); }
 bool RS232Manager::Reserved1(int index) { return !IsOpen(index) || ports_[index]->Reserved1(); }
-bool RS232Manager::Reserved2(int index, int a, int b) { return !IsOpen(index) || ports_[index]->Reserved2(a, b); }
+bool RS232Manager::Reserved2(int index, int a, int b) {
+    return !IsOpen(index) || ports_[index]->Reserved2(a, b);
+}
 
-bool RS232Manager::SetTimeouts(int index, unsigned interval, unsigned multiplier, unsigned constant) {
+bool RS232Manager::SetTimeouts(int index, unsigned interval, unsigned multiplier,
+                               unsigned constant) {
     return !IsOpen(index) || ports_[index]->SetTimeouts(interval, multiplier, constant);
 }
 
-bool RS232Manager::StartRead(int index, int count, char** buffer, volatile int** doneFlag, volatile int** gotCount) {
+bool RS232Manager::StartRead(int index, int count, char** buffer, volatile int** doneFlag,
+                             volatile int** gotCount) {
     return !IsOpen(index) || ports_[index]->StartRead(count, buffer, doneFlag, gotCount);
 }
 
@@ -214,9 +224,11 @@ void RS232Manager::CloseExported() {
 
 namespace {
 
-constexpr int kEquipSecs = 8;               // "SECSII/GEM"
+constexpr int kEquipSecs = 8;  // "SECSII/GEM"
 
-const char* EquipName(int type) { return type >= 0 && type < kEquipTypeCount ? EquipTypeNames[type] : ""; }
+const char* EquipName(int type) {
+    return type >= 0 && type < kEquipTypeCount ? EquipTypeNames[type] : "";
+}
 
 // The first present port configured for a type, -1 for none.
 int BoundPort(int equipType) {
@@ -269,8 +281,8 @@ void SerCommManager::UpdateSerComm() {
         bool same = index == before[t].index && index >= 0 && m;
         if (same) {
             const PortSettings& b = before[t].line;
-            same = b.baud == m->Baud(index) && b.parity == m->Parity(index) && b.wordSize == m->WordSize(index) &&
-                   b.stopBits == m->StopBits(index);
+            same = b.baud == m->Baud(index) && b.parity == m->Parity(index) &&
+                   b.wordSize == m->WordSize(index) && b.stopBits == m->StopBits(index);
         }
         if (same && entries[t].wasOpen) continue;  // unchanged: stays open as it is
         if (entries[t].wasOpen) h->Close();
@@ -319,27 +331,58 @@ void SerComm::SetCloseCallBack(CloseCallBack fn) {
           static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(fn) & 0xFFFFFFFFu));
 }
 
-bool SerComm::IsOpen() { return Forward(false, [&](RS232Manager& m) { return m.IsOpen(portIndex_); }); }
-bool SerComm::CanOpen() { return Forward(false, [&](RS232Manager& m) { return m.CanOpen(portIndex_); }); }
-Win32Comm* SerComm::PortObject() {
-    return Forward(static_cast<Win32Comm*>(nullptr), [&](RS232Manager& m) { return m.Port(portIndex_); });
+bool SerComm::IsOpen() {
+    return Forward(false, [&](RS232Manager& m) { return m.IsOpen(portIndex_); });
 }
-bool SerComm::CTS() { return Forward(false, [&](RS232Manager& m) { return m.CTS(portIndex_); }); }
-bool SerComm::DSR() { return Forward(false, [&](RS232Manager& m) { return m.DSR(portIndex_); }); }
-bool SerComm::DCD() { return Forward(false, [&](RS232Manager& m) { return m.DCD(portIndex_); }); }
-bool SerComm::Ring() { return Forward(false, [&](RS232Manager& m) { return m.Ring(portIndex_); }); }
-bool SerComm::DTR() { return Forward(false, [&](RS232Manager& m) { return m.DTR(portIndex_); }); }
-bool SerComm::RTS() { return Forward(false, [&](RS232Manager& m) { return m.RTS(portIndex_); }); }
-bool SerComm::SetDTR() { return Forward(true, [&](RS232Manager& m) { return m.SetDTR(portIndex_); }); }
-bool SerComm::ClearDTR() { return Forward(true, [&](RS232Manager& m) { return m.ClearDTR(portIndex_); }); }
-bool SerComm::SetRTS() { return Forward(true, [&](RS232Manager& m) { return m.SetRTS(portIndex_); }); }
-bool SerComm::ClearRTS() { return Forward(true, [&](RS232Manager& m) { return m.ClearRTS(portIndex_); }); }
-bool SerComm::CharReady() { return Forward(false, [&](RS232Manager& m) { return m.CharReady(portIndex_); }); }
-bool SerComm::GetChar(char& c) { return Forward(true, [&](RS232Manager& m) { return m.GetChar(portIndex_, c); }); }
+bool SerComm::CanOpen() {
+    return Forward(false, [&](RS232Manager& m) { return m.CanOpen(portIndex_); });
+}
+Win32Comm* SerComm::PortObject() {
+    return Forward(static_cast<Win32Comm*>(nullptr),
+                   [&](RS232Manager& m) { return m.Port(portIndex_); });
+}
+bool SerComm::CTS() {
+    return Forward(false, [&](RS232Manager& m) { return m.CTS(portIndex_); });
+}
+bool SerComm::DSR() {
+    return Forward(false, [&](RS232Manager& m) { return m.DSR(portIndex_); });
+}
+bool SerComm::DCD() {
+    return Forward(false, [&](RS232Manager& m) { return m.DCD(portIndex_); });
+}
+bool SerComm::Ring() {
+    return Forward(false, [&](RS232Manager& m) { return m.Ring(portIndex_); });
+}
+bool SerComm::DTR() {
+    return Forward(false, [&](RS232Manager& m) { return m.DTR(portIndex_); });
+}
+bool SerComm::RTS() {
+    return Forward(false, [&](RS232Manager& m) { return m.RTS(portIndex_); });
+}
+bool SerComm::SetDTR() {
+    return Forward(true, [&](RS232Manager& m) { return m.SetDTR(portIndex_); });
+}
+bool SerComm::ClearDTR() {
+    return Forward(true, [&](RS232Manager& m) { return m.ClearDTR(portIndex_); });
+}
+bool SerComm::SetRTS() {
+    return Forward(true, [&](RS232Manager& m) { return m.SetRTS(portIndex_); });
+}
+bool SerComm::ClearRTS() {
+    return Forward(true, [&](RS232Manager& m) { return m.ClearRTS(portIndex_); });
+}
+bool SerComm::CharReady() {
+    return Forward(false, [&](RS232Manager& m) { return m.CharReady(portIndex_); });
+}
+bool SerComm::GetChar(char& c) {
+    return Forward(true, [&](RS232Manager& m) { return m.GetChar(portIndex_, c); });
+}
 bool SerComm::Get(char* buffer, int& count) {
     return Forward(true, [&](RS232Manager& m) { return m.Get(portIndex_, buffer, count); });
 }
-bool SerComm::PutChar(char c) { return Forward(true, [&](RS232Manager& m) { return m.PutChar(portIndex_, c); }); }
+bool SerComm::PutChar(char c) {
+    return Forward(true, [&](RS232Manager& m) { return m.PutChar(portIndex_, c); });
+}
 bool SerComm::Put(const char* buffer, int& count) {
     return Forward(true, [&](RS232Manager& m) { return m.Put(portIndex_, buffer, count); });
 }
@@ -353,23 +396,36 @@ void SerComm::SetTxTimeout(float seconds) {
     if (RS232Manager* m = GetRS232Manager()) m->SetTxTimeout(portIndex_, seconds);
 }
 bool SerComm::SetTimeouts(unsigned interval, unsigned multiplier, unsigned constant) {
-    return Forward(true, [&](RS232Manager& m) { return m.SetTimeouts(portIndex_, interval, multiplier, constant); });
+    return Forward(true, [&](RS232Manager& m) {
+        return m.SetTimeouts(portIndex_, interval, multiplier, constant);
+    });
 }
-bool SerComm::StartRead(int count, char** buffer, volatile int** doneFlag, volatile int** gotCount) {
-    return Forward(true, [&](RS232Manager& m) { return m.StartRead(portIndex_, count, buffer, doneFlag, gotCount); });
+bool SerComm::StartRead(int count, char** buffer, volatile int** doneFlag,
+                        volatile int** gotCount) {
+    return Forward(true, [&](RS232Manager& m) {
+        return m.StartRead(portIndex_, count, buffer, doneFlag, gotCount);
+    });
 }
 void SerComm::CancelRead() {
     if (RS232Manager* m = GetRS232Manager()) m->CancelRead(portIndex_);
 }
 const char* SerComm::RxError() {
-    return Forward(static_cast<const char*>(nullptr), [&](RS232Manager& m) { return m.RxError(portIndex_); });
+    return Forward(static_cast<const char*>(nullptr),
+                   [&](RS232Manager& m) { return m.RxError(portIndex_); });
 }
 const char* SerComm::TxError() {
-    return Forward(static_cast<const char*>(nullptr), [&](RS232Manager& m) { return m.TxError(portIndex_); });
+    return Forward(static_cast<const char*>(nullptr),
+                   [&](RS232Manager& m) { return m.TxError(portIndex_); });
 }
-int SerComm::RxErrorCode() { return Forward(0, [&](RS232Manager& m) { return m.RxErrorCode(portIndex_); }); }
-int SerComm::TxErrorCode() { return Forward(0, [&](RS232Manager& m) { return m.TxErrorCode(portIndex_); }); }
-bool SerComm::Reserved1() { return Forward(true, [&](RS232Manager& m) { return m.Reserved1(portIndex_); }); }
+int SerComm::RxErrorCode() {
+    return Forward(0, [&](RS232Manager& m) { return m.RxErrorCode(portIndex_); });
+}
+int SerComm::TxErrorCode() {
+    return Forward(0, [&](RS232Manager& m) { return m.TxErrorCode(portIndex_); });
+}
+bool SerComm::Reserved1() {
+    return Forward(true, [&](RS232Manager& m) { return m.Reserved1(portIndex_); });
+}
 bool SerComm::Reserved2(int a, int b) {
     return Forward(true, [&](RS232Manager& m) { return m.Reserved2(portIndex_, a, b); });
 }
@@ -377,10 +433,18 @@ void SerComm::MarkExported() {
     if (RS232Manager* m = GetRS232Manager()) m->MarkExported(portIndex_);
 }
 // Valid only while bound.
-int SerComm::Baud() { return Forward(0, [&](RS232Manager& m) { return m.Baud(portIndex_); }); }
-int SerComm::WordSize() { return Forward(0, [&](RS232Manager& m) { return m.WordSize(portIndex_); }); }
-int SerComm::StopBits() { return Forward(0, [&](RS232Manager& m) { return m.StopBits(portIndex_); }); }
-char SerComm::Parity() { return Forward('\0', [&](RS232Manager& m) { return m.Parity(portIndex_); }); }
+int SerComm::Baud() {
+    return Forward(0, [&](RS232Manager& m) { return m.Baud(portIndex_); });
+}
+int SerComm::WordSize() {
+    return Forward(0, [&](RS232Manager& m) { return m.WordSize(portIndex_); });
+}
+int SerComm::StopBits() {
+    return Forward(0, [&](RS232Manager& m) { return m.StopBits(portIndex_); });
+}
+char SerComm::Parity() {
+    return Forward('\0', [&](RS232Manager& m) { return m.Parity(portIndex_); });
+}
 
 int FindComPortForEquip(int equipType) {
     TraceServiceCall("FindComPortForEquip");

@@ -66,7 +66,8 @@ public:
     bool Reserved1(int index);
     bool Reserved2(int index, int a, int b);
     bool SetTimeouts(int index, unsigned interval, unsigned multiplier, unsigned constant);
-    bool StartRead(int index, int count, char** buffer, volatile int** doneFlag, volatile int** gotCount);
+    bool StartRead(int index, int count, char** buffer, volatile int** doneFlag,
+                   volatile int** gotCount);
     bool SetRxTimeout(int index, float seconds);
     bool SetTxTimeout(int index, float seconds);
     int RxErrorCode(int index);
@@ -87,7 +88,9 @@ public:
     int MaxIndex() const { return maxIndex_; }
     void MarkExported(int index);
     // Open and opened through the exported functions (a close clears the mark).
-    bool IsExported(int index) const { return index >= 0 && index <= maxIndex_ && settings_[index].exported; }
+    bool IsExported(int index) const {
+        return index >= 0 && index <= maxIndex_ && settings_[index].exported;
+    }
     void CloseExported();
     // Reads rs232.par (its defaults when missing) into the settings records.
     void LoadSettings();

@@ -8,14 +8,17 @@
 #include "System/heap.h"
 
 const char* const EquipTypeNames[kEquipTypeCount + 1] = {
-    "Track Ball",   "Serial Stage", "Illuminator",  "DarkFld Illum", "Robot",       "Air Table",
-    "UPS",          "Micro Fan",    "SECSII/GEM",   "HP Wave Generator", "Mini Fan", "Celerix",
-    "Carrier ID A", "Carrier ID B", "Wafer ID",     "SMIF/FOUP_1",  "SMIF/FOUP_2", "SMIF/FOUP_3",
-    "SMIF/FOUP_4",  "SMIF/FOUP_5",  "SMIF/FOUP_6",  "Temp Controller", "LeCroy",    "Fennix",
-    "4 Pt Probe",   "Vudizaviv IV", "NOT USED",     nullptr};
+    "Track Ball",   "Serial Stage",      "Illuminator", "DarkFld Illum",
+    "Robot",        "Air Table",         "UPS",         "Micro Fan",
+    "SECSII/GEM",   "HP Wave Generator", "Mini Fan",    "Celerix",
+    "Carrier ID A", "Carrier ID B",      "Wafer ID",    "SMIF/FOUP_1",
+    "SMIF/FOUP_2",  "SMIF/FOUP_3",       "SMIF/FOUP_4", "SMIF/FOUP_5",
+    "SMIF/FOUP_6",  "Temp Controller",   "LeCroy",      "Fennix",
+    "4 Pt Probe",   "Vudizaviv IV",      "NOT USED",    nullptr};
 
-const char* const BaudSelect::kItems[] = {"110",  "150",   "300",   "600",   "1200",   "2400",   "4800",
-                                          "9600", "19200", "38400", "57600", "115200", nullptr};
+const char* const BaudSelect::kItems[] = {"110",   "150",    "300",  "600",   "1200",
+                                          "2400",  "4800",   "9600", "19200", "38400",
+                                          "57600", "115200", nullptr};
 const char* const ParitySelect::kItems[] = {"O", "E", "N", nullptr};
 const char* const WordSizeSelect::kItems[] = {"7", "8", nullptr};
 const char* const StopBitsSelect::kItems[] = {"1", "2", nullptr};
@@ -50,7 +53,8 @@ StopBitsSelect::StopBitsSelect(pi_list* list, int com)
     : Rs232Select(list, com, "COM%d stopbits", "COM %d Stop Bits", kItems, kDefault) {}
 
 EquipTypeSelect::EquipTypeSelect(pi_list* list, int com)
-    : Rs232Select(list, com, "COM%d equiptype", "COM %d Equipment Type", EquipTypeNames, kDefault) {}
+    : Rs232Select(list, com, "COM%d equiptype", "COM %d Equipment Type", EquipTypeNames, kDefault) {
+}
 
 // ---- the list ----
 
@@ -75,15 +79,16 @@ parm_select* rs232_plist::Port(int com, int field) {
     const bool valid = com >= 1 && com <= kComCount && field >= 0 && field < kRs232FieldCount;
     const std::int32_t tag = valid ? Tag(com, field) : 0;
     auto* p = dynamic_cast<parm_select*>(search(tag, true));
-    if (p == nullptr) sys_abortf("rs232_plist: parameter @%08X is not a selection", static_cast<unsigned>(tag));
+    if (p == nullptr)
+        sys_abortf("rs232_plist: parameter @%08X is not a selection", static_cast<unsigned>(tag));
     return p;
 }
 
-#define QUILL_RS232_ACCESSORS(n)                                                           \
-    parm_select* rs232_plist::com##n##_baud() { return Port(n, kRs232Baud); }              \
-    parm_select* rs232_plist::com##n##_parity() { return Port(n, kRs232Parity); }          \
-    parm_select* rs232_plist::com##n##_wordsize() { return Port(n, kRs232WordSize); }      \
-    parm_select* rs232_plist::com##n##_stopbits() { return Port(n, kRs232StopBits); }      \
+#define QUILL_RS232_ACCESSORS(n)                                                      \
+    parm_select* rs232_plist::com##n##_baud() { return Port(n, kRs232Baud); }         \
+    parm_select* rs232_plist::com##n##_parity() { return Port(n, kRs232Parity); }     \
+    parm_select* rs232_plist::com##n##_wordsize() { return Port(n, kRs232WordSize); } \
+    parm_select* rs232_plist::com##n##_stopbits() { return Port(n, kRs232StopBits); } \
     parm_select* rs232_plist::com##n##_equiptype() { return Port(n, kRs232EquipType); }
 
 QUILL_RS232_ACCESSORS(1)
@@ -112,7 +117,8 @@ QUILL_RS232_ACCESSORS(18)
 bool parm_hex_upper::WriteValue(char*& cursor, const char* end) {
     if (refresh_) (void)get_value(1);
     char text[16];
-    const int n = std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(static_cast<std::uint32_t>(value_)));
+    const int n = std::snprintf(text, sizeof text, "%X",
+                                static_cast<unsigned>(static_cast<std::uint32_t>(value_)));
     if (cursor >= end) return false;
     const std::size_t room = static_cast<std::size_t>(end - cursor) - 1;
     const std::size_t want = static_cast<std::size_t>(n);
@@ -128,7 +134,8 @@ void parm_hex_upper::ReadValue(const char*& cursor) {
     // A bounded copy of the rest of the line, so that a blank skip never runs into the next line.
     char line[100];
     std::size_t length = 0;
-    while (length + 1 < sizeof line && cursor[length] != '\0' && cursor[length] != '\r' && cursor[length] != '\n') {
+    while (length + 1 < sizeof line && cursor[length] != '\0' && cursor[length] != '\r' &&
+           cursor[length] != '\n') {
         line[length] = cursor[length];
         ++length;
     }

@@ -28,34 +28,34 @@ constexpr int kRs232FieldCount = 5;
 // The five selection classes differ only in texts, items and default.
 class Rs232Select : public parm_select {
 public:
-    Rs232Select(pi_list* list, int com, const char* tagFormat, const char* labelFormat, const char* const* items,
-                std::int32_t initial);
+    Rs232Select(pi_list* list, int com, const char* tagFormat, const char* labelFormat,
+                const char* const* items, std::int32_t initial);
 };
 
 class BaudSelect : public Rs232Select {
 public:
-    static const char* const kItems[];  // "110" .. "115200"
+    static const char* const kItems[];           // "110" .. "115200"
     static constexpr std::int32_t kDefault = 8;  // "19200"
     BaudSelect(pi_list* list, int com);
 };
 
 class ParitySelect : public Rs232Select {
 public:
-    static const char* const kItems[];  // "O", "E", "N"
+    static const char* const kItems[];           // "O", "E", "N"
     static constexpr std::int32_t kDefault = 2;  // "N"
     ParitySelect(pi_list* list, int com);
 };
 
 class WordSizeSelect : public Rs232Select {
 public:
-    static const char* const kItems[];  // "7", "8"
+    static const char* const kItems[];           // "7", "8"
     static constexpr std::int32_t kDefault = 1;  // "8"
     WordSizeSelect(pi_list* list, int com);
 };
 
 class StopBitsSelect : public Rs232Select {
 public:
-    static const char* const kItems[];  // "1", "2"
+    static const char* const kItems[];           // "1", "2"
     static constexpr std::int32_t kDefault = 0;  // "1"
     StopBitsSelect(pi_list* list, int com);
 };
@@ -67,11 +67,11 @@ public:
 };
 
 // Accessor declarations for one COM number.
-#define QUILL_RS232_ACCESSORS(n)       \
-    parm_select* com##n##_baud();      \
-    parm_select* com##n##_parity();    \
-    parm_select* com##n##_wordsize();  \
-    parm_select* com##n##_stopbits();  \
+#define QUILL_RS232_ACCESSORS(n)      \
+    parm_select* com##n##_baud();     \
+    parm_select* com##n##_parity();   \
+    parm_select* com##n##_wordsize(); \
+    parm_select* com##n##_stopbits(); \
     parm_select* com##n##_equiptype();
 
 class rs232_plist : public parmlist {
@@ -92,7 +92,9 @@ public:
     void InitParms() override;
 
     // The tag of a field of COM number com (1..18).
-    static constexpr std::int32_t Tag(int com, int field) { return kFirstTag + kRs232FieldCount * (com - 1) + field; }
+    static constexpr std::int32_t Tag(int com, int field) {
+        return kFirstTag + kRs232FieldCount * (com - 1) + field;
+    }
 
     // The parameter of a field of COM number com (1..18); fatal when the list lacks it (not
     // built, or com / field out of range).

@@ -137,7 +137,8 @@ bool WriteSecsConfig(const char* path, int comNumber, const char* baudText) {
         }
     }
 
-    const FilePart parts[] = {{out.data(), 0, static_cast<std::uint32_t>(out.size())}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{out.data(), 0, static_cast<std::uint32_t>(out.size())},
+                              {nullptr, 0, 0}};
     return SafeWriteFile(path, parts, 0);
 }
 

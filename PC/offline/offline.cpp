@@ -21,8 +21,9 @@ OfflineParms::~OfflineParms() {
 
 void OfflineParms::InitParms() {
     parmlist::InitParms();
-    ServiceNoteOnce("OfflineParms", "OfflineParms: the offline analysis parameters are not defined yet; the list "
-                                    "is empty\n");
+    ServiceNoteOnce("OfflineParms",
+                    "OfflineParms: the offline analysis parameters are not defined yet; the list "
+                    "is empty\n");
 }
 
 int LoadOfflineParms(OfflineParms& list) {

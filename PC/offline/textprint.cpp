@@ -28,7 +28,8 @@ struct Job {
 std::mutex jobMutex;
 std::unique_ptr<Job> current;
 
-bool PrintPage(ui::PrintDevice& device, const std::vector<std::string>& lines, std::size_t first, std::size_t count) {
+bool PrintPage(ui::PrintDevice& device, const std::vector<std::string>& lines, std::size_t first,
+               std::size_t count) {
     if (!device.StartPage()) return false;
     const int lineHeight = device.PageHeight() / (kLinesPerPage + 4);
     const int margin = 2 * lineHeight;
@@ -49,8 +50,8 @@ void Run(Job* job) {
     }
     const std::size_t total = job->lines.size();
     for (std::size_t first = 0; first < total || first == 0; first += kLinesPerPage) {
-        if (job->cancel.load() ||
-            !PrintPage(device, job->lines, first, std::min<std::size_t>(kLinesPerPage, total - first))) {
+        if (job->cancel.load() || !PrintPage(device, job->lines, first,
+                                             std::min<std::size_t>(kLinesPerPage, total - first))) {
             Debug("Text printing: %s\n", job->cancel.load() ? "cancelled" : "a page failed");
             device.AbortDocument();
             return;

@@ -4,7 +4,8 @@
 
 namespace {
 
-constexpr const char* kUnitNames[kCoordUnitCount] = {"default", "refCounts", "refMicrons", "userMicrons", "invalid"};
+constexpr const char* kUnitNames[kCoordUnitCount] = {"default", "refCounts", "refMicrons",
+                                                     "userMicrons", "invalid"};
 
 std::int32_t Combined(std::int32_t a, std::int32_t b) { return a == b ? a : CoordInvalid; }
 std::int32_t CombinedSecond(std::int32_t a, std::int32_t b) { return a == b ? a : CoordDefault; }

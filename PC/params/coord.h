@@ -25,7 +25,8 @@ public:
     explicit Coord3D(std::int32_t unitCode = CoordDefault) : unit(unitCode) {}
     Coord3D(float x_, float y_, float z_, std::int32_t unitCode = CoordDefault)
         : x(x_), y(y_), z(z_), unit(unitCode) {}
-    Coord3D(const Coord3D& other) : x(other.x), y(other.y), z(other.z), unit2(other.unit2), unit(other.unit) {}
+    Coord3D(const Coord3D& other)
+        : x(other.x), y(other.y), z(other.z), unit2(other.unit2), unit(other.unit) {}
     // Coordinates and both codes; the reserved word stays as it was.
     Coord3D& operator=(const Coord3D& other) {
         x = other.x;
@@ -63,7 +64,8 @@ Coord3D operator-(const Coord3D& a, const Coord3D& b);
 class Coord2D {
 public:
     explicit Coord2D(std::int32_t unitCode = CoordDefault) : unit(unitCode) {}
-    Coord2D(float x_, float y_, std::int32_t unitCode = CoordDefault) : x(x_), y(y_), unit(unitCode) {}
+    Coord2D(float x_, float y_, std::int32_t unitCode = CoordDefault)
+        : x(x_), y(y_), unit(unitCode) {}
     Coord2D(const Coord2D& other) : x(other.x), y(other.y), unit2(other.unit2), unit(other.unit) {}
     Coord2D& operator=(const Coord2D& other) {
         x = other.x;
@@ -95,7 +97,9 @@ Coord2D operator-(const Coord2D& a, const Coord2D& b);
 
 static_assert(std::is_standard_layout_v<Coord3D> && sizeof(Coord3D) == 24);
 static_assert(offsetof(Coord3D, x) == 0 && offsetof(Coord3D, y) == 4 && offsetof(Coord3D, z) == 8);
-static_assert(offsetof(Coord3D, reserved) == 12 && offsetof(Coord3D, unit2) == 16 && offsetof(Coord3D, unit) == 20);
+static_assert(offsetof(Coord3D, reserved) == 12 && offsetof(Coord3D, unit2) == 16 &&
+              offsetof(Coord3D, unit) == 20);
 static_assert(std::is_standard_layout_v<Coord2D> && sizeof(Coord2D) == 20);
 static_assert(offsetof(Coord2D, x) == 0 && offsetof(Coord2D, y) == 4);
-static_assert(offsetof(Coord2D, reserved) == 8 && offsetof(Coord2D, unit2) == 12 && offsetof(Coord2D, unit) == 16);
+static_assert(offsetof(Coord2D, reserved) == 8 && offsetof(Coord2D, unit2) == 12 &&
+              offsetof(Coord2D, unit) == 16);

@@ -40,7 +40,8 @@ bool PutZText(char*& cursor, const char* end, const std::string& text) {
 
 bool PutU32(char*& cursor, const char* end, std::uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
     return Put(cursor, end, b, 4);
 }
 
@@ -55,7 +56,8 @@ bool PutDouble(char*& cursor, const char* end, double d) {
 bool GetU32(const char*& cursor, const char* end, std::uint32_t& v) {
     if (end - cursor < 4) return false;
     const auto* b = reinterpret_cast<const unsigned char*>(cursor);
-    v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+        std::uint32_t{b[3]} << 24;
     cursor += 4;
     return true;
 }
@@ -71,7 +73,8 @@ bool GetDouble(const char*& cursor, const char* end, double& d) {
 }
 
 bool GetZText(const char*& cursor, const char* end, std::string& text) {
-    const void* zero = cursor < end ? std::memchr(cursor, 0, static_cast<std::size_t>(end - cursor)) : nullptr;
+    const void* zero =
+        cursor < end ? std::memchr(cursor, 0, static_cast<std::size_t>(end - cursor)) : nullptr;
     if (zero == nullptr) return false;
     text.assign(cursor, static_cast<const char*>(zero));
     cursor = static_cast<const char*>(zero) + 1;
@@ -86,7 +89,8 @@ std::string Printf(const char* format, ...) {
     const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
     if (n < 0) return {};
-    return std::string(buffer, std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
+    return std::string(buffer,
+                       std::min<std::size_t>(static_cast<std::size_t>(n), sizeof buffer - 1));
 }
 
 std::string Trimmed(const std::string& text) {
@@ -96,7 +100,6 @@ std::string Trimmed(const std::string& text) {
     while (b > a && (text[b - 1] == ' ' || text[b - 1] == '\t')) --b;
     return text.substr(a, b - a);
 }
-
 
 // A number with seven significant digits in a field of at least seven characters, as the list
 // text has always carried it.
@@ -176,7 +179,9 @@ void SetNames(parm& p, const char* label, const char* tag) {
 
 bool ParmLinkText::Write(char*& cursor, const char* end) const {
     if (tag.empty()) return true;
-    return PutText(cursor, end, index != 0 ? Printf(" [%d:%s]", index, tag.c_str()) : Printf(" [%s]", tag.c_str()));
+    return PutText(
+        cursor, end,
+        index != 0 ? Printf(" [%d:%s]", index, tag.c_str()) : Printf(" [%s]", tag.c_str()));
 }
 
 void ParmLinkText::Read(const char*& cursor, bool store) {
@@ -203,7 +208,8 @@ void ParmLinkText::Read(const char*& cursor, bool store) {
 bool ParmLinkText::Save(char*& cursor, const char* end) const {
     char* start = cursor;
     if (tag.empty()) return Put(cursor, end, "", 1);
-    if (PutZText(cursor, end, tag) && PutU32(cursor, end, static_cast<std::uint32_t>(index))) return true;
+    if (PutZText(cursor, end, tag) && PutU32(cursor, end, static_cast<std::uint32_t>(index)))
+        return true;
     cursor = start;
     return false;
 }
@@ -233,7 +239,8 @@ parm* ParmLink::Target() {
     target_ = list != nullptr ? list->find(text_.tag.c_str(), text_.index) : nullptr;
     if (target_ == nullptr) {
         if (list != nullptr) Debug("in %s, ", list->KindName());
-        Debug("couldn't resolve from %p %s,%d\n", static_cast<void*>(list_), text_.tag.c_str(), text_.index);
+        Debug("couldn't resolve from %p %s,%d\n", static_cast<void*>(list_), text_.tag.c_str(),
+              text_.index);
     }
     return target_;
 }
@@ -292,9 +299,9 @@ struct IndexRow {
 };
 
 constexpr IndexRow kIndexRows[] = {
-    {5, "um"},    {6, "nm"},     {34, "nm/V"}, {22, "V"},  {23, "mV"}, {24, "uV"},  {39, "V/LSB"},
-    {15, "uA"},   {14, "nA"},    {13, "pA"},   {20, "mC"}, {42, "Hz"}, {50, "kHz"}, {49, "MHz"},
-    {33, "us"},   {30, "\xBA"},  {31, "rad"},  {4, "LSB"}, {9, "nN"},  {65, "N/m"}, {0, "1"},
+    {5, "um"},  {6, "nm"},    {34, "nm/V"}, {22, "V"},  {23, "mV"}, {24, "uV"},  {39, "V/LSB"},
+    {15, "uA"}, {14, "nA"},   {13, "pA"},   {20, "mC"}, {42, "Hz"}, {50, "kHz"}, {49, "MHz"},
+    {33, "us"}, {30, "\xBA"}, {31, "rad"},  {4, "LSB"}, {9, "nN"},  {65, "N/m"}, {0, "1"},
 };
 
 const std::vector<std::pair<int, Units>>& IndexTable() {
@@ -310,7 +317,9 @@ bool SameText(const std::string& a, const char* b) {
     const std::size_t n = std::strlen(b);
     if (a.size() != n) return false;
     for (std::size_t i = 0; i < n; ++i) {
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) return false;
+        if (std::tolower(static_cast<unsigned char>(a[i])) !=
+            std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
     }
     return true;
 }
@@ -343,7 +352,8 @@ const Units& UnitsOfIndex(int index) {
 int ValueUnitsIndex(const Units& units) {
     const auto& table = IndexTable();
     for (std::size_t i = 0; i + 1 < table.size(); ++i) {
-        if (table[i].second.Compatible(units) && table[i].second.Equal(units)) return table[i].first;
+        if (table[i].second.Compatible(units) && table[i].second.Equal(units))
+            return table[i].first;
     }
     return 0;
 }
@@ -363,7 +373,8 @@ ParmValue::ParmValue(pi_list* list) : parm_float(list), link_(list, nullptr) {
     DefaultsAndNames(nullptr, nullptr, nullptr);
 }
 
-ParmValue::ParmValue(const char* label, const char* tag, pi_list* list) : parm_float(list), link_(list, nullptr) {
+ParmValue::ParmValue(const char* label, const char* tag, pi_list* list)
+    : parm_float(list), link_(list, nullptr) {
     DefaultsAndNames(nullptr, label, tag);
 }
 
@@ -372,7 +383,8 @@ ParmValue::ParmValue(const Meas* hardScale, const char* label, const char* tag, 
     DefaultsAndNames(hardScale, label, tag);
 }
 
-ParmValue::ParmValue(const Meas* hardScale, parm* linkTarget, const char* label, const char* tag, pi_list* list)
+ParmValue::ParmValue(const Meas* hardScale, parm* linkTarget, const char* label, const char* tag,
+                     pi_list* list)
     : parm_float(list), link_(list, linkTarget) {
     DefaultsAndNames(hardScale, label, tag);
 }
@@ -403,7 +415,9 @@ void ParmValue::SetNames(const char* label, const char* tag) {
     }
 }
 
-void ParmValue::SetNumber(double number, const char* units) { value_ = Meas(number, Units(units != nullptr ? units : "")); }
+void ParmValue::SetNumber(double number, const char* units) {
+    value_ = Meas(number, Units(units != nullptr ? units : ""));
+}
 
 ParmValue* ParmValue::LinkedValue() { return dynamic_cast<ParmValue*>(link_.Target()); }
 
@@ -468,12 +482,15 @@ void ParmValue::TryConvHardMeasTo(Meas& out, const Meas& in, int scale, bool& ok
 
 void ParmValue::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
     if (scale == 3) scale = DefaultScale();
-    if (scale == 0 && !hard_) sys_abortf("ParmValue::ConvHardMeasTo(%s) - no hard scale", Tag() != nullptr ? Tag() : "");
+    if (scale == 0 && !hard_)
+        sys_abortf("ParmValue::ConvHardMeasTo(%s) - no hard scale", Tag() != nullptr ? Tag() : "");
     if (scale < 0 || scale > 2)
-        sys_abortf("ParmValue::ConvHardMeasTo(%s) - bad type %d\n", Tag() != nullptr ? Tag() : "", scale);
+        sys_abortf("ParmValue::ConvHardMeasTo(%s) - bad type %d\n", Tag() != nullptr ? Tag() : "",
+                   scale);
     bool ok = true;
     TryConvHardMeasTo(out, in, scale, ok);
-    if (scale == 2 && LinkedValue() != nullptr && Tag() != nullptr && std::strcmp(Tag(), "SECPMSetPotential") == 0) {
+    if (scale == 2 && LinkedValue() != nullptr && Tag() != nullptr &&
+        std::strcmp(Tag(), "SECPMSetPotential") == 0) {
         const Units volts("V");
         if (out.ValueIn(volts) < min_) out = Meas(static_cast<double>(min_), volts);
     }
@@ -531,7 +548,8 @@ void ParmValue::TryReadScaled(Meas& out, bool& ok, int scale) {
 
 void ParmValue::Get(Meas& out, int scale) {
     if (IsLinked()) {
-        if (ParmValue* target = MirrorValue("ParmValue::Get - no link!\n"); target != nullptr && target != this) {
+        if (ParmValue* target = MirrorValue("ParmValue::Get - no link!\n");
+            target != nullptr && target != this) {
             target->Get(out, scale);
             return;
         }
@@ -579,7 +597,8 @@ void ParmValue::MaxAs(Meas& out, int scale) {
 
 void ParmValue::Set(const Meas& in, int scale) {
     if (IsLinked()) {
-        if (ParmValue* target = MirrorValue("ParmValue::Set - no link!\n"); target != nullptr && target != this) {
+        if (ParmValue* target = MirrorValue("ParmValue::Set - no link!\n");
+            target != nullptr && target != this) {
             target->Set(in, scale);
             return;
         }
@@ -627,7 +646,8 @@ void ParmValue::ScaleLinked(double factor) {
 float ParmValue::get_value(int kind) {
     if (IsLinked()) {
         if (LinkTarget() == nullptr) sys_abort("ParmValue::get_value - no link!\n");
-        if (auto* target = dynamic_cast<parm_float*>(LinkTarget()); target != nullptr && target != this)
+        if (auto* target = dynamic_cast<parm_float*>(LinkTarget());
+            target != nullptr && target != this)
             return target->get_value(kind);
     }
     Meas m;
@@ -637,7 +657,8 @@ float ParmValue::get_value(int kind) {
     }
     const Units& units = UnitsOfIndex(kind);
     if (ScaleFor(units) == 5)
-        sys_abortf("ParmValue::get_value(%s) - unknown units(%s)", Tag() != nullptr ? Tag() : "", UnitsName(kind));
+        sys_abortf("ParmValue::get_value(%s) - unknown units(%s)", Tag() != nullptr ? Tag() : "",
+                   UnitsName(kind));
     GetIn(m, units);
     return static_cast<float>(m.Value());
 }
@@ -645,7 +666,8 @@ float ParmValue::get_value(int kind) {
 void ParmValue::set_value(float value, int kind, int clamp) {
     if (IsLinked()) {
         if (LinkTarget() == nullptr) sys_abort("ParmValue::set_value - no link!\n");
-        if (auto* target = dynamic_cast<parm_float*>(LinkTarget()); target != nullptr && target != this) {
+        if (auto* target = dynamic_cast<parm_float*>(LinkTarget());
+            target != nullptr && target != this) {
             target->set_value(value, kind, clamp);
             return;
         }
@@ -653,7 +675,8 @@ void ParmValue::set_value(float value, int kind, int clamp) {
     SetRefresh(false);
     const int scale = ScaleOfKind(kind);
     if (scale == 5 && anyUnits_ == 0)
-        sys_abortf("ParmValue::set_value(%s) - unknown units(%s)", Tag() != nullptr ? Tag() : "", UnitsName(kind));
+        sys_abortf("ParmValue::set_value(%s) - unknown units(%s)", Tag() != nullptr ? Tag() : "",
+                   UnitsName(kind));
     if (kind >= 1 && kind <= 4) {
         Meas now;
         ReadScaled(now, scale);
@@ -688,11 +711,15 @@ void ParmValue::UnitsTextIf(char* buffer, int kind, bool& ok) {
 
 // ---- list text and binary state ----
 
-bool ParmValue::WriteValue(char*& cursor, const char* end) { return WriteLetteredValue(*this, cursor, end); }
+bool ParmValue::WriteValue(char*& cursor, const char* end) {
+    return WriteLetteredValue(*this, cursor, end);
+}
 
 bool ParmValue::PrintText(char*& cursor, const char* end) {
     if (!link_.WriteText(cursor, end)) return false;
-    if (hard_ && !PutText(cursor, end, " (" + NumberText(hard_->Value()) + " " + hard_->GetUnits().Print() + ")"))
+    if (hard_ &&
+        !PutText(cursor, end,
+                 " (" + NumberText(hard_->Value()) + " " + hard_->GetUnits().Print() + ")"))
         return false;
     return PutText(cursor, end, " " + NumberText(value_.Value()) + " " + value_.GetUnits().Print());
 }
@@ -726,11 +753,14 @@ void ParmValue::ParseText(const char*& cursor) {
 bool ParmValue::SaveBinary(char*& cursor, const char* end) {
     if (!link_.SaveBinary(cursor, end)) return false;
     if (hard_ && hard_->Value() != 0) {
-        if (!PutDouble(cursor, end, hard_->Value()) || !PutZText(cursor, end, hard_->GetUnits().Print())) return false;
+        if (!PutDouble(cursor, end, hard_->Value()) ||
+            !PutZText(cursor, end, hard_->GetUnits().Print()))
+            return false;
     } else if (!PutDouble(cursor, end, 0.0)) {
         return false;
     }
-    return PutDouble(cursor, end, value_.Value()) && PutZText(cursor, end, value_.GetUnits().Print());
+    return PutDouble(cursor, end, value_.Value()) &&
+           PutZText(cursor, end, value_.GetUnits().Print());
 }
 
 bool ParmValue::LoadBinary(const char*& cursor, const char* end) {
@@ -752,8 +782,8 @@ bool ParmValue::LoadBinary(const char*& cursor, const char* end) {
 
 bool ParmValue::SaveState(char*& cursor, const char* end) {
     return WholeOrNothing(cursor, end, [&] {
-        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
-               SaveBase(cursor, end);
+        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) &&
+               SaveBinary(cursor, end) && SaveBase(cursor, end);
     });
 }
 
@@ -775,9 +805,7 @@ bool ParmValue::RestoreState(const char*& cursor, const char* end) {
     return false;
 }
 
-
 // ---- display and editing ----
-
 
 bool ParmValue::Normalizes(int scale) {
     if (scale == 1) return false;
@@ -785,7 +813,8 @@ bool ParmValue::Normalizes(int scale) {
     return target != nullptr && !target->value_.IsScalar();
 }
 
-void ParmValue::FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText, char* labelText) {
+void ParmValue::FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText,
+                           char* labelText) {
     const Meas m = Normalizes(scale) ? quantity.AutoScale() : quantity;
     if (valueText != nullptr) m.sprintf(valueText, kParmTextSize, "%V");
     if (unitsText != nullptr) m.sprintf(unitsText, kParmTextSize, "%U");
@@ -843,9 +872,12 @@ Meas ParmValue::ParseEditedMeas(const char* text, const Units& defaultUnits) {
         whole += defaultUnits.Print();
     } else {
         const Units read(rest);
-        const UnitElt* factor = read.Numerator().Count() == 1 && read.Denominator().IsEmpty() ? read.Numerator().First() : nullptr;
-        const bool prefixOnly = rest.size() == 1 && factor != nullptr &&
-                                (factor->IsFreeText() || factor->Unit() == kUnitVolt || factor->Unit() == kUnitDegree);
+        const UnitElt* factor = read.Numerator().Count() == 1 && read.Denominator().IsEmpty()
+                                    ? read.Numerator().First()
+                                    : nullptr;
+        const bool prefixOnly =
+            rest.size() == 1 && factor != nullptr &&
+            (factor->IsFreeText() || factor->Unit() == kUnitVolt || factor->Unit() == kUnitDegree);
         std::string units = read.Print();
         if (prefixOnly) {
             Units marked(defaultUnits);
@@ -944,7 +976,9 @@ ParmSelect::ParmSelect(const char* label, const char* tag, pi_list* list) : parm
     SetNames(*this, label, tag);
 }
 
-bool ParmSelect::WriteValue(char*& cursor, const char* end) { return WriteLetteredValue(*this, cursor, end); }
+bool ParmSelect::WriteValue(char*& cursor, const char* end) {
+    return WriteLetteredValue(*this, cursor, end);
+}
 
 bool ParmSelect::PrintText(char*& cursor, const char* end) {
     return PutText(cursor, end, std::string(" [") + NameText() + "] \"" + DisplayText() + "\"");
@@ -984,8 +1018,8 @@ bool ParmSelect::LoadBinary(const char*& cursor, const char* end) {
 
 bool ParmSelect::SaveState(char*& cursor, const char* end) {
     return WholeOrNothing(cursor, end, [&] {
-        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) && SaveBinary(cursor, end) &&
-               SaveBase(cursor, end);
+        return PutU32(cursor, end, static_cast<unsigned char>(TypeLetter())) &&
+               SaveBinary(cursor, end) && SaveBase(cursor, end);
     });
 }
 
@@ -1007,7 +1041,8 @@ bool ParmSelect::RestoreState(const char*& cursor, const char* end) {
 
 std::int32_t ParmSelect::get_value() {
     if (!name_.empty()) {
-        if (auto* list = dynamic_cast<parmlist*>(OwningList())) return list->DynamicTag(name_.c_str()) & 0xfff;
+        if (auto* list = dynamic_cast<parmlist*>(OwningList()))
+            return list->DynamicTag(name_.c_str()) & 0xfff;
     }
     return index_;
 }

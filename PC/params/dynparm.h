@@ -18,7 +18,7 @@
 
 // The scale link of a measured value as text: the tag and dynamic index of another parameter.
 struct ParmLinkText {
-    std::string tag;        // empty: no link
+    std::string tag;  // empty: no link
     std::int32_t index = 0;
 
     // " [%d:%s]", or " [%s]" for index 0; nothing without a tag.
@@ -77,7 +77,8 @@ public:
     // A null tag takes the label as tag (the list reader passes the tag text as label).
     ParmValue(const char* label, const char* tag, pi_list* list);
     ParmValue(const Meas* hardScale, const char* label, const char* tag, pi_list* list);
-    ParmValue(const Meas* hardScale, parm* linkTarget, const char* label, const char* tag, pi_list* list);
+    ParmValue(const Meas* hardScale, parm* linkTarget, const char* label, const char* tag,
+              pi_list* list);
     ~ParmValue() override;
 
     int Type() const override { return 6; }
@@ -138,7 +139,8 @@ public:
     // ---- display and editing ----
     void Format(char* valueText, int kind, char* unitsText, char* labelText) override;
     void FormatTemp(char* valueText, int kind, char* unitsText, char* labelText) override;
-    virtual void FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText, char* labelText);
+    virtual void FormatMeas(const Meas& quantity, int scale, char* valueText, char* unitsText,
+                            char* labelText);
     // Two decimals in the normalized units; answers the number shown.
     float FormatFixed(char* valueText, char* unitsText, int kind);
     void DumpLine(char* buffer) override;
@@ -218,7 +220,7 @@ private:
 using ParmCoef = ParmValueC;
 
 // The units-index table: program units indices and their Units.
-const Units& UnitsOfIndex(int index);  // fatal for an index not in the table
+const Units& UnitsOfIndex(int index);     // fatal for an index not in the table
 int ValueUnitsIndex(const Units& units);  // 0 when no row fits
 
 // A selection that shows the choice of the parameter it is linked to: a name and a display

@@ -23,8 +23,8 @@
 namespace {
 
 constexpr OldWord startContext[] = {
-    {"STM", 1},        {"AFM", 2},        {"TM_AFM", 4},     {"301_STM", 5},   {"IS_SR_AFM", 6},
-    {"ZS_SR_AFM", 8},  {"XY_SR_AFM", 9},  {"LS_SR_AFM", 12}, {"RS_SR_AFM", 11},
+    {"STM", 1},       {"AFM", 2},       {"TM_AFM", 4},     {"301_STM", 5},    {"IS_SR_AFM", 6},
+    {"ZS_SR_AFM", 8}, {"XY_SR_AFM", 9}, {"LS_SR_AFM", 12}, {"RS_SR_AFM", 11},
 };
 constexpr OldWord robotWords[] = {{"No", 0}, {"Yes", 1}, {"Genmark", 1}, {"Equipe", 2}};
 constexpr OldWord yesNoWords[] = {{"No", 0}, {"Yes", 1}};
@@ -152,8 +152,11 @@ bool ConvertOldEquipFile(const FileName& file) {
 
     Owned<equip_plist> equip(new equip_plist(nullptr));
     equip->InitParms();
-    equip->controller()->set_value(micro->is_linear()->AsLong() != 0 ? kControllerDiduzodiv : kControllerIII);
-    if (const std::int32_t v = FindOldChoice(text.c_str(), "\\Start context:", OldStartContextTable); v >= 0)
+    equip->controller()->set_value(micro->is_linear()->AsLong() != 0 ? kControllerDiduzodiv
+                                                                     : kControllerIII);
+    if (const std::int32_t v =
+            FindOldChoice(text.c_str(), "\\Start context:", OldStartContextTable);
+        v >= 0)
         equip->microscope()->set_value(v);
     if (const std::int32_t v = FindOldChoice(text.c_str(), "\\Robot:", OldRobotTable); v >= 0)
         equip->robot()->set_value(v);
@@ -161,7 +164,8 @@ bool ConvertOldEquipFile(const FileName& file) {
         equip->serial_stage()->set_value(v);
     equip->extender()->set_value(micro->is_fm()->AsLong() != 0 ? 1 : 0);
     ReadOldParmValue(equip->motor_sensitivity(), text.c_str());
-    if (equip->GetMicroscope() == kMicroscopeLark && equip->HasRobot()) equip->microscope()->set_value(kMicroscopeFinch);
+    if (equip->GetMicroscope() == kMicroscopeLark && equip->HasRobot())
+        equip->microscope()->set_value(kMicroscopeFinch);
 
     if (oldKind == microscope_plist::kKind) {
         auto* sens = new (Near(scanner.get())) ParmValue("Sens. Zscan", nullptr, scanner.get());
@@ -230,7 +234,8 @@ void ConvertOldEquipFiles() {
     for (const std::string& name : names) {
         const FileName old(dir, FileBase(name.c_str()));
         if (!old.IsValid()) continue;
-        if (!shown && hooks.showMessage != nullptr) hooks.showMessage("Equip converter", "Converting old equip files");
+        if (!shown && hooks.showMessage != nullptr)
+            hooks.showMessage("Equip converter", "Converting old equip files");
         shown = true;
         (void)ConvertOldEquipFile(old);
         // Moved aside whether or not it converted; never over an existing file.

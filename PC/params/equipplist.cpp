@@ -67,19 +67,23 @@ enum : std::int32_t {
 };
 static_assert(tagTempController == equip_plist::kLastTag);
 
-const char* const controllerItems[] = {"G1", "G3", "VARE", "VARE + A/D", "G4", "G4a", "G4/VARE Emulation",
-                                       "Diduzodiv", "Dadi Vuvi", "Tarvin", nullptr};
-const char* const microscopeItems[] = {"None",   "STM",    "AFM",   "SECPM", "Polymount", "Tern STM", "Vitrel",
-                                       "Climara", "WrenMan", "Wren", "Wren1", "LarkR",     "Lark",     "Finch",
-                                       "Heron",  "Heron3", "Vireo", "Vireo3", "Orrin3",   "Series Orrin", nullptr};
+const char* const controllerItems[] = {
+    "G1",        "G3",        "VARE",   "VARE + A/D", "G4", "G4a", "G4/VARE Emulation",
+    "Diduzodiv", "Dadi Vuvi", "Tarvin", nullptr};
+const char* const microscopeItems[] = {
+    "None",    "STM",     "AFM",   "SECPM",  "Polymount", "Tern STM",     "Vitrel",
+    "Climara", "WrenMan", "Wren",  "Wren1",  "LarkR",     "Lark",         "Finch",
+    "Heron",   "Heron3",  "Vireo", "Vireo3", "Orrin3",    "Series Orrin", nullptr};
 const char* const extenderItems[] = {"None", "Basic", "Lattix", nullptr};
-const char* const sensorItems[] = {"None",    "Vintage SCM", "SCM",          "Thermal", "MSM",       "KOVA",
-                                   "Ext. KOVA", "C-AFM",     "SSRM",         "HFMFM",   "MSM & HFMFM", "CorvPotentio",
-                                   "Torsion", "TR + KOVA",   "TR + Ext. KOVA", "4 Pt Probe", nullptr};
+const char* const sensorItems[] = {
+    "None",           "Vintage SCM", "SCM",   "Thermal",     "MSM",          "KOVA",    "Ext. KOVA",
+    "C-AFM",          "SSRM",        "HFMFM", "MSM & HFMFM", "CorvPotentio", "Torsion", "TR + KOVA",
+    "TR + Ext. KOVA", "4 Pt Probe",  nullptr};
 const char* const tipExchangeItems[] = {"None", "Basic", nullptr};
 const char* const secsItems[] = {"None", "SECS", "GEM/HSMS", "GEM/RS232", nullptr};
 const char* const serialStageItems[] = {"No", "Yes", nullptr};
-const char* const robotItems[] = {"None", "Genmark", "Equipe", "Vireo Equipe", "Track Vireo Equipe", nullptr};
+const char* const robotItems[] = {"None", "Genmark", "Equipe", "Vireo Equipe", "Track Vireo Equipe",
+                                  nullptr};
 const char* const visionItems[] = {"None", "FrameGrabber", nullptr};
 const char* const zoomItems[] = {"Motorized", "2-Camera", nullptr};
 const char* const airTableItems[] = {"None", "Basic", nullptr};
@@ -95,7 +99,8 @@ void Name(parm& p, const char* text) {
 
 class EquipSelect : public parm_select {
 public:
-    EquipSelect(pi_list* list, const char* text, const char* const* items, std::int32_t initial) : parm_select(list) {
+    EquipSelect(pi_list* list, const char* text, const char* const* items, std::int32_t initial)
+        : parm_select(list) {
         Name(*this, text);
         SetItems(items);
         index_ = initial;
@@ -209,9 +214,11 @@ void equip_plist::InitParms() {
     add(tagMicroscope, new (here) EquipSelect(this, "Microscope", microscopeItems, microscopeNone));
     add(tagExtender, new (here) EquipSelect(this, "Extender", extenderItems, extenderNone));
     add(tagSensor, new (here) EquipSelect(this, "Sensor", sensorItems, sensorNone));
-    add(tagTipExchange, new (here) EquipSelect(this, "Tip Exchange", tipExchangeItems, tipExchangeNone));
+    add(tagTipExchange,
+        new (here) EquipSelect(this, "Tip Exchange", tipExchangeItems, tipExchangeNone));
     add(tagSecs, new (here) EquipSelect(this, "SECS", secsItems, secsNone));
-    add(tagSerialStage, new (here) EquipSelect(this, "Serial stage", serialStageItems, serialStageYes));
+    add(tagSerialStage,
+        new (here) EquipSelect(this, "Serial stage", serialStageItems, serialStageYes));
     add(tagRobot, new (here) EquipSelect(this, "Robot", robotItems, robotNone));
     add(tagVision, new (here) EquipSelect(this, "Vision", visionItems, visionFrameGrabber));
     add(tagZoomSystem, new (here) EquipSelect(this, "Zoom System", zoomItems, zoomMotorized));
@@ -235,7 +242,8 @@ void equip_plist::Directory(DirName& out) {
     const char* path = nullptr;
     if (Psystem != nullptr) path = Psystem->equipment_parameter_path()->GetText();
     if (path != nullptr && *path != '\0')
-        out.Set(path);  // relative texts are taken against the current directory of the current drive
+        out.Set(
+            path);  // relative texts are taken against the current directory of the current drive
     else
         out = DriveCurrentDir(CurrentDrive());
 }
@@ -247,16 +255,21 @@ namespace {
 template <typename T>
 T* As(parm* p, std::int32_t tag) {
     auto* typed = dynamic_cast<T*>(p);
-    if (typed == nullptr) sys_abortf("equip_plist: parameter @%08X has the wrong type", static_cast<unsigned>(tag));
+    if (typed == nullptr)
+        sys_abortf("equip_plist: parameter @%08X has the wrong type", static_cast<unsigned>(tag));
     return typed;
 }
 
 }  // namespace
 
-parm_select* equip_plist::Select(std::int32_t tag) { return As<parm_select>(search(tag, true), tag); }
+parm_select* equip_plist::Select(std::int32_t tag) {
+    return As<parm_select>(search(tag, true), tag);
+}
 std::int32_t equip_plist::Index(std::int32_t tag) { return Select(tag)->get_value(); }
 
-parm_text* equip_plist::description() { return As<parm_text>(search(tagDescription, true), tagDescription); }
+parm_text* equip_plist::description() {
+    return As<parm_text>(search(tagDescription, true), tagDescription);
+}
 parm_select* equip_plist::controller() { return Select(tagController); }
 parm_select* equip_plist::microscope() { return Select(tagMicroscope); }
 parm_select* equip_plist::extender() { return Select(tagExtender); }
@@ -269,15 +282,27 @@ parm_select* equip_plist::vision() { return Select(tagVision); }
 parm_select* equip_plist::zoom_system() { return Select(tagZoomSystem); }
 parm_select* equip_plist::air_table() { return Select(tagAirTable); }
 parm_select* equip_plist::ec_pot() { return Select(tagEcPot); }
-parm_text* equip_plist::scanner_file() { return As<parm_text>(search(tagScannerFile, true), tagScannerFile); }
-parm_text* equip_plist::profile_name() { return As<parm_text>(search(tagProfileName, true), tagProfileName); }
+parm_text* equip_plist::scanner_file() {
+    return As<parm_text>(search(tagScannerFile, true), tagScannerFile);
+}
+parm_text* equip_plist::profile_name() {
+    return As<parm_text>(search(tagProfileName, true), tagProfileName);
+}
 parm_float* equip_plist::motor_sensitivity() {
     return As<parm_float>(search(tagMotorSensitivity, true), tagMotorSensitivity);
 }
-parm_text* equip_plist::controller_dadi() { return As<parm_text>(search(tagControllerDadi, true), tagControllerDadi); }
-parm_text* equip_plist::microscope_dadi() { return As<parm_text>(search(tagMicroscopeDadi, true), tagMicroscopeDadi); }
-parm_text* equip_plist::input_dadi() { return As<parm_text>(search(tagInputDadi, true), tagInputDadi); }
-parm_text* equip_plist::custom_dadi() { return As<parm_text>(search(tagCustomDadi, true), tagCustomDadi); }
+parm_text* equip_plist::controller_dadi() {
+    return As<parm_text>(search(tagControllerDadi, true), tagControllerDadi);
+}
+parm_text* equip_plist::microscope_dadi() {
+    return As<parm_text>(search(tagMicroscopeDadi, true), tagMicroscopeDadi);
+}
+parm_text* equip_plist::input_dadi() {
+    return As<parm_text>(search(tagInputDadi, true), tagInputDadi);
+}
+parm_text* equip_plist::custom_dadi() {
+    return As<parm_text>(search(tagCustomDadi, true), tagCustomDadi);
+}
 parm_select* equip_plist::analog_2() { return Select(tagAnalog2); }
 parm_select* equip_plist::profiler() { return Select(tagProfiler); }
 parm_long* equip_plist::number_of_cassettes() {
@@ -301,33 +326,63 @@ bool equip_plist::IsLattixExtender() { return GetExtender() >= 2; }
 bool equip_plist::IsThermalSensor() { return GetSensor() == 3; }
 bool equip_plist::IsVintageSCM() { return GetSensor() == 1; }
 bool equip_plist::IsSCM() { return GetSensor() == 2; }
-bool equip_plist::HasMSM() { const auto s = GetSensor(); return s == 4 || s == 10; }
-bool equip_plist::HasKOVA() { const auto s = GetSensor(); return s == 5 || s == 13; }
-bool equip_plist::HasExtKOVA() { const auto s = GetSensor(); return s == 6 || s == 14; }
+bool equip_plist::HasMSM() {
+    const auto s = GetSensor();
+    return s == 4 || s == 10;
+}
+bool equip_plist::HasKOVA() {
+    const auto s = GetSensor();
+    return s == 5 || s == 13;
+}
+bool equip_plist::HasExtKOVA() {
+    const auto s = GetSensor();
+    return s == 6 || s == 14;
+}
 bool equip_plist::IsCAFM() { return GetSensor() == 7; }
 bool equip_plist::IsSSRM() { return GetSensor() == 8; }
-bool equip_plist::HasHFMFM() { const auto s = GetSensor(); return s == 9 || s == 10; }
+bool equip_plist::HasHFMFM() {
+    const auto s = GetSensor();
+    return s == 9 || s == 10;
+}
 bool equip_plist::IsMSMAndHFMFM() { return GetSensor() == 10; }
 bool equip_plist::IsPotentioSensor() { return GetSensor() == 11; }
-bool equip_plist::HasTorsion() { const auto s = GetSensor(); return s >= 12 && s <= 14; }
+bool equip_plist::HasTorsion() {
+    const auto s = GetSensor();
+    return s >= 12 && s <= 14;
+}
 bool equip_plist::IsTorsion() { return GetSensor() == 12; }
-bool equip_plist::IsTorsionKOVA() { const auto s = GetSensor(); return s == 13 || s == 14; }
+bool equip_plist::IsTorsionKOVA() {
+    const auto s = GetSensor();
+    return s == 13 || s == 14;
+}
 bool equip_plist::IsFourPointProbe() { return GetSensor() == 15; }
 bool equip_plist::HasECPot() { return GetECPot() > 0; }
 bool equip_plist::IsUniversalPotentiostat() { return GetECPot() == 3; }
 bool equip_plist::HasECStm() { return HasECPot() && IsStmCapable(); }
 bool equip_plist::HasECAfm() { return HasECPot() && IsAfmCapable(); }
 bool equip_plist::IsStmCapable() { return GetMicroscope() != 2; }
-bool equip_plist::IsAfmCapable() { const auto m = GetMicroscope(); return m != 1 && m != 3 && m != 5; }
-bool equip_plist::IsMicroscopeTypeA() { const auto m = GetMicroscope(); return m == 3 || (m >= 4 && m != 5); }
-bool equip_plist::IsControllerGen4() { const auto c = GetController(); return c == 4 || c == 5; }
+bool equip_plist::IsAfmCapable() {
+    const auto m = GetMicroscope();
+    return m != 1 && m != 3 && m != 5;
+}
+bool equip_plist::IsMicroscopeTypeA() {
+    const auto m = GetMicroscope();
+    return m == 3 || (m >= 4 && m != 5);
+}
+bool equip_plist::IsControllerGen4() {
+    const auto c = GetController();
+    return c == 4 || c == 5;
+}
 bool equip_plist::HasOptoXYScanner() {
     if (!IsControllerGen4()) return false;
     return serviceHooks.currentScannerOptoXY != nullptr && serviceHooks.currentScannerOptoXY() == 1;
 }
 bool equip_plist::IsMetrologyController() { return GetController() == 7; }
 bool equip_plist::IsTubeLoopController() { return GetController() == 8; }
-bool equip_plist::IsClosedLoopController() { const auto c = GetController(); return c == 7 || c == 8; }
+bool equip_plist::IsClosedLoopController() {
+    const auto c = GetController();
+    return c == 7 || c == 8;
+}
 bool equip_plist::IsSmallSampleLattix() { return GetMicroscope() < 5 && GetExtender() >= 2; }
 bool equip_plist::IsPolymount() { return GetMicroscope() == 4; }
 bool equip_plist::IsPolymountTorsion() { return IsPolymount() && HasTorsion(); }
@@ -349,24 +404,53 @@ bool equip_plist::MicroscopeAtLeast13() { return GetMicroscope() >= 13; }
 bool equip_plist::MicroscopeAtLeast14() { return GetMicroscope() >= 14; }
 bool equip_plist::MicroscopeAtLeast16() { return GetMicroscope() >= 16; }
 bool equip_plist::HasPolarStage() { return GetMicroscope() == 11; }
-bool equip_plist::HasXYStage() { const auto m = GetMicroscope(); return m >= 9 && m != 11; }
-bool equip_plist::IsWrenMicroscope() { const auto m = GetMicroscope(); return m == 9 || m == 10; }
+bool equip_plist::HasXYStage() {
+    const auto m = GetMicroscope();
+    return m >= 9 && m != 11;
+}
+bool equip_plist::IsWrenMicroscope() {
+    const auto m = GetMicroscope();
+    return m == 9 || m == 10;
+}
 bool equip_plist::IsLarkMicroscope() { return GetMicroscope() == 12; }
-bool equip_plist::IsOrrinMicroscope() { const auto m = GetMicroscope(); return m == 18 || m == 19; }
-bool equip_plist::IsVireoOrOrrin() { const auto m = GetMicroscope(); return m >= 16 && m <= 19; }
-bool equip_plist::AllowsRobot() { const auto m = GetMicroscope(); return m == 13 || m >= 16; }
-bool equip_plist::AllowsAirTable() { const auto m = GetMicroscope(); return m >= 9 && m <= 17; }
-bool equip_plist::HasSerialStage() { return GetMicroscope() > 5 && Index(tagSerialStage) == serialStageYes; }
+bool equip_plist::IsOrrinMicroscope() {
+    const auto m = GetMicroscope();
+    return m == 18 || m == 19;
+}
+bool equip_plist::IsVireoOrOrrin() {
+    const auto m = GetMicroscope();
+    return m >= 16 && m <= 19;
+}
+bool equip_plist::AllowsRobot() {
+    const auto m = GetMicroscope();
+    return m == 13 || m >= 16;
+}
+bool equip_plist::AllowsAirTable() {
+    const auto m = GetMicroscope();
+    return m >= 9 && m <= 17;
+}
+bool equip_plist::HasSerialStage() {
+    return GetMicroscope() > 5 && Index(tagSerialStage) == serialStageYes;
+}
 bool equip_plist::HasTipExchange() { return Index(tagTipExchange) == tipExchangeBasic; }
 bool equip_plist::HasRobot() { return GetRobot() > 0; }
 bool equip_plist::IsGenmarkRobot() { return GetRobot() == 1; }
 bool equip_plist::IsEquipeRobot() { return GetRobot() == 2; }
 bool equip_plist::IsVireoEquipeRobot() { return GetRobot() == 3; }
 bool equip_plist::IsTrackRobot() { return GetRobot() == 4; }
-bool equip_plist::HasEquipeRobot() { const auto r = GetRobot(); return r >= 2 && r <= 4; }
-bool equip_plist::HasVireoEquipeRobot() { const auto r = GetRobot(); return r == 3 || r == 4; }
+bool equip_plist::HasEquipeRobot() {
+    const auto r = GetRobot();
+    return r >= 2 && r <= 4;
+}
+bool equip_plist::HasVireoEquipeRobot() {
+    const auto r = GetRobot();
+    return r == 3 || r == 4;
+}
 bool equip_plist::IsSecsLink() { return Index(tagSecs) == secsSECS; }
-bool equip_plist::IsGemLink() { const auto s = Index(tagSecs); return s == 2 || s == 3; }
+bool equip_plist::IsGemLink() {
+    const auto s = Index(tagSecs);
+    return s == 2 || s == 3;
+}
 bool equip_plist::HasFrameGrabber() { return Index(tagVision) == visionFrameGrabber; }
 bool equip_plist::HasTwoCameraZoom() { return Index(tagZoomSystem) == zoomTwoCamera; }
 bool equip_plist::HasAirTable() { return Index(tagAirTable) == airTableBasic; }
@@ -422,7 +506,8 @@ bool equip_plist::UpdateDescription() {
 }
 
 bool equip_plist::Reconcile(bool autoDescription) {
-    if (Psystem != nullptr && Psystem->equip_check()->get_value() == system_plist::kNo) return false;
+    if (Psystem != nullptr && Psystem->equip_check()->get_value() == system_plist::kNo)
+        return false;
 
     bool fired = false;
     auto set = [&fired](parm_select* p, std::int32_t value) {
@@ -480,11 +565,13 @@ bool equip_plist::Reconcile(bool autoDescription) {
 }
 
 FileBase equip_plist::DefaultFileName() {
-    static const char* const stems[] = {"unk",  "stm",   "afm",   "secpm", "pm",     "unk",    "vitrel",
-                                        "climara", "wrenm", "wren", "wren1", "larkr",  "lark",   "finch",
-                                        "heron", "heron3", "vireo", "vireo3", "orrin3", "seriesOrrin"};
+    static const char* const stems[] = {"unk",    "stm",    "afm",     "secpm",  "pm",
+                                        "unk",    "vitrel", "climara", "wrenm",  "wren",
+                                        "wren1",  "larkr",  "lark",    "finch",  "heron",
+                                        "heron3", "vireo",  "vireo3",  "orrin3", "seriesOrrin"};
     const auto m = GetMicroscope();
-    std::string name = (m >= 0 && m < static_cast<std::int32_t>(std::size(stems))) ? stems[m] : "unk";
+    std::string name =
+        (m >= 0 && m < static_cast<std::int32_t>(std::size(stems))) ? stems[m] : "unk";
     if (GetController() == 7) name += "m";
     const auto s = GetSensor();
     const auto x = GetExtender();

@@ -19,10 +19,10 @@
 constexpr std::int32_t controllerG1 = 0;
 constexpr std::int32_t controllerG3 = 1;
 constexpr std::int32_t controllerVARE = 2;
-constexpr std::int32_t controllerVAREAD = 3;      // "VARE + A/D"
+constexpr std::int32_t controllerVAREAD = 3;  // "VARE + A/D"
 constexpr std::int32_t controllerG4 = 4;
 constexpr std::int32_t controllerG4a = 5;
-constexpr std::int32_t controllerG4Emulation = 6; // "G4/VARE Emulation"
+constexpr std::int32_t controllerG4Emulation = 6;  // "G4/VARE Emulation"
 constexpr std::int32_t controllerDiduzodiv = 7;
 constexpr std::int32_t controllerDadiVuvi = 8;
 constexpr std::int32_t controllerTarvin = 9;
@@ -143,8 +143,8 @@ public:
     static constexpr std::int32_t kFirstTag = 0x1000;
     static constexpr std::int32_t kLastTag = 0x1017;
     static constexpr int kParmCount = 24;
-    static constexpr int kTextLength = 80;           // the text parameters' fixed length
-    static constexpr int kDescriptionSize = 128;     // the description buffer (127 + terminator)
+    static constexpr int kTextLength = 80;        // the text parameters' fixed length
+    static constexpr int kDescriptionSize = 128;  // the description buffer (127 + terminator)
 
     explicit equip_plist(parmlist* parent = nullptr);
     ~equip_plist() override;

@@ -4,7 +4,8 @@
 #include "System/fatal.h"
 #include "System/heap.h"
 
-ControllerLimitParm::ControllerLimitParm(pi_list* list, const char* label, int ownUnits, float value, float maximum)
+ControllerLimitParm::ControllerLimitParm(pi_list* list, const char* label, int ownUnits,
+                                         float value, float maximum)
     : parm_float(list), ownUnits_(ownUnits) {
     SetLabelText(label);
     UseLabelAsTag();
@@ -20,9 +21,11 @@ ControllerLimitParm::ControllerLimitParm(pi_list* list, const char* label, int o
 ControllerLimitParm::~ControllerLimitParm() = default;
 
 float ControllerLimitParm::get_value(int selector) {
-    if (selector == 1 || selector == 2 || selector == 3 || selector == ownUnits_) return parm_float::get_value(selector);
+    if (selector == 1 || selector == 2 || selector == 3 || selector == ownUnits_)
+        return parm_float::get_value(selector);
     // Volts per count of a signed 16-bit converter spanning the limit.
-    if (selector == kUnitsVoltsPerLsb && ownUnits_ == kUnitsVolts) return parm_float::get_value(selector) / 32768.0f;
+    if (selector == kUnitsVoltsPerLsb && ownUnits_ == kUnitsVolts)
+        return parm_float::get_value(selector) / 32768.0f;
     UnimplementedUnits(-1);
 }
 
@@ -69,7 +72,9 @@ void InitParms(parmlist& list) {
 ControllerLimitParm* Get(parmlist& list, std::int32_t tag) {
     parm* p = list.search(tag, true);
     auto* limit = dynamic_cast<ControllerLimitParm*>(p);
-    if (!limit) sys_abortf("parmlist::search: Didn't find @%08X, in %s", static_cast<unsigned>(tag), list.KindName());
+    if (!limit)
+        sys_abortf("parmlist::search: Didn't find @%08X, in %s", static_cast<unsigned>(tag),
+                   list.KindName());
     return limit;
 }
 

@@ -55,9 +55,15 @@ bool InstrHandle::FirstBool(const char* key, bool& out) {
     return true;
 }
 
-bool InstrHandle::FirstFloat(const char* key, float& out) { return FindFloat(Direction::First, key, out); }
-bool InstrHandle::NextFloat(const char* key, float& out) { return FindFloat(Direction::Next, key, out); }
-bool InstrHandle::PrevFloat(const char* key, float& out) { return FindFloat(Direction::Prev, key, out); }
+bool InstrHandle::FirstFloat(const char* key, float& out) {
+    return FindFloat(Direction::First, key, out);
+}
+bool InstrHandle::NextFloat(const char* key, float& out) {
+    return FindFloat(Direction::Next, key, out);
+}
+bool InstrHandle::PrevFloat(const char* key, float& out) {
+    return FindFloat(Direction::Prev, key, out);
+}
 
 bool InstrHandle::FirstDouble(const char* key, double& out) {
     const char* text = nullptr;
@@ -94,9 +100,15 @@ bool InstrHandle::PrevInt(const char* key, int& out) {
     return true;
 }
 
-bool InstrHandle::FirstStr(const char* key, const char*& out) { return FindStr(Direction::First, key, out); }
-bool InstrHandle::NextStr(const char* key, const char*& out) { return FindStr(Direction::Next, key, out); }
-bool InstrHandle::PrevStr(const char* key, const char*& out) { return FindStr(Direction::Prev, key, out); }
+bool InstrHandle::FirstStr(const char* key, const char*& out) {
+    return FindStr(Direction::First, key, out);
+}
+bool InstrHandle::NextStr(const char* key, const char*& out) {
+    return FindStr(Direction::Next, key, out);
+}
+bool InstrHandle::PrevStr(const char* key, const char*& out) {
+    return FindStr(Direction::Prev, key, out);
+}
 
 bool InstrHandle::NextStr(const char* key, const char* key2, const char*& out) {
     if (!FindNext(key, false, key2)) return false;
@@ -127,7 +139,8 @@ bool InstrHandle::PrevFileName(const char* key, FileName& out) {
 
 bool InstrHandle::FindCoord(Direction d, CoordKeys keys, Coord3D& out) {
     Coord3D c;
-    if (!FindFloat(d, keys[0], c.x) || !FindFloat(d, keys[1], c.y) || !FindFloat(d, keys[2], c.z)) return false;
+    if (!FindFloat(d, keys[0], c.x) || !FindFloat(d, keys[1], c.y) || !FindFloat(d, keys[2], c.z))
+        return false;
     if (Given(keys[3])) {
         const char* name = nullptr;
         if (FindStr(d, keys[3], name)) c.SetUnitName(name);
@@ -137,9 +150,15 @@ bool InstrHandle::FindCoord(Direction d, CoordKeys keys, Coord3D& out) {
     return true;
 }
 
-bool InstrHandle::FirstCoord3D(CoordKeys keys, Coord3D& out) { return FindCoord(Direction::First, keys, out); }
-bool InstrHandle::NextCoord3D(CoordKeys keys, Coord3D& out) { return FindCoord(Direction::Next, keys, out); }
-bool InstrHandle::PrevCoord3D(CoordKeys keys, Coord3D& out) { return FindCoord(Direction::Prev, keys, out); }
+bool InstrHandle::FirstCoord3D(CoordKeys keys, Coord3D& out) {
+    return FindCoord(Direction::First, keys, out);
+}
+bool InstrHandle::NextCoord3D(CoordKeys keys, Coord3D& out) {
+    return FindCoord(Direction::Next, keys, out);
+}
+bool InstrHandle::PrevCoord3D(CoordKeys keys, Coord3D& out) {
+    return FindCoord(Direction::Prev, keys, out);
+}
 
 bool InstrHandle::AddInt(const char* key, int value) {
     AddRecord(key, NumberText(value).text);
@@ -173,7 +192,9 @@ bool InstrHandle::AddCoord3D(CoordKeys keys, const Coord3D& value) {
 }
 
 bool InstrHandle::ChangeInt(int value) { return ChangeStr(NumberText(value).text); }
-bool InstrHandle::ChangeFloat(float value) { return ChangeStr(NumberText(static_cast<double>(value)).text); }
+bool InstrHandle::ChangeFloat(float value) {
+    return ChangeStr(NumberText(static_cast<double>(value)).text);
+}
 bool InstrHandle::ChangeDouble(double value) { return ChangeStr(NumberText(value).text); }
 bool InstrHandle::ChangeFileName(const FileName& value) { return ChangeStr(value.FullPath()); }
 
@@ -187,9 +208,15 @@ bool InstrHandle::SetStr(const char* key, const char* value) {
 }
 
 bool InstrHandle::SetInt(const char* key, int value) { return SetStr(key, NumberText(value).text); }
-bool InstrHandle::SetFloat(const char* key, float value) { return SetStr(key, NumberText(static_cast<double>(value)).text); }
-bool InstrHandle::SetDouble(const char* key, double value) { return SetStr(key, NumberText(value).text); }
-bool InstrHandle::SetFileName(const char* key, const FileName& value) { return SetStr(key, value.FullPath()); }
+bool InstrHandle::SetFloat(const char* key, float value) {
+    return SetStr(key, NumberText(static_cast<double>(value)).text);
+}
+bool InstrHandle::SetDouble(const char* key, double value) {
+    return SetStr(key, NumberText(value).text);
+}
+bool InstrHandle::SetFileName(const char* key, const FileName& value) {
+    return SetStr(key, value.FullPath());
+}
 
 bool InstrHandle::SetCoord3D(CoordKeys keys, const Coord3D& value) {
     const bool added = SetFloat(keys[0], value.x);
@@ -249,13 +276,9 @@ bool ReadFileName(void* handle, Dir d, char* key, FileName& name) {
 
 void SetInstrPathSource(InstrPathSource source) { instrPathSource = source; }
 
-void* InstrCreate(FileName& name) {
-    return new InstrHandle(name.FullPath());
-}
+void* InstrCreate(FileName& name) { return new InstrHandle(name.FullPath()); }
 
-void InstrDestroy(void* handle) {
-    delete Unchecked(handle);
-}
+void InstrDestroy(void* handle) { delete Unchecked(handle); }
 
 bool InstrRename(void* handle, FileName& name) {
     InstrHandle* h = Unchecked(handle);
@@ -300,7 +323,8 @@ bool InstrExitSection(void* handle) { return InstrSeek(handle, InstrUp); }
 
 namespace {
 
-InstrType ItemOf(void* handle, InstrType (*step)(InstrHandle&, const char*&, const char*&), char*& key, char*& value) {
+InstrType ItemOf(void* handle, InstrType (*step)(InstrHandle&, const char*&, const char*&),
+                 char*& key, char*& value) {
     InstrHandle* h = Unchecked(handle);
     if (h == nullptr) {
         key = value = nullptr;
@@ -317,15 +341,21 @@ InstrType ItemOf(void* handle, InstrType (*step)(InstrHandle&, const char*&, con
 }  // namespace
 
 InstrType InstrCurrentItem(void* handle, char*& key, char*& value) {
-    return ItemOf(handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.Item(k, v); }, key, value);
+    return ItemOf(
+        handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.Item(k, v); }, key,
+        value);
 }
 
 InstrType InstrNextItem(void* handle, char*& key, char*& value) {
-    return ItemOf(handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.NextItem(k, v); }, key, value);
+    return ItemOf(
+        handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.NextItem(k, v); },
+        key, value);
 }
 
 InstrType InstrPrevItem(void* handle, char*& key, char*& value) {
-    return ItemOf(handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.PrevItem(k, v); }, key, value);
+    return ItemOf(
+        handle, [](InstrHandle& h, const char*& k, const char*& v) { return h.PrevItem(k, v); },
+        key, value);
 }
 
 bool InstrFirstSection(void* handle, char* name) {
@@ -358,49 +388,83 @@ bool InstrPrevRecord(void* handle, char* key) {
     return h != nullptr && h->PrevRecord(key);
 }
 
-bool InstrFirstFileName(void* handle, char* key, FileName& name) { return ReadFileName(handle, Dir::First, key, name); }
-bool InstrNextFileName(void* handle, char* key, FileName& name) { return ReadFileName(handle, Dir::Next, key, name); }
-bool InstrPrevFileName(void* handle, char* key, FileName& name) { return ReadFileName(handle, Dir::Prev, key, name); }
+bool InstrFirstFileName(void* handle, char* key, FileName& name) {
+    return ReadFileName(handle, Dir::First, key, name);
+}
+bool InstrNextFileName(void* handle, char* key, FileName& name) {
+    return ReadFileName(handle, Dir::Next, key, name);
+}
+bool InstrPrevFileName(void* handle, char* key, FileName& name) {
+    return ReadFileName(handle, Dir::Prev, key, name);
+}
 
 // One checked forward per typed member.
-#define INSTR_FORWARD(Member, ...)          \
-    {                                             \
-        InstrHandle* h = Checked(handle);         \
+#define INSTR_FORWARD(Member, ...)                     \
+    {                                                  \
+        InstrHandle* h = Checked(handle);              \
         return h != nullptr && h->Member(__VA_ARGS__); \
     }
 
-bool InstrFirstInt(void* handle, char* key, int& value) INSTR_FORWARD(FirstInt, key, value)
-bool InstrNextInt(void* handle, char* key, int& value) INSTR_FORWARD(NextInt, key, value)
-bool InstrPrevInt(void* handle, char* key, int& value) INSTR_FORWARD(PrevInt, key, value)
-bool InstrFirstBool(void* handle, char* key, bool& value) INSTR_FORWARD(FirstBool, key, value)
-bool InstrFirstFloat(void* handle, char* key, float& value) INSTR_FORWARD(FirstFloat, key, value)
-bool InstrNextFloat(void* handle, char* key, float& value) INSTR_FORWARD(NextFloat, key, value)
-bool InstrPrevFloat(void* handle, char* key, float& value) INSTR_FORWARD(PrevFloat, key, value)
-bool InstrFirstDouble(void* handle, char* key, double& value) INSTR_FORWARD(FirstDouble, key, value)
-bool InstrNextDouble(void* handle, char* key, double& value) INSTR_FORWARD(NextDouble, key, value)
-bool InstrPrevDouble(void* handle, char* key, double& value) INSTR_FORWARD(PrevDouble, key, value)
-bool InstrFirstCoord3D(void* handle, char* keys[5], Coord3D& value) INSTR_FORWARD(FirstCoord3D, keys, value)
-bool InstrNextCoord3D(void* handle, char* keys[5], Coord3D& value) INSTR_FORWARD(NextCoord3D, keys, value)
-bool InstrPrevCoord3D(void* handle, char* keys[5], Coord3D& value) INSTR_FORWARD(PrevCoord3D, keys, value)
+bool InstrFirstInt(void* handle, char* key,
+                   int& value) INSTR_FORWARD(FirstInt, key, value) bool InstrNextInt(void* handle,
+                                                                                     char* key,
+                                                                                     int& value)
+    INSTR_FORWARD(NextInt, key, value) bool InstrPrevInt(void* handle, char* key, int& value)
+        INSTR_FORWARD(PrevInt, key, value) bool InstrFirstBool(void* handle, char* key, bool& value)
+            INSTR_FORWARD(FirstBool, key, value) bool InstrFirstFloat(void* handle, char* key,
+                                                                      float& value)
+                INSTR_FORWARD(FirstFloat, key, value) bool InstrNextFloat(void* handle, char* key,
+                                                                          float& value)
+                    INSTR_FORWARD(NextFloat, key,
+                                  value) bool InstrPrevFloat(void* handle, char* key, float& value)
+                        INSTR_FORWARD(PrevFloat, key, value) bool InstrFirstDouble(
+                            void* handle, char* key,
+                            double& value) INSTR_FORWARD(FirstDouble, key,
+                                                         value) bool InstrNextDouble(void* handle,
+                                                                                     char* key,
+                                                                                     double& value)
+                            INSTR_FORWARD(NextDouble, key,
+                                          value) bool InstrPrevDouble(void* handle, char* key,
+                                                                      double& value)
+                                INSTR_FORWARD(PrevDouble, key,
+                                              value) bool InstrFirstCoord3D(void* handle,
+                                                                            char* keys[5],
+                                                                            Coord3D& value)
+                                    INSTR_FORWARD(FirstCoord3D, keys,
+                                                  value) bool InstrNextCoord3D(void* handle,
+                                                                               char* keys[5],
+                                                                               Coord3D& value)
+                                        INSTR_FORWARD(NextCoord3D, keys,
+                                                      value) bool InstrPrevCoord3D(void* handle,
+                                                                                   char* keys[5],
+                                                                                   Coord3D& value)
+                                            INSTR_FORWARD(PrevCoord3D, keys, value)
 
-namespace {
-
-bool ReadStr(void* handle, bool (InstrHandle::*read)(const char*, const char*&), char* key, char*& value) {
-    InstrHandle* h = Checked(handle);
-    if (h == nullptr) return false;
-    const char* v = nullptr;
-    if (!(h->*read)(key, v)) return false;
-    value = const_cast<char*>(v);
-    return true;
-}
+                                                namespace {
+    bool ReadStr(void* handle, bool (InstrHandle::*read)(const char*, const char*&), char* key,
+                 char*& value) {
+        InstrHandle* h = Checked(handle);
+        if (h == nullptr) return false;
+        const char* v = nullptr;
+        if (!(h->*read)(key, v)) return false;
+        value = const_cast<char*>(v);
+        return true;
+    }
 
 }  // namespace
 
-bool InstrFirstStr(void* handle, char* key, char*& value) { return ReadStr(handle, &InstrHandle::FirstStr, key, value); }
-bool InstrNextStr(void* handle, char* key, char*& value) {
-    return ReadStr(handle, static_cast<bool (InstrHandle::*)(const char*, const char*&)>(&InstrHandle::NextStr), key, value);
+bool InstrFirstStr(void* handle, char* key, char*& value) {
+    return ReadStr(handle, &InstrHandle::FirstStr, key, value);
 }
-bool InstrPrevStr(void* handle, char* key, char*& value) { return ReadStr(handle, &InstrHandle::PrevStr, key, value); }
+bool InstrNextStr(void* handle, char* key, char*& value) {
+    return ReadStr(
+        handle,
+        static_cast<bool (InstrHandle::*)(const char*, const char*&)>(&InstrHandle::NextStr), key,
+        value);
+}
+bool InstrPrevStr(void* handle, char* key, char*& value) {
+    return ReadStr(handle, &InstrHandle::PrevStr, key, value);
+}
 
 bool InstrAddSection(void* handle, const char* name) {
     InstrHandle* h = Unchecked(handle);
@@ -409,13 +473,17 @@ bool InstrAddSection(void* handle, const char* name) {
     return true;
 }
 
-bool InstrAddFileName(void* handle, char* key, const FileName& name) INSTR_FORWARD(AddFileName, key, name)
-bool InstrAddInt(void* handle, char* key, int value) INSTR_FORWARD(AddInt, key, value)
-bool InstrAddFloat(void* handle, char* key, float value) INSTR_FORWARD(AddFloat, key, value)
-bool InstrAddDouble(void* handle, char* key, double value) INSTR_FORWARD(AddDouble, key, value)
-bool InstrAddCoord3D(void* handle, char* keys[5], Coord3D value) INSTR_FORWARD(AddCoord3D, keys, value)
+bool InstrAddFileName(void* handle, char* key, const FileName& name)
+    INSTR_FORWARD(AddFileName, key, name) bool InstrAddInt(void* handle, char* key, int value)
+        INSTR_FORWARD(AddInt, key, value) bool InstrAddFloat(void* handle, char* key, float value)
+            INSTR_FORWARD(AddFloat, key, value) bool InstrAddDouble(void* handle, char* key,
+                                                                    double value)
+                INSTR_FORWARD(AddDouble, key, value) bool InstrAddCoord3D(void* handle,
+                                                                          char* keys[5],
+                                                                          Coord3D value)
+                    INSTR_FORWARD(AddCoord3D, keys, value)
 
-bool InstrAddStr(void* handle, char* key, const char* value) {
+                        bool InstrAddStr(void* handle, char* key, const char* value) {
     InstrHandle* h = Checked(handle);
     if (h == nullptr) return false;
     h->AddRecord(key, value);
@@ -427,29 +495,35 @@ bool InstrChangeSection(void* handle, const char* name) {
     return h != nullptr && h->ChangeSection(name);
 }
 
-bool InstrChangeFileName(void* handle, const FileName& name) INSTR_FORWARD(ChangeFileName, name)
-bool InstrChangeInt(void* handle, int value) INSTR_FORWARD(ChangeInt, value)
-bool InstrChangeFloat(void* handle, float value) INSTR_FORWARD(ChangeFloat, value)
-bool InstrChangeDouble(void* handle, double value) INSTR_FORWARD(ChangeDouble, value)
-bool InstrChangeStr(void* handle, char* value) INSTR_FORWARD(ChangeStr, value)
+bool InstrChangeFileName(void* handle, const FileName& name)
+    INSTR_FORWARD(ChangeFileName, name) bool InstrChangeInt(void* handle, int value)
+        INSTR_FORWARD(ChangeInt, value) bool InstrChangeFloat(void* handle, float value)
+            INSTR_FORWARD(ChangeFloat, value) bool InstrChangeDouble(void* handle, double value)
+                INSTR_FORWARD(ChangeDouble, value) bool InstrChangeStr(void* handle, char* value)
+                    INSTR_FORWARD(ChangeStr, value)
 
-bool InstrSetSection(void* handle, const char* name) {
+                        bool InstrSetSection(void* handle, const char* name) {
     InstrHandle* h = Unchecked(handle);
     return h != nullptr && h->SetSection(name);
 }
 
-bool InstrSetFileName(void* handle, const char* key, const FileName& name) INSTR_FORWARD(SetFileName, key, name)
-bool InstrSetInt(void* handle, const char* key, int value) INSTR_FORWARD(SetInt, key, value)
-bool InstrSetFloat(void* handle, const char* key, float value) INSTR_FORWARD(SetFloat, key, value)
-bool InstrSetDouble(void* handle, const char* key, double value) INSTR_FORWARD(SetDouble, key, value)
-bool InstrSetCoord3D(void* handle, char* keys[5], Coord3D value) INSTR_FORWARD(SetCoord3D, keys, value)
+bool InstrSetFileName(void* handle, const char* key, const FileName& name)
+    INSTR_FORWARD(SetFileName, key, name) bool InstrSetInt(void* handle, const char* key, int value)
+        INSTR_FORWARD(SetInt, key, value) bool InstrSetFloat(void* handle, const char* key,
+                                                             float value)
+            INSTR_FORWARD(SetFloat, key, value) bool InstrSetDouble(void* handle, const char* key,
+                                                                    double value)
+                INSTR_FORWARD(SetDouble, key, value) bool InstrSetCoord3D(void* handle,
+                                                                          char* keys[5],
+                                                                          Coord3D value)
+                    INSTR_FORWARD(SetCoord3D, keys, value)
 
-bool InstrSetStr(void* handle, const char* key, const char* value) {
+                        bool InstrSetStr(void* handle, const char* key, const char* value) {
     InstrHandle* h = Checked(handle);
     if (h == nullptr) return false;
     return h->SetStr(key, value);
 }
 
-bool InstrDeleteSection(void* handle) INSTR_FORWARD(DeleteSection)
-bool InstrDeleteItem(void* handle) INSTR_FORWARD(DeleteItem)
-bool InstrClearSection(void* handle) INSTR_FORWARD(ClearSection)
+bool InstrDeleteSection(void* handle)
+    INSTR_FORWARD(DeleteSection) bool InstrDeleteItem(void* handle)
+        INSTR_FORWARD(DeleteItem) bool InstrClearSection(void* handle) INSTR_FORWARD(ClearSection)

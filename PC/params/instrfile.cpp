@@ -105,7 +105,8 @@ InstrParseResult InstrParse(char* text, const char* header, InstrParseSink& sink
 
     if (header != nullptr) {
         const char* line = reader.ReadLine();
-        if (line == nullptr || std::strncmp(line, header, std::strlen(header)) != 0) return fail(kInstrBadHeader);
+        if (line == nullptr || std::strncmp(line, header, std::strlen(header)) != 0)
+            return fail(kInstrBadHeader);
     }
 
     while (char* line = reader.ReadLine()) {
@@ -142,7 +143,8 @@ InstrParseResult InstrParse(char* text, const char* header, InstrParseSink& sink
         }
         if (reader.PeekChar() == '{') {
             if (*key == '{') return fail(kInstrMissingName);
-            if (std::strlen(key) > static_cast<std::size_t>(kInstrNameMax)) return fail(kInstrTagTooLong);
+            if (std::strlen(key) > static_cast<std::size_t>(kInstrNameMax))
+                return fail(kInstrTagTooLong);
             if (result.depth >= kInstrDepthMax) return fail(kInstrNestedTooDeep);
             sink.OpenSection(key, value, reader.LineCount());
             ++result.depth;
@@ -152,8 +154,10 @@ InstrParseResult InstrParse(char* text, const char* header, InstrParseSink& sink
             }
             continue;
         }
-        if (equals != nullptr) sink.Record(key, value, reader.LineCount());
-        else sink.Record("", key, reader.LineCount());
+        if (equals != nullptr)
+            sink.Record(key, value, reader.LineCount());
+        else
+            sink.Record("", key, reader.LineCount());
     }
     result.lineCount = reader.LineCount();
     if (result.depth != 0) result.error = kInstrMismatchedBraces;

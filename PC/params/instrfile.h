@@ -10,20 +10,20 @@
 #include <string>
 
 // The reader's error words.
-extern const char kInstrBadFile[];          // "Bad file"
-extern const char kInstrBadHeader[];        // "Bad header"
-extern const char kInstrSyntaxError[];      // "Syntax error"
-extern const char kInstrMismatchedBraces[]; // "Mismatched braces"
-extern const char kInstrMissingName[];      // "Missing section name"
-extern const char kInstrTagTooLong[];       // "Tag too long"
-extern const char kInstrNestedTooDeep[];    // "Sections nested too deep"
+extern const char kInstrBadFile[];           // "Bad file"
+extern const char kInstrBadHeader[];         // "Bad header"
+extern const char kInstrSyntaxError[];       // "Syntax error"
+extern const char kInstrMismatchedBraces[];  // "Mismatched braces"
+extern const char kInstrMissingName[];       // "Missing section name"
+extern const char kInstrTagTooLong[];        // "Tag too long"
+extern const char kInstrNestedTooDeep[];     // "Sections nested too deep"
 // The writer's word for a tree holding texts that would not read back as written.
 extern const char kInstrUnreadableValue[];  // "Unreadable value"
 
 // Header texts in use.
-extern const char kInstrDataFileHeader[];   // "Corvane Data File", every handle's default
-extern const char kInstrHelpHeader[];       // "Corvane Help"
-extern const char kInstrPanelStateHeader[]; // "Panel state"
+extern const char kInstrDataFileHeader[];    // "Corvane Data File", every handle's default
+extern const char kInstrHelpHeader[];        // "Corvane Help"
+extern const char kInstrPanelStateHeader[];  // "Panel state"
 
 // Longest section name the reader accepts.
 constexpr int kInstrNameMax = 32;

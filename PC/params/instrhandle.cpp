@@ -120,7 +120,8 @@ void InstrSection::Write(InstrTextBuffer& out, int level) const {
 }
 
 DLlistElt* InstrSection::DupElt(heap* h) const {
-    return h != nullptr ? new (h) InstrSection(Key(), Value(), Line()) : new InstrSection(Key(), Value(), Line());
+    return h != nullptr ? new (h) InstrSection(Key(), Value(), Line())
+                        : new InstrSection(Key(), Value(), Line());
 }
 
 InstrSection* InstrSectionIter::Section() const {
@@ -197,8 +198,10 @@ void InstrHandle::Init() {
 }
 
 void InstrHandle::SetHeader(const char* text) {
-    if (text != nullptr) header_ = text;
-    else header_.reset();
+    if (text != nullptr)
+        header_ = text;
+    else
+        header_.reset();
 }
 
 void InstrHandle::Rename(const FileName& name) {
@@ -264,14 +267,15 @@ bool InstrHandle::Write() {
     const std::string host = file_.HostPath();
     bool written = false;
     if (!host.empty()) {
-        const FilePart parts[] = {{out.Data(), 0, static_cast<std::uint32_t>(out.Length())}, {nullptr, 0, 0}};
+        const FilePart parts[] = {{out.Data(), 0, static_cast<std::uint32_t>(out.Length())},
+                                  {nullptr, 0, 0}};
         written = SafeWriteFile(host.c_str(), parts, 0);
     }
     error_ = !written;
     // The format has no escapes: say so rather than leave a file that reads back otherwise.
     if (out.UnreadableCount() > 0) {
-        Debug("Instruction file %s: %d item(s) will not read back as written, first \"%s\"\n", file_.FullPath(),
-              out.UnreadableCount(), out.FirstUnreadableKey().c_str());
+        Debug("Instruction file %s: %d item(s) will not read back as written, first \"%s\"\n",
+              file_.FullPath(), out.UnreadableCount(), out.FirstUnreadableKey().c_str());
         errorText_ = kInstrUnreadableValue;
         error_ = true;
     }
@@ -289,9 +293,7 @@ std::int32_t InstrHandle::LineNumber() const {
 
 // -------------------------------------------------------------------------------- cursor
 
-InstrRecord* InstrHandle::CurrentRecord() const {
-    return InstrRecord::FromElt(Current());
-}
+InstrRecord* InstrHandle::CurrentRecord() const { return InstrRecord::FromElt(Current()); }
 
 bool InstrHandle::Seek(InstrType where) {
     switch (where) {
@@ -303,12 +305,8 @@ bool InstrHandle::Seek(InstrType where) {
         Top();
         ResetBackward();
         return true;
-    case InstrStartOfSection:
-        Reset();
-        return true;
-    case InstrEndOfSection:
-        ResetBackward();
-        return true;
+    case InstrStartOfSection: Reset(); return true;
+    case InstrEndOfSection: ResetBackward(); return true;
     case InstrDown:
         if (Current() == nullptr || !Current()->IsList()) return false;
         Down();
@@ -319,10 +317,8 @@ bool InstrHandle::Seek(InstrType where) {
         Up();
         if (where == InstrUpToStart) Reset();
         return true;
-    case InstrItemRecord:
-        return NextLeaf() != nullptr;
-    default:
-        return false;
+    case InstrItemRecord: return NextLeaf() != nullptr;
+    default: return false;
     }
 }
 
@@ -357,7 +353,8 @@ namespace {
 bool Matches(DLlistElt* e, const char* name, bool sections, const char* name2) {
     if (e->IsList() != sections) return false;
     const char* key = InstrRecord::FromElt(e)->Key();
-    return (name != nullptr && std::strcmp(key, name) == 0) || (name2 != nullptr && std::strcmp(key, name2) == 0);
+    return (name != nullptr && std::strcmp(key, name) == 0) ||
+           (name2 != nullptr && std::strcmp(key, name2) == 0);
 }
 
 }  // namespace
@@ -412,8 +409,10 @@ bool InstrHandle::ChangeSection(const char* name, const char* value) {
 }
 
 bool InstrHandle::SetSection(const char* name, const char* value) {
-    if (!FirstSection(name)) AddSection(name, value);
-    else if (value != nullptr) ChangeStr(value);
+    if (!FirstSection(name))
+        AddSection(name, value);
+    else if (value != nullptr)
+        ChangeStr(value);
     return true;
 }
 
@@ -443,7 +442,8 @@ void HandleList::AddHandle(InstrHandle* handle) {
 void HandleList::RemoveHandle(InstrHandle* handle) {
     // The newest handles are usually the first to go.
     auto it = std::find(handles_.rbegin(), handles_.rend(), handle);
-    if (it == handles_.rend()) sys_abort("instrfil.cxx HandleList::RemoveHandle() handle to remove not found!");
+    if (it == handles_.rend())
+        sys_abort("instrfil.cxx HandleList::RemoveHandle() handle to remove not found!");
     handles_.erase(std::next(it).base());
 }
 

@@ -81,7 +81,8 @@ private:
 // A record that stands in a section.
 class InstrRecordElt : public InstrRecord, public DLlistElt {
 public:
-    InstrRecordElt(const char* key, const char* value, std::int32_t line = -1) : InstrRecord(key, value, line) {}
+    InstrRecordElt(const char* key, const char* value, std::int32_t line = -1)
+        : InstrRecord(key, value, line) {}
     InstrRecordElt(const InstrRecordElt& other) : InstrRecord(other), DLlistElt() {}
     DLlistElt* AsListElt() override { return this; }
     DLlistElt* DupElt(heap* h) const override;
@@ -167,7 +168,9 @@ public:
     bool FindNext(const char* name, bool sections, const char* name2 = nullptr);
     bool FindPrev(const char* name, bool sections);
     bool FirstSection(const char* name) { return FindFirst(name, true); }
-    bool NextSection(const char* name, const char* name2 = nullptr) { return FindNext(name, true, name2); }
+    bool NextSection(const char* name, const char* name2 = nullptr) {
+        return FindNext(name, true, name2);
+    }
     bool PrevSection(const char* name) { return FindPrev(name, true); }
     bool FirstRecord(const char* name) { return FindFirst(name, false); }
     bool NextRecord(const char* name) { return FindNext(name, false); }

@@ -164,7 +164,8 @@ void scanner_plist::InitParms() {
 
 void scanner_plist::Directory(DirName& out) {
     out = DirName();
-    const char* path = Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
+    const char* path =
+        Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
     if (path != nullptr && *path != '\0')
         out.Set(path);
     else
@@ -188,6 +189,8 @@ void microscope_plist::InitParms() {
     pi_insert(kTagIsLinear, linear, false);
 }
 
-parm_float* microscope_plist::z_sensitivity() { return Checked<parm_float>(*this, kTagZSensitivity); }
+parm_float* microscope_plist::z_sensitivity() {
+    return Checked<parm_float>(*this, kTagZSensitivity);
+}
 parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
 parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }

@@ -15,12 +15,12 @@
 class heap;
 
 // Declares `name` deriving from `base` with kind `kind`; destructor defined in listclasses.cpp.
-#define QUILL_LIST_CLASS(name, base, kind)                                \
-    class name : public base {                                            \
-    public:                                                               \
-        static constexpr std::int32_t kKind = kind;                       \
+#define QUILL_LIST_CLASS(name, base, kind)                                          \
+    class name : public base {                                                      \
+    public:                                                                         \
+        static constexpr std::int32_t kKind = kind;                                 \
         explicit name(parmlist* parent = nullptr) : base(parent) { SetKind(kind); } \
-        ~name() override;                                                 \
+        ~name() override;                                                           \
     }
 
 // ---- scan lists ----
@@ -82,7 +82,9 @@ public:
     static constexpr std::int32_t kTagZSensitivity = 0x6044;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
-    explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) { SetKind(kKind); }
+    explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
+        SetKind(kKind);
+    }
     ~microscope_plist() override;
     // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear".
     void InitParms() override;

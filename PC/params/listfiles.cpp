@@ -47,7 +47,8 @@ bool ReadLists(const FileName& file, const std::vector<parmlist*>& lists) {
     while (*cursor != '\0') {
         const std::int32_t kind = ListKindOfHeader(cursor, textEnd);
         if (kind == kListKindInvalid) return false;
-        const auto it = std::find_if(lists.begin(), lists.end(), [kind](parmlist* l) { return l->Kind() == kind; });
+        const auto it = std::find_if(lists.begin(), lists.end(),
+                                     [kind](parmlist* l) { return l->Kind() == kind; });
         if (it == lists.end()) return false;
         const char* before = cursor;
         if ((*it)->ReadFile(cursor, text, textEnd) != 0) return false;
@@ -77,7 +78,9 @@ bool WriteLists(const FileName& file, const std::vector<parmlist*>& lists) {
 std::int32_t ListCategoryOfHeader(const char* text, const char* end) {
     return ListKindCategory(ListKindOfHeader(text, end));
 }
-std::int32_t ListCategoryOfHeader(const char* text) { return ListKindCategory(ListKindOfHeader(text)); }
+std::int32_t ListCategoryOfHeader(const char* text) {
+    return ListKindCategory(ListKindOfHeader(text));
+}
 
 namespace {
 
@@ -89,7 +92,9 @@ void SkipHeaderOfKind(const char*& cursor, std::int32_t kind) {
 
 }  // namespace
 
-void SkipListHeader(const char*& cursor, const char* end) { SkipHeaderOfKind(cursor, ListKindOfHeader(cursor, end)); }
+void SkipListHeader(const char*& cursor, const char* end) {
+    SkipHeaderOfKind(cursor, ListKindOfHeader(cursor, end));
+}
 
 void SkipListHeader(char*& cursor, const char* end) {
     const char* c = cursor;
@@ -110,7 +115,8 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, pa
     const bool prefix = end - cursor >= 2 && cursor[0] == '\\';
     const bool binary = prefix && cursor[1] == '&';
     if (!binary && !(prefix && cursor[1] == '*')) {
-        Debug("no list prefix found! (%.*s)\n", static_cast<int>(std::min<std::ptrdiff_t>(20, end - cursor)), cursor);
+        Debug("no list prefix found! (%.*s)\n",
+              static_cast<int>(std::min<std::ptrdiff_t>(20, end - cursor)), cursor);
         return nullptr;
     }
     const std::int32_t kind = ListKindOfHeader(cursor, end);
@@ -134,13 +140,15 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, pa
     const auto room = static_cast<std::size_t>(end - cursor);
     char* textEnd = static_cast<char*>(std::memchr(cursor, 0, room));
     if (textEnd == nullptr) textEnd = cursor + room;
-    if (char* ctrlZ = static_cast<char*>(std::memchr(cursor, '\x1a', static_cast<std::size_t>(textEnd - cursor)))) {
+    if (char* ctrlZ = static_cast<char*>(
+            std::memchr(cursor, '\x1a', static_cast<std::size_t>(textEnd - cursor)))) {
         *ctrlZ = '\0';
         textEnd = ctrlZ;
     }
     static constexpr char oldTag[] = "Sens. Zsens";
     static constexpr char newTag[] = "Sens. Zscan";
-    for (char* hit = std::search(cursor, textEnd, oldTag, oldTag + sizeof oldTag - 1); hit != textEnd;
+    for (char* hit = std::search(cursor, textEnd, oldTag, oldTag + sizeof oldTag - 1);
+         hit != textEnd;
          hit = std::search(hit + sizeof oldTag - 1, textEnd, oldTag, oldTag + sizeof oldTag - 1))
         std::memcpy(hit, newTag, sizeof newTag - 1);
 
@@ -206,11 +214,15 @@ file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char
 bool ReadListsFromFile(const FileName& file, std::initializer_list<parmlist*> lists) {
     return ReadLists(file, std::vector<parmlist*>(lists));
 }
-bool ReadListsFromFile(const FileName& file, parmlist* const* lists) { return ReadLists(file, Collect(lists)); }
+bool ReadListsFromFile(const FileName& file, parmlist* const* lists) {
+    return ReadLists(file, Collect(lists));
+}
 bool WriteListsToFile(const FileName& file, std::initializer_list<parmlist*> lists) {
     return WriteLists(file, std::vector<parmlist*>(lists));
 }
-bool WriteListsToFile(const FileName& file, parmlist* const* lists) { return WriteLists(file, Collect(lists)); }
+bool WriteListsToFile(const FileName& file, parmlist* const* lists) {
+    return WriteLists(file, Collect(lists));
+}
 
 void SetOldRtSettingsServices(const OldRtSettingsServices& services) { oldRtServices = services; }
 
@@ -237,7 +249,8 @@ bool ReadOldRtSettings(const FileName& file) {
     realtime->ReadText(whole, text, textEnd);
 
     const char* cursor = text;
-    const auto scan = std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor, textEnd));
+    const auto scan =
+        std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor, textEnd));
     scan->InitParms();
     if (scan->ReadText(cursor, text, textEnd) != 0 || scan->Category() != 6) return false;
     scan->TransferOldScanPlist(realtime);

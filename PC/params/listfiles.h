@@ -36,7 +36,8 @@ void SkipListHeader(char*& cursor);
 // Reads the block at the cursor into a new list made in `h` (default heap when null) with the
 // given parent. Text blocks are changed in place: the first Ctrl-Z from the cursor on becomes the
 // text's end, and the old tag "Sens. Zsens" is renamed "Sens. Zscan". `end` bounds binary blocks.
-parmlist* ReadListBlock(heap* h, char*& cursor, const char* start, const char* end, parmlist* parent);
+parmlist* ReadListBlock(heap* h, char*& cursor, const char* start, const char* end,
+                        parmlist* parent);
 
 // Reads a data file's header from its 40,960-byte buffer (cursor at start, end = start + 40,960)
 // into `h`, which is emptied first; the file list with its sub-lists, or null. The caller owns

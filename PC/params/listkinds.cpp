@@ -17,89 +17,89 @@ struct KindEntry {
 };
 
 constexpr KindEntry kinds[kListKindCount] = {
-    {"Invalid", 0},  // 0
-    {"Parmlist", 0},  // 1
-    {"Controller list", 3},  // 2
-    {"Microscope list", 5},  // 3
-    {"System list", 1},  // 4
-    {"Scan list", 6},  // 5
-    {"Dadi scan list", 6},  // 6
-    {"EC Potentio list", 10},  // 7
-    {"EC Program list", 0},  // 8
-    {"EC Segment list", 0},  // 9
-    {"EC Potentio STM list", 10},  // 10
-    {"EC Potentio AFM list", 10},  // 11
-    {"Stm list", 6},  // 12
-    {"Afm list", 6},  // 13
-    {"EC Stm list", 6},  // 14
-    {"EC Afm list", 6},  // 15
-    {"NC Afm list", 6},  // 16
-    {"NC Afm 6811 list", 6},  // 17
-    {"File base list", 2},  // 18
-    {"File list end", 2},  // 19
-    {"File list", 2},  // 20
-    {"File sweep list", 2},  // 21
-    {"File STS list", 2},  // 22
-    {"File Cv 2 list", 2},  // 23
-    {"Cv 2 image list", 11},  // 24
-    {"File IBM list", 2},  // 25
-    {"IBM image list", 11},  // 26
-    {"File Histogram list", 2},  // 27
-    {"Histogram line list", 11},  // 28
-    {"File Tip list", 2},  // 29
-    {"Tip line list", 11},  // 30
-    {"File Section list", 2},  // 31
-    {"Section line list", 11},  // 32
-    {"Data list", 11},  // 33
-    {"Image list", 11},  // 34
-    {"Dadi image list", 11},  // 35
-    {"Dadi sweep image list", 11},  // 36
-    {"Line list", 11},  // 37
-    {"STM image list", 11},  // 38
-    {"AFM image list", 11},  // 39
-    {"NCAFM image list", 11},  // 40
-    {"EC STM image list", 11},  // 41
-    {"EC AFM image list", 11},  // 42
-    {"EC plot I vs. T list", 11},  // 43
-    {"EC plot V vs. T list", 11},  // 44
-    {"EC STM plot I vs. T list", 11},  // 45
-    {"EC AFM plot I vs. T list", 11},  // 46
-    {"EC STM plot V vs. T list", 11},  // 47
-    {"EC AFM plot V vs. T list", 11},  // 48
-    {"EC File list", 2},  // 49
-    {"Force cal. list", 7},  // 50
-    {"Dadi force list", 7},  // 51
-    {"Force file list", 2},  // 52
-    {"Force image list", 11},  // 53
-    {"Dadi force image list", 11},  // 54
-    {"Scope image list", 11},  // 55
-    {"Dadi scope image list", 11},  // 56
-    {"Scope image AFM list", 11},  // 57
-    {"Scope image NCAFM list", 11},  // 58
-    {"Scope image STM list", 11},  // 59
-    {"STS plot i(v) list", 9},  // 60
-    {"STS plot i(s) list", 9},  // 61
-    {"STS plot i(v) image list", 11},  // 62
-    {"STS plot i(s) image list", 11},  // 63
-    {"Offline list", 0},  // 64
-    {"Stage list", 0},  // 65
-    {"Sweep list", 8},  // 66
-    {"Robot list", 0},  // 67
-    {"Vision list", 0},  // 68
-    {"Vision Image list", 11},  // 69
-    {"Tip Analysis list", 0},  // 70
-    {"Auto Tip Qual list", 0},  // 71
-    {"Equipment list", 4},  // 72
-    {"Scanner list", 5},  // 73
-    {"Dadi Microscope list", 5},  // 74
-    {"Engage list", 0},  // 75
-    {"Airtable list", 0},  // 76
-    {"SMIF list", 0},  // 77
-    {"Profiler list", 0},  // 78
-    {"Maintenance list", 0},  // 79
-    {"Celerix list", 12},  // 80
-    {"Cassette list", 0},  // 81
-    {"Climara list", 13},  // 82
+    {"Invalid", 0},                       // 0
+    {"Parmlist", 0},                      // 1
+    {"Controller list", 3},               // 2
+    {"Microscope list", 5},               // 3
+    {"System list", 1},                   // 4
+    {"Scan list", 6},                     // 5
+    {"Dadi scan list", 6},                // 6
+    {"EC Potentio list", 10},             // 7
+    {"EC Program list", 0},               // 8
+    {"EC Segment list", 0},               // 9
+    {"EC Potentio STM list", 10},         // 10
+    {"EC Potentio AFM list", 10},         // 11
+    {"Stm list", 6},                      // 12
+    {"Afm list", 6},                      // 13
+    {"EC Stm list", 6},                   // 14
+    {"EC Afm list", 6},                   // 15
+    {"NC Afm list", 6},                   // 16
+    {"NC Afm 6811 list", 6},              // 17
+    {"File base list", 2},                // 18
+    {"File list end", 2},                 // 19
+    {"File list", 2},                     // 20
+    {"File sweep list", 2},               // 21
+    {"File STS list", 2},                 // 22
+    {"File Cv 2 list", 2},                // 23
+    {"Cv 2 image list", 11},              // 24
+    {"File IBM list", 2},                 // 25
+    {"IBM image list", 11},               // 26
+    {"File Histogram list", 2},           // 27
+    {"Histogram line list", 11},          // 28
+    {"File Tip list", 2},                 // 29
+    {"Tip line list", 11},                // 30
+    {"File Section list", 2},             // 31
+    {"Section line list", 11},            // 32
+    {"Data list", 11},                    // 33
+    {"Image list", 11},                   // 34
+    {"Dadi image list", 11},              // 35
+    {"Dadi sweep image list", 11},        // 36
+    {"Line list", 11},                    // 37
+    {"STM image list", 11},               // 38
+    {"AFM image list", 11},               // 39
+    {"NCAFM image list", 11},             // 40
+    {"EC STM image list", 11},            // 41
+    {"EC AFM image list", 11},            // 42
+    {"EC plot I vs. T list", 11},         // 43
+    {"EC plot V vs. T list", 11},         // 44
+    {"EC STM plot I vs. T list", 11},     // 45
+    {"EC AFM plot I vs. T list", 11},     // 46
+    {"EC STM plot V vs. T list", 11},     // 47
+    {"EC AFM plot V vs. T list", 11},     // 48
+    {"EC File list", 2},                  // 49
+    {"Force cal. list", 7},               // 50
+    {"Dadi force list", 7},               // 51
+    {"Force file list", 2},               // 52
+    {"Force image list", 11},             // 53
+    {"Dadi force image list", 11},        // 54
+    {"Scope image list", 11},             // 55
+    {"Dadi scope image list", 11},        // 56
+    {"Scope image AFM list", 11},         // 57
+    {"Scope image NCAFM list", 11},       // 58
+    {"Scope image STM list", 11},         // 59
+    {"STS plot i(v) list", 9},            // 60
+    {"STS plot i(s) list", 9},            // 61
+    {"STS plot i(v) image list", 11},     // 62
+    {"STS plot i(s) image list", 11},     // 63
+    {"Offline list", 0},                  // 64
+    {"Stage list", 0},                    // 65
+    {"Sweep list", 8},                    // 66
+    {"Robot list", 0},                    // 67
+    {"Vision list", 0},                   // 68
+    {"Vision Image list", 11},            // 69
+    {"Tip Analysis list", 0},             // 70
+    {"Auto Tip Qual list", 0},            // 71
+    {"Equipment list", 4},                // 72
+    {"Scanner list", 5},                  // 73
+    {"Dadi Microscope list", 5},          // 74
+    {"Engage list", 0},                   // 75
+    {"Airtable list", 0},                 // 76
+    {"SMIF list", 0},                     // 77
+    {"Profiler list", 0},                 // 78
+    {"Maintenance list", 0},              // 79
+    {"Celerix list", 12},                 // 80
+    {"Cassette list", 0},                 // 81
+    {"Climara list", 13},                 // 82
     {"Universal Potentiostat list", 14},  // 83
 };
 
@@ -122,7 +122,8 @@ namespace {
 
 std::int32_t KindOfName(const char* name, std::size_t length) {
     for (std::int32_t kind = 0; kind < kListKindCount; ++kind) {
-        if (std::strlen(kinds[kind].name) == length && std::memcmp(kinds[kind].name, name, length) == 0)
+        if (std::strlen(kinds[kind].name) == length &&
+            std::memcmp(kinds[kind].name, name, length) == 0)
             return kind;
     }
     return kListKindInvalid;
@@ -131,19 +132,21 @@ std::int32_t KindOfName(const char* name, std::size_t length) {
 // Four bytes, little-endian, whatever the host's order.
 std::int32_t BinaryKind(const char* at) {
     const auto* b = reinterpret_cast<const unsigned char*>(at);
-    const std::uint32_t v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
-                            std::uint32_t{b[3]} << 24;
+    const std::uint32_t v = std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 |
+                            std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
     return static_cast<std::int32_t>(v);
 }
 
 }  // namespace
 
 std::int32_t ListKindOfHeader(const char* text, const char* end) {
-    if (text == nullptr || end == nullptr || end - text < 2 || text[0] != '\\') return kListKindInvalid;
+    if (text == nullptr || end == nullptr || end - text < 2 || text[0] != '\\')
+        return kListKindInvalid;
     if (text[1] == '&') return end - text >= 6 ? BinaryKind(text + 2) : kListKindInvalid;
     if (text[1] != '*') return kListKindInvalid;
     const char* name = text + 2;
-    const char* stop = static_cast<const char*>(std::memchr(name, 0, static_cast<std::size_t>(end - name)));
+    const char* stop =
+        static_cast<const char*>(std::memchr(name, 0, static_cast<std::size_t>(end - name)));
     if (stop == nullptr) stop = end;
     static constexpr char crlf[] = "\r\n";
     const char* lineEnd = std::search(name, stop, crlf, crlf + 2);

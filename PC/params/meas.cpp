@@ -20,7 +20,8 @@ std::string VPrint(const char* format, va_list args) {
     const int n = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
     if (n < 0) return std::string();
-    if (static_cast<std::size_t>(n) < sizeof small) return std::string(small, static_cast<std::size_t>(n));
+    if (static_cast<std::size_t>(n) < sizeof small)
+        return std::string(small, static_cast<std::size_t>(n));
     std::string out(static_cast<std::size_t>(n) + 1, '\0');
     std::vsnprintf(out.data(), out.size(), format, args);
     out.resize(static_cast<std::size_t>(n));
@@ -50,8 +51,10 @@ std::string Field(std::string text, const Directive& d, bool usePrecision) {
         text.resize(static_cast<std::size_t>(d.precision));
     if (d.width >= 1 && text.size() < static_cast<std::size_t>(d.width)) {
         const std::size_t pad = static_cast<std::size_t>(d.width) - text.size();
-        if (d.minus) text.append(pad, ' ');
-        else text.insert(0, pad, d.zero ? '0' : ' ');
+        if (d.minus)
+            text.append(pad, ' ');
+        else
+            text.insert(0, pad, d.zero ? '0' : ' ');
     }
     return text;
 }
@@ -104,11 +107,16 @@ std::string ExpandDirectives(const char* format, double value, const Units& unit
         const char* start = p++;
         Directive d;
         for (;; ++p) {
-            if (*p == ' ') d.blank = true;
-            else if (*p == '-') d.minus = true;
-            else if (*p == '+') d.plus = true;
-            else if (*p == '0') d.zero = true;
-            else break;
+            if (*p == ' ')
+                d.blank = true;
+            else if (*p == '-')
+                d.minus = true;
+            else if (*p == '+')
+                d.plus = true;
+            else if (*p == '0')
+                d.zero = true;
+            else
+                break;
         }
         auto readNumber = [&p]() {
             int n = 0;
@@ -181,8 +189,10 @@ void Meas::Parse(const char* text) {
             return;
         }
     }
-    if (IsNumberStart(*text)) value_ = std::strtod(text, nullptr);
-    else units_.Parse(text);
+    if (IsNumberStart(*text))
+        value_ = std::strtod(text, nullptr);
+    else
+        units_.Parse(text);
 }
 
 // ---- conversion ---------------------------------------------------------------------------
@@ -276,17 +286,21 @@ double Meas::DifferenceScalar(double value, const char* failText) const {
 }
 
 bool Meas::operator==(const Meas& other) const { return std::fabs(Difference(other)) < kTolerance; }
-bool Meas::operator!=(const Meas& other) const { return std::fabs(Difference(other)) >= kTolerance; }
+bool Meas::operator!=(const Meas& other) const {
+    return std::fabs(Difference(other)) >= kTolerance;
+}
 bool Meas::operator>(const Meas& other) const { return Difference(other) >= kTolerance; }
 bool Meas::operator<(const Meas& other) const { return Difference(other) <= kTolerance; }
 bool Meas::operator>=(const Meas& other) const { return Difference(other) > kTolerance; }
 bool Meas::operator<=(const Meas& other) const { return Difference(other) < kTolerance; }
 
 bool Meas::operator==(double value) const {
-    return std::fabs(DifferenceScalar(value, "Meas::operator ==; scalar == not allowed")) < kTolerance;
+    return std::fabs(DifferenceScalar(value, "Meas::operator ==; scalar == not allowed")) <
+           kTolerance;
 }
 bool Meas::operator!=(double value) const {
-    return std::fabs(DifferenceScalar(value, "Meas::operator !=; scalar != not allowed")) >= kTolerance;
+    return std::fabs(DifferenceScalar(value, "Meas::operator !=; scalar != not allowed")) >=
+           kTolerance;
 }
 bool Meas::operator>(double value) const {
     return DifferenceScalar(value, "Meas::operator >; scalar > not allowed") >= kTolerance;
@@ -339,7 +353,9 @@ int Meas::sprintfIn(const Units& u, char* buffer, std::size_t size, const char* 
 
 std::string Meas::ToText() const { return Format("%V %U"); }
 
-int Meas::ToText(char* buffer, std::size_t size) const { return CopyBounded(ToText(), buffer, size); }
+int Meas::ToText(char* buffer, std::size_t size) const {
+    return CopyBounded(ToText(), buffer, size);
+}
 
 void Meas::Print() const { ::Debug("%s", Format("%V %U\n").c_str()); }
 

@@ -18,14 +18,17 @@ namespace {
 
 // "~" stands for the micro sign, "^" and "`" mark exponents; 0xBA is the degree sign.
 const char* const kUnitsNames[kUnitsNameCount] = {
-    "", "", "", "", "", "~m", "nm", "ang", "log", "nN",
-    "pN", "nN/s", "fA", "pA", "nA", "~A", "mA", "log(~A)", "~A/cm^", "log(~A/cm^)",
-    "mC", "mC/cm^", "V", "mV", "~V", "V/V", "V/nm", "V/s", "~A/s", "mV/s",
-    "\xBA", "rad", "s", "~s", "nm/V", "nm/V^", "nm/V", "nm/V^", "nm/log(nA)", "V/lsb",
-    "~s/lsb", "nA/V", "Hz", "mV/nA", "cm^", "1/V", "1", "nm/V`", "pm/V`", "MHz",
-    "kHz", "mHz", "nm/s", "~m/s", "nm^", "~m^", "/nm", "/~m", "/nm^", "/~m^",
-    "/ang", "ang^", "/ang^", "V^", "/V^", "N/m", "~m`", "nm`", "ang`", "%",
-    "mm", "ms", "%/100V", "Ohm", "dB", "\xBA C",
+    "",       "",      "",       "",           "",       "~m",          "nm",
+    "ang",    "log",   "nN",     "pN",         "nN/s",   "fA",          "pA",
+    "nA",     "~A",    "mA",     "log(~A)",    "~A/cm^", "log(~A/cm^)", "mC",
+    "mC/cm^", "V",     "mV",     "~V",         "V/V",    "V/nm",        "V/s",
+    "~A/s",   "mV/s",  "\xBA",   "rad",        "s",      "~s",          "nm/V",
+    "nm/V^",  "nm/V",  "nm/V^",  "nm/log(nA)", "V/lsb",  "~s/lsb",      "nA/V",
+    "Hz",     "mV/nA", "cm^",    "1/V",        "1",      "nm/V`",       "pm/V`",
+    "MHz",    "kHz",   "mHz",    "nm/s",       "~m/s",   "nm^",         "~m^",
+    "/nm",    "/~m",   "/nm^",   "/~m^",       "/ang",   "ang^",        "/ang^",
+    "V^",     "/V^",   "N/m",    "~m`",        "nm`",    "ang`",        "%",
+    "mm",     "ms",    "%/100V", "Ohm",        "dB",     "\xBA C",
 };
 
 // Units values that have a units index, in search order. Scalar units stand for index 46 ("1").
@@ -34,12 +37,12 @@ struct UnitsPair {
     const char* text;
 };
 const UnitsPair kUnitsPairs[] = {
-    {5, "um"},   {6, "nm"},    {9, "nN"},     {10, "pN"},   {11, "nN/s"}, {12, "fA"},
-    {13, "pA"},  {14, "nA"},   {15, "uA"},    {16, "mA"},   {20, "mC"},   {22, "V"},
-    {23, "mV"},  {24, "uV"},   {26, "V/nm"},  {27, "V/s"},  {28, "uA/s"}, {29, "mV/s"},
-    {32, "s"},   {33, "us"},   {34, "nm/V"},  {39, "V/LSB"}, {41, "nA/V"}, {42, "Hz"},
-    {43, "mV/nA"}, {45, "1/V"}, {46, ""},     {49, "MHz"},  {50, "kHz"},  {51, "mHz"},
-    {52, "nm/s"}, {53, "um/s"}, {70, "mm"},   {71, "ms"},
+    {5, "um"},     {6, "nm"},    {9, "nN"},    {10, "pN"},    {11, "nN/s"}, {12, "fA"},
+    {13, "pA"},    {14, "nA"},   {15, "uA"},   {16, "mA"},    {20, "mC"},   {22, "V"},
+    {23, "mV"},    {24, "uV"},   {26, "V/nm"}, {27, "V/s"},   {28, "uA/s"}, {29, "mV/s"},
+    {32, "s"},     {33, "us"},   {34, "nm/V"}, {39, "V/LSB"}, {41, "nA/V"}, {42, "Hz"},
+    {43, "mV/nA"}, {45, "1/V"},  {46, ""},     {49, "MHz"},   {50, "kHz"},  {51, "mHz"},
+    {52, "nm/s"},  {53, "um/s"}, {70, "mm"},   {71, "ms"},
 };
 
 void CopyText(char* buffer, const char* text, std::size_t size = kParmTextSize) {
@@ -57,7 +60,9 @@ bool Emit(char*& cursor, const char* end, const char* text, std::size_t n) {
     *cursor = '\0';
     return take == n;
 }
-bool Emit(char*& cursor, const char* end, const char* text) { return Emit(cursor, end, text, std::strlen(text)); }
+bool Emit(char*& cursor, const char* end, const char* text) {
+    return Emit(cursor, end, text, std::strlen(text));
+}
 
 bool Put32(char*& cursor, const char* end, std::uint32_t v) {
     if (end - cursor < 4) return false;
@@ -66,7 +71,8 @@ bool Put32(char*& cursor, const char* end, std::uint32_t v) {
 }
 std::uint32_t Get32(const char*& cursor) {
     std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= static_cast<std::uint32_t>(static_cast<unsigned char>(*cursor++)) << (8 * i);
+    for (int i = 0; i < 4; ++i)
+        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(*cursor++)) << (8 * i);
     return v;
 }
 std::uint32_t FloatBits(float f) {
@@ -152,7 +158,8 @@ int LookupUnitsIndex(const Units& units) {
     }();
     for (const auto& [index, candidate] : table) {
         if (candidate.IsScalar() != units.IsScalar()) continue;
-        if (candidate.IsScalar() || (candidate.Compatible(units) && candidate.Equal(units))) return index;
+        if (candidate.IsScalar() || (candidate.Compatible(units) && candidate.Equal(units)))
+            return index;
     }
     return 0;
 }
@@ -190,11 +197,15 @@ int parm::UnitsIndex(int selector) {
     return selector;
 }
 
-void parm::UnitsText(char* buffer, int selector) { CopyText(buffer, UnitsName(UnitsIndex(selector))); }
+void parm::UnitsText(char* buffer, int selector) {
+    CopyText(buffer, UnitsName(UnitsIndex(selector)));
+}
 
 void parm::SetUnitsIndex(int index, int selector) {
-    if (selector == 2) unitsA_ = index;
-    else if (selector == 3) unitsB_ = index;
+    if (selector == 2)
+        unitsA_ = index;
+    else if (selector == 3)
+        unitsB_ = index;
 }
 
 void parm::set_units() { sys_abort("Illegal call parm::set_units"); }
@@ -273,7 +284,8 @@ void parm::UnimplementedUnits(int index) {
     CopyTag(tag);
     CopyLabel(label);
     if (index < 0) sys_abortf("parm: Unimplemented (%s, %s)", tag, label);
-    sys_abortf("parm: Unimplemented units (%d,%s) in (%s, %s)", index, UnitsName(index), tag, label);
+    sys_abortf("parm: Unimplemented units (%d,%s) in (%s, %s)", index, UnitsName(index), tag,
+               label);
 }
 
 bool parm::WriteLine(char*& cursor, const char* end) {
@@ -442,7 +454,9 @@ bool parm_hex::WriteValue(char*& cursor, const char* end) {
     return EmitLinkedNumber(cursor, end, "0x%x", static_cast<unsigned>(value_), linked_);
 }
 
-void parm_hex::ReadValue(const char*& cursor) { ReadLinkedNumber<unsigned>(cursor, "0x%x", value_); }
+void parm_hex::ReadValue(const char*& cursor) {
+    ReadLinkedNumber<unsigned>(cursor, "0x%x", value_);
+}
 
 // ---- parm_float ---------------------------------------------------------------------------
 
@@ -485,7 +499,8 @@ float parm_float::Min() { return min_; }
 
 float parm_float::get_value(int selector) {
     if (linked_ && linkTarget_ != nullptr && linkTarget_ != this) {
-        if (auto* target = dynamic_cast<parm_float*>(linkTarget_)) return target->get_value(selector);
+        if (auto* target = dynamic_cast<parm_float*>(linkTarget_))
+            return target->get_value(selector);
         return linkTarget_->AsFloat();
     }
     return value_;
@@ -518,7 +533,9 @@ bool parm_float::WriteValue(char*& cursor, const char* end) {
 
 void parm_float::ReadValue(const char*& cursor) { ReadLinkedNumber<float>(cursor, "%f", value_); }
 
-bool parm_float::SaveState(char*& cursor, const char* end) { return SaveWord(cursor, end, FloatBits(value_)); }
+bool parm_float::SaveState(char*& cursor, const char* end) {
+    return SaveWord(cursor, end, FloatBits(value_));
+}
 
 bool parm_float::RestoreState(const char*& cursor, const char* end) {
     std::uint32_t word = 0;
@@ -615,7 +632,8 @@ bool parm_select::RestoreState(const char*& cursor, const char* end) {
 
 // ---- parm_string / parm_text --------------------------------------------------------------
 
-parm_string::parm_string(pi_list* list, std::int32_t length) : parm(list), length_(length < 0 ? 0 : length) {
+parm_string::parm_string(pi_list* list, std::int32_t length)
+    : parm(list), length_(length < 0 ? 0 : length) {
     buffer_ = static_cast<char*>(HeapNewNear(static_cast<std::size_t>(length_) + 1, this));
     buffer_[0] = '\0';
 }
@@ -642,7 +660,8 @@ bool parm_string::WriteValue(char*& cursor, const char* end) {
     const char* text = buffer_;
     while (*text != '\0') {
         const char* lf = std::strchr(text, '\n');
-        const std::size_t n = lf != nullptr ? static_cast<std::size_t>(lf - text) : std::strlen(text);
+        const std::size_t n =
+            lf != nullptr ? static_cast<std::size_t>(lf - text) : std::strlen(text);
         ok = Emit(cursor, end, text, n) && ok;
         if (lf == nullptr) break;
         ok = Emit(cursor, end, "\r\n") && ok;
@@ -683,7 +702,9 @@ bool parm_string::RestoreState(const char*& cursor, const char* end) {
     if (end - cursor < 4) return false;
     const char* c = cursor;
     const std::int32_t n = static_cast<std::int32_t>(Get32(c));
-    if (n < 0 || end - c < static_cast<std::ptrdiff_t>(n) + 1 + static_cast<std::ptrdiff_t>(kBaseRecordSize)) return false;
+    if (n < 0 ||
+        end - c < static_cast<std::ptrdiff_t>(n) + 1 + static_cast<std::ptrdiff_t>(kBaseRecordSize))
+        return false;
     const std::int32_t take = n < length_ ? n : length_;
     std::memcpy(buffer_, c, static_cast<std::size_t>(take));
     buffer_[take] = '\0';

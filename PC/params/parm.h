@@ -71,7 +71,8 @@ public:
     virtual void Set(const Meas& value);
     // The parameter that stands in for this one under a list tag, or none.
     virtual parm* Resolve(std::int32_t tag, int flag);
-    virtual int Type() const;  // 0 parm, 1 long/hex, 2 float, 3 select, 4 text, 5 string, 6/7 dynamic
+    virtual int Type()
+        const;  // 0 parm, 1 long/hex, 2 float, 3 select, 4 text, 5 string, 6/7 dynamic
     virtual std::int32_t Index() const;  // the handle as stored
     virtual std::int32_t Handle() const;
     virtual bool HasValue() const;
@@ -101,7 +102,8 @@ public:
     // temporary value.
     virtual void Accept(const char* text);
     virtual void DumpLine(char* buffer);
-    virtual bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText);
+    virtual bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                           char* labelText);
     virtual void SetTemporary(bool on);
     virtual void TempStep(std::int32_t steps);
     virtual void SetString(const char* text);
@@ -121,11 +123,11 @@ public:
     // text up to its first colon; Tag() cuts the stored text there (and the label too when the
     // label serves as tag), so "Gain:fast" answers "Gain". Null when there is no tag text.
     const char* Tag();
-    void CopyTag(char* buffer);  // the tag, or an empty text
-    void SetTagText(const char* text);     // null: no tag
-    void SetLabelText(const char* text);   // null: no label
+    void CopyTag(char* buffer);           // the tag, or an empty text
+    void SetTagText(const char* text);    // null: no tag
+    void SetLabelText(const char* text);  // null: no label
     void UseLabelAsTag();
-    const char* StoredTagText() const;     // the tag text as stored now (null: none)
+    const char* StoredTagText() const;  // the tag text as stored now (null: none)
 
     // ---- flags and fields ----
     void MarkChanged(int selector = 1);  // sets changed and set flags
@@ -175,7 +177,8 @@ public:
 
 protected:
     // The shared StepInput of the numeric and selection types.
-    bool StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText);
+    bool StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                        char* labelText);
     // The shared 20-byte base part of the state record.
     bool SaveBase(char*& cursor, const char* end);
     bool RestoreBase(const char*& cursor, const char* end);
@@ -233,7 +236,8 @@ public:
     void FormatTemp(char* valueText, int selector, char* unitsText, char* labelText) override;
     void Accept(const char* text) override;
     void DumpLine(char* buffer) override;
-    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) override;
+    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                   char* labelText) override;
     // Starting also takes the current value as the pending one.
     void SetTemporary(bool on) override;
     void TempStep(std::int32_t steps) override;
@@ -259,9 +263,14 @@ public:
     void SetValueRaw(std::int32_t value) { value_ = value; }
     std::int32_t StoredValue() const { return value_; }
     std::int32_t TempValue() const { return temp_; }
-    void SetLimits(std::int32_t minimum, std::int32_t maximum) { min_ = minimum; max_ = maximum; }
+    void SetLimits(std::int32_t minimum, std::int32_t maximum) {
+        min_ = minimum;
+        max_ = maximum;
+    }
     void SetSteps(double rate, std::int32_t increment, std::int32_t minStep) {
-        rate_ = rate; increment_ = increment; minStep_ = minStep;
+        rate_ = rate;
+        increment_ = increment;
+        minStep_ = minStep;
     }
     void SetQuantum(std::int32_t quantum) { quantum_ = quantum; }
 
@@ -307,7 +316,8 @@ public:
     void FormatTemp(char* valueText, int selector, char* unitsText, char* labelText) override;
     void Accept(const char* text) override;
     void DumpLine(char* buffer) override;
-    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) override;
+    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                   char* labelText) override;
     // Starting also takes the current value as the pending one.
     void SetTemporary(bool on) override;
     void TempStep(std::int32_t steps) override;
@@ -333,9 +343,14 @@ public:
     void SetValueRaw(float value) { value_ = value; }
     float StoredValue() const { return value_; }
     float TempValue() const { return temp_; }
-    void SetLimits(float minimum, float maximum) { min_ = minimum; max_ = maximum; }
+    void SetLimits(float minimum, float maximum) {
+        min_ = minimum;
+        max_ = maximum;
+    }
     void SetSteps(float rate, float increment, float minStep) {
-        rate_ = rate; increment_ = increment; minStep_ = minStep;
+        rate_ = rate;
+        increment_ = increment;
+        minStep_ = minStep;
     }
     void SetQuantum(float quantum) { quantum_ = quantum; }
     std::int32_t Digits() const { return digits_; }
@@ -369,7 +384,8 @@ public:
     void FormatTemp(char* valueText, int selector, char* unitsText, char* labelText) override;
     void Accept(const char* text) override;
     void DumpLine(char* buffer) override;
-    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) override;
+    bool StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                   char* labelText) override;
     void SetTemporary(bool on) override;
     void TempStep(std::int32_t steps) override;
     void SetLong(std::int32_t value) override;

@@ -13,7 +13,8 @@
 namespace {
 
 // Display texts are cut at the buffer size the callers guarantee.
-__attribute__((format(printf, 3, 4))) void FormatInto(char* buffer, std::size_t size, const char* format, ...) {
+__attribute__((format(printf, 3, 4))) void FormatInto(char* buffer, std::size_t size,
+                                                      const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(buffer, size, format, args);
@@ -78,7 +79,8 @@ void parm::SetTemporary(bool on) { temporary_ = on; }
 
 void parm::TempStep(std::int32_t) {}
 
-bool parm::StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) {
+bool parm::StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                          char* labelText) {
     if (amount == 0) return false;
     int sign;
     int steps;
@@ -113,7 +115,8 @@ void parm_long::Accept(const char* text) {
         TypedText typed(text);
         const int selector = CutUnits(typed.text);
         int number = 0;
-        if (std::sscanf(typed.text, "%d", &number) == 1) set_value(number, selector != 0 ? selector : 2, 1);
+        if (std::sscanf(typed.text, "%d", &number) == 1)
+            set_value(number, selector != 0 ? selector : 2, 1);
         return;
     }
     if (temporary_) set_value(temp_, 1, 1);
@@ -124,7 +127,8 @@ void parm_hex::Accept(const char* text) {
     if (text != nullptr) {
         temporary_ = false;
         unsigned number = 0;
-        if (std::sscanf(text, "%x", &number) == 1) set_value(static_cast<std::int32_t>(number), 2, 1);
+        if (std::sscanf(text, "%x", &number) == 1)
+            set_value(static_cast<std::int32_t>(number), 2, 1);
         return;
     }
     if (temporary_) set_value(temp_, 1, 1);
@@ -143,7 +147,8 @@ void parm_long::TempStep(std::int32_t steps) {
     }
     const std::int64_t sign = steps >= 0 ? 1 : -1;
     const double n = std::fabs(static_cast<double>(steps));
-    double d = (std::pow(1.0 + Rate(), n) - 1.0) * std::fabs(static_cast<double>(temp_)) + n * Increment();
+    double d =
+        (std::pow(1.0 + Rate(), n) - 1.0) * std::fabs(static_cast<double>(temp_)) + n * Increment();
     // Beyond any 32-bit range; keeps the conversion defined.
     if (!(d < 1e10)) d = 1e10;
     if (d < -1e10) d = -1e10;
@@ -155,7 +160,8 @@ void parm_long::TempStep(std::int32_t steps) {
     temp_ = static_cast<std::int32_t>(t);
 }
 
-bool parm_long::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) {
+bool parm_long::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                          char* labelText) {
     return StepInputSteps(valueText, mode, amount, unitsText, labelText);
 }
 
@@ -189,7 +195,8 @@ void parm_hex::FormatValue(char* buffer, std::int32_t value) {
 }
 
 void parm_long::FormatPlain(char* valueText, char* unitsText, int selector) {
-    if (valueText != nullptr) FormatInto(valueText, kParmTextSize, "%ld", static_cast<long>(get_value(selector)));
+    if (valueText != nullptr)
+        FormatInto(valueText, kParmTextSize, "%ld", static_cast<long>(get_value(selector)));
     if (unitsText != nullptr) UnitsText(unitsText, selector);
 }
 
@@ -199,7 +206,8 @@ void parm_long::DumpLine(char* buffer) {
     char label[kParmTextSize];
     UnitsText(units, 3);
     CopyLabel(label);
-    FormatInto(buffer, kParmTextSize, "%-19s%8ld %s        ", label, static_cast<long>(value), units);
+    FormatInto(buffer, kParmTextSize, "%-19s%8ld %s        ", label, static_cast<long>(value),
+               units);
 }
 
 // ---- parm_float ---------------------------------------------------------------------------
@@ -210,7 +218,8 @@ void parm_float::Accept(const char* text) {
         TypedText typed(text);
         const int selector = CutUnits(typed.text);
         float number = 0;
-        if (std::sscanf(typed.text, "%f", &number) == 1) set_value(number, selector != 0 ? selector : 2, 1);
+        if (std::sscanf(typed.text, "%f", &number) == 1)
+            set_value(number, selector != 0 ? selector : 2, 1);
         return;
     }
     if (temporary_) set_value(temp_, 1, 1);
@@ -238,7 +247,8 @@ void parm_float::TempStep(std::int32_t steps) {
     temp_ = t;
 }
 
-bool parm_float::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) {
+bool parm_float::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                           char* labelText) {
     return StepInputSteps(valueText, mode, amount, unitsText, labelText);
 }
 
@@ -262,13 +272,16 @@ void parm_float::FormatValue(char* buffer, float value) {
     }
     const double v = value;
     int decimals;
-    if (v == 0) decimals = ClampDecimals(digits_ - 1);
-    else decimals = ClampDecimals(std::trunc(digits_ - 1e-7 - std::log10(std::fabs(v))));
+    if (v == 0)
+        decimals = ClampDecimals(digits_ - 1);
+    else
+        decimals = ClampDecimals(std::trunc(digits_ - 1e-7 - std::log10(std::fabs(v))));
     FormatInto(buffer, kParmTextSize, "%.*f", decimals, v);
 }
 
 void parm_float::FormatPlain(char* valueText, char* unitsText, int selector) {
-    if (valueText != nullptr) FormatInto(valueText, kParmTextSize, "%0.2f", static_cast<double>(get_value(selector)));
+    if (valueText != nullptr)
+        FormatInto(valueText, kParmTextSize, "%0.2f", static_cast<double>(get_value(selector)));
     if (unitsText != nullptr) UnitsText(unitsText, selector);
 }
 
@@ -280,7 +293,8 @@ void parm_float::DumpLine(char* buffer) {
     char label[kParmTextSize];
     UnitsText(units, 3);
     CopyLabel(label);
-    const int decimals = value == 0 ? 0 : ClampDecimals(std::trunc(3.999999 - std::log10(std::fabs(value))));
+    const int decimals =
+        value == 0 ? 0 : ClampDecimals(std::trunc(3.999999 - std::log10(std::fabs(value))));
     FormatInto(buffer, kParmTextSize, "%-19s%8.*f %s        ", label, decimals, value, units);
 }
 
@@ -300,7 +314,8 @@ void parm_select::TempStep(std::int32_t steps) {
     if (count == 0) return;  // nothing to step through
     const std::int64_t n = steps;
     const std::int64_t magnitude = n < 0 ? -n : n;
-    tempIndex_ = static_cast<std::int32_t>(((magnitude / count + 1) * count + tempIndex_ + n) % count);
+    tempIndex_ =
+        static_cast<std::int32_t>(((magnitude / count + 1) * count + tempIndex_ + n) % count);
 }
 
 void parm_select::SetTemporary(bool on) {
@@ -317,7 +332,8 @@ void parm_select::SetTemporary(bool on) {
     temporary_ = on;
 }
 
-bool parm_select::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText, char* labelText) {
+bool parm_select::StepInput(char* valueText, int mode, std::int16_t amount, char* unitsText,
+                            char* labelText) {
     return StepInputSteps(valueText, mode, amount, unitsText, labelText);
 }
 
@@ -342,7 +358,9 @@ void parm_select::FormatValue(char* buffer, std::int32_t index) {
     FormatInto(buffer, kParmTextSize, "%s", ItemText(index));
 }
 
-void parm_select::CurrentText(char* buffer) { FormatInto(buffer, kParmTextSize, "%s", ItemText(get_value())); }
+void parm_select::CurrentText(char* buffer) {
+    FormatInto(buffer, kParmTextSize, "%s", ItemText(get_value()));
+}
 
 void parm_select::DumpLine(char* buffer) {
     char label[kParmTextSize];
@@ -370,9 +388,10 @@ void parm_string::FormatValue(char* destination, const char* text) {
         ActionCall(formatter_, destination, text);
         return;
     }
-    const std::size_t size = static_cast<std::size_t>(length_) + 1 > static_cast<std::size_t>(kParmTextSize)
-                                 ? static_cast<std::size_t>(length_) + 1
-                                 : static_cast<std::size_t>(kParmTextSize);
+    const std::size_t size =
+        static_cast<std::size_t>(length_) + 1 > static_cast<std::size_t>(kParmTextSize)
+            ? static_cast<std::size_t>(length_) + 1
+            : static_cast<std::size_t>(kParmTextSize);
     FormatInto(destination, size, "%s", text != nullptr ? text : "");
 }
 

@@ -81,13 +81,15 @@ bool PutBytes(char*& cursor, const char* end, const void* bytes, std::size_t n) 
 
 bool PutU32(char*& cursor, const char* end, std::uint32_t v) {
     const unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                                static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+                                static_cast<unsigned char>(v >> 16),
+                                static_cast<unsigned char>(v >> 24)};
     return PutBytes(cursor, end, b, 4);
 }
 
 std::uint32_t GetU32(const char* p) {
     const auto* b = reinterpret_cast<const unsigned char*>(p);
-    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[3]} << 24;
+    return std::uint32_t{b[0]} | std::uint32_t{b[1]} << 8 | std::uint32_t{b[2]} << 16 |
+           std::uint32_t{b[3]} << 24;
 }
 
 bool IsTextType(const parm* p) {
@@ -104,7 +106,8 @@ const char* ValueEnd(const char* value, const char* end, bool wholeText) {
         return c;
     }
     while (c < end && *c != '\0' && *c != 0x1A) {
-        if (c[0] == '\r' && c + 1 < end && c[1] == '\n' && (c + 2 >= end || c[2] == '\\' || c[2] == '\0' || c[2] == 0x1A))
+        if (c[0] == '\r' && c + 1 < end && c[1] == '\n' &&
+            (c + 2 >= end || c[2] == '\\' || c[2] == '\0' || c[2] == 0x1A))
             break;
         ++c;
     }
@@ -174,7 +177,9 @@ void parmlist::CheckAll() {
     for (Iter it(*this); it.Parm() != nullptr; it.Next()) it.Parm()->CheckLimits();
 }
 
-int parmlist::WriteFile(char*& cursor, const char* start, const char* end) { return WriteText(cursor, start, end); }
+int parmlist::WriteFile(char*& cursor, const char* start, const char* end) {
+    return WriteText(cursor, start, end);
+}
 
 int parmlist::ReadFile(const char*& cursor, const char* start, const char* end) {
     const int result = ReadText(cursor, start, end);
@@ -197,7 +202,8 @@ void parmlist::Directory(DirName& out) {
 parm* parmlist::search(std::int32_t tag, bool abort) {
     parm* p = FindTag(tag);
     if (p == nullptr && abort)
-        sys_abortf("parmlist::search: Didn't find @%08X, in %s", static_cast<unsigned>(tag), KindName());
+        sys_abortf("parmlist::search: Didn't find @%08X, in %s", static_cast<unsigned>(tag),
+                   KindName());
     return p;
 }
 
@@ -205,7 +211,8 @@ std::int32_t parmlist::search(const parm* p, bool abort) {
     const std::int32_t tag = p != nullptr ? FindParm(p) : 0;
     if (tag == 0 && abort) {
         const char* text = p != nullptr ? p->StoredTagText() : nullptr;
-        sys_abortf("parmlist::search: Didn't find %s, in %s", text != nullptr ? text : "", KindName());
+        sys_abortf("parmlist::search: Didn't find %s, in %s", text != nullptr ? text : "",
+                   KindName());
     }
     return tag;
 }
@@ -219,7 +226,8 @@ parm* parmlist::Resolved(parm* p, std::int32_t tag, bool* replaced) {
 }
 
 int parmlist::WriteText(char*& cursor, const char*, const char* end) {
-    bool ok = Emit(cursor, end, "\\*") && Emit(cursor, end, KindName()) && Emit(cursor, end, "\r\n");
+    bool ok =
+        Emit(cursor, end, "\\*") && Emit(cursor, end, KindName()) && Emit(cursor, end, "\r\n");
     const parmlist* parent = Parent();
     const bool standalone = parent == nullptr || !parent->DynamicChildren();
     for (Iter it(*this); ok && it.Parm() != nullptr; it.Next()) {
@@ -250,7 +258,8 @@ void parmlist::BuildTagHash() {
             const char* tag = p->Tag();
             const std::int32_t handle = p->Handle();
             DropTagHash();
-            sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle, tag != nullptr ? tag : "", KindName());
+            sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle,
+                       tag != nullptr ? tag : "", KindName());
         }
         tagHash_->Insert(element);
     }
@@ -278,7 +287,8 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
     if (!(cursor + 1 < end && cursor[0] == '\\' && cursor[1] == '*')) {
         const char* mark = FindLineStart(cursor, end, '\\');
         // Only a header ("\*") will do, not any line.
-        while (mark != nullptr && !(mark + 3 < end && mark[3] == '*')) mark = FindLineStart(mark + 2, end, '\\');
+        while (mark != nullptr && !(mark + 3 < end && mark[3] == '*'))
+            mark = FindLineStart(mark + 2, end, '\\');
         if (mark == nullptr) {
             Debug("couldn't find tag mark\n");
             return 1;
@@ -395,10 +405,13 @@ void parmlist::SetConversionOverride(bool on) { conversionOverride = on; }
 
 bool parmlist::ConversionOverride() { return conversionOverride; }
 
-void parmlist::SetMainParameterPathSource(ParameterPathSource source) { parameterPathSource = source; }
+void parmlist::SetMainParameterPathSource(ParameterPathSource source) {
+    parameterPathSource = source;
+}
 
 int parmlist::WriteBinary(char*& cursor, const char*, const char* end) {
-    if (!PutBytes(cursor, end, "\\&", 2) || !PutU32(cursor, end, static_cast<std::uint32_t>(kind_)) ||
+    if (!PutBytes(cursor, end, "\\&", 2) ||
+        !PutU32(cursor, end, static_cast<std::uint32_t>(kind_)) ||
         !PutU32(cursor, end, TimeStamp()))
         return 1;
     for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
@@ -444,9 +457,7 @@ int parmlist::ReadBinary(const char*& cursor, const char*, const char* end) {
         case 'C': created = new (Near(this)) ParmValueC(tag, nullptr, this); break;
         case 'S': created = new (Near(this)) ParmSelect(tag, nullptr, this); break;
         case 'V': created = new (Near(this)) ParmValue(tag, nullptr, this); break;
-        default:
-            Debug("Bad dynamic parm %d\n", static_cast<int>(letter));
-            return 1;
+        default: Debug("Bad dynamic parm %d\n", static_cast<int>(letter)); return 1;
         }
         try {
             pi_insert(number, created, false);
@@ -510,7 +521,8 @@ int parmlist::Save(const char* name) {
     file.Set(name);
     if (!file.IsValid()) return 1;
     const std::string text = WriteTextGrowing();
-    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())},
+                              {nullptr, 0, 0}};
     return SafeWriteFile(file.HostPath().c_str(), parts, DosTime()) ? 0 : 1;
 }
 

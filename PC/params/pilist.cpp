@@ -63,7 +63,9 @@ void pi_list::Iter::ToEnd() {
         list_->first_ = list_->NewBlock();
         return;
     }
-    for (const Item* slot = Slot(); slot != nullptr && slot->tag != 0 && slot->p != nullptr; slot = Slot()) Next();
+    for (const Item* slot = Slot(); slot != nullptr && slot->tag != 0 && slot->p != nullptr;
+         slot = Slot())
+        Next();
 }
 
 void pi_list::Iter::SetParm(parm* p) {
@@ -149,13 +151,14 @@ void pi_list::pi_insert(std::int32_t tag, parm* p, bool alias) {
     }
     if (!alias && FindParm(p) != 0) {
         const char* ptag = p->Tag();
-        sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(), ptag != nullptr ? ptag : "",
-                   KindName());
+        sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(),
+                   ptag != nullptr ? ptag : "", KindName());
     }
     if (tag != -1 && tag != -2) {
         const parm* held = FindTag(tag);
         if (held != nullptr && held->Handle() == p->Handle())
-            sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag, KindName());
+            sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag,
+                       KindName());
     }
     p->AddRef();
     Iter it(*this);

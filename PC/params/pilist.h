@@ -47,9 +47,9 @@ public:
         void SetTag(std::int32_t tag) { *this = tag; }
         // Remove an item and close the gap (blocks are kept). These do not touch reference
         // counts; pi_remove does.
-        void RemoveParm();                 // the item at the position
-        void RemoveParm(parm* p);          // fatal "pi_list::operator[]" when absent
-        void RemoveParm(std::int32_t tag); // likewise
+        void RemoveParm();                  // the item at the position
+        void RemoveParm(parm* p);           // fatal "pi_list::operator[]" when absent
+        void RemoveParm(std::int32_t tag);  // likewise
         Block* CurrentBlock() const { return *place_; }
         std::int16_t Position() const { return pos_; }
         void SetPosition(std::int16_t pos) { pos_ = pos; }
@@ -62,7 +62,7 @@ public:
         void Start();
         Item* Slot() const;
         pi_list* list_;
-        Block** place_;      // the list's first-block pointer or a block's next pointer
+        Block** place_;  // the list's first-block pointer or a block's next pointer
         std::int16_t pos_ = 0;
     };
 

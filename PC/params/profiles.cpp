@@ -83,7 +83,8 @@ public:
     bool Load(const std::string& path, PanelStateItem& root) override {
         const std::string host = HostPathOf(path.c_str());
         const FileVersion version = FileVersion::Of(host);
-        if (auto it = kept_.find(path); it != kept_.end() && version.exists && it->second.version == version) {
+        if (auto it = kept_.find(path);
+            it != kept_.end() && version.exists && it->second.version == version) {
             root = it->second.root;
             // Said again: the first reading may come before the debug log is set up.
             if (!it->second.whole) Debug("%s", it->second.fault.c_str());
@@ -93,7 +94,8 @@ public:
         std::string fault;
         const bool whole = Read(path, host, root, fault);
         if (!whole) Debug("%s", fault.c_str());
-        if (version.exists && FileVersion::Of(host) == version) kept_[path] = Kept{version, root, whole, fault};
+        if (version.exists && FileVersion::Of(host) == version)
+            kept_[path] = Kept{version, root, whole, fault};
         return whole;
     }
 
@@ -105,7 +107,8 @@ public:
         ToInstr(root, *h.Root());
         if (!h.Write()) return false;
         const std::string host = HostPathOf(path.c_str());
-        if (const FileVersion version = FileVersion::Of(host); version.exists) kept_[path] = Kept{version, root, true, {}};
+        if (const FileVersion version = FileVersion::Of(host); version.exists)
+            kept_[path] = Kept{version, root, true, {}};
         return true;
     }
 
@@ -117,10 +120,12 @@ private:
         std::string fault;  // the debug line on why a file is not whole
     };
 
-    static bool Read(const std::string& path, const std::string& host, PanelStateItem& root, std::string& fault) {
+    static bool Read(const std::string& path, const std::string& host, PanelStateItem& root,
+                     std::string& fault) {
         root = PanelStateItem{"", "", true, {}};
         if (SettingsFileTooLarge(host)) {
-            fault = "PanelState: \"" + path + "\" is larger than 4 MiB and is not read; the file is kept as it is\n";
+            fault = "PanelState: \"" + path +
+                    "\" is larger than 4 MiB and is not read; the file is kept as it is\n";
             return false;
         }
         InstrHandle h(path.c_str());
@@ -136,8 +141,9 @@ private:
         if (h.Root() != nullptr) FromInstr(*h.Root(), root);
         if (whole) return true;
         if (h.ErrorText() == kInstrBadHeader && FileSizeOf(path.c_str()) == 0) return true;
-        fault = "PanelState: \"" + path + "\": " + (h.ErrorText() != nullptr ? h.ErrorText() : "unreadable") +
-                " at line " + std::to_string(h.LineNumber()) + "; the file is kept as it is\n";
+        fault = "PanelState: \"" + path +
+                "\": " + (h.ErrorText() != nullptr ? h.ErrorText() : "unreadable") + " at line " +
+                std::to_string(h.LineNumber()) + "; the file is kept as it is\n";
         return false;
     }
 
@@ -196,9 +202,9 @@ constexpr const char kDefaultProfile[] = "default";
 // The active profile state.
 struct ActiveProfile {
     std::unique_ptr<PanelState> panel;
-    std::optional<std::string> bagFile;   // host path
+    std::optional<std::string> bagFile;  // host path
     std::optional<std::string> dadiFiles;
-    std::optional<std::string> name;      // "Name" of the panel state
+    std::optional<std::string> name;  // "Name" of the panel state
 };
 
 ActiveProfile& Active() {
@@ -212,7 +218,8 @@ DirName EquipmentDir() {
         Pequip->Directory(dir);
         return dir;
     }
-    const char* path = Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
+    const char* path =
+        Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
     if (path != nullptr && *path != '\0')
         dir.Set(path);
     else
@@ -267,7 +274,8 @@ void SaveEquipment() {
     if (Pequip == nullptr || Psystem == nullptr) return;
     const char* file = Psystem->equipment_file()->GetText();
     if (file == nullptr || *file == '\0') return;
-    if (Pequip->Save(file) != 0) Debug("Profile: the equipment file %s could not be written\n", file);
+    if (Pequip->Save(file) != 0)
+        Debug("Profile: the equipment file %s could not be written\n", file);
 }
 
 void SetProfileName(const char* name) {
@@ -347,9 +355,10 @@ bool CheckProfile(const char* name) {
         Debug("microscope type is mtDefault type\n");
         if (!HostExists(ProfileFile(masterDir, kDefaultProfile, "pan"))) {
             char text[256];
-            std::snprintf(text, sizeof text,
-                          "Invalid profile changed to default for microscope\nbut the profile %s does not exist",
-                          kDefaultProfile);
+            std::snprintf(
+                text, sizeof text,
+                "Invalid profile changed to default for microscope\nbut the profile %s does not exist",
+                kDefaultProfile);
             SayErr(text);
             return false;
         }
@@ -358,10 +367,11 @@ bool CheckProfile(const char* name) {
         Debug("Value now is %s\n", CurrentProfileName().c_str());
         return true;
     }
-    const std::string text =
-        std::string("Master Profile ") + name + " does not exist\nWould you like to continue anyway?";
+    const std::string text = std::string("Master Profile ") + name +
+                             " does not exist\nWould you like to continue anyway?";
     if (AskOkCancelBox("Error: Profile Not Found!", text.c_str())) {
-        Say("Invalid Profile Selection", "Please use Microscope\\Select to\nchoose a valid profile");
+        Say("Invalid Profile Selection",
+            "Please use Microscope\\Select to\nchoose a valid profile");
         return true;
     }
     Say("Invalid Profile Selection",
@@ -373,16 +383,11 @@ bool CheckProfile(const char* name) {
 
 int AdjustControllerForClass(int c, int controllerClass) {
     switch (controllerClass) {
-    case 1:
-        return 1;
-    case 2:
-        return 0;
-    case 3:
-        return (c == 3 || c == 4 || c == 5 || c == 7 || c == 8 || c == 9 || c == 10) ? c : 2;
-    case 4:
-        return (c == 4 || c == 5 || c == 6) ? c : 2;
-    default:
-        return c;
+    case 1: return 1;
+    case 2: return 0;
+    case 3: return (c == 3 || c == 4 || c == 5 || c == 7 || c == 8 || c == 9 || c == 10) ? c : 2;
+    case 4: return (c == 4 || c == 5 || c == 6) ? c : 2;
+    default: return c;
     }
 }
 
@@ -390,42 +395,26 @@ std::string BuildDadiFileList(const DadiSelection& s) {
     const int c = s.controller, m = s.microscope, x = s.extender, sensor = s.sensor, p = s.ecPot;
     const bool metrology = c == 7;
     const bool tubeLoop = c == 8;
-    const bool currentSensor = x < 2 && (sensor == 5 || sensor == 6 || sensor == 7 || sensor == 8 || sensor == 11);
+    const bool currentSensor =
+        x < 2 && (sensor == 5 || sensor == 6 || sensor == 7 || sensor == 8 || sensor == 11);
     const bool msm = (sensor == 2 || sensor == 4 || sensor == 10) && (c == 2 || c == 4 || c == 5);
     const char* oxide = currentSensor ? " &:\\oxide.iao" : "";
 
     std::string controllerPart;
     switch (c) {
     case 0:
-    case 1:
-        controllerPart = "&:\\con3.iao";
-        break;
+    case 1: controllerPart = "&:\\con3.iao"; break;
     case 2:
-    case 8:
-        controllerPart = std::string("&:\\con3a.iao") + oxide;
-        break;
-    case 3:
-        controllerPart = std::string("&:\\con3a_ad.iao") + oxide;
-        break;
+    case 8: controllerPart = std::string("&:\\con3a.iao") + oxide; break;
+    case 3: controllerPart = std::string("&:\\con3a_ad.iao") + oxide; break;
     case 4:
     case 5:
-    case 6:
-        controllerPart = std::string("&:\\con4.iao") + oxide;
-        break;
-    case 7:
-        controllerPart = "&:\\conli.iao";
-        break;
-    case 9:
-        controllerPart = "&:\\contrv.iao";
-        break;
-    case 10:
-        controllerPart = "&:\\connsom.iao";
-        break;
-    case 11:
-        controllerPart = "&:\\con3a.iao &:\\oxide.iao";
-        break;
-    default:
-        break;
+    case 6: controllerPart = std::string("&:\\con4.iao") + oxide; break;
+    case 7: controllerPart = "&:\\conli.iao"; break;
+    case 9: controllerPart = "&:\\contrv.iao"; break;
+    case 10: controllerPart = "&:\\connsom.iao"; break;
+    case 11: controllerPart = "&:\\con3a.iao &:\\oxide.iao"; break;
+    default: break;
     }
 
     std::string microscopePart;
@@ -439,7 +428,8 @@ std::string BuildDadiFileList(const DadiSelection& s) {
         microscopePart = "&:\\metube.iao &:\\mul.iao";
     } else if (m == 3 || m == 4) {
         if (x == 0)
-            microscopePart = "&:\\tube.iao &:\\mul.iao &:\\anain1b.iao &:\\anain1c.iao &:\\anain1d.iao";
+            microscopePart =
+                "&:\\tube.iao &:\\mul.iao &:\\anain1b.iao &:\\anain1c.iao &:\\anain1d.iao";
         else if (x == 1 && msm)
             microscopePart = "&:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao &:\\msm.iao";
         else if (x == 1)
@@ -447,9 +437,12 @@ std::string BuildDadiFileList(const DadiSelection& s) {
         else if (x >= 2 && (c == 4 || c == 5 || c == 6))
             microscopePart = "&:\\tube.iao &:\\tnd.iao &:\\metermvl.iao";
         else if (x >= 2)
-            microscopePart = "&:\\tube.iao &:\\tnd.iao &:\\anain1b.iao &:\\anain1c.iao &:\\metermvl.iao";
+            microscopePart =
+                "&:\\tube.iao &:\\tnd.iao &:\\anain1b.iao &:\\anain1c.iao &:\\metermvl.iao";
     } else {
-        const char* head = metrology ? "&:\\metro.iao" : tubeLoop ? "&:\\metube.iao" : "&:\\tube.iao";
+        const char* head = metrology  ? "&:\\metro.iao"
+                           : tubeLoop ? "&:\\metube.iao"
+                                      : "&:\\tube.iao";
         if (x == 0)
             microscopePart = std::string(head) + " &:\\mul.iao &:\\meterdim.iao &:\\anain1d.iao";
         else if (x == 1 && msm)
@@ -481,7 +474,8 @@ std::string BuildDadiFileList(const DadiSelection& s) {
     if (HasVisibleText(s.customDadi)) customPart = s.customDadi;
 
     std::string list = "&:\\dadi.iao";
-    for (const std::string* part : {&controllerPart, &microscopePart, &inputPart, &ecPart, &customPart})
+    for (const std::string* part :
+         {&controllerPart, &microscopePart, &inputPart, &ecPart, &customPart})
         if (!part->empty()) list += " " + *part;
     return list;
 }
@@ -502,7 +496,9 @@ const char* ActiveProfileName() {
 }
 
 const char* ActiveBagFile() { return Active().bagFile ? Active().bagFile->c_str() : nullptr; }
-const char* ActiveProfileDadiFiles() { return Active().dadiFiles ? Active().dadiFiles->c_str() : nullptr; }
+const char* ActiveProfileDadiFiles() {
+    return Active().dadiFiles ? Active().dadiFiles->c_str() : nullptr;
+}
 PanelState* ActiveProfilePanelState() { return Active().panel.get(); }
 
 void ActivateProfile() {
@@ -530,7 +526,8 @@ void ActivateProfile() {
     if (Pequip != nullptr) {
         selection.controller = Pequip->GetController();
         if (Psystem != nullptr && Psystem->equip_check()->get_value() == system_plist::kYes) {
-            const int controllerClass = Hooks().controllerClass != nullptr ? Hooks().controllerClass() : 0;
+            const int controllerClass =
+                Hooks().controllerClass != nullptr ? Hooks().controllerClass() : 0;
             const int adjusted = AdjustControllerForClass(selection.controller, controllerClass);
             if (adjusted != selection.controller) {
                 Pequip->controller()->set_value(adjusted);
@@ -563,7 +560,8 @@ void DeleteUserProfileFiles(const char* name) {
         const FileName file = ProfileFile(userDir, name, ext);
         if (!HostExists(file)) continue;
         std::error_code ec;
-        if (!fs::remove(file.HostPath(), ec)) Debug("Profile: could not delete %s\n", file.FullPath());
+        if (!fs::remove(file.HostPath(), ec))
+            Debug("Profile: could not delete %s\n", file.FullPath());
     }
 }
 
@@ -622,7 +620,8 @@ void LoadProfileLists() {
         return;
     }
     std::string text;
-    if (!SettingsFileTooLarge(bag)) text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!SettingsFileTooLarge(bag))
+        text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     in.close();
     DropByteOrderMark(text);
     const char* start = text.c_str();
@@ -633,7 +632,8 @@ void LoadProfileLists() {
             Debug("Profile: %s of %s could not be read\n", list->KindName(), bag);
             // Saving the lists would write over what could not be read: it is kept aside first.
             if (const std::string kept = KeepUnreadableFile(bag); !kept.empty()) {
-                const std::string note = std::string(bag) + " could not be read; it is kept as " + kept + ".";
+                const std::string note =
+                    std::string(bag) + " could not be read; it is kept as " + kept + ".";
                 Say("Warning", note.c_str());
             }
             break;
@@ -647,6 +647,8 @@ void SaveProfileLists() {
     if (bag == nullptr || *bag == '\0' || lists.empty()) return;
     std::string text;
     for (parmlist* list : lists) text += list->TextForm();
-    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())}, {nullptr, 0, 0}};
-    if (!SafeWriteFile(bag, parts, 0)) Debug("Profile: the bag file %s could not be written\n", bag);
+    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())},
+                              {nullptr, 0, 0}};
+    if (!SafeWriteFile(bag, parts, 0))
+        Debug("Profile: the bag file %s could not be written\n", bag);
 }

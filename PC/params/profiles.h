@@ -26,11 +26,13 @@ class parmlist;
 // list is only kept here, there are no profile lists, and the screen steps of a switch are
 // skipped.
 struct ProfileServiceHooks {
-    void (*sayMessage)(const char* title, const char* text) = nullptr;  // SayMessage(title, "%s", text)
-    void (*sayError)(const char* text) = nullptr;                       // SayError("%s", text)
-    bool (*askOkCancel)(const char* title, const char* text) = nullptr; // AskOkCancel(title, "%s", text)
-    int (*controllerClass)() = nullptr;                                 // ControllerClass()
-    void (*setActiveDadiFiles)(const char* list) = nullptr;             // SetActiveDadiFiles(list)
+    void (*sayMessage)(const char* title,
+                       const char* text) = nullptr;  // SayMessage(title, "%s", text)
+    void (*sayError)(const char* text) = nullptr;    // SayError("%s", text)
+    bool (*askOkCancel)(const char* title,
+                        const char* text) = nullptr;         // AskOkCancel(title, "%s", text)
+    int (*controllerClass)() = nullptr;                      // ControllerClass()
+    void (*setActiveDadiFiles)(const char* list) = nullptr;  // SetActiveDadiFiles(list)
     // The status bar's field 1 (StatusBar::ShowText(1, text)); absent without a status bar.
     void (*showProfileName)(const char* name) = nullptr;
     // Gui::BeginBusy / Gui::EndBusy(false).
@@ -113,11 +115,11 @@ PanelState* ActiveProfilePanelState();
 
 // The configuration indices and override texts the file list is chosen from.
 struct DadiSelection {
-    int controller = 0;   // C
-    int microscope = 0;   // M
-    int extender = 0;     // X
-    int sensor = 0;       // S
-    int ecPot = 0;        // P
+    int controller = 0;  // C
+    int microscope = 0;  // M
+    int extender = 0;    // X
+    int sensor = 0;      // S
+    int ecPot = 0;       // P
     // "Controller dadi", "Microscope dadi", "Input dadi", "Custom dadi": used when they hold a
     // printable character other than a blank.
     std::string controllerDadi;

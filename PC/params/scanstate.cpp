@@ -15,7 +15,8 @@ scanner_plist* currentScannerList = nullptr;
 std::int32_t ReadNoted(parmlist* list, std::int32_t tag, const char* key, const char* label) {
     const std::int32_t value = ScanListValue(list, tag);
     if (list != nullptr && value < 0)
-        ServiceNoteOnce(key, "scan state: the list has no \"%s\" parameter yet; read as absent", label);
+        ServiceNoteOnce(key, "scan state: the list has no \"%s\" parameter yet; read as absent",
+                        label);
     return value;
 }
 
@@ -27,9 +28,15 @@ std::int32_t ScanListValue(parmlist* list, std::int32_t tag) {
     return p != nullptr ? p->AsLong() : -1;
 }
 
-std::int32_t ScanOperatingMode(dadi_scan_plist* list) { return READ(list, kTagOperatingMode, "Operating mode"); }
-std::int32_t ScanParameterSelect(dadi_scan_plist* list) { return READ(list, kTagParameterSelect, "Parameter select"); }
-std::int32_t ScanDriveFeedback(dadi_scan_plist* list) { return READ(list, kTagDriveFeedback, "Drive feedback"); }
+std::int32_t ScanOperatingMode(dadi_scan_plist* list) {
+    return READ(list, kTagOperatingMode, "Operating mode");
+}
+std::int32_t ScanParameterSelect(dadi_scan_plist* list) {
+    return READ(list, kTagParameterSelect, "Parameter select");
+}
+std::int32_t ScanDriveFeedback(dadi_scan_plist* list) {
+    return READ(list, kTagDriveFeedback, "Drive feedback");
+}
 std::int32_t ScanParmUpdateRetract(dadi_scan_plist* list) {
     return READ(list, kTagParmUpdateRetract, "Parm update retract");
 }

@@ -12,20 +12,27 @@
 
 // ---- Items -------------------------------------------------------------------------------------
 
-SectionItem::SectionItem(const char* name, std::int32_t flags) : flags_(flags), name_(name ? name : "") {}
+SectionItem::SectionItem(const char* name, std::int32_t flags)
+    : flags_(flags), name_(name ? name : "") {}
 
 void SectionString::SetValue(const char* text) { text_ = text ? text : ""; }
 
-SectionFloat::SectionFloat(const char* name, std::int32_t flags) : SectionItem(name, flags) { SetValue(0.0f); }
+SectionFloat::SectionFloat(const char* name, std::int32_t flags) : SectionItem(name, flags) {
+    SetValue(0.0f);
+}
 
-void SectionFloat::SetValue(const char* text) { SetValue(static_cast<float>(std::atof(text ? text : ""))); }
+void SectionFloat::SetValue(const char* text) {
+    SetValue(static_cast<float>(std::atof(text ? text : "")));
+}
 
 void SectionFloat::SetValue(float value) {
     value_ = value;
     std::snprintf(text_, sizeof text_, "%g", static_cast<double>(value_));
 }
 
-SectionDouble::SectionDouble(const char* name, std::int32_t flags) : SectionItem(name, flags) { SetValue(0.0); }
+SectionDouble::SectionDouble(const char* name, std::int32_t flags) : SectionItem(name, flags) {
+    SetValue(0.0);
+}
 
 void SectionDouble::SetValue(const char* text) { SetValue(std::atof(text ? text : "")); }
 
@@ -34,9 +41,13 @@ void SectionDouble::SetValue(double value) {
     std::snprintf(text_, sizeof text_, "%g", value_);
 }
 
-SectionInt::SectionInt(const char* name, std::int32_t flags) : SectionItem(name, flags) { SetValue(0); }
+SectionInt::SectionInt(const char* name, std::int32_t flags) : SectionItem(name, flags) {
+    SetValue(0);
+}
 
-void SectionInt::SetValue(const char* text) { SetValue(static_cast<std::int32_t>(std::atoi(text ? text : ""))); }
+void SectionInt::SetValue(const char* text) {
+    SetValue(static_cast<std::int32_t>(std::atoi(text ? text : "")));
+}
 
 void SectionInt::SetValue(std::int32_t value) {
     value_ = value;
@@ -49,9 +60,7 @@ SectionChoice::SectionChoice(const char* name, const char* const* table, std::in
         while (table_[count_]) ++count_;
 }
 
-const char* SectionChoice::Value() {
-    return index_ >= 0 && index_ < count_ ? table_[index_] : "";
-}
+const char* SectionChoice::Value() { return index_ >= 0 && index_ < count_ ? table_[index_] : ""; }
 
 void SectionChoice::SetValue(const char* text) {
     index_ = 0;

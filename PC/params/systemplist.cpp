@@ -48,7 +48,9 @@ bool EmitNumber(char*& cursor, const char* end, long value) {
 
 // Bytes go out as signed 8-bit numbers (240 is written -16); reading keeps the low 8 bits.
 long SignedByte(std::uint8_t b) { return static_cast<std::int8_t>(b); }
-std::uint8_t LowByte(long v) { return static_cast<std::uint8_t>(static_cast<unsigned long>(v) & 0xFFu); }
+std::uint8_t LowByte(long v) {
+    return static_cast<std::uint8_t>(static_cast<unsigned long>(v) & 0xFFu);
+}
 
 // ---- password hashing: PBKDF2-HMAC-SHA256 ----
 
@@ -89,21 +91,24 @@ public:
         for (int i = 0; i < 8; ++i) len[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
         Update(len, 8);
         for (int i = 0; i < 8; ++i)
-            for (int j = 0; j < 4; ++j) out[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
+            for (int j = 0; j < 4; ++j)
+                out[4 * i + j] = static_cast<std::uint8_t>(state_[i] >> (24 - 8 * j));
     }
 
 private:
     static std::uint32_t Rotr(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
     void Compress(const std::uint8_t* p) {
         static constexpr std::uint32_t k[64] = {
-            0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
-            0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
-            0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
-            0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
-            0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
-            0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
-            0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-            0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+            0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
+            0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
+            0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
+            0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
+            0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
+            0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
+            0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
+            0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+            0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
+            0xc67178f2};
         std::uint32_t w[64];
         for (int i = 0; i < 16; ++i)
             w[i] = std::uint32_t{p[4 * i]} << 24 | std::uint32_t{p[4 * i + 1]} << 16 |
@@ -116,8 +121,10 @@ private:
         std::uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
         std::uint32_t e = state_[4], f = state_[5], g = state_[6], h = state_[7];
         for (int i = 0; i < 64; ++i) {
-            const std::uint32_t t1 = h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
-            const std::uint32_t t2 = (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
+            const std::uint32_t t1 =
+                h + (Rotr(e, 6) ^ Rotr(e, 11) ^ Rotr(e, 25)) + ((e & f) ^ (~e & g)) + k[i] + w[i];
+            const std::uint32_t t2 =
+                (Rotr(a, 2) ^ Rotr(a, 13) ^ Rotr(a, 22)) + ((a & b) ^ (a & c) ^ (b & c));
             h = g;
             g = f;
             f = e;
@@ -127,8 +134,14 @@ private:
             b = a;
             a = t1 + t2;
         }
-        state_[0] += a; state_[1] += b; state_[2] += c; state_[3] += d;
-        state_[4] += e; state_[5] += f; state_[6] += g; state_[7] += h;
+        state_[0] += a;
+        state_[1] += b;
+        state_[2] += c;
+        state_[3] += d;
+        state_[4] += e;
+        state_[5] += f;
+        state_[6] += g;
+        state_[7] += h;
     }
 
     std::uint32_t state_[8];
@@ -178,7 +191,8 @@ private:
 constexpr std::size_t kSaltBytes = 16;
 
 // One block of PBKDF2 is all the 32 bytes we keep.
-void Pbkdf2(const std::string& password, const std::uint8_t (&salt)[kSaltBytes], std::uint32_t rounds, Digest& out) {
+void Pbkdf2(const std::string& password, const std::uint8_t (&salt)[kSaltBytes],
+            std::uint32_t rounds, Digest& out) {
     const HmacSha256 mac(reinterpret_cast<const std::uint8_t*>(password.data()), password.size());
     std::uint8_t first[kSaltBytes + 4];
     std::memcpy(first, salt, kSaltBytes);
@@ -207,11 +221,15 @@ std::string FoldCase(const char* text, bool upper) {
     for (char& ch : s) {
         const auto c = static_cast<unsigned char>(ch);
         if (upper) {
-            if (c >= 'a' && c <= 'z') ch = static_cast<char>(c - 32);
-            else if (c >= 0xE0 && c <= 0xFE && c != 0xF7) ch = static_cast<char>(c - 32);
+            if (c >= 'a' && c <= 'z')
+                ch = static_cast<char>(c - 32);
+            else if (c >= 0xE0 && c <= 0xFE && c != 0xF7)
+                ch = static_cast<char>(c - 32);
         } else {
-            if (c >= 'A' && c <= 'Z') ch = static_cast<char>(c + 32);
-            else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) ch = static_cast<char>(c + 32);
+            if (c >= 'A' && c <= 'Z')
+                ch = static_cast<char>(c + 32);
+            else if (c >= 0xC0 && c <= 0xDE && c != 0xD7)
+                ch = static_cast<char>(c + 32);
         }
     }
     return s;
@@ -221,7 +239,8 @@ std::string FoldCase(const char* text, bool upper) {
 // (22 and 43 characters); at most 77 characters. "$q5$" is the same form over the lower-case fold.
 constexpr const char* kHashPrefix = "$q6$";
 constexpr const char* kLowerFoldPrefix = "$q5$";
-constexpr const char kAlphabet[] = "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
+constexpr const char kAlphabet[] =
+    "./0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
 constexpr std::uint32_t kMaxRounds = 999999;
 std::uint32_t hashRounds = 100000;
 
@@ -318,9 +337,12 @@ void Wipe(std::string& s) {
 
 void SetupText(parm_text& p, const char* key, const char* label, const char* value) {
     p.SetLabelText(label != nullptr ? label : key);
-    if (label != nullptr) p.SetTagText(key);
-    else p.UseLabelAsTag();
-    std::snprintf(p.GetText(), static_cast<std::size_t>(p.Length()) + 1, "%s", value != nullptr ? value : "");
+    if (label != nullptr)
+        p.SetTagText(key);
+    else
+        p.UseLabelAsTag();
+    std::snprintf(p.GetText(), static_cast<std::size_t>(p.Length()) + 1, "%s",
+                  value != nullptr ? value : "");
 }
 
 class SysText : public parm_text {
@@ -355,8 +377,10 @@ public:
               const char* label = nullptr)
         : parm_select(list) {
         SetLabelText(label != nullptr ? label : key);
-        if (label != nullptr) SetTagText(key);
-        else UseLabelAsTag();
+        if (label != nullptr)
+            SetTagText(key);
+        else
+            UseLabelAsTag();
         SetItems(items);
         SetIndexRaw(index);
     }
@@ -364,14 +388,17 @@ public:
 
 class SysLong : public parm_long {
 public:
-    SysLong(pi_list* list, const char* key, std::int32_t value, const char* label = nullptr) : parm_long(list) {
+    SysLong(pi_list* list, const char* key, std::int32_t value, const char* label = nullptr)
+        : parm_long(list) {
         SetLabelText(label != nullptr ? label : key);
-        if (label != nullptr) SetTagText(key);
-        else UseLabelAsTag();
+        if (label != nullptr)
+            SetTagText(key);
+        else
+            UseLabelAsTag();
         SetValueRaw(value);
     }
-    SysLong(pi_list* list, const char* key, std::int32_t value, std::int32_t minimum, std::int32_t maximum,
-            const char* label = nullptr)
+    SysLong(pi_list* list, const char* key, std::int32_t value, std::int32_t minimum,
+            std::int32_t maximum, const char* label = nullptr)
         : SysLong(list, key, value, label) {
         SetLimits(minimum, maximum);
         SetSteps(0, 1, 1);
@@ -407,7 +434,8 @@ template <class Base>
 class SysPrinter : public Base {
 public:
     template <class... Args>
-    explicit SysPrinter(Enable rule, Args&&... args) : Base(std::forward<Args>(args)...), rule_(rule) {}
+    explicit SysPrinter(Enable rule, Args&&... args)
+        : Base(std::forward<Args>(args)...), rule_(rule) {}
     bool HasValue() const override {
         switch (rule_) {
         case Enable::UnlessTiff:
@@ -437,7 +465,9 @@ public:
     char* GetText() override {
         if (recipeFolderSource == nullptr || !recipeFolderSource()) return buffer_;
         auto* list = dynamic_cast<parmlist*>(OwningList());
-        auto* folder = list != nullptr ? dynamic_cast<parm_text*>(list->FindTag(system_plist::kRecipeFolder)) : nullptr;
+        auto* folder = list != nullptr
+                           ? dynamic_cast<parm_text*>(list->FindTag(system_plist::kRecipeFolder))
+                           : nullptr;
         if (folder == nullptr) return buffer_;
         static FileName full;
         static char text[FileName::kPathMax + 1];
@@ -450,7 +480,8 @@ public:
 };
 
 const char* const kWorkstationModes[] = {"Normal", "Workstation", nullptr};
-const char* const kPrinterPorts[] = {"Par port 1", "Par port 2", "LPT1", "LPT2", "LPT3", "File", "TIFF", nullptr};
+const char* const kPrinterPorts[] = {"Par port 1", "Par port 2", "LPT1", "LPT2",
+                                     "LPT3",       "File",       "TIFF", nullptr};
 const char* const kLocations[] = {"Local", "Remote", nullptr};
 const char* const kModes[] = {"Spooled", "Direct", nullptr};
 const char* const kResolutions[] = {"High", "Low", nullptr};
@@ -478,11 +509,26 @@ const char* InstrPathText() {
 
 // ---- "VGA palette" ----
 
-const std::array<sys_palette_parm::Entry, sys_palette_parm::kEntries>& sys_palette_parm::DefaultTable() {
+const std::array<sys_palette_parm::Entry, sys_palette_parm::kEntries>&
+sys_palette_parm::DefaultTable() {
     // Entries 7 and 8 are deliberately lighter than the usual greys.
     static const std::array<Entry, kEntries> table = {{
-        {0, 0, 0}, {0, 0, 42}, {0, 42, 0}, {0, 42, 42}, {42, 0, 0}, {42, 0, 42}, {42, 21, 0}, {48, 48, 48},
-        {36, 36, 36}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63}, {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
+        {0, 0, 0},
+        {0, 0, 42},
+        {0, 42, 0},
+        {0, 42, 42},
+        {42, 0, 0},
+        {42, 0, 42},
+        {42, 21, 0},
+        {48, 48, 48},
+        {36, 36, 36},
+        {21, 21, 63},
+        {21, 63, 21},
+        {21, 63, 63},
+        {63, 21, 21},
+        {63, 21, 63},
+        {63, 63, 21},
+        {63, 63, 63},
     }};
     return table;
 }
@@ -512,7 +558,8 @@ bool sys_palette_parm::WriteValue(char*& cursor, const char* end) {
     bool ok = true;
     if (cursor < end) *cursor = '\0';
     for (const Entry& e : table_) {
-        ok = ok && EmitNumber(cursor, end, SignedByte(e.red)) && EmitNumber(cursor, end, SignedByte(e.green)) &&
+        ok = ok && EmitNumber(cursor, end, SignedByte(e.red)) &&
+             EmitNumber(cursor, end, SignedByte(e.green)) &&
              EmitNumber(cursor, end, SignedByte(e.blue));
     }
     return ok;
@@ -673,8 +720,10 @@ void sys_password_parm::ReadValue(const char*& cursor) {
     if (clear.size() > static_cast<std::size_t>(kEntryChars)) {
         char label[kParmTextSize];
         CopyLabel(label);
-        Debug("sys_password_parm: \"%s\" holds an older password longer than the %d characters a password "
-              "field takes: it cannot be typed and must be set again\n", label, kEntryChars);
+        Debug(
+            "sys_password_parm: \"%s\" holds an older password longer than the %d characters a password "
+            "field takes: it cannot be typed and must be set again\n",
+            label, kEntryChars);
     }
     StorePassword(clear.c_str());
     Wipe(clear);
@@ -697,7 +746,8 @@ void sys_password_parm::Format(char* valueText, int selector, char* unitsText, c
 }
 
 void sys_password_parm::FormatValue(char* destination, const char* text) {
-    std::snprintf(destination, kParmTextSize, "%s", text != nullptr && text[0] != '\0' ? "********" : "");
+    std::snprintf(destination, kParmTextSize, "%s",
+                  text != nullptr && text[0] != '\0' ? "********" : "");
 }
 
 void sys_password_parm::DumpLine(char* buffer) {
@@ -716,12 +766,14 @@ void sys_password_parm::DumpLine(char* buffer) {
 // ---- the list ----
 
 const char* const system_plist::kPrinterModels[21] = {
-    "None", "BW PS", "BW PS2", "XLI HP4+", "Co PS", "Co PS2 Leg", "Co PS2 Let", "Co PS2 Mit", "Mits P78U", "Mits CP110",
-    "Mits CP200", "Mits CP210", "CP200 Mono", "CP210 Mono", "Fargo T-W", "Fargo D-S", "Fargo BW DS", "Fargo Pro T-W",
+    "None",          "BW PS",           "BW PS2",    "XLI HP4+",   "Co PS",       "Co PS2 Leg",
+    "Co PS2 Let",    "Co PS2 Mit",      "Mits P78U", "Mits CP110", "Mits CP200",  "Mits CP210",
+    "CP200 Mono",    "CP210 Mono",      "Fargo T-W", "Fargo D-S",  "Fargo BW DS", "Fargo Pro T-W",
     "Fargo Pro D-S", "Fargo Pro BW DS", nullptr,
 };
 
-system_plist::system_plist(parmlist* parent) : parmlist(parent), directory_(DriveCurrentDir(CurrentDrive())) {
+system_plist::system_plist(parmlist* parent)
+    : parmlist(parent), directory_(DriveCurrentDir(CurrentDrive())) {
     SetKind(kKind);
     InstallPathSources();
 }
@@ -764,16 +816,21 @@ void system_plist::InitParms() {
         }
     };
     const Near here(this);
-    auto text = [&](std::int32_t tag, const char* key, const char* value = "", const char* label = nullptr) {
+    auto text = [&](std::int32_t tag, const char* key, const char* value = "",
+                    const char* label = nullptr) {
         add(tag, new (here) SysText(this, key, value, label));
     };
-    auto select = [&](std::int32_t tag, const char* key, const char* const* items, std::int32_t index,
-                      const char* label = nullptr) { add(tag, new (here) SysSelect(this, key, items, index, label)); };
+    auto select = [&](std::int32_t tag, const char* key, const char* const* items,
+                      std::int32_t index, const char* label = nullptr) {
+        add(tag, new (here) SysSelect(this, key, items, index, label));
+    };
     auto number = [&](std::int32_t tag, const char* key, std::int32_t value) {
         add(tag, new (here) SysLong(this, key, value));
     };
     auto limited = [&](std::int32_t tag, const char* key, std::int32_t value, std::int32_t minimum,
-                       std::int32_t maximum) { add(tag, new (here) SysLong(this, key, value, minimum, maximum)); };
+                       std::int32_t maximum) {
+        add(tag, new (here) SysLong(this, key, value, minimum, maximum));
+    };
     auto password = [&](std::int32_t tag, const char* key) {
         auto* p = new (here) sys_password_parm(this);
         p->SetLabelText(key);
@@ -798,14 +855,16 @@ void system_plist::InitParms() {
     add(kPrinter, new (here) PrinterSelect(Enable::UnlessTiff, this, "Printer", kPrinterModels, 0));
     select(kPrinterPort, "Printer port", kPrinterPorts, 0, "Destination");
     select(kPrinterLocation, "Printer location", kLocations, 0, "Location");
-    add(kPrinterMode, new (here) PrinterSelect(Enable::UnlessFileOrTiff, this, "Printer mode", kModes, 0, "Mode"));
-    add(kPrinterResolution,
-        new (here) PrinterSelect(Enable::UnlessTiff, this, "Printer resolution", kResolutions, 0, "Resolution"));
+    add(kPrinterMode, new (here) PrinterSelect(Enable::UnlessFileOrTiff, this, "Printer mode",
+                                               kModes, 0, "Mode"));
+    add(kPrinterResolution, new (here) PrinterSelect(Enable::UnlessTiff, this, "Printer resolution",
+                                                     kResolutions, 0, "Resolution"));
     select(kPrinterBackground, "Printer background", kBackgrounds, 0, "Background");
-    add(kNumberOfPrints,
-        new (here) PrinterLong(Enable::UnlessFileOrTiff, this, "Number of prints", 1, 1, 10, "Number of copies"));
+    add(kNumberOfPrints, new (here) PrinterLong(Enable::UnlessFileOrTiff, this, "Number of prints",
+                                                1, 1, 10, "Number of copies"));
     select(kPrinterColor, "Printer color", kColors, 0, "Color mode");
-    add(kPrinterPaper, new (here) PrinterSelect(Enable::OnlyPaperModels, this, "Printer paper", kPapers, 0, "Paper Size"));
+    add(kPrinterPaper, new (here) PrinterSelect(Enable::OnlyPaperModels, this, "Printer paper",
+                                                kPapers, 0, "Paper Size"));
     text(kDeviceName, "Device name");
     number(kOrientation, "Orientation", 2);
     number(kScale, "Scale", 100);
@@ -817,7 +876,8 @@ void system_plist::InitParms() {
     text(kRecipeAutoAnalysisFile, "Recipe auto analysis file");
     text(kAutoAnalysisFile, "Auto analysis file");
     text(kAutoResultsFile, "Auto results file");
-    add(kAutoProgramDelay, new (here) SysFloat(this, "AutoProgram Delay", 0.0f, 0.0f, 10.0f, 0.1f, 100));
+    add(kAutoProgramDelay,
+        new (here) SysFloat(this, "AutoProgram Delay", 0.0f, 0.0f, 10.0f, 0.1f, 100));
     add(kVgaPalette, new (here) sys_palette_parm(this));
     add(kGuiColors, new (here) sys_gui_colors_parm(this));
     text(kLogDirectory, "Log directory", "log");
@@ -869,8 +929,8 @@ void system_plist::InitParms() {
     SetAllSet(true);
     vga_palette()->reset();
     gui_colors()->reset();
-    for (std::int32_t tag : {kRuneline, kDefectReview, kHsg, kMailErrors, kMailErrorsTo, kMailErrorsFromAddress,
-                             kMailErrorsFromName, kMailErrorsMailhost})
+    for (std::int32_t tag : {kRuneline, kDefectReview, kHsg, kMailErrors, kMailErrorsTo,
+                             kMailErrorsFromAddress, kMailErrorsFromName, kMailErrorsMailhost})
         search(tag, true)->MarkSet(false);
 }
 
@@ -880,20 +940,25 @@ template <class T>
 T* system_plist::get(std::int32_t tag) {
     parm* p = search(tag, true);
     auto* typed = dynamic_cast<T*>(p);
-    if (typed == nullptr) sys_abortf("system_plist: parameter @%08X has another type", static_cast<unsigned>(tag));
+    if (typed == nullptr)
+        sys_abortf("system_plist: parameter @%08X has another type", static_cast<unsigned>(tag));
     return typed;
 }
 
 parm_select* system_plist::workstation_mode() { return get<parm_select>(kWorkstationMode); }
 parm_text* system_plist::main_parameter_path() { return get<parm_text>(kMainParameterPath); }
-parm_text* system_plist::equipment_parameter_path() { return get<parm_text>(kEquipmentParameterPath); }
+parm_text* system_plist::equipment_parameter_path() {
+    return get<parm_text>(kEquipmentParameterPath);
+}
 parm_text* system_plist::help_path() { return get<parm_text>(kHelpPath); }
 parm_text* system_plist::help_bmp_path() { return get<parm_text>(kHelpBmpPath); }
 parm_text* system_plist::equipment_file() { return get<parm_text>(kEquipmentFile); }
 parm_text* system_plist::open_file() { return get<parm_text>(kOpenFile); }
 parm_text* system_plist::current_capture_path() { return get<parm_text>(kCurrentCapturePath); }
 parm_text* system_plist::current_dos_path() { return get<parm_text>(kCurrentDosPath); }
-parm_text* system_plist::current_destination_dos_path() { return get<parm_text>(kCurrentDestinationDosPath); }
+parm_text* system_plist::current_destination_dos_path() {
+    return get<parm_text>(kCurrentDestinationDosPath);
+}
 parm_text* system_plist::copy_path() { return get<parm_text>(kCopyPath); }
 parm_text* system_plist::rename_name() { return get<parm_text>(kRenameName); }
 parm_select* system_plist::printer() { return get<parm_select>(kPrinter); }
@@ -913,7 +978,9 @@ parm_long* system_plist::color_mode() { return get<parm_long>(kColorMode); }
 parm_text* system_plist::last_captured_file_name() { return get<parm_text>(kLastCapturedFileName); }
 parm_text* system_plist::static_image() { return get<parm_text>(kStaticImage); }
 parm_text* system_plist::auto_analysis_path() { return get<parm_text>(kAutoAnalysisPath); }
-parm_text* system_plist::recipe_auto_analysis_file() { return get<parm_text>(kRecipeAutoAnalysisFile); }
+parm_text* system_plist::recipe_auto_analysis_file() {
+    return get<parm_text>(kRecipeAutoAnalysisFile);
+}
 parm_text* system_plist::auto_analysis_file() { return get<parm_text>(kAutoAnalysisFile); }
 parm_text* system_plist::auto_results_file() { return get<parm_text>(kAutoResultsFile); }
 parm_float* system_plist::autoprogram_delay() { return get<parm_float>(kAutoProgramDelay); }
@@ -930,12 +997,22 @@ parm_text* system_plist::recipe_file() { return get<parm_text>(kRecipeFile); }
 parm_text* system_plist::recipe_path() { return get<parm_text>(kRecipePath); }
 parm_text* system_plist::cfg_path() { return get<parm_text>(kCfgPath); }
 parm_text* system_plist::startup_macro() { return get<parm_text>(kStartupMacro); }
-sys_password_parm* system_plist::service_password() { return get<sys_password_parm>(kServicePassword); }
-sys_password_parm* system_plist::administrator_password() { return get<sys_password_parm>(kAdministratorPassword); }
-parm_long* system_plist::administrator_password_on() { return get<parm_long>(kAdministratorPasswordOn); }
-sys_password_parm* system_plist::technician_password() { return get<sys_password_parm>(kTechnicianPassword); }
+sys_password_parm* system_plist::service_password() {
+    return get<sys_password_parm>(kServicePassword);
+}
+sys_password_parm* system_plist::administrator_password() {
+    return get<sys_password_parm>(kAdministratorPassword);
+}
+parm_long* system_plist::administrator_password_on() {
+    return get<parm_long>(kAdministratorPasswordOn);
+}
+sys_password_parm* system_plist::technician_password() {
+    return get<sys_password_parm>(kTechnicianPassword);
+}
 parm_long* system_plist::password_level() { return get<parm_long>(kPasswordLevel); }
-sys_password_parm* system_plist::user_interface_password() { return get<sys_password_parm>(kUserInterfacePassword); }
+sys_password_parm* system_plist::user_interface_password() {
+    return get<sys_password_parm>(kUserInterfacePassword);
+}
 parm_text* system_plist::instr_path() { return get<parm_text>(kInstrPath); }
 parm_text* system_plist::edit_file() { return get<parm_text>(kEditFile); }
 parm_text* system_plist::navigator_path() { return get<parm_text>(kNavigatorPath); }
@@ -945,10 +1022,14 @@ parm_select* system_plist::defect_review() { return get<parm_select>(kDefectRevi
 parm_select* system_plist::hsg() { return get<parm_select>(kHsg); }
 parm_long* system_plist::dsp_irq() { return get<parm_long>(kDspIrq); }
 parm_select* system_plist::equip_check() { return get<parm_select>(kEquipCheck); }
-sys_piezo_parm* system_plist::default_piezo_values() { return get<sys_piezo_parm>(kDefaultPiezoValues); }
+sys_piezo_parm* system_plist::default_piezo_values() {
+    return get<sys_piezo_parm>(kDefaultPiezoValues);
+}
 parm_select* system_plist::mail_errors() { return get<parm_select>(kMailErrors); }
 parm_text* system_plist::mail_errors_to() { return get<parm_text>(kMailErrorsTo); }
-parm_text* system_plist::mail_errors_from_address() { return get<parm_text>(kMailErrorsFromAddress); }
+parm_text* system_plist::mail_errors_from_address() {
+    return get<parm_text>(kMailErrorsFromAddress);
+}
 parm_text* system_plist::mail_errors_from_name() { return get<parm_text>(kMailErrorsFromName); }
 parm_text* system_plist::mail_errors_mailhost() { return get<parm_text>(kMailErrorsMailhost); }
 parm_select* system_plist::user_interface() { return get<parm_select>(kUserInterface); }
@@ -957,4 +1038,6 @@ parm_text* system_plist::last_recipe_master() { return get<parm_text>(kLastRecip
 parm_text* system_plist::last_recipe_cloned() { return get<parm_text>(kLastRecipeCloned); }
 parm_select* system_plist::tip_width_mode() { return get<parm_select>(kTipWidthMode); }
 parm_select* system_plist::font_size() { return get<parm_select>(kFontSize); }
-parm_text* system_plist::xy_closed_loop_configuration() { return get<parm_text>(kXyClosedLoopConfiguration); }
+parm_text* system_plist::xy_closed_loop_configuration() {
+    return get<parm_text>(kXyClosedLoopConfiguration);
+}

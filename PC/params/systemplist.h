@@ -212,9 +212,10 @@ public:
     // Choice indices that callers test.
     static constexpr std::int32_t kModeNormal = 0, kModeWorkstation = 1;
     static constexpr std::int32_t kPortFile = 5, kPortTiff = 6;
-    static constexpr std::int32_t kDisabled = 0, kEnabled = 1;        // Runeline, Defect review, HSG, Mail errors
-    static constexpr std::int32_t kNo = 0, kYes = 1;                  // Equip check, Tip width mode
-    static constexpr std::int32_t kUiStandard = 0, kUiKidstep = 1;    // User Interface
+    static constexpr std::int32_t kDisabled = 0,
+                                  kEnabled = 1;       // Runeline, Defect review, HSG, Mail errors
+    static constexpr std::int32_t kNo = 0, kYes = 1;  // Equip check, Tip width mode
+    static constexpr std::int32_t kUiStandard = 0, kUiKidstep = 1;  // User Interface
     static constexpr std::int32_t kLevelEngineer = 0, kLevelTechnician = 1, kLevelOperator = 2;
 
     // The 20 printer models in index order, then a null terminator (the selection's item table).

@@ -10,12 +10,15 @@
 namespace {
 
 constexpr const char kPrefixLetters[] = "TGMk munpf?";
-constexpr double kPrefixFactors[] = {1e12, 1e9, 1e6, 1e3, 1.0, 1e-3, 1e-6, 1e-9, 1e-12, 1e-15, 1.0, 0.0};
+constexpr double kPrefixFactors[] = {1e12, 1e9,  1e6,   1e3,   1.0, 1e-3,
+                                     1e-6, 1e-9, 1e-12, 1e-15, 1.0, 0.0};
 constexpr int kPrefixCount = 11;
 
 // Canonical names (written) and the lower-case names compared when reading; "deg" is read only.
-constexpr const char* kBaseNames[] = {"LSB", "m", "V", "A", "Hz", "s", "C", "F", "\xBA", "rad", "N"};
-constexpr const char* kReadNames[] = {"lsb", "m", "v", "a", "hz", "s", "c", "f", "\xBA", "rad", "n", "deg"};
+constexpr const char* kBaseNames[] = {"LSB", "m", "V",    "A",   "Hz", "s",
+                                      "C",   "F", "\xBA", "rad", "N"};
+constexpr const char* kReadNames[] = {"lsb", "m", "v",    "a",   "hz", "s",
+                                      "c",   "f", "\xBA", "rad", "n",  "deg"};
 constexpr int kReadNameCount = 12;
 
 char FoldLower(char c) {
@@ -84,7 +87,9 @@ double UnitElt::PrefixFactor(int prefixIndex) {
 
 const char* UnitElt::PrefixLetters() { return kPrefixLetters; }
 
-const char* UnitElt::BaseName(int unit) { return (unit >= 0 && unit <= kUnitNewton) ? kBaseNames[unit] : ""; }
+const char* UnitElt::BaseName(int unit) {
+    return (unit >= 0 && unit <= kUnitNewton) ? kBaseNames[unit] : "";
+}
 
 void UnitElt::Parse(std::string_view text) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
@@ -116,7 +121,8 @@ void UnitElt::Print(std::string& out) const {
         return;
     }
     const int prefix = PrefixIndex();
-    if (prefix != kPrefixNone && prefix >= 0 && prefix < kPrefixCount) out += kPrefixLetters[prefix];
+    if (prefix != kPrefixNone && prefix >= 0 && prefix < kPrefixCount)
+        out += kPrefixLetters[prefix];
     out += BaseName(unit_);
 }
 
@@ -153,7 +159,8 @@ UnitList& UnitList::operator=(const UnitList& other) {
 UnitList::~UnitList() = default;
 
 void UnitList::Sanity() const {
-    if (local_ != nullptr && !DLlist::IsEmpty()) sys_abort("UnitList::Sanity(): check failed: Count() > 0");
+    if (local_ != nullptr && !DLlist::IsEmpty())
+        sys_abort("UnitList::Sanity(): check failed: Count() > 0");
     if (local_ == nullptr && Head() != nullptr && Head() == Tail())
         sys_abort("UnitList::Sanity(): check failed: Not using local storage.");
 }
@@ -275,7 +282,9 @@ double UnitList::ConvFactor(const UnitList& other) const {
     return factor;
 }
 
-bool UnitList::Equal(const UnitList& other) const { return std::fabs(ConvFactor(other) - 1.0) < 0.001; }
+bool UnitList::Equal(const UnitList& other) const {
+    return std::fabs(ConvFactor(other) - 1.0) < 0.001;
+}
 
 bool UnitList::Compatible(const UnitList& other) const { return ConvFactor(other) != 0.0; }
 
@@ -300,7 +309,8 @@ void UnitList::Print(std::string& out) const {
 
 // ---- UnitIter -----------------------------------------------------------------------------
 
-UnitIter::UnitIter(const UnitList& list) : DLlistIter(const_cast<UnitList*>(&list)), units_(&list) {}
+UnitIter::UnitIter(const UnitList& list)
+    : DLlistIter(const_cast<UnitList*>(&list)), units_(&list) {}
 
 UnitElt* UnitIter::First() {
     onLocal_ = units_->local_ != nullptr;
@@ -474,7 +484,7 @@ double Units::AutoPrefix(double value) {
 // Constructed ahead of default-priority static objects, so that other files' statics may use
 // them. Each list holds one factor at most, so nothing is allocated here.
 
-#define QUILL_UNITS_CONSTANT(name, text) const Units name __attribute__((init_priority(200)))(text)
+#define QUILL_UNITS_CONSTANT(name, text) const Units name __attribute__((init_priority(200))) (text)
 QUILL_UNITS_CONSTANT(unitsMm, "mm");
 QUILL_UNITS_CONSTANT(unitsUm, "um");
 QUILL_UNITS_CONSTANT(unitsNm, "nm");

@@ -22,7 +22,7 @@ enum UnitIndex : std::int32_t {
     kUnitSecond = 5,
     kUnitCoulomb = 6,
     kUnitFarad = 7,
-    kUnitDegree = 8,   // written as the byte 0xBA
+    kUnitDegree = 8,  // written as the byte 0xBA
     kUnitRadian = 9,
     kUnitNewton = 10,
     kUnitDegRead = 11,  // "deg" is read, stored as kUnitDegree

@@ -62,8 +62,9 @@ void ReplaceDataContext() {
 
 ContextSwitcher::ContextSwitcher() : timer_(std::make_unique<Timer>(kHeapCheckSeconds)) {
     TraceServiceCall("ContextSwitcher::ContextSwitcher");
-    ServiceNoteOnce("ContextSwitcher", "ContextSwitcher: only the plain data context exists yet; there is no "
-                                       "real-time or offline switch\n");
+    ServiceNoteOnce("ContextSwitcher",
+                    "ContextSwitcher: only the plain data context exists yet; there is no "
+                    "real-time or offline switch\n");
     if (!currentContext) currentContext = new (ContextHeap()) DataContext;
     if (!theSwitcher) theSwitcher = this;
 }

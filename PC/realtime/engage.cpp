@@ -14,8 +14,9 @@ EngageType* currentEngage = nullptr;
 
 bool EngageType::TipIsWithdrawn() {
     TraceServiceCall("EngageType::TipIsWithdrawn");
-    ServiceNoteOnce("EngageType", "Engage: no microscope yet; the tip counts as withdrawn and a withdraw has "
-                                  "nothing to do\n");
+    ServiceNoteOnce("EngageType",
+                    "Engage: no microscope yet; the tip counts as withdrawn and a withdraw has "
+                    "nothing to do\n");
     return true;
 }
 

@@ -16,8 +16,9 @@ struct State {
 };
 inline State& Get() {
     static State state;
-    static const bool noted = (ServiceNoteOnce("engagestate", "engage state: the engage code does not report its "
-                                                              "state yet; the flags hold what was last set"),
+    static const bool noted = (ServiceNoteOnce("engagestate",
+                                               "engage state: the engage code does not report its "
+                                               "state yet; the flags hold what was last set"),
                                true);
     (void)noted;
     return state;

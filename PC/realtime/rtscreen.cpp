@@ -25,9 +25,11 @@ void ShowMeterScreen() {
 
 bool StartRealtimeCapture() {
     if (GetRtScreen() == nullptr) {
-        ServiceNoteOnce("StartRealtimeCapture", "StartRealtimeCapture: no real-time screen; no capture started\n");
+        ServiceNoteOnce("StartRealtimeCapture",
+                        "StartRealtimeCapture: no real-time screen; no capture started\n");
         return false;
     }
-    ServiceNoteOnce("StartRealtimeCapture.screen", "StartRealtimeCapture: the screens cannot capture yet\n");
+    ServiceNoteOnce("StartRealtimeCapture.screen",
+                    "StartRealtimeCapture: the screens cannot capture yet\n");
     return false;
 }

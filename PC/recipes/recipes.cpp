@@ -5,11 +5,16 @@
 
 CorvInstance* corvInstance = nullptr;
 
-CorvInstance::CorvInstance(void* mainWindow, int instanceNumber, bool debug, const char* programPath)
-    : mainWindow_(mainWindow), instance_(instanceNumber), debug_(debug), path_(programPath ? programPath : "") {
+CorvInstance::CorvInstance(void* mainWindow, int instanceNumber, bool debug,
+                           const char* programPath)
+    : mainWindow_(mainWindow),
+      instance_(instanceNumber),
+      debug_(debug),
+      path_(programPath ? programPath : "") {
     TraceServiceCall("CorvInstance::CorvInstance");
-    ServiceNoteOnce("CorvInstance", "CorvInstance %d: the instance pair is not started yet; no shared block, no "
-                                    "second instance, no display host\n",
+    ServiceNoteOnce("CorvInstance",
+                    "CorvInstance %d: the instance pair is not started yet; no shared block, no "
+                    "second instance, no display host\n",
                     instance_);
     (void)mainWindow_;
 }
@@ -21,6 +26,7 @@ CorvInstance::~CorvInstance() {
 
 void RecipeLayerStop() {
     TraceServiceCall("RecipeLayerStop");
-    ServiceNoteOnce("RecipeLayerStop", "RecipeLayerStop: the recipe layer has no windows or programs yet; nothing "
-                                       "to stop\n");
+    ServiceNoteOnce("RecipeLayerStop",
+                    "RecipeLayerStop: the recipe layer has no windows or programs yet; nothing "
+                    "to stop\n");
 }

@@ -32,8 +32,9 @@ UI_OBJECT* Obj(UI_NODE* node) { return static_cast<UI_OBJECT*>(node); }
 
 // The built-in display when the program supplies none: draws nothing, records everything.
 UI_DISPLAY* DefaultDisplay() {
-    ServiceNoteOnce("Gui::display", "Gui: no screen display is installed; the toolkit draws into a recording "
-                                    "display and nothing is shown\n");
+    ServiceNoteOnce("Gui::display",
+                    "Gui: no screen display is installed; the toolkit draws into a recording "
+                    "display and nothing is shown\n");
     return new RecordingDisplay(640, 480);
 }
 
@@ -99,7 +100,8 @@ Gui::~Gui() {
     imageDevice = nullptr;
     delete display;
     display = nullptr;
-    if (pointerReader && serviceHooks.deletePointerReader) serviceHooks.deletePointerReader(pointerReader);
+    if (pointerReader && serviceHooks.deletePointerReader)
+        serviceHooks.deletePointerReader(pointerReader);
     pointerReader = nullptr;
     if (uiStorage) {
         delete uiStorage;
@@ -121,8 +123,9 @@ int Gui::SetUp(int /*mode*/) {
     if (serviceHooks.microscope)
         microscope = serviceHooks.microscope();
     else
-        ServiceNoteOnce("Gui::microscope", "Gui: the equipment's microscope type is not known here; the "
-                                           "display takes the standard title\n");
+        ServiceNoteOnce("Gui::microscope",
+                        "Gui: the equipment's microscope type is not known here; the "
+                        "display takes the standard title\n");
     const char* title = microscope == 19 ? "Series Orrin Long Range Profiler" : "Corvane Control";
     ownDisplay_ = !serviceHooks.makeDisplay;
     display = ownDisplay_ ? DefaultDisplay() : serviceHooks.makeDisplay(title);
@@ -135,18 +138,23 @@ int Gui::SetUp(int /*mode*/) {
 
     eventManager = new UI_EVENT_MANAGER(display, kQueueSize);
     if (serviceHooks.makePointerReader) pointerReader = serviceHooks.makePointerReader();
-    imageDevice = serviceHooks.makeImageDevice ? serviceHooks.makeImageDevice(pointerReader) : nullptr;
+    imageDevice =
+        serviceHooks.makeImageDevice ? serviceHooks.makeImageDevice(pointerReader) : nullptr;
     if (!imageDevice) {
-        ServiceNoteOnce("Gui::imageDevice", "Gui: no image device is installed; pointer input comes only from "
-                                            "events put into the queue\n");
+        ServiceNoteOnce("Gui::imageDevice",
+                        "Gui: no image device is installed; pointer input comes only from "
+                        "events put into the queue\n");
         imageDevice = new (guiHeap) GuiImageDevice();
     }
     pointerTarget_ = imageDevice->InputTarget();
-    if (pointerReader && serviceHooks.pointReaderAt) serviceHooks.pointReaderAt(pointerReader, pointerTarget_);
-    UI_DEVICE* keyboard = serviceHooks.makeKeyboardDevice ? serviceHooks.makeKeyboardDevice() : nullptr;
+    if (pointerReader && serviceHooks.pointReaderAt)
+        serviceHooks.pointReaderAt(pointerReader, pointerTarget_);
+    UI_DEVICE* keyboard =
+        serviceHooks.makeKeyboardDevice ? serviceHooks.makeKeyboardDevice() : nullptr;
     if (!keyboard)
-        ServiceNoteOnce("Gui::keyboard", "Gui: no keyboard device is installed; key input comes only from "
-                                         "events put into the queue\n");
+        ServiceNoteOnce("Gui::keyboard",
+                        "Gui: no keyboard device is installed; key input comes only from "
+                        "events put into the queue\n");
     eventManager->Add(keyboard);
     eventManager->Add(imageDevice);
     eventManager->Add(new (guiHeap) UI_CARET_DEVICE(DC_CARET_OFF, DC_CARET_INSERT));
@@ -341,10 +349,13 @@ void Gui::TakeDownImpl(UI_WINDOW* window) {
 }
 
 void Gui::TakeDownLater(UI_WINDOW* window) {
-    if (eventManager) eventManager->Put(UI_EVENT(msgRemoveWindow, 0, static_cast<void*>(window)), Q_FRONT);
+    if (eventManager)
+        eventManager->Put(UI_EVENT(msgRemoveWindow, 0, static_cast<void*>(window)), Q_FRONT);
 }
 
-bool Gui::IsShown(const UI_WINDOW* window) const { return windowManager && windowManager->IsUp(window); }
+bool Gui::IsShown(const UI_WINDOW* window) const {
+    return windowManager && windowManager->IsUp(window);
+}
 
 bool Gui::ModalWindowUp() const {
     if (!windowManager) return false;
@@ -373,7 +384,8 @@ bool Gui::IsKnownWindow(const UI_WINDOW* window) {
     if (!window) return false;
     DLlistIter it(&knownWindows);
     for (DLlistElt* e = it.First(); e; e = it.Next())
-        if (static_cast<ObjectLink*>(e)->object == static_cast<const UI_OBJECT*>(window)) return true;
+        if (static_cast<ObjectLink*>(e)->object == static_cast<const UI_OBJECT*>(window))
+            return true;
     return false;
 }
 
@@ -398,7 +410,8 @@ void Gui::Replace(UI_WINDOW* old, UI_WINDOW* replacement) {
         PutUp(replacement);
         return;
     }
-    UI_WINDOW* inFront = windowManager->IsUp(old) ? UI_WINDOW_MANAGER::AsWindow(old->Previous()) : nullptr;
+    UI_WINDOW* inFront =
+        windowManager->IsUp(old) ? UI_WINDOW_MANAGER::AsWindow(old->Previous()) : nullptr;
     windowManager->Subtract(old, true, false);
     // Taking the old one down may have taken temporary windows in front of it down too.
     if (!windowManager->IsUp(inFront)) inFront = nullptr;
@@ -495,7 +508,8 @@ void Gui::TakeDownScreen() {
 }
 
 void Gui::RemoveScreen(const ScreenSet& set) {
-    for (UI_WINDOW** current : {&currentScreen.mainWindow, &currentScreen.auxWindow, &currentScreen.menuBar}) {
+    for (UI_WINDOW** current :
+         {&currentScreen.mainWindow, &currentScreen.auxWindow, &currentScreen.menuBar}) {
         UI_WINDOW* w = *current;
         if (!w || (w != set.mainWindow && w != set.auxWindow && w != set.menuBar)) continue;
         if (windowManager) windowManager->Subtract(w, true, true);
@@ -578,7 +592,8 @@ void Gui::RoutePointerEvents(Action* action) {
 void Gui::CapturePointer(void* target) {
     if (imageDevice) imageDevice->Event(UI_EVENT(DC_CARET_HIDDEN, 0));
     pointerTarget_ = target;
-    if (pointerReader && serviceHooks.pointReaderAt) serviceHooks.pointReaderAt(pointerReader, target);
+    if (pointerReader && serviceHooks.pointReaderAt)
+        serviceHooks.pointReaderAt(pointerReader, target);
     PointerCaptureRequest(1);
 }
 
@@ -586,7 +601,8 @@ void Gui::ResumeImageDevice() {
     PointerCaptureRequest(0);
     bindings->RemoveKind(BK_POINTER_CAPTURE);
     pointerTarget_ = imageDevice ? imageDevice->InputTarget() : nullptr;
-    if (pointerReader && serviceHooks.pointReaderAt) serviceHooks.pointReaderAt(pointerReader, pointerTarget_);
+    if (pointerReader && serviceHooks.pointReaderAt)
+        serviceHooks.pointReaderAt(pointerReader, pointerTarget_);
     if (imageDevice) {
         imageDevice->Event(UI_EVENT(DC_MOUSE_NORMAL, 0));
         imageDevice->Event(UI_EVENT(DC_CARET_ON, 0));
@@ -608,7 +624,8 @@ void Gui::SetImageWindowMode(int mode) {
 
 PointerIdleTimer::PointerIdleTimer(Action* action, double seconds) : Timer(action, seconds) {
     if (!guiObject || !guiObject->GetImageDevice()) return;
-    armAction_ = new (guiHeap) FnAction(static_cast<Timer*>(this), FnRef(&Timer::Arm), ActionArgs::List(acNone));
+    armAction_ = new (guiHeap)
+        FnAction(static_cast<Timer*>(this), FnRef(&Timer::Arm), ActionArgs::List(acNone));
     guiObject->AddActivityAction(armAction_);
 }
 
@@ -629,19 +646,17 @@ bool DisplayRequest(DisplayRequestRecord& request) {
     TraceServiceCall("DisplayRequest");
     if (displayDriverHook) return displayDriverHook(request);
     switch (request.code) {
-        case kDisplayInitialize:
-            ServiceNoteOnce("DisplayRequest", "DisplayRequest: no display driver yet; the display needs no "
-                                              "initialisation and the main window handle is not kept\n");
-            return true;
-        case kDisplayMainWindow:
-            return true;
-        case kDisplayPointerCapture:
-            ServiceNoteOnce("DisplayRequest790", "DisplayRequest: no display driver yet; the pointer is not "
-                                                 "captured in the screen window\n");
-            return true;
-        default:
-            Debug("DisplayRequest: unknown request %d\n", request.code);
-            return false;
+    case kDisplayInitialize:
+        ServiceNoteOnce("DisplayRequest",
+                        "DisplayRequest: no display driver yet; the display needs no "
+                        "initialisation and the main window handle is not kept\n");
+        return true;
+    case kDisplayMainWindow: return true;
+    case kDisplayPointerCapture:
+        ServiceNoteOnce("DisplayRequest790",
+                        "DisplayRequest: no display driver yet; the pointer is not "
+                        "captured in the screen window\n");
+        return true;
+    default: Debug("DisplayRequest: unknown request %d\n", request.code); return false;
     }
 }
-

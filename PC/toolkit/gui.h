@@ -82,7 +82,9 @@ public:
     ScreenSet() = default;
     // Deletes the three windows that are present (taking down those still up) and clears them.
     void DeleteWindows();
-    int WindowCount() const { return (menuBar ? 1 : 0) + (mainWindow ? 1 : 0) + (auxWindow ? 1 : 0); }
+    int WindowCount() const {
+        return (menuBar ? 1 : 0) + (mainWindow ? 1 : 0) + (auxWindow ? 1 : 0);
+    }
 
     UI_WINDOW* Window() const { return mainWindow; }
     void SetMainWindow(UI_WINDOW* window) { mainWindow = window; }
@@ -104,8 +106,8 @@ public:
 ScreenSet& GetScreenSet(int index);
 
 // Switch flags.
-constexpr int kSwitchKeepSame = 1;     // windows that stay are left as they are
-constexpr int kSwitchIgnoreLock = 2;   // menu bar and main window switch even under the menu lock
+constexpr int kSwitchKeepSame = 1;    // windows that stay are left as they are
+constexpr int kSwitchIgnoreLock = 2;  // menu bar and main window switch even under the menu lock
 
 // ---- The Gui --------------------------------------------------------------------------------
 
@@ -296,9 +298,9 @@ private:
 
 // A request to the display driver, run on the GUI thread.
 struct DisplayRequestRecord {
-    std::int32_t code;      // 768 initialise the display, 790 pointer capture, 792 main window handle
+    std::int32_t code;  // 768 initialise the display, 790 pointer capture, 792 main window handle
     std::int32_t args[4];
-    void* handle;           // 792: the main window handle
+    void* handle;  // 792: the main window handle
 };
 constexpr std::int32_t kDisplayInitialize = 768;
 constexpr std::int32_t kDisplayPointerCapture = 790;
@@ -309,4 +311,3 @@ bool DisplayRequest(DisplayRequestRecord& request);
 // without one the requests are noted and accepted (headless runs and tests).
 using DisplayDriverHook = bool (*)(DisplayRequestRecord& request);
 void SetDisplayDriverHook(DisplayDriverHook hook);
-

@@ -24,45 +24,51 @@ void AbortKey() {
     if (Hooks().macroAbort)
         Hooks().macroAbort("Abort key hit");
     else
-        ServiceNoteOnce("Gui::macroAbort", "Gui: the macro abort is not built; Pause and F12 abort nothing\n");
+        ServiceNoteOnce("Gui::macroAbort",
+                        "Gui: the macro abort is not built; Pause and F12 abort nothing\n");
 }
 
 void DebugWindowKey() {
     if (Hooks().showDebugWindow)
         Hooks().showDebugWindow();
     else
-        ServiceNoteOnce("Gui::showDebugWindow", "Gui: the debug message window is not built; Ctrl+Alt+D shows nothing\n");
+        ServiceNoteOnce("Gui::showDebugWindow",
+                        "Gui: the debug message window is not built; Ctrl+Alt+D shows nothing\n");
 }
 
 void SecsKey() {
     if (Hooks().toggleSecsOnLine)
         Hooks().toggleSecsOnLine();
     else
-        ServiceNoteOnce("Gui::toggleSecsOnLine", "Gui: the SECS link is not built; Ctrl+Alt+O toggles nothing\n");
+        ServiceNoteOnce("Gui::toggleSecsOnLine",
+                        "Gui: the SECS link is not built; Ctrl+Alt+O toggles nothing\n");
 }
 
 void RobotKey() {
     if (Hooks().showRobotDebugDialog)
         Hooks().showRobotDebugDialog();
     else
-        ServiceNoteOnce("Gui::showRobotDebugDialog", "Gui: the loader's debug console is not built; Ctrl+Alt+R "
-                                                     "shows nothing\n");
+        ServiceNoteOnce("Gui::showRobotDebugDialog",
+                        "Gui: the loader's debug console is not built; Ctrl+Alt+R "
+                        "shows nothing\n");
 }
 
 void VisionKey() {
     if (Hooks().showVisionDebugDialog)
         Hooks().showVisionDebugDialog();
     else
-        ServiceNoteOnce("Gui::showVisionDebugDialog", "Gui: the vision debug dialog is not built; Ctrl+Alt+V "
-                                                      "shows nothing\n");
+        ServiceNoteOnce("Gui::showVisionDebugDialog",
+                        "Gui: the vision debug dialog is not built; Ctrl+Alt+V "
+                        "shows nothing\n");
 }
 
 void SystemDebugKey() {
     if (Hooks().showSystemDebugDialog)
         Hooks().showSystemDebugDialog();
     else
-        ServiceNoteOnce("Gui::showSystemDebugDialog", "Gui: the System Debug dialog is not built; Alt+` shows "
-                                                      "nothing\n");
+        ServiceNoteOnce("Gui::showSystemDebugDialog",
+                        "Gui: the System Debug dialog is not built; Alt+` shows "
+                        "nothing\n");
 }
 
 void SpyKey() { SpyTrace::Start(); }
@@ -80,8 +86,9 @@ void StopKey() {
     if (Hooks().illuminationOff)
         Hooks().illuminationOff();
     else
-        ServiceNoteOnce("Gui::illuminationOff", "Gui: the illumination is not reached from here; Ctrl+Alt+Z "
-                                                "leaves it as it is\n");
+        ServiceNoteOnce("Gui::illuminationOff",
+                        "Gui: the illumination is not reached from here; Ctrl+Alt+Z "
+                        "leaves it as it is\n");
     CoreExit(0);
 }
 
@@ -95,8 +102,9 @@ void CloseKey() {
     if (Hooks().requestExit)
         Hooks().requestExit();
     else
-        ServiceNoteOnce("Gui::requestExit", "Gui: the program's exit request is not reached from here; Alt+F4 "
-                                            "does not quit\n");
+        ServiceNoteOnce("Gui::requestExit",
+                        "Gui: the program's exit request is not reached from here; Alt+F4 "
+                        "does not quit\n");
 }
 
 bool profileTraceOn = false;
@@ -117,11 +125,14 @@ void IdReaderKey() {
     if (Hooks().idReaderTest)
         Hooks().idReaderTest();
     else
-        ServiceNoteOnce("Gui::idReaderTest", "Gui: the main frame's ID-reader test is not reached from here; "
-                                             "Ctrl+Alt+C shows nothing\n");
+        ServiceNoteOnce("Gui::idReaderTest",
+                        "Gui: the main frame's ID-reader test is not reached from here; "
+                        "Ctrl+Alt+C shows nothing\n");
 }
 
-Action* Direct(void (*function)()) { return new (guiHeap) FnAction(FnRef(function), ActionArgs::List(acNone)); }
+Action* Direct(void (*function)()) {
+    return new (guiHeap) FnAction(FnRef(function), ActionArgs::List(acNone));
+}
 
 }  // namespace
 
@@ -129,30 +140,33 @@ Action* Direct(void (*function)()) { return new (guiHeap) FnAction(FnRef(functio
 
 void Gui::InstallBindings() {
     const ActionArgs oneEvent = ActionArgs::List(acInt, acPointer);
-    bindings->AddEventBinding(new (guiHeap) ArgFnAction(this, FnRef(&Gui::OnTakeDownEvent), 0, oneEvent),
-                             msgRemoveWindow, 0, -1, -1, nullptr);
-    bindings->AddEventBinding(new (guiHeap) ArgFnAction(this, FnRef(&Gui::OnRunResult), 0, oneEvent), msgRunResult,
-                             0, -1, -1, nullptr);
-    bindings->AddEventBinding(new (guiHeap) ArgFnAction(this, FnRef(&Gui::OnAltKey), 0, oneEvent), S_ALT_KEY, 0, -1,
-                             -1, nullptr);
+    bindings->AddEventBinding(new (guiHeap)
+                                  ArgFnAction(this, FnRef(&Gui::OnTakeDownEvent), 0, oneEvent),
+                              msgRemoveWindow, 0, -1, -1, nullptr);
+    bindings->AddEventBinding(new (guiHeap)
+                                  ArgFnAction(this, FnRef(&Gui::OnRunResult), 0, oneEvent),
+                              msgRunResult, 0, -1, -1, nullptr);
+    bindings->AddEventBinding(new (guiHeap) ArgFnAction(this, FnRef(&Gui::OnAltKey), 0, oneEvent),
+                              S_ALT_KEY, 0, -1, -1, nullptr);
 
     AddHotKeyFn(0xE102, &AbortKey);  // Pause
     AddHotKeyFn(0x8600, &AbortKey);  // F12
-    AddHotKey(0x4400, new (guiHeap) FnAction(this, FnRef(&Gui::ActivateMenuBar), ActionArgs::List(acNone)));  // F10
-    AddHotKey(0x20D0, Direct(&DebugWindowKey));  // Ctrl+Alt+D
-    AddHotKey(0x18D0, Direct(&SecsKey));         // Ctrl+Alt+O
-    AddHotKey(0x13D0, Direct(&RobotKey));        // Ctrl+Alt+R
-    AddHotKey(0x2FD0, Direct(&VisionKey));       // Ctrl+Alt+V
-    AddHotKey(0x2900, Direct(&SystemDebugKey));  // Alt+`
-    AddHotKey(0x1FD0, Direct(&SpyKey));          // Ctrl+Alt+S
-    AddHotKeyFn(0x14D0, &NothingKey);            // Ctrl+Alt+T
-    AddHotKey(0x32D0, Direct(&HeapMarkKey));     // Ctrl+Alt+M
-    AddHotKey(0x23D0, Direct(&HeapCheckKey));    // Ctrl+Alt+H
-    AddHotKey(0x2CD0, Direct(&StopKey));         // Ctrl+Alt+Z
-    AddHotKey(0x1ED0, Direct(&AbortAllKey));     // Ctrl+Alt+A
-    AddHotKeyFn(0xE103, &CloseKey);              // Alt+F4, closing the screen window
-    AddHotKey(0x19D0, Direct(&ProfileKey));      // Ctrl+Alt+P
-    AddHotKey(0x2ED0, Direct(&IdReaderKey));     // Ctrl+Alt+C
+    AddHotKey(0x4400, new (guiHeap) FnAction(this, FnRef(&Gui::ActivateMenuBar),
+                                             ActionArgs::List(acNone)));  // F10
+    AddHotKey(0x20D0, Direct(&DebugWindowKey));                           // Ctrl+Alt+D
+    AddHotKey(0x18D0, Direct(&SecsKey));                                  // Ctrl+Alt+O
+    AddHotKey(0x13D0, Direct(&RobotKey));                                 // Ctrl+Alt+R
+    AddHotKey(0x2FD0, Direct(&VisionKey));                                // Ctrl+Alt+V
+    AddHotKey(0x2900, Direct(&SystemDebugKey));                           // Alt+`
+    AddHotKey(0x1FD0, Direct(&SpyKey));                                   // Ctrl+Alt+S
+    AddHotKeyFn(0x14D0, &NothingKey);                                     // Ctrl+Alt+T
+    AddHotKey(0x32D0, Direct(&HeapMarkKey));                              // Ctrl+Alt+M
+    AddHotKey(0x23D0, Direct(&HeapCheckKey));                             // Ctrl+Alt+H
+    AddHotKey(0x2CD0, Direct(&StopKey));                                  // Ctrl+Alt+Z
+    AddHotKey(0x1ED0, Direct(&AbortAllKey));                              // Ctrl+Alt+A
+    AddHotKeyFn(0xE103, &CloseKey);           // Alt+F4, closing the screen window
+    AddHotKey(0x19D0, Direct(&ProfileKey));   // Ctrl+Alt+P
+    AddHotKey(0x2ED0, Direct(&IdReaderKey));  // Ctrl+Alt+C
 }
 
 void Gui::AddHotKey(int keyCode, Action* action) { hotKeys->AddHotKey(keyCode, action); }
@@ -226,10 +240,28 @@ constexpr SlotRead kSlotReads[Gui::kColourSlots] = {
 };
 
 constexpr const char* kSlotLabels[Gui::kColourSlots] = {
-    "Desktop", "Window Border Active", "Window Border Inactive", "Window Background", "Window Text",
-    "Menu Bar", "Menu Text", "Title Bar Active", "Title Bar Text Active", "Title Bar Inactive",
-    "Title Bar Text Inactive", "Outline", "Scroll Bar", "Button Face", "Button Shadow", "Button Highlight",
-    "Button Text", "Disabled Button Text", "Disabled Text", "Highlight", "Highlighted Text", "Cursor",
+    "Desktop",
+    "Window Border Active",
+    "Window Border Inactive",
+    "Window Background",
+    "Window Text",
+    "Menu Bar",
+    "Menu Text",
+    "Title Bar Active",
+    "Title Bar Text Active",
+    "Title Bar Inactive",
+    "Title Bar Text Inactive",
+    "Outline",
+    "Scroll Bar",
+    "Button Face",
+    "Button Shadow",
+    "Button Highlight",
+    "Button Text",
+    "Disabled Button Text",
+    "Disabled Text",
+    "Highlight",
+    "Highlighted Text",
+    "Cursor",
     "Cursor Text",
 };
 
@@ -243,7 +275,8 @@ bool OneOf(std::int16_t id, std::initializer_list<std::int16_t> ids) {
 void SlotWrites(int slot, const UI_PALETTE_MAP& row, bool& background, bool& foreground) {
     const std::int16_t id = row.objectID;
     const std::uint32_t m = row.stateMask;
-    const bool plainIds = OneOf(id, {ID_WINDOW_OBJECT, ID_WINDOW, ID_LIST, ID_GROUP, ID_TEXT, ID_PROMPT});
+    const bool plainIds =
+        OneOf(id, {ID_WINDOW_OBJECT, ID_WINDOW, ID_LIST, ID_GROUP, ID_TEXT, ID_PROMPT});
     const bool menuIds = OneOf(id, {ID_MENU, ID_MENU_ITEM});
     background = foreground = false;
     switch (slot) {
@@ -253,7 +286,9 @@ void SlotWrites(int slot, const UI_PALETTE_MAP& row, bool& background, bool& for
     case 4: foreground = plainIds && !(m & PM_NON_SELECTABLE); break;
     case 5: background = menuIds && !(m & (PM_CURRENT | PM_SELECTED)); break;
     case 6: foreground = menuIds && !(m & PM_NON_SELECTABLE); break;
-    case 7: background = (id == ID_TITLE && (m & PM_ACTIVE)) || (id == ID_BORDER && (m & PM_FRAME)); break;
+    case 7:
+        background = (id == ID_TITLE && (m & PM_ACTIVE)) || (id == ID_BORDER && (m & PM_FRAME));
+        break;
     case 8: foreground = id == ID_TITLE && (m & PM_ACTIVE); break;
     case 9: background = id == ID_TITLE && !(m & PM_ACTIVE); break;
     case 10: foreground = id == ID_TITLE && !(m & PM_ACTIVE); break;
@@ -283,8 +318,8 @@ int Gui::GetGuiColour(int slot) const {
     if (slot < 0 || slot >= kColourSlots) return 0;
     if (slot == 0) return desktopColour_;
     const SlotRead& r = kSlotReads[slot];
-    const UI_PALETTE* p = MapTableFind(paletteMapTable, r.flags, r.id0, r.id1, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
-                                       ID_WINDOW_OBJECT);
+    const UI_PALETTE* p = MapTableFind(paletteMapTable, r.flags, r.id0, r.id1, ID_WINDOW_OBJECT,
+                                       ID_WINDOW_OBJECT, ID_WINDOW_OBJECT);
     return r.foreground ? p->Foreground() : p->Background();
 }
 
@@ -299,8 +334,9 @@ void Gui::SetGuiColour(int slot, int colour) {
         // The screen background palette is a constant of the window objects: the colour is kept
         // here and in the parameter only.
         desktopColour_ = static_cast<std::uint8_t>(colour);
-        ServiceNoteOnce("Gui::desktopColour", "Gui: the desktop colour is kept but the screen background is "
-                                              "drawn in its built-in colour\n");
+        ServiceNoteOnce("Gui::desktopColour",
+                        "Gui: the desktop colour is kept but the screen background is "
+                        "drawn in its built-in colour\n");
         return;
     }
     for (UI_PALETTE_MAP* row = paletteMapTable; row->objectID != ID_END; ++row) {

@@ -78,35 +78,35 @@ void ImageModeForBox() {
 
 MessageBoxKind KindOf(ASK_DIALOG_TYPE type) {
     switch (type) {
-        case adtMessage: return MessageBoxKind::Message;
-        case adtOkCancel: return MessageBoxKind::OkCancel;
-        case adtCancelOk: return MessageBoxKind::CancelOk;
-        case adtYesNo: return MessageBoxKind::YesNo;
-        case adtNoYes: return MessageBoxKind::NoYes;
-        case adtYesNoCancel: return MessageBoxKind::YesNoCancel;
-        case adtOk: return MessageBoxKind::Ok;
-        case adtCancel: return MessageBoxKind::Cancel;
-        case adtQuit: return MessageBoxKind::Quit;
-        case adtButtons: break;
+    case adtMessage: return MessageBoxKind::Message;
+    case adtOkCancel: return MessageBoxKind::OkCancel;
+    case adtCancelOk: return MessageBoxKind::CancelOk;
+    case adtYesNo: return MessageBoxKind::YesNo;
+    case adtNoYes: return MessageBoxKind::NoYes;
+    case adtYesNoCancel: return MessageBoxKind::YesNoCancel;
+    case adtOk: return MessageBoxKind::Ok;
+    case adtCancel: return MessageBoxKind::Cancel;
+    case adtQuit: return MessageBoxKind::Quit;
+    case adtButtons: break;
     }
     return MessageBoxKind::Buttons;
 }
 
 const char* KindName(MessageBoxKind kind) {
     switch (kind) {
-        case MessageBoxKind::Say: return "say";
-        case MessageBoxKind::Message: return "message";
-        case MessageBoxKind::Ok: return "ok";
-        case MessageBoxKind::Cancel: return "cancel";
-        case MessageBoxKind::Quit: return "quit";
-        case MessageBoxKind::YesNo: return "yes/no";
-        case MessageBoxKind::NoYes: return "no/yes";
-        case MessageBoxKind::YesNoCancel: return "yes/no/cancel";
-        case MessageBoxKind::OkCancel: return "ok/cancel";
-        case MessageBoxKind::CancelOk: return "cancel/ok";
-        case MessageBoxKind::Buttons: return "buttons";
-        case MessageBoxKind::StringEntry: return "string";
-        case MessageBoxKind::Password: return "password";
+    case MessageBoxKind::Say: return "say";
+    case MessageBoxKind::Message: return "message";
+    case MessageBoxKind::Ok: return "ok";
+    case MessageBoxKind::Cancel: return "cancel";
+    case MessageBoxKind::Quit: return "quit";
+    case MessageBoxKind::YesNo: return "yes/no";
+    case MessageBoxKind::NoYes: return "no/yes";
+    case MessageBoxKind::YesNoCancel: return "yes/no/cancel";
+    case MessageBoxKind::OkCancel: return "ok/cancel";
+    case MessageBoxKind::CancelOk: return "cancel/ok";
+    case MessageBoxKind::Buttons: return "buttons";
+    case MessageBoxKind::StringEntry: return "string";
+    case MessageBoxKind::Password: return "password";
     }
     return "?";
 }
@@ -132,15 +132,16 @@ void LogBox(MessageBoxKind kind, const std::string& title, const std::string& te
     Debug("%s box \"%s\": %s\n", KindName(kind), title.c_str(), text.c_str());
 }
 
-void LogAnswer(MessageBoxKind kind, const std::string& title, const std::string& text, const Labels& labels,
-               int answer) {
+void LogAnswer(MessageBoxKind kind, const std::string& title, const std::string& text,
+               const Labels& labels, int answer) {
     const char* label = answer >= 0 && answer < 4 && labels[answer] ? labels[answer] : "none";
     Debug("%s box \"%s\": %s -> %s\n", KindName(kind), title.c_str(), text.c_str(), label);
 }
 
 void NoteNoWindows() {
-    ServiceNoteOnce("messages", "Message boxes: no toolkit windows here; the texts go to the debug log and "
-                                "questions answer their default button\n");
+    ServiceNoteOnce("messages",
+                    "Message boxes: no toolkit windows here; the texts go to the debug log and "
+                    "questions answer their default button\n");
 }
 
 // ---- Say and message window ------------------------------------------------------------------
@@ -202,18 +203,19 @@ void SayText(const char* title, const std::string& text) {
 // ---- Questions -------------------------------------------------------------------------------
 
 // The body of every button question; `msg` is shown as it is.
-int Ask(const char* title, const char* msg, int defaultButton, int escapeButton, const Labels& labels,
-        ASK_DIALOG_TYPE type) {
+int Ask(const char* title, const char* msg, int defaultButton, int escapeButton,
+        const Labels& labels, ASK_DIALOG_TYPE type) {
     const MessageBoxServices s = CurrentServices();
     if (s.automationStartup && s.automationStartup() && IsGemOnlineRemote()) {
-        const char* label = defaultButton >= 0 && defaultButton <= 3 ? labels[defaultButton] : "invalid";
-        Debug("\nAskBut Automation:\n    Title: %s\n    Msg: %s\n    %s is default.\n", title ? title : "(null)",
-              msg ? msg : "(null)", label ? label : "(null)");
+        const char* label =
+            defaultButton >= 0 && defaultButton <= 3 ? labels[defaultButton] : "invalid";
+        Debug("\nAskBut Automation:\n    Title: %s\n    Msg: %s\n    %s is default.\n",
+              title ? title : "(null)", msg ? msg : "(null)", label ? label : "(null)");
         return defaultButton;
     }
     if (GuiShowsMessageBoxes())
-        return GuiMessageBox(title, msg, type, labels[0], labels[1], labels[2], labels[3], defaultButton,
-                             escapeButton);
+        return GuiMessageBox(title, msg, type, labels[0], labels[1], labels[2], labels[3],
+                             defaultButton, escapeButton);
 
     const std::string t = Text(title);
     const std::string text = Text(msg);
@@ -228,7 +230,8 @@ int Ask(const char* title, const char* msg, int defaultButton, int escapeButton,
         return answer;
     }
     const MessageBoxWindows w = CurrentWindows();
-    if (WindowsUsable(w, true) && w.ask) return w.ask(title, msg, defaultButton, escapeButton, labels);
+    if (WindowsUsable(w, true) && w.ask)
+        return w.ask(title, msg, defaultButton, escapeButton, labels);
     NoteNoWindows();
     LogAnswer(kind, t, text, labels, defaultButton);
     return defaultButton;
@@ -241,13 +244,14 @@ int AskFormattedV(int defaultButton, int escapeButton, const Labels& labels, ASK
 }
 
 // The body of the text-entry boxes.
-int AskText(const char* title, const char* prompt, int width, char* buffer, int maxLength, int defaultButton,
-            int escapeButton, const Labels& labels, MessageBoxKind kind) {
+int AskText(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+            int defaultButton, int escapeButton, const Labels& labels, MessageBoxKind kind) {
     const bool hidden = kind == MessageBoxKind::Password;
     const std::string t = Text(title);
     if (MessageBoxAnswerHook hook = CurrentHook()) {
         std::string entry = hidden || !buffer ? std::string() : std::string(buffer);
-        MessageBoxRequest request{kind, t, Text(prompt), defaultButton == FirstLabel(labels), &entry, maxLength};
+        MessageBoxRequest request{
+            kind, t, Text(prompt), defaultButton == FirstLabel(labels), &entry, maxLength};
         request.labels = labels;
         request.defaultButton = defaultButton;
         request.escapeButton = escapeButton;
@@ -263,7 +267,8 @@ int AskText(const char* title, const char* prompt, int width, char* buffer, int 
     }
     const MessageBoxWindows w = CurrentWindows();
     if (WindowsUsable(w, true) && w.askString)
-        return w.askString(title, prompt, width, buffer, maxLength, defaultButton, escapeButton, labels, hidden);
+        return w.askString(title, prompt, width, buffer, maxLength, defaultButton, escapeButton,
+                           labels, hidden);
     NoteNoWindows();
     // Nobody types: the buffer stays as it is; a password is never confirmed.
     const int answer = hidden ? escapeButton : defaultButton;
@@ -284,8 +289,8 @@ template <class Check>
 bool AskPasswordWith(const char* title, Check check) {
     char typed[kPasswordLength + 1] = {};
     const Labels labels{kLabelOk, kLabelCancel, nullptr, nullptr};
-    const int answer = AskText(title, "Password:", kPasswordLength, typed, kPasswordLength, 0, 1, labels,
-                               MessageBoxKind::Password);
+    const int answer = AskText(title, "Password:", kPasswordLength, typed, kPasswordLength, 0, 1,
+                               labels, MessageBoxKind::Password);
     const bool ok = answer == 0 && check(typed);
     volatile char* wipe = typed;
     for (std::size_t i = 0; i < sizeof typed; ++i) wipe[i] = 0;
@@ -330,8 +335,9 @@ MessageBoxAnswerHook SetMessageBoxAnswerHook(MessageBoxAnswerHook hook) {
 bool GuiShowsMessageBoxes() {
     const MessageBoxServices s = CurrentServices();
     if (!s.shellShowsBoxes) {
-        ServiceNoteOnce("shellboxes", "Message boxes: the application shell does not show the core's boxes; the "
-                                      "toolkit shows them\n");
+        ServiceNoteOnce("shellboxes",
+                        "Message boxes: the application shell does not show the core's boxes; the "
+                        "toolkit shows them\n");
         return false;
     }
     return s.shellShowsBoxes();
@@ -378,7 +384,9 @@ bool IsGemOnlineRemote() {
 
 // ---- Message window ---------------------------------------------------------------------------
 
-void ShowMessageV(const char* title, const char* format, va_list args) { ShowText(title, FormatV(format, args)); }
+void ShowMessageV(const char* title, const char* format, va_list args) {
+    ShowText(title, FormatV(format, args));
+}
 
 void ShowMessage(const char* title, const char* format, ...) {
     TraceServiceCall("ShowMessage");
@@ -404,7 +412,9 @@ ScopedMessage::~ScopedMessage() { EraseMessage(); }
 
 // ---- Say box ----------------------------------------------------------------------------------
 
-void SayMessageV(const char* title, const char* format, va_list args) { SayText(title, FormatV(format, args)); }
+void SayMessageV(const char* title, const char* format, va_list args) {
+    SayText(title, FormatV(format, args));
+}
 
 void SayErrorV(const char* format, va_list args) {
     // Formatted once: the argument list can be read only once.
@@ -471,17 +481,18 @@ int AskBut(const char* title, const char* msg, const char* but1, const char* but
     return Ask(title, msg, 0, -1, Labels{but1, but2, but3, but4}, type);
 }
 
-int AskBut(const char* title, const char* msg, int defaultButton, int escapeButton, const char* but1,
-           const char* but2, const char* but3, const char* but4, ASK_DIALOG_TYPE type) {
+int AskBut(const char* title, const char* msg, int defaultButton, int escapeButton,
+           const char* but1, const char* but2, const char* but3, const char* but4,
+           ASK_DIALOG_TYPE type) {
     TraceServiceCall("AskBut");
     return Ask(title, msg, defaultButton, escapeButton, Labels{but1, but2, but3, but4}, type);
 }
 
-#define ASK_FORMATTED(result, defaultButton, escapeButton, type, ...)                                      \
-    va_list args;                                                                                          \
-    va_start(args, format);                                                                                \
-    const int result = AskFormattedV(defaultButton, escapeButton, Labels{__VA_ARGS__}, type, title, format, \
-                                     args);                                                                \
+#define ASK_FORMATTED(result, defaultButton, escapeButton, type, ...)                        \
+    va_list args;                                                                            \
+    va_start(args, format);                                                                  \
+    const int result = AskFormattedV(defaultButton, escapeButton, Labels{__VA_ARGS__}, type, \
+                                     title, format, args);                                   \
     va_end(args)
 
 bool AskOkCancel(const char* title, const char* format, ...) {
@@ -534,7 +545,9 @@ void AskQuit(const char* title, const char* format, ...) {
 
 #undef ASK_FORMATTED
 
-void AskOkUntitled(const char* text, int, int) { Ask(nullptr, text, 0, -1, Labels{kLabelOk, nullptr, nullptr, nullptr}, adtOk); }
+void AskOkUntitled(const char* text, int, int) {
+    Ask(nullptr, text, 0, -1, Labels{kLabelOk, nullptr, nullptr, nullptr}, adtOk);
+}
 
 void AskCancelUntitled(const char* text, int, int) {
     Ask(nullptr, text, 0, -1, Labels{kLabelCancel, nullptr, nullptr, nullptr}, adtCancel);
@@ -545,7 +558,8 @@ void AskQuitUntitled(const char* text, int, int) {
 }
 
 bool AskOkCancelUntitled(const char* text, int, int) {
-    return Ask(nullptr, text, 0, 1, Labels{kLabelOk, kLabelCancel, nullptr, nullptr}, adtOkCancel) == 0;
+    return Ask(nullptr, text, 0, 1, Labels{kLabelOk, kLabelCancel, nullptr, nullptr},
+               adtOkCancel) == 0;
 }
 
 bool AskYesNoUntitled(const char* text, int, int) {
@@ -562,15 +576,16 @@ bool AskTwoButtonsUntitled(const char* text, int, int, const char* label1, const
 
 // ---- Text entry -------------------------------------------------------------------------------
 
-int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength, const char* but1,
-              const char* but2, const char* but3, const char* but4) {
+int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+              const char* but1, const char* but2, const char* but3, const char* but4) {
     TraceServiceCall("AskString");
     return AskText(title, prompt, width, buffer, maxLength, 0, -1, Labels{but1, but2, but3, but4},
                    MessageBoxKind::StringEntry);
 }
 
-int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength, int defaultButton,
-              int escapeButton, const char* but1, const char* but2, const char* but3, const char* but4) {
+int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+              int defaultButton, int escapeButton, const char* but1, const char* but2,
+              const char* but3, const char* but4) {
     TraceServiceCall("AskString");
     return AskText(title, prompt, width, buffer, maxLength, defaultButton, escapeButton,
                    Labels{but1, but2, but3, but4}, MessageBoxKind::StringEntry);
@@ -579,20 +594,23 @@ int AskString(const char* title, const char* prompt, int width, char* buffer, in
 int AskString(const char* title, const char* prompt, char* buffer, int maxLength, const char* but1,
               const char* but2, const char* but3, const char* but4) {
     TraceServiceCall("AskString");
-    return AskText(title, prompt, kDefaultFieldWidth, buffer, maxLength, 0, -1, Labels{but1, but2, but3, but4},
-                   MessageBoxKind::StringEntry);
-}
-
-int AskString(const char* title, const char* prompt, char* buffer, int maxLength, int defaultButton,
-              int escapeButton, const char* but1, const char* but2, const char* but3, const char* but4) {
-    TraceServiceCall("AskString");
-    return AskText(title, prompt, kDefaultFieldWidth, buffer, maxLength, defaultButton, escapeButton,
+    return AskText(title, prompt, kDefaultFieldWidth, buffer, maxLength, 0, -1,
                    Labels{but1, but2, but3, but4}, MessageBoxKind::StringEntry);
 }
 
-bool AskStringOkCancel(const char* title, const char* prompt, int width, char* buffer, int maxLength) {
+int AskString(const char* title, const char* prompt, char* buffer, int maxLength, int defaultButton,
+              int escapeButton, const char* but1, const char* but2, const char* but3,
+              const char* but4) {
+    TraceServiceCall("AskString");
+    return AskText(title, prompt, kDefaultFieldWidth, buffer, maxLength, defaultButton,
+                   escapeButton, Labels{but1, but2, but3, but4}, MessageBoxKind::StringEntry);
+}
+
+bool AskStringOkCancel(const char* title, const char* prompt, int width, char* buffer,
+                       int maxLength) {
     TraceServiceCall("AskStringOkCancel");
-    return AskText(title, prompt, width, buffer, maxLength, 0, 1, Labels{kLabelOk, kLabelCancel, nullptr, nullptr},
+    return AskText(title, prompt, width, buffer, maxLength, 0, 1,
+                   Labels{kLabelOk, kLabelCancel, nullptr, nullptr},
                    MessageBoxKind::StringEntry) == 0;
 }
 
@@ -624,7 +642,8 @@ bool PasswordTextsMatch(const char* typed, const char* expected) {
 
 bool AskPassword(const char* title, const char* expected) {
     TraceServiceCall("AskPassword");
-    return AskPasswordWith(title, [expected](const char* typed) { return PasswordTextsMatch(typed, expected); });
+    return AskPasswordWith(
+        title, [expected](const char* typed) { return PasswordTextsMatch(typed, expected); });
 }
 
 bool AskPassword(const char* title, sys_password_parm* setting) {

@@ -24,7 +24,7 @@ class sys_password_parm;
 
 // What kind of box the shell shows; the toolkit's own boxes ignore it.
 enum ASK_DIALOG_TYPE : int {
-    adtMessage = 0,      // a message without answer
+    adtMessage = 0,  // a message without answer
     adtOkCancel = 1,
     adtCancelOk = 2,
     adtYesNo = 3,
@@ -33,7 +33,7 @@ enum ASK_DIALOG_TYPE : int {
     adtOk = 6,
     adtCancel = 7,
     adtQuit = 8,
-    adtButtons = 9,      // the caller's own labels
+    adtButtons = 9,  // the caller's own labels
 };
 
 // The program-wide button labels ('&' marks the hot key).
@@ -99,8 +99,9 @@ std::string CurrentSayText();
 int AskBut(const char* title, const char* msg, const char* but1, const char* but2, const char* but3,
            const char* but4, ASK_DIALOG_TYPE type);
 // escapeButton when the box is closed without a button.
-int AskBut(const char* title, const char* msg, int defaultButton, int escapeButton, const char* but1,
-           const char* but2, const char* but3, const char* but4, ASK_DIALOG_TYPE type);
+int AskBut(const char* title, const char* msg, int defaultButton, int escapeButton,
+           const char* but1, const char* but2, const char* but3, const char* but4,
+           ASK_DIALOG_TYPE type);
 
 // "&Ok" (default), "&Cancel": true for OK.
 bool AskOkCancel(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -111,7 +112,8 @@ bool AskYesNo(const char* title, const char* format, ...) __attribute__((format(
 // "&Yes", "&No" (default): true for Yes.
 bool AskNoYes(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // "&Yes" (default), "&No", "&Cancel": 1 Yes, 0 No, -1 Cancel or closed.
-int AskYesNoCancel(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int AskYesNoCancel(const char* title, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 // One button each.
 void AskOk(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void AskCancel(const char* title, const char* format, ...) __attribute__((format(printf, 2, 3)));
@@ -125,27 +127,31 @@ bool AskOkCancelUntitled(const char* text, int unused1 = 0, int unused2 = 0);
 bool AskYesNoUntitled(const char* text, int unused1 = 0, int unused2 = 0);
 void AskButtonUntitled(const char* text, int unused1, int unused2, const char* label);
 // True unless the first button was pressed.
-bool AskTwoButtonsUntitled(const char* text, int unused1, int unused2, const char* label1, const char* label2);
+bool AskTwoButtonsUntitled(const char* text, int unused1, int unused2, const char* label1,
+                           const char* label2);
 
 // ---- Text entry --------------------------------------------------------------------------------
 // The buffer's text starts the entry field; the entered text is copied back only when the answer
 // is 0. The buffer holds maxLength + 1 bytes. width: the field's width in characters (30 where
 // not given).
 
-int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength, const char* but1,
-              const char* but2, const char* but3, const char* but4);
-int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength, int defaultButton,
-              int escapeButton, const char* but1, const char* but2, const char* but3, const char* but4);
+int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+              const char* but1, const char* but2, const char* but3, const char* but4);
+int AskString(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+              int defaultButton, int escapeButton, const char* but1, const char* but2,
+              const char* but3, const char* but4);
 int AskString(const char* title, const char* prompt, char* buffer, int maxLength, const char* but1,
               const char* but2, const char* but3, const char* but4);
 int AskString(const char* title, const char* prompt, char* buffer, int maxLength, int defaultButton,
-              int escapeButton, const char* but1, const char* but2, const char* but3, const char* but4);
+              int escapeButton, const char* but1, const char* but2, const char* but3,
+              const char* but4);
 // "&Ok" (default), "&Cancel": true for OK.
-bool AskStringOkCancel(const char* title, const char* prompt, int width, char* buffer, int maxLength);
+bool AskStringOkCancel(const char* title, const char* prompt, int width, char* buffer,
+                       int maxLength);
 bool AskStringOkCancel(const char* title, const char* prompt, char* buffer, int maxLength);
 // The same; the two values in the middle are not used.
-bool AskStringOkCancelShort(const char* title, const char* prompt, char* buffer, int unused1, int unused2,
-                            int length);
+bool AskStringOkCancelShort(const char* title, const char* prompt, char* buffer, int unused1,
+                            int unused2, int length);
 
 // "Password:" with a hidden entry of at most 10 characters, "&Ok" (default) and "&Cancel"
 // (closing the box answers Cancel): true when confirmed with the expected text, letter case not
@@ -166,7 +172,7 @@ struct GuiMessageBoxRecord {
     char title[80];
     char text[256];
     char labels[4][32];
-    std::int32_t type;           // ASK_DIALOG_TYPE
+    std::int32_t type;  // ASK_DIALOG_TYPE
     std::int32_t defaultButton;
     std::int32_t escapeButton;
 };
@@ -176,7 +182,8 @@ bool GuiShowsMessageBoxes();
 // Hands a box to the shell. Type 0 is posted and answers 0 at once; types 1 to 9 wait for the
 // shell's answer, the 0-based index of the chosen button.
 int GuiMessageBox(const char* title, const char* text, ASK_DIALOG_TYPE type, const char* label1,
-                  const char* label2, const char* label3, const char* label4, int defaultButton, int escapeButton);
+                  const char* label2, const char* label3, const char* label4, int defaultButton,
+                  int escapeButton);
 // True when the factory host's link is on-line remote; false, with a debug line, without a host
 // link object.
 bool IsGemOnlineRemote();
@@ -257,12 +264,12 @@ constexpr int kButtonFromAnswer = -1000;
 struct MessageBoxRequest {
     MessageBoxKind kind;
     std::string title;
-    std::string text;      // the formatted text; the prompt for StringEntry and Password
-    bool defaultAnswer;    // true: the first button (Yes / OK) is the default
+    std::string text;    // the formatted text; the prompt for StringEntry and Password
+    bool defaultAnswer;  // true: the first button (Yes / OK) is the default
     // StringEntry: the text in the entry field, which the hook may edit (kept on OK);
     // Password: the hook puts the typed password here. Null for the other kinds.
     std::string* entry;
-    int maxLength;         // StringEntry and Password: the longest entry; 0 otherwise
+    int maxLength;  // StringEntry and Password: the longest entry; 0 otherwise
     // Questions: the labels (null where not given; valid during the call), the default and the
     // escape index, and where the hook may store the index of the button it presses (-1: the
     // box closed without a button). Left at kButtonFromAnswer, true presses the first button

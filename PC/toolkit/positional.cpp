@@ -12,11 +12,11 @@ namespace {
 
 // One piece of the format: plain text, or a conversion with the arguments it takes.
 struct Piece {
-    std::string text;      // plain text, or the conversion rewritten for snprintf (no number)
-    char letter = 0;       // 0: plain text
-    int size = 0;          // -2 hh, -1 h, 0 none, 1 l or ll
-    int arg = -1;          // the value's argument, 0-based; -1 none
-    int widthArg = -1;     // the '*' width's argument; -1 none
+    std::string text;   // plain text, or the conversion rewritten for snprintf (no number)
+    char letter = 0;    // 0: plain text
+    int size = 0;       // -2 hh, -1 h, 0 none, 1 l or ll
+    int arg = -1;       // the value's argument, 0-based; -1 none
+    int widthArg = -1;  // the '*' width's argument; -1 none
 };
 
 struct Refusal {
@@ -39,16 +39,21 @@ int ReadNumber(const char*& p, int limit) {
 // The kind of argument a conversion letter takes; -1 none.
 int KindFor(char letter, int size) {
     switch (letter) {
-    case 'e': case 'E': case 'f': case 'g': case 'G':
-        return pakDouble;
-    case 'c': case 'd': case 'i': case 'o': case 'u': case 'x': case 'X':
-        return size > 0 ? pakLong : pakInt;
-    case 's':
-        return pakText;
-    case 'p':
-        return pakPointer;
-    default:
-        return -1;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': return pakDouble;
+    case 'c':
+    case 'd':
+    case 'i':
+    case 'o':
+    case 'u':
+    case 'x':
+    case 'X': return size > 0 ? pakLong : pakInt;
+    case 's': return pakText;
+    case 'p': return pakPointer;
+    default: return -1;
     }
 }
 
@@ -172,10 +177,12 @@ bool Accepts(int wanted, PositionalArgKind passed) {
 }
 
 // Checks every argument the pieces take against the kinds passed.
-bool Check(const std::vector<Piece>& pieces, int argCount, const PositionalArgKind* kinds, Refusal& refusal) {
+bool Check(const std::vector<Piece>& pieces, int argCount, const PositionalArgKind* kinds,
+           Refusal& refusal) {
     for (const Piece& piece : pieces) {
         if (piece.letter == 0) continue;
-        const int wanted[2] = {piece.widthArg >= 0 ? int{pakInt} : -1, KindFor(piece.letter, piece.size)};
+        const int wanted[2] = {piece.widthArg >= 0 ? int{pakInt} : -1,
+                               KindFor(piece.letter, piece.size)};
         const int args[2] = {piece.widthArg, piece.arg};
         for (int k = 0; k < 2; ++k) {
             if (wanted[k] < 0) continue;
@@ -196,12 +203,13 @@ bool Check(const std::vector<Piece>& pieces, int argCount, const PositionalArgKi
 
 // The kinds the format asks for; every argument up to the highest it takes must be asked for,
 // each always as the same kind.
-bool KindsFromFormat(const std::vector<Piece>& pieces, int argCount, std::vector<PositionalArgKind>& kinds,
-                     Refusal& refusal) {
+bool KindsFromFormat(const std::vector<Piece>& pieces, int argCount,
+                     std::vector<PositionalArgKind>& kinds, Refusal& refusal) {
     std::vector<int> wanted;
     for (const Piece& piece : pieces) {
         if (piece.letter == 0) continue;
-        const int kinds2[2] = {piece.widthArg >= 0 ? int{pakInt} : -1, KindFor(piece.letter, piece.size)};
+        const int kinds2[2] = {piece.widthArg >= 0 ? int{pakInt} : -1,
+                               KindFor(piece.letter, piece.size)};
         const int args[2] = {piece.widthArg, piece.arg};
         for (int k = 0; k < 2; ++k) {
             if (kinds2[k] < 0) continue;
@@ -210,7 +218,8 @@ bool KindsFromFormat(const std::vector<Piece>& pieces, int argCount, std::vector
                 refusal.arg = args[k] + 1;
                 return false;
             }
-            if (static_cast<int>(wanted.size()) <= args[k]) wanted.resize(static_cast<std::size_t>(args[k]) + 1, -1);
+            if (static_cast<int>(wanted.size()) <= args[k])
+                wanted.resize(static_cast<std::size_t>(args[k]) + 1, -1);
             int& w = wanted[static_cast<std::size_t>(args[k])];
             // "%s" and "%p" of one argument both fetch a pointer.
             const int as = kinds2[k] == pakText ? int{pakPointer} : kinds2[k];
@@ -275,12 +284,12 @@ void AppendConversion(std::string& out, const Piece& piece, const Arg& value, W.
     const char letter = piece.letter;
     std::string spec = piece.text;
     switch (letter) {
-    case 'e': case 'E': case 'f': case 'g': case 'G':
-        AppendOne(out, spec, width..., value.d);
-        return;
-    case 's':
-        AppendOne(out, spec, width..., static_cast<const char*>(value.p));
-        return;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G': AppendOne(out, spec, width..., value.d); return;
+    case 's': AppendOne(out, spec, width..., static_cast<const char*>(value.p)); return;
     case 'p': {
         char hex[9];
         std::snprintf(hex, sizeof hex, "%08" PRIX32,
@@ -290,10 +299,11 @@ void AppendConversion(std::string& out, const Piece& piece, const Arg& value, W.
         return;
     }
     case 'c':
-        AppendOne(out, spec, width..., static_cast<int>(static_cast<unsigned char>(value.kind == pakLong ? value.l : value.i)));
+        AppendOne(out, spec, width...,
+                  static_cast<int>(
+                      static_cast<unsigned char>(value.kind == pakLong ? value.l : value.i)));
         return;
-    default:
-        break;
+    default: break;
     }
     const bool isSigned = letter == 'd' || letter == 'i';
     if (piece.size > 0) {
@@ -305,8 +315,10 @@ void AppendConversion(std::string& out, const Piece& piece, const Arg& value, W.
         return;
     }
     int v = value.i;
-    if (piece.size == -1) v = isSigned ? int{static_cast<short>(v)} : int{static_cast<unsigned short>(v)};
-    if (piece.size == -2) v = isSigned ? int{static_cast<signed char>(v)} : int{static_cast<unsigned char>(v)};
+    if (piece.size == -1)
+        v = isSigned ? int{static_cast<short>(v)} : int{static_cast<unsigned short>(v)};
+    if (piece.size == -2)
+        v = isSigned ? int{static_cast<signed char>(v)} : int{static_cast<unsigned char>(v)};
     if (isSigned)
         AppendOne(out, spec, width..., v);
     else
@@ -316,16 +328,16 @@ void AppendConversion(std::string& out, const Piece& piece, const Arg& value, W.
 int Refuse(char* buffer, std::size_t size, const char* format, const Refusal& refusal) {
     if (buffer != nullptr && size > 0) buffer[0] = '\0';
     if (refusal.arg > 0)
-        Debug("PositionalVsprintf: format refused (%s: %d): \"%.60s\"\n", refusal.reason, refusal.arg,
-              format != nullptr ? format : "(null)");
+        Debug("PositionalVsprintf: format refused (%s: %d): \"%.60s\"\n", refusal.reason,
+              refusal.arg, format != nullptr ? format : "(null)");
     else
         Debug("PositionalVsprintf: format refused (%s): \"%.60s\"\n", refusal.reason,
               format != nullptr ? format : "(null)");
     return -1;
 }
 
-int Format(char* buffer, std::size_t size, const char* format, int argCount, const PositionalArgKind* kinds,
-           va_list args) {
+int Format(char* buffer, std::size_t size, const char* format, int argCount,
+           const PositionalArgKind* kinds, va_list args) {
     if (buffer == nullptr || size == 0) return -1;
     Refusal refusal;
     if (format == nullptr) {
@@ -344,7 +356,8 @@ int Format(char* buffer, std::size_t size, const char* format, int argCount, con
     if (kinds != nullptr) {
         if (!Check(pieces, argCount, kinds, refusal)) return Refuse(buffer, size, format, refusal);
     } else {
-        if (!KindsFromFormat(pieces, argCount, derived, refusal)) return Refuse(buffer, size, format, refusal);
+        if (!KindsFromFormat(pieces, argCount, derived, refusal))
+            return Refuse(buffer, size, format, refusal);
         kinds = derived.data();
         fetchCount = static_cast<int>(derived.size());
     }
@@ -387,7 +400,8 @@ int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int a
     return n;
 }
 
-int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int argCount, va_list args) {
+int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int argCount,
+                       va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int n = Format(buffer, size, format, argCount, nullptr, copy);

@@ -40,7 +40,8 @@ int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int a
                        const PositionalArgKind* kinds, va_list args);
 // Without the kinds: the format tells them, so it must use every argument up to the highest it
 // numbers (the kind of one it skips is unknown, so the ones after could not be fetched).
-int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int argCount, va_list args);
+int PositionalVsprintf(char* buffer, std::size_t size, const char* format, int argCount,
+                       va_list args);
 int PositionalSprintfArgs(char* buffer, std::size_t size, const char* format, int argCount,
                           const PositionalArgKind* kinds, ...);
 
@@ -52,10 +53,12 @@ constexpr PositionalArgKind KindOf() {
     if constexpr (std::is_null_pointer_v<U>) {
         return pakText;
     } else if constexpr (std::is_pointer_v<U>) {
-        static_assert(std::is_object_v<std::remove_pointer_t<U>> || std::is_void_v<std::remove_pointer_t<U>>,
-                      "function pointers cannot be formatted");
+        static_assert(
+            std::is_object_v<std::remove_pointer_t<U>> || std::is_void_v<std::remove_pointer_t<U>>,
+            "function pointers cannot be formatted");
         using P = std::remove_cv_t<std::remove_pointer_t<U>>;
-        return std::is_same_v<P, char> || std::is_same_v<P, signed char> || std::is_same_v<P, unsigned char>
+        return std::is_same_v<P, char> || std::is_same_v<P, signed char> ||
+                       std::is_same_v<P, unsigned char>
                    ? pakText
                    : pakPointer;
     } else if constexpr (std::is_floating_point_v<U>) {

@@ -32,8 +32,8 @@ constexpr int kOpenCountAt = 82;
 constexpr int kFreeInodeLowAt = 84;
 constexpr int kFreeBlocksAt = 86;
 constexpr int kChunkTableAt = 88;
-constexpr std::uint32_t kSuperChunks = 82;       // chunks found through the superblock
-constexpr std::uint32_t kIndexChunks = 512;      // entries of an index chunk
+constexpr std::uint32_t kSuperChunks = 82;   // chunks found through the superblock
+constexpr std::uint32_t kIndexChunks = 512;  // entries of an index chunk
 constexpr std::uint32_t kSecondLevelStart = kSuperChunks + kIndexChunks;  // 594
 
 constexpr int kInodeSize = 64;
@@ -47,7 +47,9 @@ constexpr std::size_t kCopyPiece = 4096;
 constexpr int kSlotGrowth = 5;
 constexpr std::uint32_t kMaxBlock = 0xFFFF;
 
-std::uint16_t Get16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
 std::uint32_t Get32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
@@ -147,7 +149,8 @@ std::vector<std::string> SplitPath(const std::string& path) {
     std::size_t start = 0;
     for (;;) {
         const std::size_t tilde = path.find('~', start);
-        parts.push_back(path.substr(start, tilde == std::string::npos ? std::string::npos : tilde - start));
+        parts.push_back(
+            path.substr(start, tilde == std::string::npos ? std::string::npos : tilde - start));
         if (tilde == std::string::npos) break;
         start = tilde + 1;
     }
@@ -157,7 +160,9 @@ std::vector<std::string> SplitPath(const std::string& path) {
 }  // namespace
 
 void SetStorageClock(StorageClock clock) { Clock() = clock; }
-void SetStorageSearchPath(std::vector<std::string> directories) { SearchPath() = std::move(directories); }
+void SetStorageSearchPath(std::vector<std::string> directories) {
+    SearchPath() = std::move(directories);
+}
 
 // ------------------------------------------------------------------ directory entries
 
@@ -182,7 +187,8 @@ std::vector<std::uint8_t> StorageEncodeEntry(const StorageEntry& entry) {
     return out;
 }
 
-std::optional<StorageEntry> StorageDecodeEntry(const std::uint8_t* data, std::size_t size, std::size_t& length) {
+std::optional<StorageEntry> StorageDecodeEntry(const std::uint8_t* data, std::size_t size,
+                                               std::size_t& length) {
     length = 0;
     StorageEntry entry;
     std::size_t at = 0;
@@ -201,9 +207,11 @@ std::optional<StorageEntry> StorageDecodeEntry(const std::uint8_t* data, std::si
         at += 4;
     }
     std::uint16_t nameLength = 0;
-    if (!get16(entry.classValue) || !get16(entry.word1) || !get16(entry.word2) || !get16(nameLength))
+    if (!get16(entry.classValue) || !get16(entry.word1) || !get16(entry.word2) ||
+        !get16(nameLength))
         return std::nullopt;
-    if (nameLength == 0 || nameLength > kStorageNameMax || at + nameLength > size) return std::nullopt;
+    if (nameLength == 0 || nameLength > kStorageNameMax || at + nameLength > size)
+        return std::nullopt;
     entry.name.assign(reinterpret_cast<const char*>(data + at), nameLength);
     length = at + nameLength;
     return entry;
@@ -403,7 +411,8 @@ std::uint8_t* UI_STORAGE::GetBlock(std::uint16_t block) {
         return buffers_[static_cast<std::size_t>(e.buffer)].data();
     }
     // The least recently used entry that nobody holds takes the block.
-    auto victim = std::find_if(cache_.rbegin(), cache_.rend(), [](const CacheEntry& e) { return e.inUse == 0; });
+    auto victim = std::find_if(cache_.rbegin(), cache_.rend(),
+                               [](const CacheEntry& e) { return e.inUse == 0; });
     if (victim == cache_.rend()) {
         error_ = ENOMEM;
         return nullptr;
@@ -411,7 +420,8 @@ std::uint8_t* UI_STORAGE::GetBlock(std::uint16_t block) {
     CacheEntry e = *victim;
     cache_.erase(std::next(victim).base());
     std::uint8_t* buffer = buffers_[static_cast<std::size_t>(e.buffer)].data();
-    if (e.dirty && !WriteAt(static_cast<std::uint64_t>(e.block) * kStorageBlockSize, buffer, kStorageBlockSize)) {
+    if (e.dirty && !WriteAt(static_cast<std::uint64_t>(e.block) * kStorageBlockSize, buffer,
+                            kStorageBlockSize)) {
         cache_.push_back(e);
         return nullptr;
     }
@@ -464,8 +474,10 @@ std::uint16_t UI_STORAGE::AppendBlocks(int count) {
         error_ = errno;
         return 0;
     }
-    const std::uint64_t first = (static_cast<std::uint64_t>(end) + kStorageBlockSize - 1) / kStorageBlockSize;
-    if (first + static_cast<std::uint64_t>(count) - 1 > kMaxBlock) return 0;  // the file cannot grow
+    const std::uint64_t first =
+        (static_cast<std::uint64_t>(end) + kStorageBlockSize - 1) / kStorageBlockSize;
+    if (first + static_cast<std::uint64_t>(count) - 1 > kMaxBlock)
+        return 0;  // the file cannot grow
     const std::vector<std::uint8_t> zeros(static_cast<std::size_t>(count) * kStorageBlockSize, 0);
     if (!WriteAt(first * kStorageBlockSize, zeros.data(), zeros.size())) return 0;
     return static_cast<std::uint16_t>(first);
@@ -539,7 +551,8 @@ void UI_STORAGE::FreeBlocks(Inode& inode) {
         std::array<std::uint16_t, 128> out{};
         BlockRef index(this, block);
         if (index)
-            for (int i = 0; i < 128; ++i) out[static_cast<std::size_t>(i)] = Get16(index.get() + 2 * i);
+            for (int i = 0; i < 128; ++i)
+                out[static_cast<std::size_t>(i)] = Get16(index.get() + 2 * i);
         return out;
     };
     if (inode.single != 0) {
@@ -561,7 +574,8 @@ void UI_STORAGE::FreeBlocks(Inode& inode) {
 // ------------------------------------------------------------------ the inode table
 
 std::uint32_t UI_STORAGE::FirstFreeInode() const {
-    return (static_cast<std::uint32_t>(Get16(&super_[kFreeInodeHighAt])) << 16) | Get16(&super_[kFreeInodeLowAt]);
+    return (static_cast<std::uint32_t>(Get16(&super_[kFreeInodeHighAt])) << 16) |
+           Get16(&super_[kFreeInodeLowAt]);
 }
 
 void UI_STORAGE::SetFirstFreeInode(std::uint32_t number) {
@@ -583,7 +597,8 @@ std::uint16_t UI_STORAGE::NewChunk(std::uint32_t firstInode) {
         if (error_ == 0) error_ = EINVAL;  // the file is full: no more inodes
         return 0;
     }
-    if (!WriteAt(static_cast<std::uint64_t>(block) * kStorageBlockSize, chunk.data(), chunk.size())) return 0;
+    if (!WriteAt(static_cast<std::uint64_t>(block) * kStorageBlockSize, chunk.data(), chunk.size()))
+        return 0;
     if (firstInode != 0) SetFirstFreeInode(firstInode);
     changed_ = true;
     return block;
@@ -613,7 +628,8 @@ std::uint16_t UI_STORAGE::ChunkBlock(std::uint32_t chunk, bool create) {
         }
         return block;
     };
-    auto lookup = [this, create](std::uint16_t indexBlock, std::uint32_t at, auto make) -> std::uint16_t {
+    auto lookup = [this, create](std::uint16_t indexBlock, std::uint32_t at,
+                                 auto make) -> std::uint16_t {
         std::array<std::uint8_t, kChunkSize> index{};
         const std::uint64_t offset = static_cast<std::uint64_t>(indexBlock) * kStorageBlockSize;
         if (!ReadAt(offset, index.data(), index.size())) return 0;
@@ -640,15 +656,16 @@ std::uint16_t UI_STORAGE::ChunkBlock(std::uint32_t chunk, bool create) {
 bool UI_STORAGE::InodeIO(std::uint32_t number, Inode& inode, bool write, bool create) {
     const std::uint16_t block = ChunkBlock(number / kInodesPerChunk, create);
     if (block == 0) return false;
-    const std::uint64_t offset =
-        static_cast<std::uint64_t>(block) * kStorageBlockSize + (number % kInodesPerChunk) * kInodeSize;
+    const std::uint64_t offset = static_cast<std::uint64_t>(block) * kStorageBlockSize +
+                                 (number % kInodesPerChunk) * kInodeSize;
     std::array<std::uint8_t, kInodeSize> raw{};
     if (!write) {
         if (!ReadAt(offset, raw.data(), raw.size())) return false;
         inode.size = Get32(&raw[0]);
         inode.created = Get32(&raw[4]);
         inode.modified = Get32(&raw[8]);
-        for (std::size_t i = 0; i < inode.direct.size(); ++i) inode.direct[i] = Get16(&raw[12 + 2 * i]);
+        for (std::size_t i = 0; i < inode.direct.size(); ++i)
+            inode.direct[i] = Get16(&raw[12 + 2 * i]);
         inode.single = Get16(&raw[54]);
         inode.dbl = Get16(&raw[56]);
         inode.freeHigh = Get16(&raw[58]);
@@ -702,7 +719,8 @@ int UI_STORAGE::OpenSlot(std::uint32_t inode) {
         ++slots_[static_cast<std::size_t>(open)].use;
         return open;
     }
-    auto free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.use == 0; });
+    auto free =
+        std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.use == 0; });
     if (free == slots_.end()) {
         slots_.resize(slots_.size() + kSlotGrowth);
         free = std::find_if(slots_.begin(), slots_.end(), [](const Slot& s) { return s.use == 0; });
@@ -717,8 +735,8 @@ int UI_STORAGE::OpenSlot(std::uint32_t inode) {
     }
     // Every later read trusts the size: a damaged one would cost its claim in memory and time.
     if (!SizeFits(slot.data.size)) {
-        Debug("UI_STORAGE: %s: inode %u claims %u bytes, more than the file holds\n", fileName_.c_str(), inode,
-              slot.data.size);
+        Debug("UI_STORAGE: %s: inode %u claims %u bytes, more than the file holds\n",
+              fileName_.c_str(), inode, slot.data.size);
         return kBadInode;
     }
     slot.use = 1;
@@ -744,7 +762,8 @@ void UI_STORAGE::CloseSlot(int index, bool writable, bool written) {
 bool UI_STORAGE::ChangeLinks(std::uint32_t inode, int delta, std::uint16_t* linkWord) {
     auto apply = [delta](std::uint16_t& link) {
         const int count = static_cast<int>(link & kLinkMask) + delta;
-        link = static_cast<std::uint16_t>((link & kDirectoryBit) | (static_cast<std::uint16_t>(std::max(count, 0)) & kLinkMask));
+        link = static_cast<std::uint16_t>(
+            (link & kDirectoryBit) | (static_cast<std::uint16_t>(std::max(count, 0)) & kLinkMask));
     };
     const int open = FindSlot(inode);
     if (open >= 0) {
@@ -768,7 +787,9 @@ bool UI_STORAGE::ChangeLinks(std::uint32_t inode, int delta, std::uint16_t* link
 std::unique_ptr<StorageObject> UI_STORAGE::OpenInode(std::uint32_t inode, std::uint16_t classValue,
                                                      const std::string& name) {
     auto object = std::make_unique<StorageObject>();
-    if (object->OpenSlotOn(this, inode, classValue, name, IsWritable() ? UIS_READWRITE : UIS_READ) != 0) return nullptr;
+    if (object->OpenSlotOn(this, inode, classValue, name,
+                           IsWritable() ? UIS_READWRITE : UIS_READ) != 0)
+        return nullptr;
     return object;
 }
 
@@ -776,7 +797,8 @@ std::vector<std::pair<StorageEntry, std::uint32_t>> UI_STORAGE::Entries(StorageO
     std::vector<std::pair<StorageEntry, std::uint32_t>> out;
     std::vector<std::uint8_t> data(dir.Size());
     dir.Seek(0);
-    if (!data.empty() && dir.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
+    if (!data.empty() &&
+        dir.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
         return out;
     std::size_t at = 0;
     while (at < data.size()) {
@@ -794,8 +816,8 @@ std::vector<std::pair<StorageEntry, std::uint32_t>> UI_STORAGE::Entries(StorageO
     return out;
 }
 
-std::optional<std::pair<StorageEntry, std::uint32_t>> UI_STORAGE::FindEntry(StorageObject& dir,
-                                                                             const std::string& name) {
+std::optional<std::pair<StorageEntry, std::uint32_t>> UI_STORAGE::FindEntry(
+    StorageObject& dir, const std::string& name) {
     for (auto& e : Entries(dir))
         if (e.first.name == name) return e;
     return std::nullopt;
@@ -804,19 +826,22 @@ std::optional<std::pair<StorageEntry, std::uint32_t>> UI_STORAGE::FindEntry(Stor
 bool UI_STORAGE::AppendEntry(StorageObject& dir, const StorageEntry& entry) {
     const std::vector<std::uint8_t> bytes = StorageEncodeEntry(entry);
     dir.Seek(dir.Size());
-    return dir.Write(bytes.data(), static_cast<int>(bytes.size())) == static_cast<int>(bytes.size());
+    return dir.Write(bytes.data(), static_cast<int>(bytes.size())) ==
+           static_cast<int>(bytes.size());
 }
 
 bool UI_STORAGE::RemoveEntry(StorageObject& dir, std::uint32_t offset) {
     std::vector<std::uint8_t> data(dir.Size());
     dir.Seek(0);
-    if (dir.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size())) return false;
+    if (dir.Read(data.data(), static_cast<int>(data.size())) != static_cast<int>(data.size()))
+        return false;
     std::size_t length = 0;
     if (!StorageDecodeEntry(data.data() + offset, data.size() - offset, length)) return false;
     // The later entries move forward over it.
     const std::size_t tail = data.size() - offset - length;
     dir.Seek(offset);
-    if (tail > 0 && dir.Write(data.data() + offset + length, static_cast<int>(tail)) != static_cast<int>(tail))
+    if (tail > 0 &&
+        dir.Write(data.data() + offset + length, static_cast<int>(tail)) != static_cast<int>(tail))
         return false;
     return dir.Truncate(static_cast<std::uint32_t>(data.size() - length));
 }
@@ -826,7 +851,8 @@ bool UI_STORAGE::ValidEntryName(const std::string& name) {
            name.find('~') == std::string::npos;
 }
 
-std::unique_ptr<StorageObject> UI_STORAGE::WalkDirectory(const char* path, bool stopBeforeLast, std::string& last) {
+std::unique_ptr<StorageObject> UI_STORAGE::WalkDirectory(const char* path, bool stopBeforeLast,
+                                                         std::string& last) {
     last.clear();
     if (error_ != 0 || !current_) return nullptr;
     std::string rest(path);
@@ -870,7 +896,8 @@ int UI_STORAGE::MakeDirectory(StorageObject* parent, const std::string& name) {
     std::uint32_t up = 0;
     if (parent != nullptr) {
         up = parent->Stats().inode;
-        if (!AppendEntry(*parent, StorageEntry{*number, 0, 0, 0, name}) || !ChangeLinks(up, +1)) return -1;
+        if (!AppendEntry(*parent, StorageEntry{*number, 0, 0, 0, name}) || !ChangeLinks(up, +1))
+            return -1;
     }
     if (!AppendEntry(*dir, StorageEntry{up, 0, 0, 0, ".."})) return -1;
     Slot& slot = slots_[static_cast<std::size_t>(dir->slot_)];
@@ -895,7 +922,8 @@ int UI_STORAGE::UnlinkEntry(StorageObject& dir, const std::string& name, bool di
         return -1;
     }
     if (!RemoveEntry(dir, entry->second)) return -1;
-    inode.link = static_cast<std::uint16_t>((inode.link & kDirectoryBit) | ((inode.link & kLinkMask) - 1));
+    inode.link =
+        static_cast<std::uint16_t>((inode.link & kDirectoryBit) | ((inode.link & kLinkMask) - 1));
     changed_ = true;
     if ((inode.link & kLinkMask) != 0) return InodeIO(number, inode, true) ? 1 : -1;
     FreeBlocks(inode);
@@ -932,7 +960,8 @@ int UI_STORAGE::RmDir(const char* path) {
     auto entry = FindEntry(*parent, name);
     if (!entry) return -1;
     const std::uint32_t number = entry->first.inode;
-    if (name == "." || name == ".." || number == 0 || number == current_->Stats().inode || FindSlot(number) >= 0) {
+    if (name == "." || name == ".." || number == 0 || number == current_->Stats().inode ||
+        FindSlot(number) >= 0) {
         error_ = EACCES;
         return -1;
     }
@@ -944,8 +973,9 @@ int UI_STORAGE::RmDir(const char* path) {
         auto dir = OpenInode(number, entry->first.classValue, name);
         if (!dir) return -1;
         const auto entries = Entries(*dir);
-        empty = std::all_of(entries.begin(), entries.end(),
-                            [](const auto& e) { return e.first.name == "." || e.first.name == ".."; });
+        empty = std::all_of(entries.begin(), entries.end(), [](const auto& e) {
+            return e.first.name == "." || e.first.name == "..";
+        });
     }
     if (!empty) {
         error_ = EACCES;
@@ -1039,7 +1069,8 @@ int UI_STORAGE::Rename(const char* oldName, const char* newName) {
 const char* UI_STORAGE::FindStep() {
     while (findNext_ < found_.size()) {
         const StorageEntry& e = found_[findNext_++];
-        const bool match = findClass_ ? e.classValue == *findClass_ : Matches(findPattern_.c_str(), e.name.c_str());
+        const bool match = findClass_ ? e.classValue == *findClass_
+                                      : Matches(findPattern_.c_str(), e.name.c_str());
         if (!match) continue;
         std::snprintf(findName_, sizeof findName_, "%s", e.name.c_str());
         return findName_;
@@ -1118,7 +1149,8 @@ int UI_STORAGE::Save(int backups) {
     const std::string target = FilePath();
     if (backupsPending_ && backups > 0) {
         ::unlink(BackupName(backups).c_str());
-        for (int k = backups - 1; k >= 1; --k) ::rename(BackupName(k).c_str(), BackupName(k + 1).c_str());
+        for (int k = backups - 1; k >= 1; --k)
+            ::rename(BackupName(k).c_str(), BackupName(k + 1).c_str());
         ::rename(target.c_str(), BackupName(1).c_str());
     }
     if (::rename(next.c_str(), target.c_str()) != 0) {
@@ -1168,7 +1200,8 @@ bool UI_STORAGE::ValidName(const char* path, bool forWriting) {
 
 // ------------------------------------------------------------------ objects
 
-StorageObject::StorageObject(UI_STORAGE* storage, const char* path, std::uint16_t classValue, int flags) {
+StorageObject::StorageObject(UI_STORAGE* storage, const char* path, std::uint16_t classValue,
+                             int flags) {
     Open(storage, path, classValue, flags);
 }
 
@@ -1184,7 +1217,9 @@ int StorageObject::OpenSlotOn(UI_STORAGE* storage, std::uint32_t inode, std::uin
                               const std::string& name, int flags) {
     const int slot = storage->OpenSlot(inode);
     if (slot < 0) {
-        error_ = slot == UI_STORAGE::kBadInode ? EINVAL : storage->error_ != 0 ? storage->error_ : EBADF;
+        error_ = slot == UI_STORAGE::kBadInode ? EINVAL
+                 : storage->error_ != 0        ? storage->error_
+                                               : EBADF;
         return -1;
     }
     storage_ = storage;
@@ -1199,7 +1234,8 @@ int StorageObject::OpenSlotOn(UI_STORAGE* storage, std::uint32_t inode, std::uin
     return 0;
 }
 
-int StorageObject::Open(UI_STORAGE* storage, const char* path, std::uint16_t classValue, int flags) {
+int StorageObject::Open(UI_STORAGE* storage, const char* path, std::uint16_t classValue,
+                        int flags) {
     Close();
     if (error_ != 0) return -1;
     if (storage == nullptr || path == nullptr) {
@@ -1242,7 +1278,9 @@ int StorageObject::Open(UI_STORAGE* storage, const char* path, std::uint16_t cla
         entry.reset();
     }
     if (entry) {
-        if (OpenSlotOn(storage, entry->first.inode, entry->first.classValue, entry->first.name, flags) != 0) return -1;
+        if (OpenSlotOn(storage, entry->first.inode, entry->first.classValue, entry->first.name,
+                       flags) != 0)
+            return -1;
         UI_STORAGE::Slot& slot = storage->slots_[static_cast<std::size_t>(slot_)];
         slot.word1 = entry->first.word1;
         slot.word2 = entry->first.word2;
@@ -1346,17 +1384,21 @@ std::uint16_t StorageObject::BlockFor(std::uint32_t index, bool allocate) {
 }
 
 int StorageObject::Read(void* buffer, int length) {
-    if (error_ != 0 || !IsOpen() || storage_->error_ != 0 || length < 0 || (buffer == nullptr && length > 0)) return -1;
+    if (error_ != 0 || !IsOpen() || storage_->error_ != 0 || length < 0 ||
+        (buffer == nullptr && length > 0))
+        return -1;
     if (length == 0) return 0;
     const std::uint32_t size = InodeData().size;
     if (position_ >= size) return 0;
-    const std::uint32_t count = std::min<std::uint32_t>(static_cast<std::uint32_t>(length), size - position_);
+    const std::uint32_t count =
+        std::min<std::uint32_t>(static_cast<std::uint32_t>(length), size - position_);
     auto* out = static_cast<std::uint8_t*>(buffer);
     std::uint32_t done = 0;
     while (done < count) {
         const std::uint32_t at = position_ + done;
         const std::uint32_t offset = at % kStorageBlockSize;
-        const std::uint32_t piece = std::min<std::uint32_t>(kStorageBlockSize - offset, count - done);
+        const std::uint32_t piece =
+            std::min<std::uint32_t>(kStorageBlockSize - offset, count - done);
         const std::uint16_t block = BlockFor(at / kStorageBlockSize, storage_->IsWritable());
         if (block == 0) return -1;
         UI_STORAGE::BlockRef data(storage_, block);
@@ -1369,7 +1411,9 @@ int StorageObject::Read(void* buffer, int length) {
 }
 
 int StorageObject::Write(const void* buffer, int length) {
-    if (error_ != 0 || !IsOpen() || storage_->error_ != 0 || length < 0 || (buffer == nullptr && length > 0)) return -1;
+    if (error_ != 0 || !IsOpen() || storage_->error_ != 0 || length < 0 ||
+        (buffer == nullptr && length > 0))
+        return -1;
     if ((flags_ & UIS_READWRITE) == 0) {
         error_ = EACCES;
         return -1;
@@ -1382,7 +1426,8 @@ int StorageObject::Write(const void* buffer, int length) {
     while (done < count) {
         const std::uint32_t at = position_ + done;
         const std::uint32_t offset = at % kStorageBlockSize;
-        const std::uint32_t piece = std::min<std::uint32_t>(kStorageBlockSize - offset, count - done);
+        const std::uint32_t piece =
+            std::min<std::uint32_t>(kStorageBlockSize - offset, count - done);
         const std::uint16_t block = BlockFor(at / kStorageBlockSize, true);
         if (block == 0) return -1;
         UI_STORAGE::BlockRef data(storage_, block);

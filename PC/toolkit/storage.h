@@ -67,7 +67,8 @@ struct StorageEntry {
 std::vector<std::uint8_t> StorageEncodeEntry(const StorageEntry& entry);
 // The entry at the start of `data`, and its encoded length; nothing when it runs past the end or
 // its name is empty or longer than kStorageNameMax (the directory is read no further).
-std::optional<StorageEntry> StorageDecodeEntry(const std::uint8_t* data, std::size_t size, std::size_t& length);
+std::optional<StorageEntry> StorageDecodeEntry(const std::uint8_t* data, std::size_t size,
+                                               std::size_t& length);
 
 struct StorageStats {
     std::uint32_t created = 0;
@@ -214,10 +215,13 @@ private:
     void CloseSlot(int slot, bool writable, bool written);
 
     // directories
-    std::unique_ptr<StorageObject> OpenInode(std::uint32_t inode, std::uint16_t classValue, const std::string& name);
-    std::unique_ptr<StorageObject> WalkDirectory(const char* path, bool stopBeforeLast, std::string& last);
+    std::unique_ptr<StorageObject> OpenInode(std::uint32_t inode, std::uint16_t classValue,
+                                             const std::string& name);
+    std::unique_ptr<StorageObject> WalkDirectory(const char* path, bool stopBeforeLast,
+                                                 std::string& last);
     std::vector<std::pair<StorageEntry, std::uint32_t>> Entries(StorageObject& dir);
-    std::optional<std::pair<StorageEntry, std::uint32_t>> FindEntry(StorageObject& dir, const std::string& name);
+    std::optional<std::pair<StorageEntry, std::uint32_t>> FindEntry(StorageObject& dir,
+                                                                    const std::string& name);
     bool AppendEntry(StorageObject& dir, const StorageEntry& entry);
     bool RemoveEntry(StorageObject& dir, std::uint32_t offset);
     bool ChangeLinks(std::uint32_t inode, int delta, std::uint16_t* linkWord = nullptr);
@@ -313,8 +317,8 @@ public:
 private:
     friend class UI_STORAGE;
 
-    int OpenSlotOn(UI_STORAGE* storage, std::uint32_t inode, std::uint16_t classValue, const std::string& name,
-                   int flags);
+    int OpenSlotOn(UI_STORAGE* storage, std::uint32_t inode, std::uint16_t classValue,
+                   const std::string& name, int flags);
     UI_STORAGE::Inode& InodeData() const;
     std::uint16_t BlockFor(std::uint32_t index, bool allocate);
     bool Truncate(std::uint32_t size);

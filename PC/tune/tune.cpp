@@ -9,15 +9,17 @@
 
 void StopQControl() {
     TraceServiceCall("StopQControl");
-    ServiceNoteOnce("StopQControl", "StopQControl: there is no Q control yet; it is never active\n");
+    ServiceNoteOnce("StopQControl",
+                    "StopQControl: there is no Q control yet; it is never active\n");
 }
 
 bool QControlActive() { return false; }
 
 bool ReadRtParSettings(const char* fileName) {
     TraceServiceCall("ReadRtParSettings");
-    ServiceNoteOnce("ReadRtParSettings", "ReadRtParSettings: the real-time lists do not exist yet; the settings "
-                                         "file is only checked for presence\n");
+    ServiceNoteOnce("ReadRtParSettings",
+                    "ReadRtParSettings: the real-time lists do not exist yet; the settings "
+                    "file is only checked for presence\n");
     std::string host;
     if (fileName && *fileName) {
         // A host path (it starts with '/') is taken as it is; a stored name goes through the drives.

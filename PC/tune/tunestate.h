@@ -27,10 +27,12 @@ private:
     };
     static State& Get() {
         static State state;
-        static const bool noted = (ServiceNoteOnce("tunestate", "tune state: the cantilever tune does not set its state "
-                                                                "yet; Q control, torsion tune kind and Celerix switch "
-                                                                "hold what was last set"),
-                                   true);
+        static const bool noted =
+            (ServiceNoteOnce("tunestate",
+                             "tune state: the cantilever tune does not set its state "
+                             "yet; Q control, torsion tune kind and Celerix switch "
+                             "hold what was last set"),
+             true);
         (void)noted;
         return state;
     }

@@ -35,9 +35,10 @@ TEST(ServerSwitches, RegistrationTokensAfterDashOrSlashInAnyCase) {
         {{"Quill", "/RegServer"}, ServerCommand::RegServer},
         {{"Quill", "-regserver"}, ServerCommand::RegServer},
         {{"Quill", "/UNREGSERVER"}, ServerCommand::UnregServer},
-        {{"Quill", "RegServer"}, ServerCommand::None},        // no switch sign
-        {{"Quill", "-RegServers"}, ServerCommand::None},      // whole token only
-        {{"Quill", "-x", "/unregserver", "-regserver"}, ServerCommand::UnregServer},  // first counts
+        {{"Quill", "RegServer"}, ServerCommand::None},    // no switch sign
+        {{"Quill", "-RegServers"}, ServerCommand::None},  // whole token only
+        {{"Quill", "-x", "/unregserver", "-regserver"},
+         ServerCommand::UnregServer},  // first counts
         {{"Quill", "-RegServer", "/UnregServer"}, ServerCommand::RegServer},
     };
     for (const auto& c : cases) {
@@ -62,11 +63,14 @@ TEST(ServerRegistration, WritesBothScriptsAndRemovalKeepsTheSharedKeys) {
 
     const std::string root = "HKEY_CLASSES_ROOT\\";
     EXPECT_EQ(reg.GetValue(root + "AppID\\{5B1E0A11-3C2D-4E8F-9A61-7D2C4B8E0F31}", ""), "Quill");
-    EXPECT_EQ(reg.GetValue(root + "AppID\\Quill.EXE", "AppID"), "{5B1E0A11-3C2D-4E8F-9A61-7D2C4B8E0F31}");
+    EXPECT_EQ(reg.GetValue(root + "AppID\\Quill.EXE", "AppID"),
+              "{5B1E0A11-3C2D-4E8F-9A61-7D2C4B8E0F31}");
     EXPECT_EQ(reg.GetValue(root + "Quill.ATL1.1", ""), "ATL1 Class");
-    EXPECT_EQ(reg.GetValue(root + "Quill.ATL1.1\\CLSID", ""), "{5B1E0A13-3C2D-4E8F-9A61-7D2C4B8E0F31}");
+    EXPECT_EQ(reg.GetValue(root + "Quill.ATL1.1\\CLSID", ""),
+              "{5B1E0A13-3C2D-4E8F-9A61-7D2C4B8E0F31}");
     EXPECT_EQ(reg.GetValue(root + "Quill.ATL1", ""), "ATL1 Class");
-    EXPECT_EQ(reg.GetValue(root + "Quill.ATL1\\CLSID", ""), "{5B1E0A13-3C2D-4E8F-9A61-7D2C4B8E0F31}");
+    EXPECT_EQ(reg.GetValue(root + "Quill.ATL1\\CLSID", ""),
+              "{5B1E0A13-3C2D-4E8F-9A61-7D2C4B8E0F31}");
     EXPECT_EQ(reg.GetValue(root + "Quill.ATL1\\CurVer", ""), "Quill.ATL1.1");
     const std::string cls = kClsidKey;
     EXPECT_EQ(reg.GetValue(cls, ""), "ATL1 Class");
@@ -109,7 +113,8 @@ TEST(ServerRegistration, InstrumentDirectoryFromEnvironmentOrCurrentDirectory) {
     Args current({"Quill", "-c"});
     setenv("QUILL_ROOT", "/srv/instrument", 1);
     EXPECT_EQ(InstrumentDirForArgs(plain.argc(), plain.argv()), "/srv/instrument");
-    EXPECT_EQ(InstrumentDirForArgs(current.argc(), current.argv()), std::filesystem::current_path().string());
+    EXPECT_EQ(InstrumentDirForArgs(current.argc(), current.argv()),
+              std::filesystem::current_path().string());
     Args absolute({"Quill", "-s\\srv\\inst\\my.par"});
     Args relative({"Quill", "-spar/my.par"});
     EXPECT_EQ(InstrumentDirForArgs(absolute.argc(), absolute.argv()), "/srv/inst");

@@ -31,7 +31,9 @@ MemoryStatus fakeMemory{0, 0};
 MemoryStatus FakeMemory() { return fakeMemory; }
 
 std::vector<std::string> boxes;
-void RecordBox(const char* caption, const std::string& text) { boxes.push_back(std::string(caption) + "|" + text); }
+void RecordBox(const char* caption, const std::string& text) {
+    boxes.push_back(std::string(caption) + "|" + text);
+}
 
 class QuillAppTest : public ::testing::Test {
 protected:
@@ -125,7 +127,8 @@ TEST_F(QuillAppTest, ServerOnlyStartMakesTheFrameButNeverStartsTheCore) {
     EXPECT_FALSE(app_.Initialized());
     ASSERT_EQ(app_.DocTemplates().size(), 3u);
     EXPECT_EQ(app_.DocTemplates()[1].resourceId, 131);
-    EXPECT_STREQ(app_.DocTemplates()[2].docString, "\nCorvane\nRecipe\n\n\nQuill.Document\nQuill Document");
+    EXPECT_STREQ(app_.DocTemplates()[2].docString,
+                 "\nCorvane\nRecipe\n\n\nQuill.Document\nQuill Document");
     // Nothing to wait for at the end.
     EXPECT_EQ(app_.ExitInstance(), 0);
 }

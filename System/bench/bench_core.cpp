@@ -25,7 +25,8 @@ void BM_FiberSwitchByYield(benchmark::State& state) {
     coretest::RunOnCore([&] {
         Partner partner;
         const action_detail::Packed<Partner*> args(&partner);
-        fiber* p = new (processman.ProcessHeap()) fiber(nullptr, FnRef(&Partner::Main), args.bytes, args.size);
+        fiber* p = new (processman.ProcessHeap())
+            fiber(nullptr, FnRef(&Partner::Main), args.bytes, args.size);
         fiber* me = ProcessManager::Current();
         std::vector<fiber*> others;
         for (fiber* f = me->RingNext(); f != me; f = f->RingNext())
@@ -38,11 +39,14 @@ void BM_FiberSwitchByYield(benchmark::State& state) {
     });
     state.SetItemsProcessed(state.iterations() * 2);
     state.counters["ns_per_switch"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * 2, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        benchmark::Counter(static_cast<double>(state.iterations()) * 2,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FiberSwitchByYield)->UseRealTime();
 
-void ReleaseSemaphore(std::uintptr_t sem) { reinterpret_cast<platform::Semaphore*>(sem)->Release(); }
+void ReleaseSemaphore(std::uintptr_t sem) {
+    reinterpret_cast<platform::Semaphore*>(sem)->Release();
+}
 
 // A call queued to the core thread from another thread, which waits until it has run.
 void BM_QueuedCallToCoreRoundTrip(benchmark::State& state) {

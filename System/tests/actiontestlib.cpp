@@ -7,6 +7,7 @@ __attribute__((visibility("default"))) int ActionTestAdd(int a, int b) { return 
 
 __attribute__((visibility("default"))) double ActionTestScale(double x, int k) { return x * k; }
 
-__attribute__((visibility("default"))) std::int64_t ActionTestWide() { return 0x0102030405060708LL; }
-
+__attribute__((visibility("default"))) std::int64_t ActionTestWide() {
+    return 0x0102030405060708LL;
+}
 }

@@ -73,8 +73,7 @@ public:
         if (!job_->Done()) {
             try {
                 job_->Wait();
-            } catch (...) {
-            }
+            } catch (...) {}
         }
     }
     void Wait() override { job_->Wait(); }

@@ -28,7 +28,8 @@ struct FiberTask {
     // Joins the ring right after the current fiber; starts when the ring reaches it.
     void Start() {
         const action_detail::Packed<FiberTask*> args(this);
-        self = new (processman.ProcessHeap()) fiber(nullptr, FnRef(&FiberTask::Run), args.bytes, args.size);
+        self = new (processman.ProcessHeap())
+            fiber(nullptr, FnRef(&FiberTask::Run), args.bytes, args.size);
     }
 };
 

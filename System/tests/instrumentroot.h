@@ -13,9 +13,12 @@
 
 class ScopedInstrumentRoot {
 public:
-    explicit ScopedInstrumentRoot(const std::string& prefix = "quill_test") : previous_(InstrumentRoot()) {
-        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
-        if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary directory: " + pattern);
+    explicit ScopedInstrumentRoot(const std::string& prefix = "quill_test")
+        : previous_(InstrumentRoot()) {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / (prefix + "_XXXXXX")).string();
+        if (!::mkdtemp(pattern.data()))
+            throw std::runtime_error("cannot make a temporary directory: " + pattern);
         path_ = pattern;
         SetInstrumentRoot(path_.string());
         ResetDriveTableForTest();

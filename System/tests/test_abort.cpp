@@ -18,7 +18,8 @@ namespace {
 
 std::string Hex(const void* p) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)));
+    std::snprintf(buf, sizeof buf, "%x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)));
     return buf;
 }
 
@@ -138,8 +139,8 @@ TEST(Abort, AvailableTakesOnlyValidTypesAndStopsAtTheFirstRefusal) {
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(abortman.Available(0));
     EXPECT_TRUE(abortman.Available(4));
-    EXPECT_EQ(log, (std::vector<std::string>{"a.available0", "b.available0", "c.available0", "a.available4",
-                                             "b.available4", "c.available4"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a.available0", "b.available0", "c.available0",
+                                             "a.available4", "b.available4", "c.available4"}));
     log.clear();
     b.refuseAvailable = true;
     EXPECT_FALSE(abortman.Available(2));
@@ -199,28 +200,35 @@ TEST(Abort, StrayEntryIsReportedAndSkipped) {
             DebugCapture capture;
             EXPECT_TRUE(abortman.Available(3));
             EXPECT_EQ(capture.Text(),
-                      "Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: " + entry + "\n");
+                      "Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: " +
+                          entry + "\n");
         }
         {
             DebugCapture capture;
             abortman.StartPause();
-            EXPECT_EQ(capture.Text(),
-                      "Error in AbortManager::PauseSup(fiber* creator) !p->proc->is_abortable(). p: " + entry + "\n");
+            EXPECT_EQ(
+                capture.Text(),
+                "Error in AbortManager::PauseSup(fiber* creator) !p->proc->is_abortable(). p: " +
+                    entry + "\n");
             EXPECT_TRUE(f->InRing());  // not paused
         }
         {
             DebugCapture capture;
             EXPECT_TRUE(abortman.Execute(3));  // asks Available first
-            EXPECT_EQ(capture.Text(),
-                      "Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: " + entry + "\n"
-                      "Error in AbortManager::Execute(int a) !p->proc->is_abortable(). p: " + entry + "\n");
+            EXPECT_EQ(
+                capture.Text(),
+                "Error in AbortManager::Available(int a) !p->proc->is_abortable(). p: " + entry +
+                    "\n"
+                    "Error in AbortManager::Execute(int a) !p->proc->is_abortable(). p: " +
+                    entry + "\n");
         }
         EXPECT_EQ(f->QueuedCallCount(), 0u);
         EXPECT_EQ(f->SuspendCount(), 0);
         const int ticks = w.ticks;
         YieldUntil([&] { return w.ticks > ticks + 2; });
         EXPECT_EQ(w.caught, -1);
-        EXPECT_EQ(log, (std::vector<std::string>{"s.available3", "s.pause", "s.available3", "s.execute3"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"s.available3", "s.pause", "s.available3",
+                                                 "s.execute3"}));
         abortman.Unregister(f);
         EXPECT_EQ(abortman.Entries(), nullptr);
         Finish(w);
@@ -254,7 +262,8 @@ TEST(Abort, HardAbortReachesAPausedFiberAsAStop) {
 
         log.clear();
         EXPECT_TRUE(abortman.Execute(abortHard));
-        EXPECT_EQ(log, (std::vector<std::string>{"a.available4", "b.available4", "a.execute4", "b.execute4"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"a.available4", "b.available4", "a.execute4",
+                                                 "b.execute4"}));
         EXPECT_EQ(f->SuspendCount(), 0);
         EXPECT_EQ(g->SuspendCount(), 0);
         EXPECT_TRUE(YieldUntil([&] { return w.ended && late.ended; }));
@@ -280,8 +289,8 @@ TEST(Abort, RefusalByTheSecondSystemLeavesFibersRunningWithoutException) {
         EXPECT_FALSE(f->InRing());
         log.clear();
         EXPECT_FALSE(abortman.Execute(abortSoft));
-        EXPECT_EQ(log, (std::vector<std::string>{"a.available3", "b.available3", "c.available3", "a.execute3",
-                                                 "b.execute3"}));
+        EXPECT_EQ(log, (std::vector<std::string>{"a.available3", "b.available3", "c.available3",
+                                                 "a.execute3", "b.execute3"}));
         EXPECT_EQ(f->QueuedCallCount(), 0u);  // no exception queued
         // The refused abort gives back the fibers it paused, exactly once.
         EXPECT_TRUE(f->InRing());

@@ -137,7 +137,8 @@ TEST_F(ActionTest, InvalidModesAreFatal) {
     ArgFnAction negative(FnRef(&Nothing), -1, ActionArgs::List(acInt));
     EXPECT_EQ(SysAbortText([&] { ActionCall(&negative); }), "action error");
     // Thread and window messages are not kept: building such an action is refused.
-    EXPECT_EQ(SysAbortText([] { FnAction a(FnRef(&Nothing), 5, ActionArgs::List(acInt)); }), "action error");
+    EXPECT_EQ(SysAbortText([] { FnAction a(FnRef(&Nothing), 5, ActionArgs::List(acInt)); }),
+              "action error");
     EXPECT_EQ(SysAbortText([] { FnAction a(FnRef(&Nothing), 6, ActionThread()); }), "action error");
     EXPECT_EQ(calls.load(), 0);
 }
@@ -210,7 +211,8 @@ TEST_F(ActionTest, LogicalActionsShortCircuit) {
         {false, 3, 0, 1, 0}, {false, 0, 0, 0, 1}, {false, 0, 9, 1, 1},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << (c.isAnd ? "and " : "or ") << c.first << ',' << c.second);
+        SCOPED_TRACE(testing::Message()
+                     << (c.isAnd ? "and " : "or ") << c.first << ',' << c.second);
         int firstRuns = 0, secondRuns = 0, deaths = 0;
         {
             auto* a = new Probe(c.first, &firstRuns, &deaths);
@@ -275,12 +277,13 @@ TEST_F(ActionTest, QueuedCallCopiesItsArgumentsAndFreesThePacketFirst) {
     EXPECT_EQ(seen12.c, 3);
     EXPECT_EQ(seen12.thread, platform::ThreadIdOf(target));
     EXPECT_EQ(seen12.usedDefault, before);  // freed before the callee ran
-    EXPECT_EQ(v.Type(), acDouble);           // the requester's result is left alone
+    EXPECT_EQ(v.Type(), acDouble);          // the requester's result is left alone
     EXPECT_EQ(v.AsDouble(), 4.5);
 }
 
 TEST_F(ActionTest, QueuedCallWithoutALiveTargetIsFatal) {
-    ArgFnAction none(FnRef(&Take12), 4, ActionThread(), ActionArgs::List(acNone, acInt, acInt, acInt));
+    ArgFnAction none(FnRef(&Take12), 4, ActionThread(),
+                     ActionArgs::List(acNone, acInt, acInt, acInt));
     EXPECT_EQ(SysAbortText([&] { ActionCall(&none, 1, 2, 3); }), "action error");
 
     ActionThread ended = platform::StartThread([] {});
@@ -295,8 +298,8 @@ TEST_F(ActionTest, QueuedCallWithoutALiveTargetIsFatal) {
 // Library functions
 
 TEST_F(ActionTest, LibraryFunctionsBindByName) {
-    Win32CFunction* add = NewWin32CFunctionOf<int(int, int)>(nullptr, "ActionTest.dll", "ActionTestAdd", 0, acInt,
-                                                            kActionTagList);
+    Win32CFunction* add = NewWin32CFunctionOf<int(int, int)>(
+        nullptr, "ActionTest.dll", "ActionTestAdd", 0, acInt, kActionTagList);
     ASSERT_NE(add, nullptr);
     EXPECT_TRUE(add->IsLoaded());
     EXPECT_EQ(add->ArgBytes(), 8u);
@@ -326,12 +329,16 @@ TEST_F(ActionTest, LibraryFunctionsBindByName) {
 TEST_F(ActionTest, LibraryFailuresWriteTheirDebugLines) {
     {
         DebugCapture capture;
-        EXPECT_EQ(NewWin32CFunction(nullptr, "NoSuchLibrary.dll", "Anything", 0, acInt, 0, kActionTagNone), nullptr);
+        EXPECT_EQ(NewWin32CFunction(nullptr, "NoSuchLibrary.dll", "Anything", 0, acInt, 0,
+                                    kActionTagNone),
+                  nullptr);
         EXPECT_EQ(capture.Text(), "failed to load dll: NoSuchLibrary.dll\n");
     }
     {
         DebugCapture capture;
-        EXPECT_EQ(NewWin32CFunction(nullptr, "ActionTest.dll", "NoSuchEntry", 0, acInt, 0, kActionTagNone), nullptr);
+        EXPECT_EQ(NewWin32CFunction(nullptr, "ActionTest.dll", "NoSuchEntry", 0, acInt, 0,
+                                    kActionTagNone),
+                  nullptr);
         EXPECT_EQ(capture.Text(), "GetProcAddress failed: NoSuchEntry\n");
     }
     {

@@ -32,9 +32,9 @@ TEST_F(ActionValueTest, CodeSizesInBlocksAndStorage) {
         std::size_t block, storage;
     };
     const Case cases[] = {
-        {acNone, 0, 0},  {acChar, 4, 4},    {acUChar, 4, 4}, {acShort, 4, 4}, {acInt, 4, 4},
-        {acLong, 4, 4},  {acDouble, 8, 8},  {acInt3, 4, 4},  {acPointer, 8, 8}, {acPointer2, 8, 8},
-        {1, 4, 1},       {3, 4, 3},         {4, 4, 4},       {5, 8, 5},       {12, 12, 12},
+        {acNone, 0, 0}, {acChar, 4, 4},   {acUChar, 4, 4}, {acShort, 4, 4},   {acInt, 4, 4},
+        {acLong, 4, 4}, {acDouble, 8, 8}, {acInt3, 4, 4},  {acPointer, 8, 8}, {acPointer2, 8, 8},
+        {1, 4, 1},      {3, 4, 3},        {4, 4, 4},       {5, 8, 5},         {12, 12, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -99,7 +99,8 @@ TEST_F(ActionValueTest, DoubleReadersTruncateTowardZero) {
         double d;
         bool b;
         int i;
-    } cases[] = {{2.7, true, 2}, {-2.7, true, -2}, {0.0, false, 0}, {-0.0, false, 0}, {0.25, true, 0}};
+    } cases[] = {
+        {2.7, true, 2}, {-2.7, true, -2}, {0.0, false, 0}, {-0.0, false, 0}, {0.25, true, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.d);
         v.SetDouble(c.d);
@@ -164,7 +165,8 @@ TEST_F(ActionValueTest, FourByteAndAddressCodesTestBothWordsForTruth) {
     v.SetPointer(&object);
     EXPECT_EQ(v.AsPointer(), &object);
     EXPECT_EQ(v.Data(), reinterpret_cast<std::intptr_t>(&object));
-    EXPECT_EQ(v.AsInt(), static_cast<int>(reinterpret_cast<std::uintptr_t>(&object)));  // the address word
+    EXPECT_EQ(v.AsInt(),
+              static_cast<int>(reinterpret_cast<std::uintptr_t>(&object)));  // the address word
     EXPECT_TRUE(v.AsBool());
     v.SetPointer(nullptr);
     EXPECT_FALSE(v.AsBool());
@@ -234,7 +236,8 @@ TEST_F(ActionValueTest, WritersKeepTheCode) {
 
     const double d = 6.25;
     v.SetType(acDouble);
-    v.SetFrom(reinterpret_cast<std::intptr_t>(&d), acDouble);  // a double is copied from the address
+    v.SetFrom(reinterpret_cast<std::intptr_t>(&d),
+              acDouble);  // a double is copied from the address
     EXPECT_EQ(v.AsDouble(), 6.25);
     v.SetType(acInt);
     const std::int32_t w = 99;
@@ -314,7 +317,9 @@ struct Seen {
     short s;
 };
 Seen seen;
-void Record(char c, double d, const void* p, Six six, std::int64_t wide, short s) { seen = Seen{c, d, p, six, wide, s}; }
+void Record(char c, double d, const void* p, Six six, std::int64_t wide, short s) {
+    seen = Seen{c, d, p, six, wide, s};
+}
 
 class Counter {
 public:
@@ -364,7 +369,9 @@ TEST_F(ActionValueTest, SmallOrZeroSizesStoreNothing) {
 TEST_F(ActionValueTest, NullTargetCallsNothingAndStoresNothing) {
     bool preRan = false;
     std::uint32_t storage[2] = {7, 7};
-    CallWithArgs(&preRan, [](void* p) { *static_cast<bool*>(p) = true; }, nullptr, FnRef(), nullptr, 0, storage, 8);
+    CallWithArgs(
+        &preRan, [](void* p) { *static_cast<bool*>(p) = true; }, nullptr, FnRef(), nullptr, 0,
+        storage, 8);
     EXPECT_FALSE(preRan);
     EXPECT_EQ(storage[0], 7u);
     EXPECT_EQ(storage[1], 7u);
@@ -375,7 +382,8 @@ TEST_F(ActionValueTest, RecordResultIsCopiedIntoStorage) {
     action_detail::Packed<int> arg(40);
     ActionValue v;
     v.SetType(12);
-    CallWithArgs(nullptr, nullptr, nullptr, FnRef(&MakeRec), arg.bytes, arg.size, v.Storage(), v.Size());
+    CallWithArgs(nullptr, nullptr, nullptr, FnRef(&MakeRec), arg.bytes, arg.size, v.Storage(),
+                 v.Size());
     Rec12 r;
     std::memcpy(&r, v.Storage(), sizeof r);
     EXPECT_EQ(r.a, 40);
@@ -391,10 +399,13 @@ TEST_F(ActionValueTest, ArgumentsFollowTheSlotRulesAndAreCopiedBeforeThePreCall)
     auto* block = new Block('x', -1.25, &marker, six, -0x123456789LL, static_cast<short>(-3));
 
     // The pre-call routine wipes and frees the caller's block: the callee still sees the values.
-    CallWithArgs(block, [](void* b) {
-        std::memset(static_cast<Block*>(b)->bytes, 0x5A, Block::size);
-        delete static_cast<Block*>(b);
-    }, nullptr, FnRef(&Record), block->bytes, Block::size, nullptr, 0);
+    CallWithArgs(
+        block,
+        [](void* b) {
+            std::memset(static_cast<Block*>(b)->bytes, 0x5A, Block::size);
+            delete static_cast<Block*>(b);
+        },
+        nullptr, FnRef(&Record), block->bytes, Block::size, nullptr, 0);
 
     EXPECT_EQ(seen.c, 'x');
     EXPECT_EQ(seen.d, -1.25);
@@ -408,7 +419,8 @@ TEST_F(ActionValueTest, ShortBlockReadsZerosForMissingParameters) {
     action_detail::Packed<char> partial('q');
     seen = Seen{};
     seen.d = 9;
-    CallWithArgs(nullptr, nullptr, nullptr, FnRef(&Record), partial.bytes, partial.size, nullptr, 0);
+    CallWithArgs(nullptr, nullptr, nullptr, FnRef(&Record), partial.bytes, partial.size, nullptr,
+                 0);
     EXPECT_EQ(seen.c, 'q');
     EXPECT_EQ(seen.d, 0.0);
     EXPECT_EQ(seen.p, nullptr);

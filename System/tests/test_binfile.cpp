@@ -22,7 +22,8 @@ const char kDspImage[] = "built-in dsp";
 const char kGmserImage[] = "built-in gmser";
 
 std::string Image(const BinFile& f) {
-    return f.Data() != nullptr ? std::string(static_cast<const char*>(f.Data()), f.Size()) : "<none>";
+    return f.Data() != nullptr ? std::string(static_cast<const char*>(f.Data()), f.Size())
+                               : "<none>";
 }
 
 class BinFileTest : public ::testing::Test {
@@ -107,8 +108,8 @@ TEST_F(BinFileTest, ListedNamesAreReadFromTheInstrumentDirectory) {
     EXPECT_EQ(Image(local), "local image");
     EXPECT_EQ(dsp.Data(), nullptr);
     EXPECT_EQ(Image(gmser), "built-in gmser");
-    EXPECT_EQ(text, "Local bin files in use\nLocal bin file " + localName_ + " read from " + localPath_ +
-                        "\nLocal bin files in use\n");
+    EXPECT_EQ(text, "Local bin files in use\nLocal bin file " + localName_ + " read from " +
+                        localPath_ + "\nLocal bin files in use\n");
 
     SetLocalBinFiles(nullptr);
     BinFile builtin(localName_.c_str());

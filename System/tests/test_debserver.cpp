@@ -75,8 +75,8 @@ TEST_F(DebServerTest, ConsoleSetIsAnsweredByLaterQueries) {
     query.w[1] = 0;
     DebugServerSend(&query, nullptr);
     const std::vector<std::uint32_t> got(query.w + 1, query.w + 8);
-    EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 132, 300, static_cast<std::uint32_t>(-8), 16,
-                                               800, 600}));
+    EXPECT_EQ(got, (std::vector<std::uint32_t>{0, 132, 300, static_cast<std::uint32_t>(-8), 16, 800,
+                                               600}));
 }
 
 // In a fresh process, where nothing has set the console yet.

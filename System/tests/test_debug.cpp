@@ -142,11 +142,11 @@ TEST_F(DebugTest, FilterIgnoresNumbersOutsideTheCategories) {
 
 TEST_F(DebugTest, TypeNames) {
     const char* expected[kDebugTypeCount] = {
-        "Never",       "Always",      "6811",          "Airtable", "AutoProg", "AutoTune",
-        "Browse",      "DLL",         "DSP",           "Engage",   "FileInt",  "FileMan",
-        "Gui",         "Help",        "Illuminator",   "Lithography", "LogAllChecked", "LogDLL",
-        "Mouse",       "Profiler",    "SayError",      "Serial",   "SMIF",     "Stage",
-        "TipQual",     "TipX",        "TipXMonitor",   "Vision",   "Zoom",     "Fan",
+        "Never",   "Always",   "6811",        "Airtable",    "AutoProg",      "AutoTune",
+        "Browse",  "DLL",      "DSP",         "Engage",      "FileInt",       "FileMan",
+        "Gui",     "Help",     "Illuminator", "Lithography", "LogAllChecked", "LogDLL",
+        "Mouse",   "Profiler", "SayError",    "Serial",      "SMIF",          "Stage",
+        "TipQual", "TipX",     "TipXMonitor", "Vision",      "Zoom",          "Fan",
         "QControl"};
     for (int i = 0; i < kDebugTypeCount; ++i) EXPECT_STREQ(DebugTypeName(i), expected[i]) << i;
     EXPECT_EQ(DebugTypeName(-1), nullptr);
@@ -240,8 +240,8 @@ TEST_F(DebugSettingsTest, RoundTripThroughPanelStateAndTheServerConsole) {
     EXPECT_FALSE(DebugFilterIsSet(dtGui));
     auto records = ConsoleRecords();
     ASSERT_EQ(records.size(), 1u);
-    const DebRecord expectedSet{{Deb_Console, 1, 132, 9000, 10, static_cast<std::uint32_t>(-20),
-                                 300, 400}};
+    const DebRecord expectedSet{
+        {Deb_Console, 1, 132, 9000, 10, static_cast<std::uint32_t>(-20), 300, 400}};
     EXPECT_EQ(std::vector<std::uint32_t>(records[0].w, records[0].w + 16),
               std::vector<std::uint32_t>(expectedSet.w, expectedSet.w + 16));
     EXPECT_EQ(Debug(dtDSP, "on"), 2);  // console output is on now
@@ -342,4 +342,3 @@ TEST_F(DebugTest, HostOutputIsCutAt100Characters) {
 }
 
 }  // namespace
-

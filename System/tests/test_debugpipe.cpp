@@ -29,7 +29,9 @@ struct Record {
     bool operator==(const Record&) const = default;
 };
 
-void PrintTo(const Record& r, std::ostream* os) { *os << "{" << r.type << ", \"" << r.text << "\"}"; }
+void PrintTo(const Record& r, std::ostream* os) {
+    *os << "{" << r.type << ", \"" << r.text << "\"}";
+}
 
 // What reaches the debug log, from any thread.
 class LogRecorder {
@@ -119,10 +121,10 @@ TEST_F(DebugPipeTest, EscapeAndNameSelectTheCategoryOfLaterMessages) {
     Start();
     DebugPipeConnection c = Connect();
     const std::vector<std::string> sent = {
-        "before",          Esc("stage"),    "a",  // any case
-        Esc("Never"),      "b",                   // category 0 cannot be chosen
-        Esc("NoSuchType"), "c",                   // unknown names change nothing
-        Esc("QCONTROL"),   "d",  Esc("6811"), "e", Esc("always"), "f",
+        "before",          Esc("stage"), "a",  // any case
+        Esc("Never"),      "b",                // category 0 cannot be chosen
+        Esc("NoSuchType"), "c",                // unknown names change nothing
+        Esc("QCONTROL"),   "d",          Esc("6811"), "e", Esc("always"), "f",
     };
     for (const auto& m : sent) ASSERT_TRUE(c.Send(m));
     const std::vector<Record> expected = {
@@ -153,7 +155,8 @@ TEST_F(DebugPipeTest, MessagesUpTo1024BytesPassLongerOnesEndTheConnection) {
 
     EXPECT_FALSE(c.Send(longest + "y"));  // the client refuses it
     const std::string tooLong(kDebugPipeMaxMessage + 1, 'z');
-    ASSERT_EQ(::send(c.Fd(), tooLong.data(), tooLong.size(), MSG_NOSIGNAL), static_cast<ssize_t>(tooLong.size()));
+    ASSERT_EQ(::send(c.Fd(), tooLong.data(), tooLong.size(), MSG_NOSIGNAL),
+              static_cast<ssize_t>(tooLong.size()));
     EXPECT_TRUE(ClosedByServer(c.Fd()));
     EXPECT_EQ(LogRecorder::Now().size(), 1u);
 }

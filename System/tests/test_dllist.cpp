@@ -31,10 +31,12 @@ int ValueOf(const DLlistElt* e) {
 // The values of a list, forwards and backwards through the links ("1,2,3|3,2,1").
 std::string Dump(const DLlist& list) {
     std::string s;
-    for (DLlistElt* e = list.Head(); e; e = e->Next()) s += (s.empty() ? "" : ",") + std::to_string(ValueOf(e));
+    for (DLlistElt* e = list.Head(); e; e = e->Next())
+        s += (s.empty() ? "" : ",") + std::to_string(ValueOf(e));
     s += "|";
     bool first = true;
-    for (DLlistElt* e = list.Tail(); e; e = e->Prev(), first = false) s += (first ? "" : ",") + std::to_string(ValueOf(e));
+    for (DLlistElt* e = list.Tail(); e; e = e->Prev(), first = false)
+        s += (first ? "" : ",") + std::to_string(ValueOf(e));
     return s;
 }
 
@@ -51,7 +53,9 @@ std::string Tree(const DLlist& list) {
 class DLlistTest : public ::testing::Test {
 protected:
     void SetUp() override { Item::alive = 0; }
-    void TearDown() override { EXPECT_EQ(Item::alive, 0) << "an element leaked or was deleted twice"; }
+    void TearDown() override {
+        EXPECT_EQ(Item::alive, 0) << "an element leaked or was deleted twice";
+    }
 
     // An owning list holding 1..n.
     static void Fill(DLlist& list, int n) {
@@ -83,7 +87,10 @@ TEST_F(DLlistTest, CountIndexOfAndAt) {
     EXPECT_EQ(list.Count(), 3);
     EXPECT_EQ(list.IndexOf(other.Head()), -1);
     EXPECT_EQ(list.IndexOf(nullptr), -1);
-    const struct { int index; int value; } cases[] = {{-1, -1}, {0, 1}, {1, 2}, {2, 3}, {3, -1}, {100, -1}};
+    const struct {
+        int index;
+        int value;
+    } cases[] = {{-1, -1}, {0, 1}, {1, 2}, {2, 3}, {3, -1}, {100, -1}};
     for (const auto& c : cases) {
         DLlistElt* e = list.At(c.index);
         EXPECT_EQ(ValueOf(e), c.value) << "At(" << c.index << ")";
@@ -313,8 +320,8 @@ TEST_F(DLlistTest, CursorInsertAtEachPosition) {
         bool behind;  // Insert (behind) or InsertBefore
         const char* order;
     } cases[] = {
-        {0, true, "9,1,2,3"},  {0, false, "9,1,2,3"}, {1, true, "1,9,2,3"}, {1, false, "9,1,2,3"},
-        {3, true, "1,2,3,9"},  {3, false, "1,2,9,3"}, {4, true, "1,2,3,9"}, {4, false, "1,2,3,9"},
+        {0, true, "9,1,2,3"}, {0, false, "9,1,2,3"}, {1, true, "1,9,2,3"}, {1, false, "9,1,2,3"},
+        {3, true, "1,2,3,9"}, {3, false, "1,2,9,3"}, {4, true, "1,2,3,9"}, {4, false, "1,2,3,9"},
     };
     for (const auto& c : cases) {
         DLlist list(true);
@@ -323,13 +330,18 @@ TEST_F(DLlistTest, CursorInsertAtEachPosition) {
         if (c.position == 4) it.ResetBackward();
         for (int i = 0; i < c.position && c.position < 4; ++i) it.Next();
         auto* nine = new Item(9);
-        if (c.behind) it.Insert(nine);
-        else it.InsertBefore(nine);
+        if (c.behind)
+            it.Insert(nine);
+        else
+            it.InsertBefore(nine);
         std::string order;
-        for (DLlistElt* e = list.Head(); e; e = e->Next()) order += (order.empty() ? "" : ",") + std::to_string(ValueOf(e));
-        EXPECT_EQ(order, c.order) << "position " << c.position << (c.behind ? " Insert" : " InsertBefore");
+        for (DLlistElt* e = list.Head(); e; e = e->Next())
+            order += (order.empty() ? "" : ",") + std::to_string(ValueOf(e));
+        EXPECT_EQ(order, c.order) << "position " << c.position
+                                  << (c.behind ? " Insert" : " InsertBefore");
         EXPECT_EQ(it.Current(), nine) << "the inserted element becomes current";
-        std::string back(order.rbegin(), order.rend());  // single digits: reversing the text reverses the order
+        std::string back(order.rbegin(),
+                         order.rend());  // single digits: reversing the text reverses the order
         EXPECT_EQ(Dump(list), order + "|" + back) << "back links";
     }
 }
@@ -497,7 +509,7 @@ TEST_F(NestedTest, NextLeafAndPrevLeafStepOverSubLists) {
 
 TEST_F(NestedTest, RemovingASubListMovesItsCursorsUp) {
     DLlistIter it(inner);
-    it.Next();  // on 3
+    it.Next();             // on 3
     inner->Remove(false);  // root's mid owns it: deleted
     inner = nullptr;
     EXPECT_EQ(it.List(), mid);

@@ -12,7 +12,7 @@ namespace {
 // What the handlers saw, as "name:kind,id" entries.
 std::vector<std::string> g_seen;
 EventManager* g_manager = nullptr;  // the manager the handlers post to or remove from
-EventFilter* g_victim = nullptr;     // the filter RemoveVictim removes
+EventFilter* g_victim = nullptr;    // the filter RemoveVictim removes
 
 std::string Key(const Event* e) {
     return std::to_string(e->Kind()) + "," + std::to_string(e->Id());
@@ -40,13 +40,16 @@ void RemoveAndReAdd(Event* e) {
 }
 
 // Filters over all ids of a kind whose Action is a mode-0 call of fn.
-EventFilter* FilterFor(void (*fn)(Event*), std::int32_t kind, std::int32_t low = 0, std::int32_t high = 0xffff) {
+EventFilter* FilterFor(void (*fn)(Event*), std::int32_t kind, std::int32_t low = 0,
+                       std::int32_t high = 0xffff) {
     return new SimpleEventFilter(new OneArgFnAction(FnRef(fn), acNone), kind, low, high);
 }
 
 // An event with a payload of its own.
 struct DataEvent : Event {
-    DataEvent(std::int32_t kind, std::int32_t id, int data) : Event(kind, id), data(data) { ++alive; }
+    DataEvent(std::int32_t kind, std::int32_t id, int data) : Event(kind, id), data(data) {
+        ++alive;
+    }
     DataEvent(const DataEvent& o) : Event(o), data(o.data) { ++alive; }
     ~DataEvent() override { --alive; }
     Event* Clone() const override { return new DataEvent(*this); }
@@ -176,9 +179,9 @@ TEST_F(EventTest, SimpleFilterMatchesKindAndIdRange) {
         std::int32_t eventKind, eventId;
         bool runs;
     } cases[] = {
-        {3, 0, 0xffff, 3, 7, true},     {3, 0, 0xffff, 4, 7, false}, {3, 0, 0xffff, 3, 0, true},
-        {3, 0, 0xffff, 3, 0xffff, true}, {3, 5, 5, 3, 5, true},      {3, 5, 5, 3, 4, false},
-        {3, 5, 5, 3, 6, false},          {3, 5, 9, 3, 9, true},      {3, 5, 9, 3, 10, false},
+        {3, 0, 0xffff, 3, 7, true},      {3, 0, 0xffff, 4, 7, false}, {3, 0, 0xffff, 3, 0, true},
+        {3, 0, 0xffff, 3, 0xffff, true}, {3, 5, 5, 3, 5, true},       {3, 5, 5, 3, 4, false},
+        {3, 5, 5, 3, 6, false},          {3, 5, 9, 3, 9, true},       {3, 5, 9, 3, 10, false},
     };
     for (const auto& c : cases) {
         g_seen.clear();
@@ -187,7 +190,8 @@ TEST_F(EventTest, SimpleFilterMatchesKindAndIdRange) {
         local.Post(Event(c.eventKind, c.eventId));
         local.DispatchAll();
         EXPECT_EQ(g_seen.size(), c.runs ? 1u : 0u)
-            << "filter " << c.kind << " [" << c.low << "," << c.high << "] event " << c.eventKind << "," << c.eventId;
+            << "filter " << c.kind << " [" << c.low << "," << c.high << "] event " << c.eventKind
+            << "," << c.eventId;
     }
 }
 
@@ -196,7 +200,8 @@ TEST_F(EventTest, AllMatchingFiltersRunInAddOrder) {
     m.AddFilter(FilterFor(&RecordA, 2));
     m.AddFilter(FilterFor(&RecordC, 7));
     // The two-slot descriptor form of the Action works the same.
-    m.AddFilter(new SimpleEventFilter(new ArgFnAction(FnRef(&RecordC), ActionArgs::List(acNone, acPointer)), 2, 0, 0xffff));
+    m.AddFilter(new SimpleEventFilter(
+        new ArgFnAction(FnRef(&RecordC), ActionArgs::List(acNone, acPointer)), 2, 0, 0xffff));
     m.Post(Event(2, 3));
     m.Post(Event(7, 1));
     m.DispatchAll();
@@ -219,7 +224,8 @@ TEST_F(EventTest, RemoveFilterDeletesItAndIgnoresStrangers) {
     m.AddFilter(FilterFor(&RecordB, 0));
     m.Post(Event(0, 1));
     m.Dispatch();
-    EXPECT_EQ(g_seen, (std::vector<std::string>{"F:0,1", "B:0,1"})) << "the base Handle runs nothing";
+    EXPECT_EQ(g_seen, (std::vector<std::string>{"F:0,1", "B:0,1"}))
+        << "the base Handle runs nothing";
 
     CountedFilter stranger(nullptr);
     m.RemoveFilter(&stranger);

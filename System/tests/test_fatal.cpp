@@ -202,8 +202,7 @@ TEST(FatalExitDeathTest, SecondEntrySendsOneDoubleDump) {
             if (pipe(fds) != 0) std::exit(2);
             fcntl(fds[1], F_SETFL, O_NONBLOCK);
             const std::string block(4096, 'p');
-            while (write(fds[1], block.data(), block.size()) > 0) {
-            }
+            while (write(fds[1], block.data(), block.size()) > 0) {}
             fcntl(fds[1], F_SETFL, 0);
             dup2(fds[1], 1);
             std::thread([] { FatalExitQuiet("Start failed badly"); }).detach();
@@ -213,8 +212,7 @@ TEST(FatalExitDeathTest, SecondEntrySendsOneDoubleDump) {
                 while (DebugSink::ConsoleText().find("Double") == std::string::npos)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 char buffer[4096];
-                while (read(readEnd, buffer, sizeof buffer) > 0) {
-                }
+                while (read(readEnd, buffer, sizeof buffer) > 0) {}
             }).detach();
             std::thread([] { FatalExit("third"); }).detach();
             FatalExit("second");

@@ -21,9 +21,7 @@ protected:
         instrument_.emplace("filename_test");
         root_ = instrument_->String();
     }
-    void TearDown() override {
-        instrument_.reset();
-    }
+    void TearDown() override { instrument_.reset(); }
     void MakeDir(const std::string& rel) { fs::create_directories(root_ + "/" + rel); }
     void Touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
 
@@ -121,9 +119,18 @@ TEST_F(FileNameTest, IncrementExt) {
         const char* name;
         const char* result;  // "" for an emptied record
     } cases[] = {
-        {"log.000", "log.001"}, {"log.00", "log.001"}, {"log.0", "log.001"},  {"log.5", "log.006"},
-        {"log.041", "log.042"}, {"log.998", "log.999"}, {"log.999", ""},      {"log.1000", ""},
-        {"log.abc", ""},        {"log.1a", ""},        {"log", ""},           {"log.", ""},
+        {"log.000", "log.001"},
+        {"log.00", "log.001"},
+        {"log.0", "log.001"},
+        {"log.5", "log.006"},
+        {"log.041", "log.042"},
+        {"log.998", "log.999"},
+        {"log.999", ""},
+        {"log.1000", ""},
+        {"log.abc", ""},
+        {"log.1a", ""},
+        {"log", ""},
+        {"log.", ""},
         {"con", ""},
     };
     for (const auto& c : cases) {
@@ -145,8 +152,10 @@ TEST_F(FileNameTest, IncrementExt) {
 }
 
 std::uint32_t Dos(int year, int month, int day, int hour, int minute, int second) {
-    const std::uint32_t date = static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
-    const std::uint32_t time = static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
+    const std::uint32_t date =
+        static_cast<std::uint32_t>(((year - 1980) << 9) | (month << 5) | day);
+    const std::uint32_t time =
+        static_cast<std::uint32_t>((hour << 11) | (minute << 5) | (second / 2));
     return date << 16 | time;
 }
 
@@ -203,10 +212,8 @@ TEST_F(FileNameTest, Substitute) {
         const char* source;
         const char* result;
     } cases[] = {
-        {"*.bak", "data.001", "data.bak"},
-        {"new.*", "old.txt", "new.txt"},
-        {"x?.*", "ab.cd", "xb.cd"},
-        {"*.*", "same.name", "same.name"},
+        {"*.bak", "data.001", "data.bak"}, {"new.*", "old.txt", "new.txt"},
+        {"x?.*", "ab.cd", "xb.cd"},        {"*.*", "same.name", "same.name"},
         {"a???", "wxyz", "axyz"},
     };
     for (const auto& c : cases) {
@@ -310,8 +317,9 @@ TEST_F(FileNameTest, IsInsideAndEquality) {
         const char* other;
         bool inside;
     } cases[] = {
-        {"c:\\data\\sub", "c:\\data", true}, {"c:\\data", "c:\\data", true},  {"c:\\database", "c:\\data", false},
-        {"c:\\data", "c:\\data\\sub", false}, {"c:\\data", "c:\\", true},      {"d:\\data", "c:\\", false},
+        {"c:\\data\\sub", "c:\\data", true}, {"c:\\data", "c:\\data", true},
+        {"c:\\database", "c:\\data", false}, {"c:\\data", "c:\\data\\sub", false},
+        {"c:\\data", "c:\\", true},          {"d:\\data", "c:\\", false},
         {"c:\\data", "c:\\con", false},
     };
     for (const auto& c : cases) {
@@ -459,7 +467,8 @@ TEST_F(FileNameTest, DrivesAndCurrentDirectories) {
     const struct {
         char letter;
         bool exists;
-    } drives[] = {{'!', true}, {'&', true}, {'c', true}, {'Z', true}, {'1', false}, {'?', false}, {0, false}};
+    } drives[] = {{'!', true},  {'&', true},  {'c', true}, {'Z', true},
+                  {'1', false}, {'?', false}, {0, false}};
     for (const auto& d : drives) {
         SCOPED_TRACE(d.letter);
         EXPECT_EQ(DriveExists(d.letter), d.exists);

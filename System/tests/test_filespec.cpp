@@ -19,7 +19,8 @@ namespace {
 
 std::vector<std::string> Names(const FileNameList& list) {
     std::vector<std::string> out;
-    for (DLlistElt* e = list.Head(); e; e = e->Next()) out.push_back(static_cast<FileNameElt*>(e)->File().Name());
+    for (DLlistElt* e = list.Head(); e; e = e->Next())
+        out.push_back(static_cast<FileNameElt*>(e)->File().Name());
     return out;
 }
 
@@ -103,8 +104,9 @@ TEST(FileSpecTest, MatchesOnlyInItsOwnDirectory) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"c:\\data\\system.par", true},   {"c:\\data\\image.001", true}, {"c:\\data\\image.txt", false},
-        {"c:\\data\\sub\\x.par", false}, {"c:\\other\\x.par", false},   {"c:\\con", false},
+        {"c:\\data\\system.par", true}, {"c:\\data\\image.001", true},
+        {"c:\\data\\image.txt", false}, {"c:\\data\\sub\\x.par", false},
+        {"c:\\other\\x.par", false},    {"c:\\con", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -141,10 +143,18 @@ TEST(FileSpecTest, HostSearchNames) {
         const char* name;
         bool matches;
     } cases[] = {
-        {"*.*", "Alpha.PAR", true},  {"*.*", "gamma", true},        {"*", "a.b", true},
-        {"*.par", "Alpha.PAR", true}, {"*.par", "alpha.parx", false}, {"a*.*", "abc", true},
-        {"????????.???", "abc", true}, {"????????.???", "abcdefghi", false}, {"alpha.par", "ALPHA.par", true},
-        {"a?c", "abc", true},         {"a?c", "ac", false},          {"", "x", false},
+        {"*.*", "Alpha.PAR", true},
+        {"*.*", "gamma", true},
+        {"*", "a.b", true},
+        {"*.par", "Alpha.PAR", true},
+        {"*.par", "alpha.parx", false},
+        {"a*.*", "abc", true},
+        {"????????.???", "abc", true},
+        {"????????.???", "abcdefghi", false},
+        {"alpha.par", "ALPHA.par", true},
+        {"a?c", "abc", true},
+        {"a?c", "ac", false},
+        {"", "x", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.pattern) + " ~ " + c.name);
@@ -162,20 +172,19 @@ protected:
         root_ = instrument_->String();
         fs::create_directories(root_ + "/tree/Sub");
         fs::create_directories(root_ + "/capture/Keep");
-        for (const char* f : {"tree/Alpha.PAR", "tree/beta.txt", "tree/gamma", "tree/.hidden", "tree/has space.txt",
-                              "tree/Sub/inner.par", "capture/Image.001"}) {
+        for (const char* f : {"tree/Alpha.PAR", "tree/beta.txt", "tree/gamma", "tree/.hidden",
+                              "tree/has space.txt", "tree/Sub/inner.par", "capture/Image.001"}) {
             Touch(f);
         }
         Touch("tree/" + std::string(70, 'l') + ".txt");
     }
-    void TearDown() override {
-        instrument_.reset();
-    }
+    void TearDown() override { instrument_.reset(); }
     void Touch(const std::string& rel) { std::ofstream(root_ + "/" + rel) << "x"; }
 
     static std::vector<std::string> Walk(file_iter& it) {
         std::vector<std::string> out;
-        for (it.Next(); it.Valid(); it.Next()) out.push_back(std::string(it.Current().FullPath()) + (it.IsDirectory() ? "/" : ""));
+        for (it.Next(); it.Valid(); it.Next())
+            out.push_back(std::string(it.Current().FullPath()) + (it.IsDirectory() ? "/" : ""));
         return out;
     }
 
@@ -188,22 +197,26 @@ using List = std::vector<std::string>;
 TEST_F(FileIterTest, DirectoryAloneListsFilesAndDirectoriesOnlyWhenAsked) {
     const FileSpec dir{DirName("c:\\tree")};
     file_iter plain(dir);
-    EXPECT_EQ(Walk(plain), (List{"c:\\tree\\alpha.par", "c:\\tree\\beta.txt", "c:\\tree\\gamma", "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
+    EXPECT_EQ(Walk(plain), (List{"c:\\tree\\alpha.par", "c:\\tree\\beta.txt", "c:\\tree\\gamma",
+                                 "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
     file_iter withDirs(dir, FileAttrDirectory);
-    EXPECT_EQ(Walk(withDirs), (List{"c:\\tree\\alpha.par", "c:\\tree\\beta.txt", "c:\\tree\\gamma", "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt",
-                                    "c:\\tree\\sub/"}));
+    EXPECT_EQ(Walk(withDirs),
+              (List{"c:\\tree\\alpha.par", "c:\\tree\\beta.txt", "c:\\tree\\gamma",
+                    "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt", "c:\\tree\\sub/"}));
     // Once ended, the walk stays ended.
     EXPECT_FALSE(withDirs.Next().IsValid());
     withDirs.Start(FileSpec("c:\\tree\\*.txt"), 0);
-    EXPECT_EQ(Walk(withDirs), (List{"c:\\tree\\beta.txt", "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
+    EXPECT_EQ(Walk(withDirs),
+              (List{"c:\\tree\\beta.txt", "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
 }
 
 TEST_F(FileIterTest, PatternsInOrderAndCaseInsensitiveLookup) {
     FileSpec spec("c:\\tree\\*.par");
     spec.AddName(FileBase("*.*"));
     file_iter it(spec);
-    EXPECT_EQ(Walk(it), (List{"c:\\tree\\alpha.par", "c:\\tree\\alpha.par", "c:\\tree\\beta.txt", "c:\\tree\\gamma",
-                              "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
+    EXPECT_EQ(Walk(it),
+              (List{"c:\\tree\\alpha.par", "c:\\tree\\alpha.par", "c:\\tree\\beta.txt",
+                    "c:\\tree\\gamma", "c:\\tree\\hasspa~1.txt", "c:\\tree\\llllll~1.txt"}));
 
     file_iter exact(FileSpec("C:\\TREE\\ALPHA.par"));
     EXPECT_STREQ(exact.Next().FullPath(), "c:\\tree\\alpha.par");

@@ -38,7 +38,7 @@ TEST(HashStringTest, HashValues) {
         {"abc", 10024},
         {"a", 24833},
         {"Quill", 2537},
-        {"\xff", 1},              // the first sum wraps and takes its carry
+        {"\xff", 1},  // the first sum wraps and takes its carry
         {"\xff\xff\xff", 3},
         {"\x01", 257},
         {"zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz", 20333},  // both sums wrap repeatedly
@@ -58,7 +58,8 @@ TEST(HashStringTest, CopiesTextAndComparesBytes) {
     EXPECT_TRUE(s.Equal(HashString("probe")));
     EXPECT_FALSE(s.Equal(HashString("Probe")));
     EXPECT_FALSE(s.Equal(HashString("probe ")));
-    EXPECT_FALSE(s.Equal(IntElt(HashString::Hash("probe")))) << "another element class is never equal";
+    EXPECT_FALSE(s.Equal(IntElt(HashString::Hash("probe"))))
+        << "another element class is never equal";
     HashString copy(s);
     EXPECT_NE(copy.Text(), s.Text());
     EXPECT_TRUE(copy.Equal(s));
@@ -110,7 +111,8 @@ TEST_F(HashTabTest, FindMissesAndCollisions) {
     EXPECT_EQ(tab.Find(nullptr), nullptr);
     // "k0".."k9" all hash to the same bucket of 64 and of 8; their chain must be walked.
     HashTab chained(64);
-    for (int i = 0; i < 10; ++i) chained.Insert(new CountedString(("k" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 10; ++i)
+        chained.Insert(new CountedString(("k" + std::to_string(i)).c_str()));
     EXPECT_EQ(chained.BucketCount(), 64);
     for (int i = 9; i >= 0; --i) {
         HashString probe(("k" + std::to_string(i)).c_str());
@@ -137,7 +139,8 @@ TEST_F(HashTabTest, DuplicateInsertIsFatal) {
 TEST_F(HashTabTest, DestructionDeletesTheElements) {
     {
         HashTab tab(4);
-        for (const char* s : {"one", "two", "three", "four", "five"}) tab.Insert(new CountedString(s));
+        for (const char* s : {"one", "two", "three", "four", "five"})
+            tab.Insert(new CountedString(s));
         EXPECT_EQ(CountedString::alive, 5);
     }
     EXPECT_EQ(CountedString::alive, 0);
@@ -156,8 +159,7 @@ TEST_F(HashTabTest, PrintAllGoesBucketByBucketInListOrder) {
 
 TEST_F(HashTabTest, NegativeHashesFindTheirBucket) {
     HashTab tab;
-    for (int v : {-5, -13, 3, -1, 0, -2147483647})
-        tab.Insert(new IntElt(v));
+    for (int v : {-5, -13, 3, -1, 0, -2147483647}) tab.Insert(new IntElt(v));
     for (int v : {-5, -13, 3, -1, 0, -2147483647}) {
         IntElt probe(v);
         EXPECT_NE(tab.Find(&probe), nullptr) << v;
@@ -184,7 +186,8 @@ TEST_F(HashTabTest, StorageComesFromTheTablesHeap) {
     std::size_t before = heap::UsedBytes(&h);
     tab->Insert(s);
     EXPECT_GT(heap::UsedBytes(&h), before) << "bucket and bucket element go in the table's heap";
-    for (int i = 0; i < 6; ++i) tab->Insert(new (&h) CountedString(("more" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 6; ++i)
+        tab->Insert(new (&h) CountedString(("more" + std::to_string(i)).c_str()));
     EXPECT_EQ(tab->BucketCount(), 16);
     delete tab;
     EXPECT_EQ(CountedString::alive, 0);

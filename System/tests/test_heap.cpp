@@ -28,7 +28,9 @@ std::uintptr_t U(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 void* P(std::uintptr_t a) { return reinterpret_cast<void*>(a); }
 heap::BlockHeader& Hdr(const void* user) { return *heap::HeaderOf(user); }
 heap::BlockHeader& Hdr(std::uintptr_t user) { return *heap::HeaderOf(P(user)); }
-std::uint32_t Off(const heap& h, const void* user) { return static_cast<std::uint32_t>(U(user) - h.Base()); }
+std::uint32_t Off(const heap& h, const void* user) {
+    return static_cast<std::uint32_t>(U(user) - h.Base());
+}
 
 int SlotHeapsIn(const heap* h) {
     int n = (h->Flags() & heap::Growable) ? 0 : 1;
@@ -211,17 +213,17 @@ TEST_P(SlotHeapFit, FreeBlockIsReusedOnlyWhenItFits) {
     EXPECT_NO_THROW(h.Validate());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, SlotHeapFit,
-                         ::testing::Values(FitCase{64, 64, true, 0},    // exact
-                                           FitCase{64, 49, true, 0},    // rounds to the same size
-                                           FitCase{80, 64, false, 0},   // 16 larger: no room for a split
-                                           FitCase{96, 64, true, 16},   // split off the smallest block
-                                           FitCase{200, 16, true, 176},
-                                           FitCase{64, 65, false, 0}),
-                         [](const ::testing::TestParamInfo<FitCase>& info) {
-                             return "free" + std::to_string(info.param.freeLength) + "_request" +
-                                    std::to_string(info.param.request);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Rules, SlotHeapFit,
+    ::testing::Values(FitCase{64, 64, true, 0},   // exact
+                      FitCase{64, 49, true, 0},   // rounds to the same size
+                      FitCase{80, 64, false, 0},  // 16 larger: no room for a split
+                      FitCase{96, 64, true, 16},  // split off the smallest block
+                      FitCase{200, 16, true, 176}, FitCase{64, 65, false, 0}),
+    [](const ::testing::TestParamInfo<FitCase>& info) {
+        return "free" + std::to_string(info.param.freeLength) + "_request" +
+               std::to_string(info.param.request);
+    });
 
 TEST(SlotHeap, NextFitStartsAtTheRover) {
     SLOT_HEAPS_ONLY();
@@ -251,7 +253,8 @@ TEST(SlotHeap, NextFitStartsAtTheRover) {
 
 TEST(SlotHeap, LimitsAndSearchFailures) {
     SLOT_HEAPS_ONLY();
-    EXPECT_EQ(SysAbortText([] { heap big("big", heap::kSlotSize + 1, 0); }), "Heap size requested is too large");
+    EXPECT_EQ(SysAbortText([] { heap big("big", heap::kSlotSize + 1, 0); }),
+              "Heap size requested is too large");
     EXPECT_NO_THROW({ heap exact("exact", heap::kSlotSize, 0); });
     EXPECT_NO_THROW({ heap grows("grows", heap::kSlotSize + 1, heap::Growable); });
 
@@ -299,7 +302,8 @@ TEST(SlotHeap, BadFreesAreFatal) {
     HeapFree(a);
     EXPECT_EQ(SysAbortText([&] { HeapFree(a); }), "Memory deallocation failure, heap: dbl");
     EXPECT_EQ(SysAbortText([&] { h.Reallocate(a, 8); }), "Memory reallocation failure, heap: dbl");
-    EXPECT_EQ(SysAbortText([&] { h.deallocator(static_cast<char*>(b) + 8); }), "Memory deallocation failure, heap: dbl");
+    EXPECT_EQ(SysAbortText([&] { h.deallocator(static_cast<char*>(b) + 8); }),
+              "Memory deallocation failure, heap: dbl");
     HeapFree(b);
     EXPECT_EQ(h.Top(), 16u);
     // Past the top no heap owns it any more.
@@ -483,7 +487,8 @@ TEST(GrowableHeap, BlocksSizesAndFailures) {
     EXPECT_TRUE(AllZero(q + 100, 4900));
     int local = 0;
     EXPECT_EQ(SysAbortText([&] { g.deallocator(&local); }), "heap::deallocator - not on winHeap");
-    EXPECT_EQ(SysAbortText([&] { g.Reallocate(&local, 4); }), "Memory reallocation failure, heap: winheap");
+    EXPECT_EQ(SysAbortText([&] { g.Reallocate(&local, 4); }),
+              "Memory reallocation failure, heap: winheap");
     EXPECT_EQ(heap::UsedBytes(&g), 5000u);
     g.Reset();
     EXPECT_EQ(heap::Owner(q), nullptr);
@@ -525,7 +530,8 @@ TEST(HeapTree, SixtyFiveSlotHeapsAreTooMany) {
     auto* parent = new heap("many");
     const int room = heap::kMaxHeaps - SlotHeapsInUse();
     std::vector<heap*> kids;
-    for (int i = 0; i < room; ++i) kids.push_back(new (parent) heap(("k" + std::to_string(i)).c_str()));
+    for (int i = 0; i < room; ++i)
+        kids.push_back(new (parent) heap(("k" + std::to_string(i)).c_str()));
     EXPECT_EQ(SlotHeapsInUse(), heap::kMaxHeaps);
     EXPECT_EQ(SysAbortText([&] { new (parent) heap("onetoomany"); }), "Too many heaps");
     // The failed heap left neither its object nor a place in the tree.

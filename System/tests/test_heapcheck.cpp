@@ -98,21 +98,24 @@ TEST(HeapValidate, BrokenChainNamesTheBlockAndItsCreator) {
     void* c = NewFromHere(8, &h);
     const std::uint32_t good = Hdr(c).previous;
     Hdr(c).previous = 0;  // c no longer names b
-    const std::string expected = Format("Heap check failure: element, heap: chk, creator: @%08X", Low32(Hdr(b).creator));
+    const std::string expected =
+        Format("Heap check failure: element, heap: chk, creator: @%08X", Low32(Hdr(b).creator));
     EXPECT_EQ(SysAbortText([] { heap::Check(); }), expected);
     EXPECT_EQ(SysAbortText([&] { h.Validate(); }), expected);
     EXPECT_EQ(SysAbortText([&] { heap::UsedBytes(&h); }), expected);
 
     // A marked block reports all ones, and so does one allocated with no caller recorded.
     HeapMark();
-    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }),
+              "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
     Hdr(c).previous = good;
     void* d = h.Alloc(16);
     EXPECT_EQ(Hdr(d).creator, heap::kMarked);
     auto& endMarker = *heap::HeaderOf(reinterpret_cast<void*>(h.Base() + h.Top()));
     const std::uint32_t endGood = endMarker.previous;
     endMarker.previous = 0;  // the end no longer names d
-    EXPECT_EQ(SysAbortText([&] { h.Validate(); }), "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
+    EXPECT_EQ(SysAbortText([&] { h.Validate(); }),
+              "Heap check failure: element, heap: chk, creator: @FFFFFFFF");
     endMarker.previous = endGood;
     EXPECT_NO_THROW(heap::Check());
 }
@@ -216,20 +219,24 @@ TEST(HeapDumpTest, GrowableHeapsListEveryBusyEntry) {
         HeapDump();
         dump = capture.Text();
     }
-    EXPECT_EQ(DumpSection(dump, "dumpgrow"), (std::vector<std::string>{Format("%08X:(%8d)", Low32(U(a)), 12)}));
+    EXPECT_EQ(DumpSection(dump, "dumpgrow"),
+              (std::vector<std::string>{Format("%08X:(%8d)", Low32(U(a)), 12)}));
 }
 
 // ---- the heap table -----------------------------------------------------------------------
 
-const char* const kColumns = "             L   Handle  Address      Size     Free   Largest     Used     Real";
-const char* const kDashes = "             -   ------  -------      ----     ----   -------     ----     ----";
+const char* const kColumns =
+    "             L   Handle  Address      Size     Free   Largest     Used     Real";
+const char* const kDashes =
+    "             -   ------  -------      ----     ----   -------     ----     ----";
 
 void SumSlotHeaps(const heap* h, std::size_t& used, std::size_t& committed) {
     if (!(h->Flags() & heap::Growable)) {
         used += h->UsedBytesStat();
         committed += h->CommittedBytes();
     }
-    for (const heap* c = h->FirstChild(); c != nullptr; c = c->NextSibling()) SumSlotHeaps(c, used, committed);
+    for (const heap* c = h->FirstChild(); c != nullptr; c = c->NextSibling())
+        SumSlotHeaps(c, used, committed);
 }
 
 TEST(HeapReportTest, HeaderRowsAndTotal) {
@@ -245,9 +252,11 @@ TEST(HeapReportTest, HeaderRowsAndTotal) {
     const std::vector<std::string> lines = Lines(report);
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(report.back(), '\n');
-    EXPECT_TRUE(std::regex_match(lines[0], std::regex(R"(Version 1\.0 \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)"))) << lines[0];
-    EXPECT_TRUE(std::regex_match(lines[1],
-                                 std::regex(R"(Run time \d\d/\d\d/\d{4} \d\d:\d\d:\d\d \+ \d\d:[0-5]\d:[0-5]\d)")))
+    EXPECT_TRUE(
+        std::regex_match(lines[0], std::regex(R"(Version 1\.0 \d\d/\d\d/\d{4} \d\d:\d\d:\d\d)")))
+        << lines[0];
+    EXPECT_TRUE(std::regex_match(
+        lines[1], std::regex(R"(Run time \d\d/\d\d/\d{4} \d\d:\d\d:\d\d \+ \d\d:[0-5]\d:[0-5]\d)")))
         << lines[1];
     EXPECT_EQ(lines[2], kColumns);
     EXPECT_EQ(lines[3], kDashes);
@@ -260,18 +269,22 @@ TEST(HeapReportTest, HeaderRowsAndTotal) {
         if (line.rfind("       rgrow", 0) == 0) gLine = line;
     }
     if (!kPlain) {
-        EXPECT_EQ(rLine, Format("%*s %1u %8X %8X %9u %8u %9u %8u %8u", 12, "report", 1u, Low32(U(&r)), Low32(r.Base()),
-                                static_cast<unsigned>(r.Top()), static_cast<unsigned>(r.FreeBytesStat()),
-                                static_cast<unsigned>(r.LargestFreeBlock()),
-                                static_cast<unsigned>(100 + sizeof(heap)),  // the block and rgrow's object
-                                static_cast<unsigned>(r.CommittedBytes())));
+        EXPECT_EQ(rLine,
+                  Format("%*s %1u %8X %8X %9u %8u %9u %8u %8u", 12, "report", 1u, Low32(U(&r)),
+                         Low32(r.Base()), static_cast<unsigned>(r.Top()),
+                         static_cast<unsigned>(r.FreeBytesStat()),
+                         static_cast<unsigned>(r.LargestFreeBlock()),
+                         static_cast<unsigned>(100 + sizeof(heap)),  // the block and rgrow's object
+                         static_cast<unsigned>(r.CommittedBytes())));
     }
-    EXPECT_EQ(gLine, Format("%*s %1u %8X          %9u          %9u", 12, "rgrow", 2u, Low32(U(g)), 40u, 30u));
+    EXPECT_EQ(gLine, Format("%*s %1u %8X          %9u          %9u", 12, "rgrow", 2u, Low32(U(g)),
+                            40u, 30u));
 
     std::size_t used = 0, committed = 0;
     SumSlotHeaps(heap::Main(), used, committed);
-    EXPECT_EQ(lines.back(), Format("%*s%2s%9s%9s%9s%9s%9s %8u %8u", 12, "Total", "", "", "", "", "", "",
-                                   static_cast<unsigned>(used), static_cast<unsigned>(committed)));
+    EXPECT_EQ(lines.back(),
+              Format("%*s%2s%9s%9s%9s%9s%9s %8u %8u", 12, "Total", "", "", "", "", "", "",
+                     static_cast<unsigned>(used), static_cast<unsigned>(committed)));
 }
 
 TEST(HeapReportTest, SixtyFourHeapsAreListedWhole) {
@@ -286,7 +299,8 @@ TEST(HeapReportTest, SixtyFourHeapsAreListedWhole) {
     const std::string report = text;
     HeapFree(text);
     EXPECT_GT(report.size(), 4096u);
-    for (const auto& name : names) EXPECT_NE(report.find(Format("%12s ", name.c_str())), std::string::npos) << name;
+    for (const auto& name : names)
+        EXPECT_NE(report.find(Format("%12s ", name.c_str())), std::string::npos) << name;
     EXPECT_EQ(Lines(report).back().rfind("       Total", 0), 0u);
 
     // The dump carries the whole table too.

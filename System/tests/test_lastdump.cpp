@@ -18,8 +18,9 @@ namespace {
 class LastDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("lastdump_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("lastdump_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         path = (dir / "dump.tab").string();
@@ -67,14 +68,14 @@ TEST_F(LastDumpTest, AcceptsShortHexadecimalSizes) {
 
 TEST_F(LastDumpTest, AnythingWrongLeavesTheFileAsItWas) {
     const std::string cases[] = {
-        "",                                               // empty
-        "@DumpSize: 00000003\r",                          // shorter than the size line
-        "abc\r\n@DumpSize: 00000003\r\nmore text",        // not at the end
-        "abc\r\n@DumpSize: 00000010\r\n",                 // more than the file holds
-        "abc\r\n@DumpSizes 00000003\r\n",                 // wrong key
-        "abc\r\n@DumpSize: 0000000G\r\n",                 // not hexadecimal
-        "abc\r\n@DumpSize: \r\n\r\n\r\n\r\n\r\n",          // no digits
-        "abc\r\n@DumpSize: 00000003xy",                   // rubbish after the digits
+        "",                                         // empty
+        "@DumpSize: 00000003\r",                    // shorter than the size line
+        "abc\r\n@DumpSize: 00000003\r\nmore text",  // not at the end
+        "abc\r\n@DumpSize: 00000010\r\n",           // more than the file holds
+        "abc\r\n@DumpSizes 00000003\r\n",           // wrong key
+        "abc\r\n@DumpSize: 0000000G\r\n",           // not hexadecimal
+        "abc\r\n@DumpSize: \r\n\r\n\r\n\r\n\r\n",   // no digits
+        "abc\r\n@DumpSize: 00000003xy",             // rubbish after the digits
     };
     for (const std::string& c : cases) {
         Write(c);

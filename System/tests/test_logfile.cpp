@@ -48,7 +48,8 @@ protected:
     }
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -79,7 +80,8 @@ TEST_F(LogFileTest, ContinuesInTheMostRecentlyWrittenNumberedFile) {
     EXPECT_NE(text.find("newest l:\\secslog.003\n"), std::string::npos);
     EXPECT_EQ(text.find("secslog.abc"), std::string::npos);
     EXPECT_EQ(text.find("other.005"), std::string::npos);
-    EXPECT_NE(text.find("current log name l:\\secslog.003\nopening l:\\secslog.003\n"), std::string::npos);
+    EXPECT_NE(text.find("current log name l:\\secslog.003\nopening l:\\secslog.003\n"),
+              std::string::npos);
     EXPECT_EQ(text.find("Forcing"), std::string::npos);
 }
 
@@ -111,7 +113,8 @@ TEST_F(LogFileTest, WithoutUsableNumberedFilesTheLogStartsAtOne) {
         log.Open(FileName("l:\\quallog.001"), false, nullptr, false);
         EXPECT_STREQ(log.Name().FullPath(), "l:\\quallog.001") << c.existing;
         EXPECT_EQ(log.CurrentNumber(), 1);
-        EXPECT_NE(capture.Text().find("Forcing logfile to 1\ncurrent log name l:\\quallog.001\n"), std::string::npos)
+        EXPECT_NE(capture.Text().find("Forcing logfile to 1\ncurrent log name l:\\quallog.001\n"),
+                  std::string::npos)
             << capture.Text();
         log.Close();
         fs::remove(Host(c.existing));
@@ -133,12 +136,14 @@ TEST_F(LogFileTest, RotatesAfterTheEntryThatReachesTheLimit) {
     EXPECT_EQ(log.CurrentNumber(), 2);
     log.printf("next\r\n");
 
-    EXPECT_EQ(Contents(Host("robot.001")), "H\r\n" + entry + "\r\n" + entry + "\r\n" + entry + "\r\n");
+    EXPECT_EQ(Contents(Host("robot.001")),
+              "H\r\n" + entry + "\r\n" + entry + "\r\n" + entry + "\r\n");
     EXPECT_EQ(Contents(Host("robot.002")), "H\r\nnext\r\n");
     const std::string& text = capture.Text();
     EXPECT_NE(text.find("file size 43 >= 100\n"), std::string::npos);
-    EXPECT_NE(text.find("file size 123 >= 100\nnew log name l:\\robot.002\nopening l:\\robot.002\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("file size 123 >= 100\nnew log name l:\\robot.002\nopening l:\\robot.002\n"),
+        std::string::npos)
         << text;
     EXPECT_EQ(text.find("deleting existing file"), std::string::npos);
 }
@@ -155,14 +160,16 @@ TEST_F(LogFileTest, WrapsAfterTheHighestNumberAndReplacesTheOldFile) {
     log.printf("A\r\n");  // 9 + 3 + stamp: over the limit
     EXPECT_EQ(log.CurrentNumber(), 1);
     EXPECT_STREQ(log.Name().FullPath(), "l:\\tip.001");
-    EXPECT_NE(capture.Text().find("new log name l:\\tip.001\ndeleting existing file\nopening l:\\tip.001\n"),
+    EXPECT_NE(capture.Text().find(
+                  "new log name l:\\tip.001\ndeleting existing file\nopening l:\\tip.001\n"),
               std::string::npos)
         << capture.Text();
 
     // The header is text, not a format; the new file also gets the start stamp.
     const std::string fresh = Contents(Host("tip.001"));
-    EXPECT_TRUE(std::regex_match(fresh, std::regex("Head %s 100%\r\n\nStarted: \\d\\d/\\d\\d/\\d{4} "
-                                                   "\\d\\d:\\d\\d:\\d\\d\r\n")))
+    EXPECT_TRUE(
+        std::regex_match(fresh, std::regex("Head %s 100%\r\n\nStarted: \\d\\d/\\d\\d/\\d{4} "
+                                           "\\d\\d:\\d\\d:\\d\\d\r\n")))
         << fresh;
     EXPECT_EQ(Contents(Host("tip.003")).rfind("current\r\n\nStarted: ", 0), 0u);
     EXPECT_EQ(Contents(Host("tip.002")), "stale two\r\n");

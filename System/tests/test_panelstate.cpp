@@ -290,7 +290,9 @@ private:
 
 class PanelStateStorageTest : public ::testing::Test {
 protected:
-    void SetUp() override { previous_ = SetPanelStateStorage(std::make_unique<CountingStorage>(counts_)); }
+    void SetUp() override {
+        previous_ = SetPanelStateStorage(std::make_unique<CountingStorage>(counts_));
+    }
     void TearDown() override { SetPanelStateStorage(std::move(previous_)); }
 
     CountingStorage::Counts counts_;
@@ -323,7 +325,7 @@ TEST_F(PanelStateStorageTest, ReadsAndUnchangedWritesNeverWrite) {
     ASSERT_EQ(counts_.saves, 1);
     EXPECT_EQ(Read(ps, "Missing", "K"), "<absent>");  // enters (and drops) an empty section
     EXPECT_EQ(Read(ps, "S", "K"), "v");
-    Write(ps, "S", "K", "v");  // same value
+    Write(ps, "S", "K", "v");         // same value
     Write(ps, "S", "Gone", nullptr);  // removing nothing
     BitSet attributes;
     ps.ReadAttributes(attributes);
@@ -442,7 +444,8 @@ TEST_F(PanelStateStorageTest, AFileReadWithErrorsIsNeverWrittenOver) {
     EXPECT_EQ(capture.Text(), "");  // nothing changed: nothing to say
     Write(ps, "S", "K", "lost");
     EXPECT_EQ(counts_.saves, 0);
-    EXPECT_NE(capture.Text().find("PanelState: \"d.pan\" has errors and is kept as it is"), std::string::npos);
+    EXPECT_NE(capture.Text().find("PanelState: \"d.pan\" has errors and is kept as it is"),
+              std::string::npos);
     EXPECT_EQ(counts_.files["d.pan"], root);
 
     counts_.damaged.clear();  // repaired outside: written again
@@ -479,10 +482,8 @@ TEST_F(PanelStateStorageTest, StateTextsParseByExactNames) {
         bool hide, min, max;
     };
     const Case cases[] = {
-        {"Max Min", false, true, true},
-        {"max", false, false, false},
-        {"Min Foo", false, true, false},
-        {"\tHide  Max ", true, false, true},
+        {"Max Min", false, true, true},  {"max", false, false, false},
+        {"Min Foo", false, true, false}, {"\tHide  Max ", true, false, true},
         {"", false, false, false},
     };
     for (const Case& c : cases) {
@@ -503,7 +504,8 @@ TEST_F(PanelStateStorageTest, StateTextsParseByExactNames) {
 
 // --- the "Profiles:" section
 
-PanelStateItem ProfilesTree(std::vector<std::pair<std::string, std::string>> restriction, bool withSection = true) {
+PanelStateItem ProfilesTree(std::vector<std::pair<std::string, std::string>> restriction,
+                            bool withSection = true) {
     PanelStateItem restr{"Restriction", "", true, {}};
     for (auto& [k, v] : restriction) restr.items.push_back({k, v, false, {}});
     PanelStateItem profiles{"Profiles:", "", true, {}};
@@ -555,14 +557,14 @@ TEST_F(PanelStateStorageTest, IsAllowedTable) {
         bool expected;
     };
     const Case cases[] = {
-        {{}, false, "Controller", "VARE", true},                                  // no Restriction
-        {{}, true, "Controller", "VARE", true},                                   // empty Restriction
+        {{}, false, "Controller", "VARE", true},  // no Restriction
+        {{}, true, "Controller", "VARE", true},   // empty Restriction
         {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "VARE", true},
         {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "G4", true},
         {{{"Controller", "VARE"}, {"Controller", "G4"}}, true, "Controller", "G1", false},
-        {{{"Controller", "VARE"}}, true, "Controller", "vare", false},            // exact case
-        {{{"Controller", "VARE"}}, true, "Controller", "VARE ", false},           // exact text
-        {{{"Controller", "VARE"}}, true, "Microscope", "AFM", true},              // other key free
+        {{{"Controller", "VARE"}}, true, "Controller", "vare", false},   // exact case
+        {{{"Controller", "VARE"}}, true, "Controller", "VARE ", false},  // exact text
+        {{{"Controller", "VARE"}}, true, "Microscope", "AFM", true},     // other key free
         {{{"Sensor", ""}}, true, "Sensor", "", true},
     };
     for (const Case& c : cases) {
@@ -608,4 +610,3 @@ TEST(PanelStateDeathTest, FirstLockNotesTheInMemoryStoreOnce) {
 }
 
 }  // namespace
-

@@ -50,8 +50,7 @@ protected:
 
     static void Spin() {
         const std::uint64_t start = platform::TimeStampCounter();
-        while (platform::TimeStampCounter() - start < 20000) {
-        }
+        while (platform::TimeStampCounter() - start < 20000) {}
     }
 
     std::string oldDir_;
@@ -59,13 +58,42 @@ protected:
 };
 
 TEST_F(PerfProfileTest, PhaseNames) {
-    const char* const names[PerfProfile::kPhaseCount] = {
-        "Total", "Misc", "RTStart", "ScnCheck", "DadiInit", "RTStartPlists", "CallInit", "PiezoZero", "MiscRTGUI",
-        "CapFileInit", "RTStartScreen", "PanelManInit", "NewPlists", "SelectParms", "GetDosFile", "PutDosFile",
-        "ParmBagRead", "DadiReset", "CheckMaxMin", "DadiParmC", "RTStaticParmInit", "RTDadiParmInit", "PIInsert",
-        "DataDadiParmInit", "ImageStaticParmInit", "ImageSelectParms", "Meas", "New", "Delete", "Quelt", "Win32Gen",
-        "Win32Gui", "Win32Dsp", "Win32Dll"};
-    for (int i = 0; i < PerfProfile::kPhaseCount; ++i) EXPECT_STREQ(PerfProfile::PhaseName(i), names[i]) << i;
+    const char* const names[PerfProfile::kPhaseCount] = {"Total",
+                                                         "Misc",
+                                                         "RTStart",
+                                                         "ScnCheck",
+                                                         "DadiInit",
+                                                         "RTStartPlists",
+                                                         "CallInit",
+                                                         "PiezoZero",
+                                                         "MiscRTGUI",
+                                                         "CapFileInit",
+                                                         "RTStartScreen",
+                                                         "PanelManInit",
+                                                         "NewPlists",
+                                                         "SelectParms",
+                                                         "GetDosFile",
+                                                         "PutDosFile",
+                                                         "ParmBagRead",
+                                                         "DadiReset",
+                                                         "CheckMaxMin",
+                                                         "DadiParmC",
+                                                         "RTStaticParmInit",
+                                                         "RTDadiParmInit",
+                                                         "PIInsert",
+                                                         "DataDadiParmInit",
+                                                         "ImageStaticParmInit",
+                                                         "ImageSelectParms",
+                                                         "Meas",
+                                                         "New",
+                                                         "Delete",
+                                                         "Quelt",
+                                                         "Win32Gen",
+                                                         "Win32Gui",
+                                                         "Win32Dsp",
+                                                         "Win32Dll"};
+    for (int i = 0; i < PerfProfile::kPhaseCount; ++i)
+        EXPECT_STREQ(PerfProfile::PhaseName(i), names[i]) << i;
     EXPECT_EQ(PerfProfile::PhaseName(34), nullptr);
     EXPECT_EQ(PerfProfile::PhaseName(-1), nullptr);
     EXPECT_STREQ(PerfProfile::PhaseName(PerfProfile::kPhaseNew), "New");
@@ -151,7 +179,8 @@ TEST_F(PerfProfileTest, CodesOutsideThePhaseTableAreTracedNotTimed) {
     PerfProfile::Leave(40);
     PerfProfile::Mark(0x123);
     EXPECT_EQ(PerfProfile::PhaseTime(40), 0.0);
-    for (int i = 0; i < PerfProfile::kPhaseCount; ++i) EXPECT_EQ(PerfProfile::PhaseTime(i), 0.0) << i;
+    for (int i = 0; i < PerfProfile::kPhaseCount; ++i)
+        EXPECT_EQ(PerfProfile::PhaseTime(i), 0.0) << i;
     PerfProfile::WriteTrace();
     const std::vector<unsigned char> t = ReadTrace();
     ASSERT_EQ(t.size(), 18u);
@@ -164,7 +193,8 @@ TEST_F(PerfProfileTest, FullTraceDropsFurtherRecords) {
     PerfProfile::EnableTrace(true);
     for (int i = 0; i < 70000; ++i) PerfProfile::Mark(1);
     PerfProfile::WriteTrace();
-    EXPECT_EQ(ReadTrace().size(), 66666u * 6u);  // the last record must end 4 bytes short of 400,000
+    EXPECT_EQ(ReadTrace().size(),
+              66666u * 6u);  // the last record must end 4 bytes short of 400,000
 }
 
 TEST_F(PerfProfileTest, TraceOffRecordsNothingAndMarkNeedsATrace) {

@@ -24,7 +24,8 @@ namespace {
 using coretest::RunOnCore;
 
 // Yields until `done` holds, at most `rounds` times.
-template <class F> bool YieldUntil(F done, int rounds = 10000) {
+template <class F>
+bool YieldUntil(F done, int rounds = 10000) {
     for (int i = 0; i < rounds; ++i) {
         if (done()) return true;
         Yield();
@@ -34,7 +35,8 @@ template <class F> bool YieldUntil(F done, int rounds = 10000) {
 
 // Sleeps a millisecond at a time until `done` holds; the limit only keeps a broken run from
 // hanging.
-template <class F> bool SleepUntil(F done, int limitMs = 10000) {
+template <class F>
+bool SleepUntil(F done, int limitMs = 10000) {
     for (int i = 0; i < limitMs; ++i) {
         if (done()) return true;
         platform::SleepMs(1);
@@ -43,7 +45,8 @@ template <class F> bool SleepUntil(F done, int limitMs = 10000) {
 }
 
 // A fiber for a capture-less call with one pointer argument.
-template <class T> fiber* NewFiber(void (*fn)(T*), T* arg) {
+template <class T>
+fiber* NewFiber(void (*fn)(T*), T* arg) {
     const action_detail::Packed<T*> args(arg);
     return new (processman.ProcessHeap()) fiber(nullptr, FnRef(fn), args.bytes, args.size);
 }
@@ -118,7 +121,8 @@ TEST(ProcessManager, FiberCopiesItsArgumentsBeforeItsCreatorGoesOn) {
         probe = &p;
         {
             auto args = std::make_unique<action_detail::Packed<int, double>>(42, 2.5);
-            new (processman.ProcessHeap()) fiber(nullptr, FnRef(&TakeArgs), args->bytes, args->size);
+            new (processman.ProcessHeap())
+                fiber(nullptr, FnRef(&TakeArgs), args->bytes, args->size);
             std::memset(args->bytes, 0xEE, args->size);  // the caller may reuse its block at once
         }
         EXPECT_TRUE(YieldUntil([&] { return p.value != 0; }));
@@ -631,7 +635,8 @@ TEST(ProcessManager, FiberOperationsOffTheCoreThreadAreFatal) {
         };
         expectText([&] { idle->Kill(); }, "processman error: threadId != GetCurrentThreadId()");
         expectText([&] { idle->suspend(); }, "processman error: threadId != GetCurrentThreadId()");
-        expectText([&] { idle->setAbortable(true); }, "processman error: if (processman.forId != threadId ...");
+        expectText([&] { idle->setAbortable(true); },
+                   "processman error: if (processman.forId != threadId ...");
     });
 }
 
@@ -645,7 +650,8 @@ TEST(ProcessManager, AnAbortReachingTheTopOfAFiberEndsItQuietly) {
         fiber* f = NewFiber<Probe>([](Probe*) { throw ExAbortHard(); }, &p);
         EXPECT_TRUE(YieldUntil([&] { return !processman.IsLive(f); }));
         DebugSettings(false);
-        EXPECT_NE(DebugSink::ConsoleText().find("processman error: !fib->is_abortable()\n"), std::string::npos);
+        EXPECT_NE(DebugSink::ConsoleText().find("processman error: !fib->is_abortable()\n"),
+                  std::string::npos);
 
         // An abortable one ends silently and loses every registration.
         fiber* g = NewFiber<Probe>([](Probe*) { throw ExAbortSoft(); }, &p);
@@ -693,7 +699,8 @@ TEST(Thread, RunsItsCallOnANewRegisteredThreadAndLeavesTheListWhenDone) {
     ThreadProbe tp;
     threadProbe = &tp;
     auto args = std::make_unique<action_detail::Packed<int>>(17);
-    thread* t = new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args->bytes, args->size);
+    thread* t =
+        new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args->bytes, args->size);
     args.reset();  // copied by the time the constructor returned
     EXPECT_TRUE(Registered(t));
     EXPECT_EQ(t->FlagsWord() & thread::flagThread, thread::flagThread);
@@ -735,7 +742,8 @@ TEST(Thread, DeletingItFromAnotherThreadStopsIt) {
     ThreadProbe tp;
     threadProbe = &tp;
     auto args = action_detail::Packed<int>(3);
-    thread* t = new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args.bytes, args.size);
+    thread* t =
+        new (processman.ProcessHeap()) thread(nullptr, FnRef(&ThreadBody), args.bytes, args.size);
     platform::ThreadRef h = t->Handle();
     delete t;
     EXPECT_TRUE(SleepUntil([&] { return !platform::IsThreadRunning(h); }));
@@ -770,9 +778,12 @@ TEST(ProcessManager, ProcessMapRecordDescribesTheLayout) {
         if (sent.record.w[0] != Deb_ProcessMap) continue;
         found = true;
         const auto& w = sent.record.w;
-        EXPECT_EQ(w[2], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&processman.threads)));
-        EXPECT_EQ(w[3], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&processman.fibers)));
-        EXPECT_EQ(w[5], static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&processman.cur)));
+        EXPECT_EQ(w[2], static_cast<std::uint32_t>(
+                            reinterpret_cast<std::uintptr_t>(&processman.threads)));
+        EXPECT_EQ(w[3],
+                  static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&processman.fibers)));
+        EXPECT_EQ(w[5],
+                  static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&processman.cur)));
         EXPECT_EQ(w[12], 1u);
         EXPECT_EQ(w[13], 4u);
         // Offsets land inside a fiber object, all different.
@@ -796,11 +807,13 @@ TEST_F(ProcessManagerDeath, AStandardExceptionAtTheTopOfAFiberEndsTheProgramWith
     EXPECT_EXIT(
         {
             coretest::RunOnCore([] {
-                new (processman.ProcessHeap()) fiber([] { throw std::runtime_error("boom in a fiber"); });
+                new (processman.ProcessHeap())
+                    fiber([] { throw std::runtime_error("boom in a fiber"); });
                 for (;;) Yield();
             });
         },
-        ::testing::ExitedWithCode(255), "An internal error occurred:\n     boom in a fiber\n\nThe program will now exit.");
+        ::testing::ExitedWithCode(255),
+        "An internal error occurred:\n     boom in a fiber\n\nThe program will now exit.");
 }
 
 TEST_F(ProcessManagerDeath, AnyOtherExceptionAtTheTopOfAFiberEndsTheProgram) {

@@ -41,7 +41,8 @@ protected:
     // Names in the directory other than the ones a test made on purpose.
     std::vector<std::string> Entries() const {
         std::vector<std::string> names;
-        for (const auto& e : fs::directory_iterator(dir_)) names.push_back(e.path().filename().string());
+        for (const auto& e : fs::directory_iterator(dir_))
+            names.push_back(e.path().filename().string());
         return names;
     }
 
@@ -54,8 +55,8 @@ TEST_F(SafeFileTest, PartsLandAtTheirOffsetsGapsAreZeroAndLaterPartsWin) {
     const char patch[] = "xy";
     const FilePart parts[] = {
         {head, 0, 6},
-        {data, 20, 10},    // gap 6..19
-        {patch, 22, 2},    // overlaps the data
+        {data, 20, 10},  // gap 6..19
+        {patch, 22, 2},  // overlaps the data
         {nullptr, 0, 0},
     };
     const std::string path = Path("data.001");
@@ -122,40 +123,45 @@ TEST_F(SafeFileTest, StoredPathsGoThroughTheDriveTable) {
     EXPECT_EQ(Contents(Path("Sub/Data.PAR")), "new");  // the existing file, found in any case
     EXPECT_EQ(size, 3);
     std::vector<std::string> inSub;
-    for (const auto& e : fs::directory_iterator(Path("Sub"))) inSub.push_back(e.path().filename().string());
+    for (const auto& e : fs::directory_iterator(Path("Sub")))
+        inSub.push_back(e.path().filename().string());
     EXPECT_EQ(inSub, std::vector<std::string>{"Data.PAR"});
 }
 
 TEST_F(SafeFileTest, FailuresLeaveTheTargetUnchangedAndNoTemporaryFile) {
     const FilePart parts[] = {{"new", 0, 3}, {nullptr, 0, 0}};
 
-    {   // No directory to put the temporary file in.
+    {  // No directory to put the temporary file in.
         DebugCapture capture;
         const std::string path = dir_ + "/missing/x.par";
         EXPECT_FALSE(SafeWriteFile(path.c_str(), parts, 0));
-        EXPECT_EQ(capture.Text(), "\nFailed writing " + path + ":\nfailed GetTempFileName on dir " + dir_ +
-                                      "/missing/\n");
+        EXPECT_EQ(capture.Text(), "\nFailed writing " + path + ":\nfailed GetTempFileName on dir " +
+                                      dir_ + "/missing/\n");
     }
-    {   // A stamp that names no time.
+    {  // A stamp that names no time.
         const std::string path = Path("keep.par");
         Put(path, "old");
         DebugCapture capture;
         EXPECT_FALSE(SafeWriteFile(path.c_str(), parts, DosTime(0x01A00000u)));  // month 13
         EXPECT_EQ(Contents(path), "old");
         EXPECT_EQ(Entries(), std::vector<std::string>{"keep.par"});
-        EXPECT_EQ(capture.Text().rfind("\nFailed writing " + path + "\n(temp file " + dir_ + "/qvt", 0), 0u);
+        EXPECT_EQ(
+            capture.Text().rfind("\nFailed writing " + path + "\n(temp file " + dir_ + "/qvt", 0),
+            0u);
         EXPECT_NE(capture.Text().find(".tmp): couldn't set time\n"), std::string::npos);
         fs::remove(path);
     }
-    {   // The target is a directory that cannot be replaced.
+    {  // The target is a directory that cannot be replaced.
         const std::string path = Path("taken");
         fs::create_directories(path + "/inner");
         DebugCapture capture;
         EXPECT_FALSE(SafeWriteFile(path.c_str(), parts, 0));
         EXPECT_TRUE(fs::is_directory(path + "/inner"));
         EXPECT_EQ(Entries(), std::vector<std::string>{"taken"});
-        EXPECT_EQ(capture.Text().rfind("\nFailed writing " + path + ":\ncouldn't move temp file " + dir_ + "/qvt", 0),
-                  0u);
+        EXPECT_EQ(
+            capture.Text().rfind(
+                "\nFailed writing " + path + ":\ncouldn't move temp file " + dir_ + "/qvt", 0),
+            0u);
     }
 }
 
@@ -165,7 +171,7 @@ TEST_F(SafeFileTest, ShortWriteIsReportedWithBothSizes) {
     std::vector<char> data(4096, 'z');
     const FilePart parts[] = {{"head", 0, 4}, {data.data(), 4, 4096}, {nullptr, 0, 0}};
 
-    rlimit saved {};
+    rlimit saved{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
     rlimit small = saved;
@@ -184,7 +190,9 @@ TEST_F(SafeFileTest, ShortWriteIsReportedWithBothSizes) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(Contents(path), "old");
     EXPECT_EQ(Entries(), std::vector<std::string>{"big.dat"});
-    EXPECT_NE(text.find(".tmp)\nbuffer 1: source size = 4096, written size = 996\n"), std::string::npos) << text;
+    EXPECT_NE(text.find(".tmp)\nbuffer 1: source size = 4096, written size = 996\n"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(SafeFileTest, ReadFilePartsReadsEachPartAndTheStamp) {

@@ -23,7 +23,9 @@ std::string MakeTempDir() {
     return made ? std::string(made) : std::string();
 }
 
-void Write(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 std::string Read(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -85,8 +87,9 @@ TEST(SettingsFiles, TheSizeLimitRefusesOnlyWhatIsAboveIt) {
 
 TEST(SettingsFiles, OnlyTheProgramsOwnStaleTemporaryFilesAreRemoved) {
     const std::string dir = MakeTempDir();
-    const char* const kept[] = {"qvtabc12.tmp", "qvtabc123.tmpx", "qvtABC123.tmp", "xqvtabc123.tmp", "notes.txt",
-                                "quill.reg", "quill.reg.bad", "quill.reg.Ab3de"};
+    const char* const kept[] = {"qvtabc12.tmp",   "qvtabc123.tmpx", "qvtABC123.tmp",
+                                "xqvtabc123.tmp", "notes.txt",      "quill.reg",
+                                "quill.reg.bad",  "quill.reg.Ab3de"};
     for (const char* name : kept) {
         Write(dir + "/" + name, "x");
         Age(dir + "/" + name, 60);

@@ -37,7 +37,9 @@ public:
         return bytes_[offset] | bytes_[offset + 1] << 8 | bytes_[offset + 2] << 16 |
                static_cast<std::uint32_t>(bytes_[offset + 3]) << 24;
     }
-    std::string Text(std::size_t offset) const { return reinterpret_cast<const char*>(bytes_ + offset); }
+    std::string Text(std::size_t offset) const {
+        return reinterpret_cast<const char*>(bytes_ + offset);
+    }
     unsigned char& operator[](std::size_t offset) { return bytes_[offset]; }
 
 private:
@@ -58,13 +60,19 @@ TEST(SharedBlockErrors, TextsAndCodes) {
     SharedBlock block(UniqueName().c_str());
     EXPECT_EQ(block.ErrorCode(), 0);
     const char* const expected[6] = {
-        "None", "Shared memory file creation error", "Shared memory file open error",
-        "Shared memory file data map error error", "", "Shared memory file access error",
+        "None",
+        "Shared memory file creation error",
+        "Shared memory file open error",
+        "Shared memory file data map error error",
+        "",
+        "Shared memory file access error",
     };
-    for (int code = 0; code < 6; ++code) EXPECT_STREQ(block.ErrorText(code), expected[code]) << code;
+    for (int code = 0; code < 6; ++code)
+        EXPECT_STREQ(block.ErrorText(code), expected[code]) << code;
     EXPECT_STREQ(block.ErrorText(6), "");
     EXPECT_EQ(SharedBlock().Name(), "CorvMMFStruct");
-    EXPECT_EQ(SharedBlockObjectName("CorvMMFStruct"), "/CorvMMFStruct-" + std::to_string(::geteuid()));
+    EXPECT_EQ(SharedBlockObjectName("CorvMMFStruct"),
+              "/CorvMMFStruct-" + std::to_string(::geteuid()));
 }
 
 TEST(SharedBlockErrors, OpeningAMissingBlockFailsWithCode2) {
@@ -155,14 +163,26 @@ TEST_F(SharedBlockTest, FieldsSitAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(raw[0], 4);
     EXPECT_EQ(raw[3], 1);
     const std::vector<std::pair<std::size_t, std::uint32_t>> words = {
-        {0, 0x01020304}, {4, 5}, {8, 6}, {12, 7}, {16, 8}, {20, 9}, {24, 10}, {36252, 3},
-        {35228 + 2 * 4, 99}, {36384, 11}, {36388, 12}, {36392, 13}, {36396, 14},
+        {0, 0x01020304}, {4, 5},      {8, 6},
+        {12, 7},         {16, 8},     {20, 9},
+        {24, 10},        {36252, 3},  {35228 + 2 * 4, 99},
+        {36384, 11},     {36388, 12}, {36392, 13},
+        {36396, 14},
     };
     for (const auto& [offset, value] : words) EXPECT_EQ(raw.Word(offset), value) << offset;
     const std::vector<std::pair<std::size_t, std::string>> texts = {
-        {28, "one"},           {156, "two"},          {284, "three"},         {540, "purge me"},
-        {2460 + 2 * 32, "c1"}, {10652 + 2 * 24, "c2"}, {16796 + 2 * 8, "c3"}, {18844 + 2 * 16, "c4"},
-        {22940 + 2 * 16, "c5"}, {27036 + 2 * 16, "c6"}, {31132 + 2 * 16, "c7"}, {36256, "wafer"},
+        {28, "one"},
+        {156, "two"},
+        {284, "three"},
+        {540, "purge me"},
+        {2460 + 2 * 32, "c1"},
+        {10652 + 2 * 24, "c2"},
+        {16796 + 2 * 8, "c3"},
+        {18844 + 2 * 16, "c4"},
+        {22940 + 2 * 16, "c5"},
+        {27036 + 2 * 16, "c6"},
+        {31132 + 2 * 16, "c7"},
+        {36256, "wafer"},
         {46648, "shown"},
     };
     for (const auto& [offset, value] : texts) EXPECT_EQ(raw.Text(offset), value) << offset;
@@ -183,10 +203,10 @@ TEST_F(SharedBlockTest, AnalysisSlotsAndTheirValidBytes) {
         std::size_t size;
     };
     const Expect slots[] = {
-        {SharedAnalysis::AutoStep, 2204, 256}, {SharedAnalysis::Bearing, 680, 80},
-        {SharedAnalysis::Depth, 760, 16},      {SharedAnalysis::GrainSize, 776, 48},
-        {SharedAnalysis::Roughness, 824, 196}, {SharedAnalysis::Section, 1020, 96},
-        {SharedAnalysis::StepHeight, 1116, 4}, {SharedAnalysis::Width, 1120, 20},
+        {SharedAnalysis::AutoStep, 2204, 256},  {SharedAnalysis::Bearing, 680, 80},
+        {SharedAnalysis::Depth, 760, 16},       {SharedAnalysis::GrainSize, 776, 48},
+        {SharedAnalysis::Roughness, 824, 196},  {SharedAnalysis::Section, 1020, 96},
+        {SharedAnalysis::StepHeight, 1116, 4},  {SharedAnalysis::Width, 1120, 20},
         {SharedAnalysis::Profiler, 1140, 1064},
     };
     for (int k = 0; k < kSharedAnalysisCount; ++k) {
@@ -220,7 +240,8 @@ TEST_F(SharedBlockTest, AnalysisSlotsAndTheirValidBytes) {
     std::memset(&raw[36400], 0xFF, 4);
     block_.SetFirstInstanceWindow(42);
     block_.Reset();
-    for (int k = 0; k < kSharedAnalysisCount; ++k) EXPECT_FALSE(block_.AnalysisValid(static_cast<SharedAnalysis>(k)));
+    for (int k = 0; k < kSharedAnalysisCount; ++k)
+        EXPECT_FALSE(block_.AnalysisValid(static_cast<SharedAnalysis>(k)));
     EXPECT_EQ(block_.TableRowCount(), 0);
     EXPECT_EQ(block_.ReservedWord(), 0u);
     EXPECT_EQ(block_.FirstInstanceWindow(), 42u);
@@ -234,8 +255,8 @@ TEST_F(SharedBlockTest, TableRowCountIsLimited) {
         std::int32_t stored;
         bool inRange;
     };
-    for (const Case& c : {Case{300, 256, false}, Case{-1, 0, false}, Case{0, 0, true}, Case{256, 256, true},
-                          Case{17, 17, true}, Case{257, 256, false}}) {
+    for (const Case& c : {Case{300, 256, false}, Case{-1, 0, false}, Case{0, 0, true},
+                          Case{256, 256, true}, Case{17, 17, true}, Case{257, 256, false}}) {
         EXPECT_EQ(block_.SetTableRowCount(c.set), c.inRange) << c.set;
         EXPECT_EQ(block_.TableRowCount(), c.stored) << c.set;
     }
@@ -243,7 +264,8 @@ TEST_F(SharedBlockTest, TableRowCountIsLimited) {
 
 TEST_F(SharedBlockTest, TableRowsAreCutToTheirColumnsAndReadBelowTheCount) {
     const std::string longText(40, 'L');
-    ASSERT_TRUE(block_.SetTableRow(255, {longText, longText, longText, longText, longText, longText, longText}, -5));
+    ASSERT_TRUE(block_.SetTableRow(
+        255, {longText, longText, longText, longText, longText, longText, longText}, -5));
     EXPECT_FALSE(block_.SetTableRow(256, {}, 0));
     EXPECT_FALSE(block_.SetTableRow(-1, {}, 0));
 
@@ -257,7 +279,8 @@ TEST_F(SharedBlockTest, TableRowsAreCutToTheirColumnsAndReadBelowTheCount) {
 
     block_.SetTableRowCount(256);
     ASSERT_TRUE(block_.GetTableRow(255, texts, number));
-    for (int c = 0; c < 7; ++c) EXPECT_EQ(texts[c], std::string(SharedBlock::kTableWidths[c] - 1, 'L')) << c;
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(texts[c], std::string(SharedBlock::kTableWidths[c] - 1, 'L')) << c;
     EXPECT_EQ(number, -5);
     // The cut left the neighbouring row alone.
     ASSERT_TRUE(block_.GetTableRow(254, texts, number));

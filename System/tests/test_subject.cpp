@@ -44,7 +44,8 @@ TEST_F(SubjectTest, NotifiesInAttachmentOrderWithSubjectAndValue) {
     subject.Notify(5);
     subject.NotifyAll();
     subject.Notify(-1);
-    EXPECT_EQ(g_calls, (std::vector<std::string>{"A:5", "B:5", "C:5", "A", "B", "C", "A:-1", "B:-1", "C:-1"}));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"A:5", "B:5", "C:5", "A", "B", "C", "A:-1", "B:-1",
+                                                 "C:-1"}));
 }
 
 TEST_F(SubjectTest, DuplicatesAreCalledTwiceAndDetachedTogether) {

@@ -26,7 +26,8 @@ TEST(DosTime, PacksFieldsAsDosDateAndTime) {
     EXPECT_EQ(t.Seconds(), 44u);  // two-second steps
 
     EXPECT_EQ(DosTime(0).Year(), 1980u);
-    for (std::uint32_t v : {0u, 1u, 0xFFFFFFFFu, 0x12345677u}) EXPECT_EQ(DosTime(v).Seconds() % 2, 0u);
+    for (std::uint32_t v : {0u, 1u, 0xFFFFFFFFu, 0x12345677u})
+        EXPECT_EQ(DosTime(v).Seconds() % 2, 0u);
 
     DosTime edited = t;
     edited.SetTime(0x0021);  // 00:01:02
@@ -64,7 +65,8 @@ TEST(SmallRoutines, HexToText8) {
     const struct {
         unsigned value;
         const char* text;
-    } cases[] = {{5, "00000005"}, {0, "00000000"}, {0xABCDEF12u, "ABCDEF12"}, {0xFFFFFFFFu, "FFFFFFFF"}};
+    } cases[] = {
+        {5, "00000005"}, {0, "00000000"}, {0xABCDEF12u, "ABCDEF12"}, {0xFFFFFFFFu, "FFFFFFFF"}};
     for (const auto& c : cases) {
         char out[10];
         std::memset(out, '#', sizeof out);
@@ -101,8 +103,8 @@ TEST(SmallRoutines, ComputerNameIsCutToTheBuffer) {
 
 std::string Stamp(const char* label, DosTime t) {
     char line[600];
-    std::snprintf(line, sizeof line, "%s %02u/%02u/%04u %02u:%02u:%02u", label, t.Month(), t.Day(), t.Year(),
-                  t.Hours(), t.Minutes(), t.Seconds());
+    std::snprintf(line, sizeof line, "%s %02u/%02u/%04u %02u:%02u:%02u", label, t.Month(), t.Day(),
+                  t.Year(), t.Hours(), t.Minutes(), t.Seconds());
     return line;
 }
 

@@ -15,29 +15,29 @@
 namespace platform {
 
 // Control codes: device type 0xD591, buffered, any access, functions 0x802..0x80F.
-inline constexpr std::uint32_t kDspIoSetTimeout = 0xD5912008;    // in 4: ms
-inline constexpr std::uint32_t kDspIoMapDualPort = 0xD591200C;   // out 8: RAM id, variant flag
-inline constexpr std::uint32_t kDspIoSetLine = 0xD5912010;       // in 3: u16 line, u8 value
-inline constexpr std::uint32_t kDspIoReadLine = 0xD5912014;      // in 2: u16 line; out 1
-inline constexpr std::uint32_t kDspIoCommand = 0xD5912018;       // in 4n words; out 4m words
-inline constexpr std::uint32_t kDspIoDownload = 0xD591201C;      // in 3n: packed program words
-inline constexpr std::uint32_t kDspIoWriteBytes = 0xD5912020;    // in n raw bytes
-inline constexpr std::uint32_t kDspIoStopStream = 0xD5912028;    // none
-inline constexpr std::uint32_t kDspIoBusTransfer = 0xD591202C;   // in/out 4 + 4n
-inline constexpr std::uint32_t kDspIoAttach = 0xD5912030;        // in 8: 0, 18
-inline constexpr std::uint32_t kDspIoStartStream = 0xD5912034;   // none
-inline constexpr std::uint32_t kDspIoRequestList = 0xD5912038;   // in: list bytes (0: clear)
-inline constexpr std::uint32_t kDspIoReadBlock = 0xD591203C;     // in 8192; out caller's size
+inline constexpr std::uint32_t kDspIoSetTimeout = 0xD5912008;   // in 4: ms
+inline constexpr std::uint32_t kDspIoMapDualPort = 0xD591200C;  // out 8: RAM id, variant flag
+inline constexpr std::uint32_t kDspIoSetLine = 0xD5912010;      // in 3: u16 line, u8 value
+inline constexpr std::uint32_t kDspIoReadLine = 0xD5912014;     // in 2: u16 line; out 1
+inline constexpr std::uint32_t kDspIoCommand = 0xD5912018;      // in 4n words; out 4m words
+inline constexpr std::uint32_t kDspIoDownload = 0xD591201C;     // in 3n: packed program words
+inline constexpr std::uint32_t kDspIoWriteBytes = 0xD5912020;   // in n raw bytes
+inline constexpr std::uint32_t kDspIoStopStream = 0xD5912028;   // none
+inline constexpr std::uint32_t kDspIoBusTransfer = 0xD591202C;  // in/out 4 + 4n
+inline constexpr std::uint32_t kDspIoAttach = 0xD5912030;       // in 8: 0, 18
+inline constexpr std::uint32_t kDspIoStartStream = 0xD5912034;  // none
+inline constexpr std::uint32_t kDspIoRequestList = 0xD5912038;  // in: list bytes (0: clear)
+inline constexpr std::uint32_t kDspIoReadBlock = 0xD591203C;    // in 8192; out caller's size
 
 // System error codes the driver reports (Win32 numbering, which callers test for).
 inline constexpr std::uint32_t kDspErrorNone = 0;
-inline constexpr std::uint32_t kDspErrorNoDevice = 2;              // file not found
-inline constexpr std::uint32_t kDspErrorInvalidFunction = 1;       // unknown control code
-inline constexpr std::uint32_t kDspErrorNotReady = 21;             // stream read overrun
-inline constexpr std::uint32_t kDspErrorInvalidParameter = 87;     // bad buffer sizes
-inline constexpr std::uint32_t kDspErrorOperationAborted = 995;    // read cancelled
-inline constexpr std::uint32_t kDspErrorRevisionMismatch = 1306;   // driver of another revision
-inline constexpr std::uint32_t kDspErrorNotOpen = 6;               // invalid handle
+inline constexpr std::uint32_t kDspErrorNoDevice = 2;             // file not found
+inline constexpr std::uint32_t kDspErrorInvalidFunction = 1;      // unknown control code
+inline constexpr std::uint32_t kDspErrorNotReady = 21;            // stream read overrun
+inline constexpr std::uint32_t kDspErrorInvalidParameter = 87;    // bad buffer sizes
+inline constexpr std::uint32_t kDspErrorOperationAborted = 995;   // read cancelled
+inline constexpr std::uint32_t kDspErrorRevisionMismatch = 1306;  // driver of another revision
+inline constexpr std::uint32_t kDspErrorNotOpen = 6;              // invalid handle
 
 // The device's name and the unit the program opens ("\\.\OtCv56K\7").
 inline constexpr const char* kDspDevicePath = "\\\\.\\OtCv56K\\7";

@@ -29,7 +29,8 @@ bool EndsWithNoCase(const std::string& s, const char* suffix) {
     std::string suf(suffix);
     if (s.size() < suf.size()) return false;
     for (std::size_t i = 0; i < suf.size(); ++i) {
-        if (std::tolower(static_cast<unsigned char>(s[s.size() - suf.size() + i])) != suf[i]) return false;
+        if (std::tolower(static_cast<unsigned char>(s[s.size() - suf.size() + i])) != suf[i])
+            return false;
     }
     return true;
 }
@@ -41,7 +42,8 @@ bool IsRegularFile(const std::string& path) {
 
 }  // namespace
 
-std::string ResolveLibraryName(const std::string& name, const std::vector<std::string>& directories) {
+std::string ResolveLibraryName(const std::string& name,
+                               const std::vector<std::string>& directories) {
     if (name.empty()) return {};
     std::string file;
     if (EndsWithNoCase(name, ".dll")) {
@@ -66,7 +68,8 @@ std::string ResolveLibraryName(const std::string& name, const std::vector<std::s
     return {};
 }
 
-std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& absolutePath, std::string* error) {
+std::unique_ptr<DynamicLibrary> DynamicLibrary::Open(const std::string& absolutePath,
+                                                     std::string* error) {
     if (absolutePath.empty() || absolutePath.front() != '/') {
         if (error) *error = "not an absolute path: " + absolutePath;
         return nullptr;

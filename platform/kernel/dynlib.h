@@ -13,12 +13,14 @@ std::string ProgramDirectory();  // with a trailing '/'
 
 // The absolute path a library name resolves to: the first existing candidate in `directories`
 // (the program directory when empty); empty when none exists.
-std::string ResolveLibraryName(const std::string& name, const std::vector<std::string>& directories = {});
+std::string ResolveLibraryName(const std::string& name,
+                               const std::vector<std::string>& directories = {});
 
 class DynamicLibrary {
 public:
     // Opens a library by absolute path; null (and `error` set) on failure or a relative path.
-    static std::unique_ptr<DynamicLibrary> Open(const std::string& absolutePath, std::string* error = nullptr);
+    static std::unique_ptr<DynamicLibrary> Open(const std::string& absolutePath,
+                                                std::string* error = nullptr);
     ~DynamicLibrary();
     void* Symbol(const char* name) const;
     const std::string& Path() const { return path_; }

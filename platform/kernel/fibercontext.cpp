@@ -112,7 +112,8 @@ FiberContext::FiberContext(Entry entry, void* arg, std::size_t stackSize) : impl
     if (stackSize < 4 * page) stackSize = 4 * page;
     stackSize = (stackSize + page - 1) / page * page;
     const std::size_t mapSize = stackSize + page;
-    void* base = mmap(nullptr, mapSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+    void* base = mmap(nullptr, mapSize, PROT_READ | PROT_WRITE,
+                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
     if (base == MAP_FAILED) {
         delete impl_;
         impl_ = nullptr;

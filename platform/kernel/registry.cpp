@@ -32,8 +32,10 @@ std::string Escape(const std::string& text, bool isName) {
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '=':
-            if (isName) out += "\\=";
-            else out += c;
+            if (isName)
+                out += "\\=";
+            else
+                out += c;
             break;
         case '[':
         case '@':
@@ -138,11 +140,14 @@ void Registry::SetValue(const std::string& key, const std::string& name, const s
     if (path.empty()) return;
     auto& values = keys_[path].values;
     auto it = values.find(name);
-    if (it == values.end()) values.emplace(name, std::make_pair(name, value));
-    else it->second.second = value;
+    if (it == values.end())
+        values.emplace(name, std::make_pair(name, value));
+    else
+        it->second.second = value;
 }
 
-std::optional<std::string> Registry::GetValue(const std::string& key, const std::string& name) const {
+std::optional<std::string> Registry::GetValue(const std::string& key,
+                                              const std::string& name) const {
     const auto k = keys_.find(Normalise(key));
     if (k == keys_.end()) return std::nullopt;
     const auto v = k->second.values.find(name);
@@ -160,7 +165,8 @@ bool Registry::DeleteKey(const std::string& key) {
     if (path.empty() || keys_.erase(path) == 0) return false;
     const std::string prefix = path + '\\';
     for (auto it = keys_.begin(); it != keys_.end();) {
-        if (it->first.size() > prefix.size() && strncasecmp(it->first.c_str(), prefix.c_str(), prefix.size()) == 0)
+        if (it->first.size() > prefix.size() &&
+            strncasecmp(it->first.c_str(), prefix.c_str(), prefix.size()) == 0)
             it = keys_.erase(it);
         else
             ++it;
@@ -173,7 +179,9 @@ std::vector<std::string> Registry::SubKeys(const std::string& key) const {
     const std::string prefix = path.empty() ? std::string() : path + '\\';
     std::vector<std::string> out;
     for (const auto& [name, k] : keys_) {
-        if (name.size() <= prefix.size() || strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0) continue;
+        if (name.size() <= prefix.size() ||
+            strncasecmp(name.c_str(), prefix.c_str(), prefix.size()) != 0)
+            continue;
         const std::string rest = k.spelling.substr(prefix.size());
         if (rest.find('\\') == std::string::npos) out.push_back(rest);
     }
@@ -244,7 +252,8 @@ bool Registry::Save() const {
                  << Escape(v.second, false) << '\n';
     }
     const size_t slash = path_.find_last_of('/');
-    const std::string dir = slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
+    const std::string dir =
+        slash == std::string::npos ? std::string(".") : path_.substr(0, slash == 0 ? 1 : slash);
     if (!MakeDirs(dir)) return false;
 
     std::string temp = path_ + ".XXXXXX";

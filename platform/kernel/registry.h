@@ -50,7 +50,8 @@ private:
     };
     struct Key {
         std::string spelling;  // as first created
-        std::map<std::string, std::pair<std::string, std::string>, NoCase> values;  // name -> (spelling, value)
+        std::map<std::string, std::pair<std::string, std::string>, NoCase>
+            values;  // name -> (spelling, value)
     };
 
     static std::string Normalise(const std::string& key);

@@ -58,7 +58,8 @@ FaultHandler SetFaultHandler(FaultHandler handler) {
 
 void EnsureAltStack() {
     if (tAltStack.mem) return;
-    void* mem = mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mem =
+        mmap(nullptr, kAltStackSize, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mem == MAP_FAILED) return;
     stack_t st{};
     st.ss_sp = mem;

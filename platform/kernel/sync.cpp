@@ -20,7 +20,8 @@ using Clock = std::chrono::steady_clock;
 // Milliseconds left until `deadline`, for poll(2); -1 stays unlimited.
 int RemainingMs(int timeoutMs, Clock::time_point deadline) {
     if (timeoutMs < 0) return -1;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     if (left <= 0) return 0;
     // Round up so that a wait never ends a fraction of a millisecond early.
     return static_cast<int>(left) + 1;
@@ -106,7 +107,8 @@ struct Semaphore::Impl {
     long long maximum;
 };
 
-Semaphore::Semaphore(int initialCount, int maximumCount) : impl_(new Impl{{}, {}, initialCount, maximumCount}) {}
+Semaphore::Semaphore(int initialCount, int maximumCount)
+    : impl_(new Impl{{}, {}, initialCount, maximumCount}) {}
 
 Semaphore::~Semaphore() { delete impl_; }
 
@@ -128,8 +130,10 @@ bool Semaphore::Release(int count) {
     std::lock_guard<std::mutex> lock(impl_->m);
     if (impl_->count + count > impl_->maximum) return false;
     impl_->count += count;
-    if (count == 1) impl_->cv.notify_one();
-    else impl_->cv.notify_all();
+    if (count == 1)
+        impl_->cv.notify_one();
+    else
+        impl_->cv.notify_all();
     return true;
 }
 

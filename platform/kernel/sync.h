@@ -58,7 +58,7 @@ public:
 private:
     pthread_mutex_t m_;
     std::atomic<std::uint32_t> owner_{0};  // kernel thread id of the owner, 0 when free
-    int depth_ = 0;                         // touched only by the owner
+    int depth_ = 0;                        // touched only by the owner
 };
 
 }  // namespace platform

@@ -28,13 +28,15 @@ namespace platform {
 
 namespace {
 
-int FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t expected, const timespec* timeout = nullptr) {
-    return static_cast<int>(syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAIT_PRIVATE, expected,
-                                    timeout, nullptr, 0));
+int FutexWait(std::atomic<std::uint32_t>* word, std::uint32_t expected,
+              const timespec* timeout = nullptr) {
+    return static_cast<int>(syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word),
+                                    FUTEX_WAIT_PRIVATE, expected, timeout, nullptr, 0));
 }
 
 void FutexWakeAll(std::atomic<std::uint32_t>* word) {
-    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX, nullptr, nullptr, 0);
+    syscall(SYS_futex, reinterpret_cast<std::uint32_t*>(word), FUTEX_WAKE_PRIVATE, INT32_MAX,
+            nullptr, nullptr, 0);
 }
 
 int SuspendSignal() { return SIGRTMIN + 6; }
@@ -140,7 +142,8 @@ using Clock = std::chrono::steady_clock;
 int RemainingMs(int timeoutMs, Clock::time_point deadline) {
     if (timeoutMs < 0) return -1;
     // Rounded up, so a short wait is never cut to nothing.
-    auto left = std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
+    auto left =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now()).count();
     if (left <= 0) return 0;
     return static_cast<int>((left + 999) / 1000);
 }
@@ -227,8 +230,7 @@ namespace {
 
 void DrainWakeFd(ThreadState* st) {
     std::uint64_t v;
-    while (read(st->efd, &v, sizeof v) < 0 && errno == EINTR) {
-    }
+    while (read(st->efd, &v, sizeof v) < 0 && errno == EINTR) {}
 }
 
 int RunCallsOf(ThreadState* st) {
@@ -389,7 +391,8 @@ int SuspendThread(const ThreadRef& t) {
             FutexWakeAll(&t->gen);
             return -1;
         }
-        const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - now).count();
         timespec ts{static_cast<time_t>(left / 1000000000), static_cast<long>(left % 1000000000)};
         FutexWait(&t->ack, a, &ts);
     }

@@ -52,7 +52,8 @@ void* VirtualReserve(std::size_t size) {
     void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return nullptr;
     std::lock_guard<std::mutex> l(Reg().m);
-    Reg().reservations[reinterpret_cast<std::uintptr_t>(p)] = Reservation{size, std::vector<bool>(size / page, false)};
+    Reg().reservations[reinterpret_cast<std::uintptr_t>(p)] =
+        Reservation{size, std::vector<bool>(size / page, false)};
     return p;
 }
 
@@ -80,8 +81,10 @@ bool VirtualCommit(void* address, std::size_t size) {
     std::lock_guard<std::mutex> l(Reg().m);
     auto* r = Find(first, end - first);
     if (!r) return false;
-    if (mprotect(reinterpret_cast<void*>(first), end - first, PROT_READ | PROT_WRITE) != 0) return false;
-    for (std::uintptr_t p = first; p < end; p += page) r->second.committed[(p - r->first) / page] = true;
+    if (mprotect(reinterpret_cast<void*>(first), end - first, PROT_READ | PROT_WRITE) != 0)
+        return false;
+    for (std::uintptr_t p = first; p < end; p += page)
+        r->second.committed[(p - r->first) / page] = true;
     return true;
 }
 
@@ -98,7 +101,8 @@ bool VirtualDecommit(void* address, std::size_t size) {
     // Dropping the pages makes them read back as zeros when committed again.
     if (madvise(p, end - first, MADV_DONTNEED) != 0) return false;
     if (mprotect(p, end - first, PROT_NONE) != 0) return false;
-    for (std::uintptr_t q = first; q < end; q += page) r->second.committed[(q - r->first) / page] = false;
+    for (std::uintptr_t q = first; q < end; q += page)
+        r->second.committed[(q - r->first) / page] = false;
     return true;
 }
 
@@ -112,7 +116,8 @@ std::size_t VirtualCommittedBytes(const void* address, std::size_t size) {
     auto* r = Find(first, end - first);
     if (!r) return 0;
     std::size_t pages = 0;
-    for (std::uintptr_t p = first; p < end; p += page) pages += r->second.committed[(p - r->first) / page] ? 1 : 0;
+    for (std::uintptr_t p = first; p < end; p += page)
+        pages += r->second.committed[(p - r->first) / page] ? 1 : 0;
     return pages * page;
 }
 

@@ -16,14 +16,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 struct TimerState;
-using DueQueue = std::multimap<Clock::time_point, std::pair<std::shared_ptr<TimerState>, std::uint64_t>>;
+using DueQueue =
+    std::multimap<Clock::time_point, std::pair<std::shared_ptr<TimerState>, std::uint64_t>>;
 
 struct TimerState {
     std::mutex m;
     std::condition_variable cv;
-    bool alive = true;      // false once the timer object is gone: queued completions do nothing
+    bool alive = true;  // false once the timer object is gone: queued completions do nothing
     bool signalled = false;
-    bool pending = false;   // armed and not yet due
+    bool pending = false;          // armed and not yet due
     std::uint64_t generation = 0;  // bumped by every Arm and Cancel
     WaitableTimer::Completion completion = nullptr;
     void* arg = nullptr;
@@ -41,7 +42,8 @@ public:
     }
 
     // Caller holds the timer's mutex (timer mutex before service mutex, never the reverse).
-    void Schedule(const std::shared_ptr<TimerState>& t, Clock::time_point due, std::uint64_t generation) {
+    void Schedule(const std::shared_ptr<TimerState>& t, Clock::time_point due,
+                  std::uint64_t generation) {
         std::lock_guard<std::mutex> l(m_);
         if (t->entry) queue_.erase(*t->entry);
         t->entry = queue_.emplace(due, std::make_pair(t, generation));
@@ -141,7 +143,8 @@ WaitableTimer::~WaitableTimer() {
 
 bool WaitableTimer::Arm(double seconds, Completion completion, void* arg) {
     if (!(seconds >= 0) || !std::isfinite(seconds)) seconds = 0;
-    auto due = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+    auto due = Clock::now() +
+               std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     auto& t = impl_->state;
     std::lock_guard<std::mutex> l(t->m);
     ++t->generation;

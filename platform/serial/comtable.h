@@ -16,21 +16,21 @@ namespace serial {
 inline constexpr const char* kComTableFile = "comports.txt";
 
 class ComTable {
- public:
-  // Parses table text; malformed lines are skipped and counted.
-  static ComTable Parse(const std::string& text);
-  // Reads <instrumentRoot>/comports.txt; a missing file gives an empty table.
-  static ComTable Load(const std::string& instrumentRoot);
+public:
+    // Parses table text; malformed lines are skipped and counted.
+    static ComTable Parse(const std::string& text);
+    // Reads <instrumentRoot>/comports.txt; a missing file gives an empty table.
+    static ComTable Load(const std::string& instrumentRoot);
 
-  void Set(int comNumber, const std::string& device) { devices_[comNumber] = device; }
-  // The device of a COM number, "" when the table has none.
-  std::string DeviceOf(int comNumber) const;
-  const std::map<int, std::string>& Entries() const { return devices_; }
-  int BadLines() const { return badLines_; }
+    void Set(int comNumber, const std::string& device) { devices_[comNumber] = device; }
+    // The device of a COM number, "" when the table has none.
+    std::string DeviceOf(int comNumber) const;
+    const std::map<int, std::string>& Entries() const { return devices_; }
+    int BadLines() const { return badLines_; }
 
- private:
-  std::map<int, std::string> devices_;
-  int badLines_ = 0;
+private:
+    std::map<int, std::string> devices_;
+    int badLines_ = 0;
 };
 
 // A stand-in for one COM number (a simulated line end, for tests and the virtual instrument):

@@ -50,11 +50,11 @@ constexpr uint32_t PurgeRxClear = 0x8;
 
 // The line: no flow control of any kind, the output lines driven only by Escape.
 struct LineSettings {
-  uint32_t baud = 9600;
-  uint8_t byteSize = 8;     // 5..8
-  uint8_t parity = NoParity;
-  uint8_t stopBits = OneStopBit;
-  bool operator==(const LineSettings&) const = default;
+    uint32_t baud = 9600;
+    uint8_t byteSize = 8;  // 5..8
+    uint8_t parity = NoParity;
+    uint8_t stopBits = OneStopBit;
+    bool operator==(const LineSettings&) const = default;
 };
 
 // Time-outs in milliseconds, with the emulated system's meaning:
@@ -66,65 +66,65 @@ struct LineSettings {
 //  - a write ends when all went out or after multiplier x count + constant (both 0: no limit).
 // A time-out is not an error: the call succeeds with fewer bytes moved.
 struct Timeouts {
-  uint32_t readInterval = 0;
-  uint32_t readTotalMultiplier = 0;
-  uint32_t readTotalConstant = 0;
-  uint32_t writeTotalMultiplier = 0;
-  uint32_t writeTotalConstant = 0;
-  bool operator==(const Timeouts&) const = default;
+    uint32_t readInterval = 0;
+    uint32_t readTotalMultiplier = 0;
+    uint32_t readTotalConstant = 0;
+    uint32_t writeTotalMultiplier = 0;
+    uint32_t writeTotalConstant = 0;
+    bool operator==(const Timeouts&) const = default;
 };
 
 // One open port. The backend supplies non-blocking primitives; the time-out rules live here so
 // that every backend keeps them alike. A port is used by one thread at a time.
 class Port {
- public:
-  Port() = default;
-  Port(const Port&) = delete;
-  Port& operator=(const Port&) = delete;
-  virtual ~Port() = default;
+public:
+    Port() = default;
+    Port(const Port&) = delete;
+    Port& operator=(const Port&) = delete;
+    virtual ~Port() = default;
 
-  bool GetLine(LineSettings& line);
-  bool SetLine(const LineSettings& line);
-  bool GetTimeouts(Timeouts& timeouts);
-  bool SetTimeouts(const Timeouts& timeouts);
-  bool Read(void* buffer, uint32_t count, uint32_t& moved);
-  bool Write(const void* buffer, uint32_t count, uint32_t& moved);
-  bool Escape(uint32_t function);
-  bool GetModemStatus(uint32_t& status);
-  bool Purge(uint32_t flags);
+    bool GetLine(LineSettings& line);
+    bool SetLine(const LineSettings& line);
+    bool GetTimeouts(Timeouts& timeouts);
+    bool SetTimeouts(const Timeouts& timeouts);
+    bool Read(void* buffer, uint32_t count, uint32_t& moved);
+    bool Write(const void* buffer, uint32_t count, uint32_t& moved);
+    bool Escape(uint32_t function);
+    bool GetModemStatus(uint32_t& status);
+    bool Purge(uint32_t flags);
 
-  uint32_t LastError() const { return lastError_; }
+    uint32_t LastError() const { return lastError_; }
 
- protected:
-  // Each returns 0 or an error number. Waits take milliseconds, -1 for no limit, and report
-  // through ready whether the port became readable (writable) in time.
-  virtual uint32_t DoSetLine(const LineSettings& line) = 0;
-  virtual uint32_t DoReadSome(uint8_t* buffer, size_t count, size_t& got) = 0;
-  virtual uint32_t DoWaitReadable(int ms, bool& ready) = 0;
-  virtual uint32_t DoWriteSome(const uint8_t* buffer, size_t count, size_t& put) = 0;
-  virtual uint32_t DoWaitWritable(int ms, bool& ready) = 0;
-  virtual uint32_t DoEscape(uint32_t function) = 0;
-  virtual uint32_t DoModemStatus(uint32_t& status) = 0;
-  virtual uint32_t DoPurge(uint32_t flags) = 0;
+protected:
+    // Each returns 0 or an error number. Waits take milliseconds, -1 for no limit, and report
+    // through ready whether the port became readable (writable) in time.
+    virtual uint32_t DoSetLine(const LineSettings& line) = 0;
+    virtual uint32_t DoReadSome(uint8_t* buffer, size_t count, size_t& got) = 0;
+    virtual uint32_t DoWaitReadable(int ms, bool& ready) = 0;
+    virtual uint32_t DoWriteSome(const uint8_t* buffer, size_t count, size_t& put) = 0;
+    virtual uint32_t DoWaitWritable(int ms, bool& ready) = 0;
+    virtual uint32_t DoEscape(uint32_t function) = 0;
+    virtual uint32_t DoModemStatus(uint32_t& status) = 0;
+    virtual uint32_t DoPurge(uint32_t flags) = 0;
 
-  // The line the backend was opened with (reported by GetLine until SetLine succeeds).
-  void InitLine(const LineSettings& line) { line_ = line; }
+    // The line the backend was opened with (reported by GetLine until SetLine succeeds).
+    void InitLine(const LineSettings& line) { line_ = line; }
 
-  // The clock the time-outs are measured on: the steady clock, or a test backend's own.
-  using Clock = std::chrono::steady_clock;
-  virtual Clock::time_point Now() const { return Clock::now(); }
+    // The clock the time-outs are measured on: the steady clock, or a test backend's own.
+    using Clock = std::chrono::steady_clock;
+    virtual Clock::time_point Now() const { return Clock::now(); }
 
- private:
-  bool Done(uint32_t error) {
-    lastError_ = error;
-    return error == 0;
-  }
-  uint32_t ReadLoop(uint8_t* buffer, uint32_t count, uint32_t& moved);
-  uint32_t WriteLoop(const uint8_t* buffer, uint32_t count, uint32_t& moved);
+private:
+    bool Done(uint32_t error) {
+        lastError_ = error;
+        return error == 0;
+    }
+    uint32_t ReadLoop(uint8_t* buffer, uint32_t count, uint32_t& moved);
+    uint32_t WriteLoop(const uint8_t* buffer, uint32_t count, uint32_t& moved);
 
-  LineSettings line_;
-  Timeouts timeouts_;
-  uint32_t lastError_ = 0;
+    LineSettings line_;
+    Timeouts timeouts_;
+    uint32_t lastError_ = 0;
 };
 
 }  // namespace serial

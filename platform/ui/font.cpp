@@ -66,7 +66,8 @@ QFont ShippedFace(const char* family, bool fixedPitch) {
 }
 
 QFont Unsmoothed(QFont f) {
-    f.setStyleStrategy(static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::NoSubpixelAntialias));
+    f.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(QFont::NoAntialias | QFont::NoSubpixelAntialias));
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
@@ -96,7 +97,8 @@ QString FromCp1252(const char* text, int length) {
     QString s;
     if (text == nullptr || length <= 0) return s;
     s.reserve(length);
-    for (int i = 0; i < length; ++i) s.append(QChar(Cp1252ToUnicode(static_cast<unsigned char>(text[i]))));
+    for (int i = 0; i < length; ++i)
+        s.append(QChar(Cp1252ToUnicode(static_cast<unsigned char>(text[i]))));
     return s;
 }
 

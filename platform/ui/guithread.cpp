@@ -47,13 +47,15 @@ bool RunOnGuiThread(const std::function<void()>& call) {
         call();
         return true;
     }
-    return QMetaObject::invokeMethod(app, [&call] { call(); }, Qt::BlockingQueuedConnection);
+    return QMetaObject::invokeMethod(
+        app, [&call] { call(); }, Qt::BlockingQueuedConnection);
 }
 
 bool PostToGuiThread(std::function<void()> call) {
     QCoreApplication* app = QCoreApplication::instance();
     if (app == nullptr) return false;
-    return QMetaObject::invokeMethod(app, [c = std::move(call)] { c(); }, Qt::QueuedConnection);
+    return QMetaObject::invokeMethod(
+        app, [c = std::move(call)] { c(); }, Qt::QueuedConnection);
 }
 
 void ProcessGuiEvents() {
@@ -63,7 +65,8 @@ void ProcessGuiEvents() {
 int WatchFd(int fd, std::function<void()> onReadable) {
     if (!OnGuiThread() || fd < 0) return 0;
     auto notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [cb = std::move(onReadable)] { cb(); });
+    QObject::connect(notifier.get(), &QSocketNotifier::activated,
+                     [cb = std::move(onReadable)] { cb(); });
     const int id = nextWatchId++;
     Watches()[id] = std::move(notifier);
     return id;

@@ -51,12 +51,13 @@ public:
     }
     int PageWidth() const override { return printer_->width() * 100 / scale_; }
     int PageHeight() const override { return printer_->height() * 100 / scale_; }
-    bool DrawIndexed8(const std::uint8_t* pixels, int width, int height, int stride, const BgrxEntry* table,
-                      const Rect& target) override {
+    bool DrawIndexed8(const std::uint8_t* pixels, int width, int height, int stride,
+                      const BgrxEntry* table, const Rect& target) override {
         if (!painter_.isActive() || pixels == nullptr || table == nullptr) return false;
         QImage image(pixels, width, height, stride, QImage::Format_Indexed8);
         QList<QRgb> colours(256);
-        for (int i = 0; i < 256; ++i) colours[i] = qRgb(table[i].red, table[i].green, table[i].blue);
+        for (int i = 0; i < 256; ++i)
+            colours[i] = qRgb(table[i].red, table[i].green, table[i].blue);
         image.setColorTable(colours);
         painter_.drawImage(QRect(target.left, target.top, target.Width(), target.Height()), image);
         return true;
@@ -74,7 +75,9 @@ public:
         painter_.drawText(QPoint(x, y + metrics.ascent()), FromCp1252(text, length));
         return true;
     }
-    bool EndPage() override { return painter_.isActive() && printer_->printerState() != QPrinter::Error; }
+    bool EndPage() override {
+        return painter_.isActive() && printer_->printerState() != QPrinter::Error;
+    }
     bool EndDocument() override {
         if (!painter_.isActive()) return false;
         return painter_.end() && printer_->printerState() != QPrinter::Error;
@@ -106,7 +109,9 @@ void ReadBack(const QPrinter& printer, PrinterSettings& s) {
 
 class QtPrintBackend final : public PrintBackend {
 public:
-    std::string DefaultPrinterName() override { return QPrinterInfo::defaultPrinterName().toLatin1().toStdString(); }
+    std::string DefaultPrinterName() override {
+        return QPrinterInfo::defaultPrinterName().toLatin1().toStdString();
+    }
 
     bool PrinterDefaults(const std::string& name, PrinterSettings& settings) override {
         const QPrinterInfo info = QPrinterInfo::printerInfo(NameOf(name));
@@ -125,8 +130,10 @@ public:
         return std::make_unique<QtPrintDevice>(std::move(printer), settings.scale);
     }
 
-    PrintDialogEnd RunPrintDialog(PrintDialogRequest& request, std::unique_ptr<PrintDevice>& device) override {
-        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return PrintDialogEnd::cancel;
+    PrintDialogEnd RunPrintDialog(PrintDialogRequest& request,
+                                  std::unique_ptr<PrintDevice>& device) override {
+        if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr)
+            return PrintDialogEnd::cancel;
         const QPrinterInfo info = QPrinterInfo::printerInfo(NameOf(request.settings.name));
         auto printer = info.isNull() ? std::make_unique<QPrinter>(QPrinter::HighResolution)
                                      : std::make_unique<QPrinter>(info, QPrinter::HighResolution);
@@ -140,7 +147,8 @@ public:
         dialog.setMinMax(1, 1);
         if (request.autoProgramButton) {
             if (auto* box = dialog.findChild<QDialogButtonBox*>()) {
-                QPushButton* button = box->addButton(QStringLiteral("Auto Program"), QDialogButtonBox::ActionRole);
+                QPushButton* button =
+                    box->addButton(QStringLiteral("Auto Program"), QDialogButtonBox::ActionRole);
                 QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &request] {
                     if (request.onAutoProgram) request.onAutoProgram();
                     dialog.accept();
@@ -151,7 +159,8 @@ public:
         if (request.centreOn != 0 && GetWindowRect(request.centreOn, outer)) {
             dialog.adjustSize();
             const QSize size = dialog.size();
-            dialog.move((outer.left + outer.right) / 2 - size.width() / 2, (outer.top + outer.bottom) / 2 - size.height() / 2);
+            dialog.move((outer.left + outer.right) / 2 - size.width() / 2,
+                        (outer.top + outer.bottom) / 2 - size.height() / 2);
         }
         if (request.onStart) request.onStart();
         const bool print = dialog.exec() == QDialog::Accepted;
@@ -174,15 +183,17 @@ PrintBackend& Printing() {
 
 void SetPrintBackend(PrintBackend* b) { backend.store(b); }
 
-std::unique_ptr<PrintDevice> MakePdfPrintDevice(const std::string& path, int pageWidthPx, int pageHeightPx, int dpi) {
+std::unique_ptr<PrintDevice> MakePdfPrintDevice(const std::string& path, int pageWidthPx,
+                                                int pageHeightPx, int dpi) {
     if (dpi <= 0 || pageWidthPx <= 0 || pageHeightPx <= 0) return nullptr;
     auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
     printer->setOutputFormat(QPrinter::PdfFormat);
     printer->setOutputFileName(QString::fromLocal8Bit(path.c_str()));
     printer->setResolution(dpi);
     printer->setFullPage(true);
-    printer->setPageSize(QPageSize(QSizeF(static_cast<double>(pageWidthPx) / dpi, static_cast<double>(pageHeightPx) / dpi),
-                                   QPageSize::Inch));
+    printer->setPageSize(QPageSize(
+        QSizeF(static_cast<double>(pageWidthPx) / dpi, static_cast<double>(pageHeightPx) / dpi),
+        QPageSize::Inch));
     printer->setPageMargins(QMarginsF(0, 0, 0, 0));
     return std::make_unique<QtPrintDevice>(std::move(printer), 100);
 }

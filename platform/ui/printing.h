@@ -30,11 +30,12 @@ public:
     virtual int PageWidth() const = 0;
     virtual int PageHeight() const = 0;
     // Draws an 8-bit image stretched to the target rectangle (plain copy, no smoothing).
-    virtual bool DrawIndexed8(const std::uint8_t* pixels, int width, int height, int stride, const BgrxEntry* table,
-                              const Rect& target) = 0;
+    virtual bool DrawIndexed8(const std::uint8_t* pixels, int width, int height, int stride,
+                              const BgrxEntry* table, const Rect& target) = 0;
     // Draws one line of cp1252 text in the fixed-pitch face, its characters `pixelHeight` high,
     // the top of the line at (x, y). False when the job cannot draw text.
-    virtual bool DrawTextLine(const char* /*text*/, int /*length*/, int /*x*/, int /*y*/, int /*pixelHeight*/) {
+    virtual bool DrawTextLine(const char* /*text*/, int /*length*/, int /*x*/, int /*y*/,
+                              int /*pixelHeight*/) {
         return false;
     }
     virtual bool EndPage() = 0;
@@ -47,7 +48,7 @@ enum class PrintDialogEnd { print, cancel };
 
 struct PrintDialogRequest {
     WindowHandle owner = 0;
-    WindowHandle centreOn = 0;  // the dialog is centred on this window's outer rectangle
+    WindowHandle centreOn = 0;       // the dialog is centred on this window's outer rectangle
     bool autoProgramButton = false;  // one more button, "Auto Program"
     PrinterSettings settings;        // in: the printer and its settings; out: the chosen ones
     // Called when the dialog is up, and when "Auto Program" is pressed (the dialog then ends as
@@ -66,7 +67,8 @@ public:
     // A job on the printer with the settings; null when it cannot be made.
     virtual std::unique_ptr<PrintDevice> OpenPrinter(const PrinterSettings& settings) = 0;
     // The modal dialog on the GUI thread; with Print, `device` is a job on the chosen printer.
-    virtual PrintDialogEnd RunPrintDialog(PrintDialogRequest& request, std::unique_ptr<PrintDevice>& device) = 0;
+    virtual PrintDialogEnd RunPrintDialog(PrintDialogRequest& request,
+                                          std::unique_ptr<PrintDevice>& device) = 0;
 };
 
 // The backend in use: the system's unless one was set.
@@ -75,6 +77,7 @@ PrintBackend& Printing();
 void SetPrintBackend(PrintBackend* backend);
 
 // A job that writes a PDF file with a page of the given size in device pixels at `dpi` (tests).
-std::unique_ptr<PrintDevice> MakePdfPrintDevice(const std::string& path, int pageWidthPx, int pageHeightPx, int dpi);
+std::unique_ptr<PrintDevice> MakePdfPrintDevice(const std::string& path, int pageWidthPx,
+                                                int pageHeightPx, int dpi);
 
 }  // namespace platform::ui

@@ -21,7 +21,9 @@ struct Surface::Impl {
 
     void ResetClip() { clip = Rect{0, 0, image.width(), image.height()}; }
 
-    bool InClip(int x, int y) const { return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom; }
+    bool InClip(int x, int y) const {
+        return x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+    }
 
     void MarkDirty(int x, int y) {
         if (!isDirty) {
@@ -63,7 +65,9 @@ namespace {
 
 std::uint32_t RgbOf(ColourRef c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
-bool PatternBit(const PatternRows& rows, int x, int y) { return ((rows[y & 7] >> (7 - (x & 7))) & 1) != 0; }
+bool PatternBit(const PatternRows& rows, int x, int y) {
+    return ((rows[y & 7] >> (7 - (x & 7))) & 1) != 0;
+}
 
 // The points of a line from (x1, y1) to (x2, y2); the last one only when asked.
 template <class Fn>
@@ -97,12 +101,16 @@ void LinePoints(int x1, int y1, int x2, int y2, bool includeLast, Fn&& fn) {
 class PixelMask {
 public:
     PixelMask(int left, int top, int right, int bottom)
-        : left_(left), top_(top), width_(std::max(0, right - left)), height_(std::max(0, bottom - top)),
+        : left_(left),
+          top_(top),
+          width_(std::max(0, right - left)),
+          height_(std::max(0, bottom - top)),
           bits_(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_), 0) {}
     void Set(int x, int y) {
         x -= left_;
         y -= top_;
-        if (x >= 0 && y >= 0 && x < width_ && y < height_) bits_[static_cast<std::size_t>(y) * width_ + x] = 1;
+        if (x >= 0 && y >= 0 && x < width_ && y < height_)
+            bits_[static_cast<std::size_t>(y) * width_ + x] = 1;
     }
     template <class Fn>
     void ForEach(Fn&& fn) const {
@@ -197,7 +205,9 @@ void Surface::Resize(int width, int height) {
     next.fill(0xFF000000u);
     const int w = std::min(width, impl_->image.width());
     const int h = std::min(height, impl_->image.height());
-    for (int y = 0; y < h; ++y) std::memcpy(next.scanLine(y), impl_->image.constScanLine(y), static_cast<std::size_t>(w) * 4);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(next.scanLine(y), impl_->image.constScanLine(y),
+                    static_cast<std::size_t>(w) * 4);
     impl_->image = std::move(next);
     if (impl_->isDirty) {
         impl_->dirty.right = std::min(impl_->dirty.right, width);
@@ -211,7 +221,8 @@ std::vector<std::uint32_t> Surface::Snapshot() const {
     const QImage& img = impl_->image;
     std::vector<std::uint32_t> out(static_cast<std::size_t>(img.width()) * img.height());
     for (int y = 0; y < img.height(); ++y) {
-        std::memcpy(&out[static_cast<std::size_t>(y) * img.width()], img.constScanLine(y), static_cast<std::size_t>(img.width()) * 4);
+        std::memcpy(&out[static_cast<std::size_t>(y) * img.width()], img.constScanLine(y),
+                    static_cast<std::size_t>(img.width()) * 4);
     }
     return out;
 }
@@ -269,7 +280,9 @@ void Canvas::SetClip(const ClipBox* clip) {
     d.clip.bottom = std::min(d.clip.bottom, clip->bottom + 1);
 }
 
-void Canvas::SetPixel(int x, int y, ColourRef colour) { s_.impl_->Plot(x, y, RgbOf(colour), RasterOp::copy); }
+void Canvas::SetPixel(int x, int y, ColourRef colour) {
+    s_.impl_->Plot(x, y, RgbOf(colour), RasterOp::copy);
+}
 
 ColourRef Canvas::GetPixel(int x, int y) const {
     const QImage& img = s_.impl_->image;
@@ -290,7 +303,8 @@ void Canvas::Line(int x1, int y1, int x2, int y2, ColourRef colour, int width, R
     const int hi = (width - 1) / 2;
     const double c = (lo + hi) / 2.0;
     const double r2 = (width / 2.0) * (width / 2.0);
-    PixelMask mask(std::min(x1, x2) + lo, std::min(y1, y2) + lo, std::max(x1, x2) + hi + 1, std::max(y1, y2) + hi + 1);
+    PixelMask mask(std::min(x1, x2) + lo, std::min(y1, y2) + lo, std::max(x1, x2) + hi + 1,
+                   std::max(y1, y2) + hi + 1);
     LinePoints(x1, y1, x2, y2, true, [&](int x, int y) {
         for (int j = lo; j <= hi; ++j) {
             for (int i = lo; i <= hi; ++i) {
@@ -350,7 +364,8 @@ void Canvas::FocusRect(const Rect& r) {
     }
 }
 
-void Canvas::FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreground, ColourRef background, RasterOp op) {
+void Canvas::FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreground,
+                         ColourRef background, RasterOp op) {
     Surface::Impl& d = *s_.impl_;
     const std::uint32_t fg = RgbOf(foreground);
     const std::uint32_t bg = RgbOf(background);
@@ -366,7 +381,8 @@ void Canvas::FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreg
         std::uint32_t* line = base + y * stride;
         for (int x = left; x < right; ++x) {
             const std::uint32_t rgb = PatternBit(rows, x, y) ? bg : fg;
-            line[x] = op == RasterOp::copy ? 0xFF000000u | rgb : 0xFF000000u | ((line[x] ^ rgb) & 0x00FFFFFFu);
+            line[x] = op == RasterOp::copy ? 0xFF000000u | rgb
+                                           : 0xFF000000u | ((line[x] ^ rgb) & 0x00FFFFFFu);
         }
     }
     d.MarkDirtyRect(left, top, right, bottom);
@@ -377,8 +393,8 @@ void Canvas::FillSolid(const Rect& r, ColourRef colour, RasterOp op) {
     FillPattern(r, solid, colour, colour, op);
 }
 
-void Canvas::FillPolygon(const Point* points, int count, const PatternRows& rows, ColourRef pen, ColourRef background,
-                         RasterOp op) {
+void Canvas::FillPolygon(const Point* points, int count, const PatternRows& rows, ColourRef pen,
+                         ColourRef background, RasterOp op) {
     if (points == nullptr || count <= 0) return;
     Surface::Impl& d = *s_.impl_;
     int minY = points[0].y;
@@ -409,7 +425,8 @@ void Canvas::FillPolygon(const Point* points, int count, const PatternRows& rows
             const double t = (sy - a.y) / static_cast<double>(b.y - a.y);
             xs.push_back({a.x + t * (b.x - a.x), up ? 1 : -1});
         }
-        std::sort(xs.begin(), xs.end(), [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
+        std::sort(xs.begin(), xs.end(),
+                  [](const Crossing& p, const Crossing& q) { return p.x < q.x; });
         int winding = 0;
         for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
             winding += xs[k].dir;
@@ -424,7 +441,8 @@ void Canvas::FillPolygon(const Point* points, int count, const PatternRows& rows
     Polyline(points, count, pen, op, true);
 }
 
-void Canvas::FillEllipse(const Rect& box, const PatternRows& rows, ColourRef pen, ColourRef background, RasterOp op) {
+void Canvas::FillEllipse(const Rect& box, const PatternRows& rows, ColourRef pen,
+                         ColourRef background, RasterOp op) {
     if (box.Empty()) return;
     Surface::Impl& d = *s_.impl_;
     const QRectF e = EllipseBox(box);
@@ -446,8 +464,8 @@ void Canvas::FillEllipse(const Rect& box, const PatternRows& rows, ColourRef pen
     outline.ForEach([&](int x, int y) { d.Plot(x, y, fg, op); });
 }
 
-void Canvas::FillPie(const Rect& box, Point start, Point end, const PatternRows& rows, ColourRef pen,
-                     ColourRef background, RasterOp op) {
+void Canvas::FillPie(const Rect& box, Point start, Point end, const PatternRows& rows,
+                     ColourRef pen, ColourRef background, RasterOp op) {
     if (box.Empty()) return;
     Surface::Impl& d = *s_.impl_;
     const QRectF e = EllipseBox(box);
@@ -501,8 +519,16 @@ void Canvas::CopyArea(int left, int top, int right, int bottom, int newLeft, int
     int sx = left, sy = top, w = right - left + 1, h = bottom - top + 1;
     int dx = newLeft, dy = newTop;
     auto cut = [](int& s, int& dd, int& len, int limit) {
-        if (s < 0) { dd -= s; len += s; s = 0; }
-        if (dd < 0) { s -= dd; len += dd; dd = 0; }
+        if (s < 0) {
+            dd -= s;
+            len += s;
+            s = 0;
+        }
+        if (dd < 0) {
+            s -= dd;
+            len += dd;
+            dd = 0;
+        }
         len = std::min({len, limit - s, limit - dd});
     };
     cut(sx, dx, w, img.width());
@@ -512,13 +538,15 @@ void Canvas::CopyArea(int left, int top, int right, int bottom, int newLeft, int
     for (int k = 0; k < h; ++k) {
         const int row = downwards ? h - 1 - k : k;
         std::memmove(img.scanLine(dy + row) + static_cast<std::size_t>(dx) * 4,
-                     img.constScanLine(sy + row) + static_cast<std::size_t>(sx) * 4, static_cast<std::size_t>(w) * 4);
+                     img.constScanLine(sy + row) + static_cast<std::size_t>(sx) * 4,
+                     static_cast<std::size_t>(w) * 4);
     }
     d.MarkDirty(dx, dy);
     d.MarkDirty(dx + w - 1, dy + h - 1);
 }
 
-void Canvas::PutImage4(int x, int y, int width, int height, const std::uint8_t* bits, int stride, const ColourRef* palette) {
+void Canvas::PutImage4(int x, int y, int width, int height, const std::uint8_t* bits, int stride,
+                       const ColourRef* palette) {
     if (bits == nullptr || palette == nullptr || width <= 0 || height <= 0) return;
     Surface::Impl& d = *s_.impl_;
     std::uint32_t rgb[16];
@@ -533,8 +561,9 @@ void Canvas::PutImage4(int x, int y, int width, int height, const std::uint8_t* 
     }
 }
 
-void Canvas::Text(int x, int y, int width, int height, FontHandle font, const char* text, int length, ColourRef colour,
-                  ColourRef background, bool opaque, RasterOp op, bool mnemonics) {
+void Canvas::Text(int x, int y, int width, int height, FontHandle font, const char* text,
+                  int length, ColourRef colour, ColourRef background, bool opaque, RasterOp op,
+                  bool mnemonics) {
     if (width <= 0 || height <= 0) return;
     Surface::Impl& d = *s_.impl_;
     if (opaque) FillSolid(Rect{x, y, x + width, y + height}, background, op);
@@ -553,7 +582,8 @@ void Canvas::XorCaret(int x, int y, int width, int height) {
     const int left = x - width / 2;
     for (int j = y; j < y + height; ++j) {
         for (int i = left; i < left + std::max(1, width); ++i) {
-            if (i >= 0 && j >= 0 && i < d.image.width() && j < d.image.height()) d.Put(i, j, 0x00FFFFFFu, RasterOp::xorPen);
+            if (i >= 0 && j >= 0 && i < d.image.width() && j < d.image.height())
+                d.Put(i, j, 0x00FFFFFFu, RasterOp::xorPen);
         }
     }
 }
@@ -561,9 +591,9 @@ void Canvas::XorCaret(int x, int y, int width, int height) {
 // ---------------------------------------------------------------------------------------------
 // Text into 8-bit memory
 
-void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontHandle font, const char* text,
-                      int length, const Transform& t, std::uint8_t textIndex, std::uint8_t backIndex, bool opaque,
-                      bool xorMode) {
+void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontHandle font,
+                      const char* text, int length, const Transform& t, std::uint8_t textIndex,
+                      std::uint8_t backIndex, bool opaque, bool xorMode) {
     if (bits == nullptr || text == nullptr || length <= 0) return;
     const TextSize size = MeasureText(font, text, length);
     if (size.width <= 0 || size.height <= 0) return;
@@ -572,7 +602,10 @@ void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontH
     if (std::abs(det) < 1e-12) return;
     // Bounds of the mapped box.
     double minX = 1e18, minY = 1e18, maxX = -1e18, maxY = -1e18;
-    const double corners[4][2] = {{0.0, -1.0 * size.height}, {1.0 * size.width, -1.0 * size.height}, {0.0, 0.0}, {1.0 * size.width, 0.0}};
+    const double corners[4][2] = {{0.0, -1.0 * size.height},
+                                  {1.0 * size.width, -1.0 * size.height},
+                                  {0.0, 0.0},
+                                  {1.0 * size.width, 0.0}};
     for (const auto& c : corners) {
         const double X = t.m11 * c[0] + t.m21 * c[1] + t.dx;
         const double Y = t.m12 * c[0] + t.m22 * c[1] + t.dy;
@@ -585,7 +618,9 @@ void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontH
     const int x1 = std::min(width, static_cast<int>(std::ceil(maxX)));
     const int y0 = std::max(0, static_cast<int>(std::floor(minY)));
     const int y1 = std::min(rows, static_cast<int>(std::ceil(maxY)));
-    auto combine = [xorMode](std::uint8_t& v, std::uint8_t index) { v = xorMode ? static_cast<std::uint8_t>(v ^ index) : index; };
+    auto combine = [xorMode](std::uint8_t& v, std::uint8_t index) {
+        v = xorMode ? static_cast<std::uint8_t>(v ^ index) : index;
+    };
     for (int Y = y0; Y < y1; ++Y) {
         for (int X = x0; X < x1; ++X) {
             // Back into text space through the inverse transform, at the pixel's centre.

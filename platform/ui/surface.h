@@ -67,14 +67,16 @@ public:
     void FrameRect(const Rect& r, ColourRef colour);
     // The dotted frame drawn by inverting every other pixel; drawing it again removes it.
     void FocusRect(const Rect& r);
-    void FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreground, ColourRef background, RasterOp op);
+    void FillPattern(const Rect& r, const PatternRows& rows, ColourRef foreground,
+                     ColourRef background, RasterOp op);
     void FillSolid(const Rect& r, ColourRef colour, RasterOp op);
     // Winding-rule fill with the pattern, then the closed outline with a one-pixel pen.
-    void FillPolygon(const Point* points, int count, const PatternRows& rows, ColourRef pen, ColourRef background,
-                     RasterOp op);
+    void FillPolygon(const Point* points, int count, const PatternRows& rows, ColourRef pen,
+                     ColourRef background, RasterOp op);
     // Ellipse, pie and arc in the bounding box (right and bottom exclusive), counter-clockwise
     // from the ray through `start` to the ray through `end` (equal rays: the whole ellipse).
-    void FillEllipse(const Rect& box, const PatternRows& rows, ColourRef pen, ColourRef background, RasterOp op);
+    void FillEllipse(const Rect& box, const PatternRows& rows, ColourRef pen, ColourRef background,
+                     RasterOp op);
     void FillPie(const Rect& box, Point start, Point end, const PatternRows& rows, ColourRef pen,
                  ColourRef background, RasterOp op);
     void Arc(const Rect& box, Point start, Point end, ColourRef pen, RasterOp op);
@@ -82,12 +84,13 @@ public:
     void CopyArea(int left, int top, int right, int bottom, int newLeft, int newTop);
     // A 4-bit image, rows top first, two pixels a byte (high half first), `stride` bytes a row,
     // colours from a table of 16, drawn unscaled at (x, y).
-    void PutImage4(int x, int y, int width, int height, const std::uint8_t* bits, int stride, const ColourRef* palette);
+    void PutImage4(int x, int y, int width, int height, const std::uint8_t* bits, int stride,
+                   const ColourRef* palette);
     // One line of cp1252 text in the box (x, y)..(x + width, y + height), vertically centred;
     // `opaque` fills the box with the background first; `mnemonics` underlines the character
     // after "&" ("&&" is one "&").
-    void Text(int x, int y, int width, int height, FontHandle font, const char* text, int length, ColourRef colour,
-              ColourRef background, bool opaque, RasterOp op, bool mnemonics);
+    void Text(int x, int y, int width, int height, FontHandle font, const char* text, int length,
+              ColourRef colour, ColourRef background, bool opaque, RasterOp op, bool mnemonics);
     // Inverts the white bar of a text caret (columns x - width / 2 onwards, rows y..y + height - 1);
     // not clipped.
     void XorCaret(int x, int y, int width, int height);
@@ -131,8 +134,8 @@ private:
 // text space, mapped by `t` into the memory, vertically centred; text pixels take `textIndex`,
 // and with `opaque` the rest of the box takes `backIndex`; `xorMode` combines the indices
 // bitwise. Pixels outside the memory are left out.
-void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontHandle font, const char* text,
-                      int length, const Transform& t, std::uint8_t textIndex, std::uint8_t backIndex, bool opaque,
-                      bool xorMode);
+void DrawTextIndexed8(std::uint8_t* bits, int width, int rows, int stride, FontHandle font,
+                      const char* text, int length, const Transform& t, std::uint8_t textIndex,
+                      std::uint8_t backIndex, bool opaque, bool xorMode);
 
 }  // namespace platform::ui

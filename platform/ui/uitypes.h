@@ -48,26 +48,26 @@ struct Point {
 enum Message : std::uint32_t {
     msgCreate = 0x0001,
     msgDestroy = 0x0002,
-    msgMove = 0x0003,        // param: client origin on the screen (x low word, y high word, signed)
-    msgSize = 0x0005,        // param: client width (low), height (high)
+    msgMove = 0x0003,  // param: client origin on the screen (x low word, y high word, signed)
+    msgSize = 0x0005,  // param: client width (low), height (high)
     msgSetFocus = 0x0007,
     msgKillFocus = 0x0008,
-    msgPaint = 0x000F,       // param: address of a PaintRequest
+    msgPaint = 0x000F,  // param: address of a PaintRequest
     msgClose = 0x0010,
     msgGetMinMaxInfo = 0x0024,  // param: address of a MinMaxInfo (outer sizes)
     msgNcDestroy = 0x0082,
-    msgNcHitTest = 0x0084,   // param: screen point (x low, y high, signed); result a HitCode
-    msgKeyDown = 0x0100,     // word: virtual key; param: KeyParam
+    msgNcHitTest = 0x0084,  // param: screen point (x low, y high, signed); result a HitCode
+    msgKeyDown = 0x0100,    // word: virtual key; param: KeyParam
     msgKeyUp = 0x0101,
-    msgChar = 0x0102,        // word: character byte (cp1252)
+    msgChar = 0x0102,  // word: character byte (cp1252)
     msgDeadChar = 0x0103,
     msgSysKeyDown = 0x0104,
     msgSysKeyUp = 0x0105,
     msgSysChar = 0x0106,
     msgSysDeadChar = 0x0107,
-    msgCommand = 0x0111,     // word: identifier (low word); param: a value or an address
-    msgTimer = 0x0113,       // word: timer identifier
-    msgMouseMove = 0x0200,   // word: mouse-key flags; param: client point (x low, y high)
+    msgCommand = 0x0111,    // word: identifier (low word); param: a value or an address
+    msgTimer = 0x0113,      // word: timer identifier
+    msgMouseMove = 0x0200,  // word: mouse-key flags; param: client point (x low, y high)
     msgLButtonDown = 0x0201,
     msgLButtonUp = 0x0202,
     msgLButtonDblClk = 0x0203,
@@ -115,7 +115,7 @@ enum CursorId : int {
 // What the window does when it is shown.
 enum class ShowCommand {
     hide,
-    show,       // shown in its current state, activated
+    show,  // shown in its current state, activated
     minimize,
     maximize,
     restore,
@@ -135,16 +135,20 @@ struct MinMaxInfo {
 
 // Parameter packing.
 constexpr std::intptr_t MakeParam(int low, int high) {
-    return static_cast<std::intptr_t>(static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
+    return static_cast<std::intptr_t>(
+        static_cast<std::uint32_t>((low & 0xFFFF) | ((high & 0xFFFF) << 16)));
 }
 constexpr int LowWord(std::intptr_t v) { return static_cast<int>(v & 0xFFFF); }
 constexpr int HighWord(std::intptr_t v) { return static_cast<int>((v >> 16) & 0xFFFF); }
 constexpr int SignedLowWord(std::intptr_t v) { return static_cast<std::int16_t>(v & 0xFFFF); }
-constexpr int SignedHighWord(std::intptr_t v) { return static_cast<std::int16_t>((v >> 16) & 0xFFFF); }
+constexpr int SignedHighWord(std::intptr_t v) {
+    return static_cast<std::int16_t>((v >> 16) & 0xFFFF);
+}
 
 // Key message parameter: repeat count, scan code (bits 16..23), extended key (bit 24), Alt held
 // (bit 29), key was down before (bit 30), key is being released (bit 31).
-constexpr std::intptr_t MakeKeyParam(int scanCode, bool extended, bool altHeld, bool wasDown, bool released) {
+constexpr std::intptr_t MakeKeyParam(int scanCode, bool extended, bool altHeld, bool wasDown,
+                                     bool released) {
     std::uint32_t v = 1u | (static_cast<std::uint32_t>(scanCode & 0xFF) << 16);
     if (extended) v |= 1u << 24;
     if (altHeld) v |= 1u << 29;

@@ -71,7 +71,8 @@ PlatformWindow* WindowOf(WindowHandle h) {
     return e ? e->window : nullptr;
 }
 
-std::intptr_t Dispatch(WindowHandle h, std::uint32_t message, std::uintptr_t word, std::intptr_t param) {
+std::intptr_t Dispatch(WindowHandle h, std::uint32_t message, std::uintptr_t word,
+                       std::intptr_t param) {
     MessageHandler* handler = HandlerOf(h);
     if (handler != nullptr) return handler->Deliver(h, message, word, param);
     return DefaultMessage(h, message, word, param);
@@ -87,17 +88,17 @@ T OnGui(T fallback, Fn&& fn) {
 
 Qt::CursorShape ShapeOf(int id) {
     switch (id) {
-        case cursorNone: return Qt::BlankCursor;
-        case cursorIBeam: return Qt::IBeamCursor;
-        case cursorWait: return Qt::WaitCursor;
-        case cursorCross: return Qt::CrossCursor;
-        case cursorSizeNWSE: return Qt::SizeFDiagCursor;
-        case cursorSizeNESW: return Qt::SizeBDiagCursor;
-        case cursorSizeWE: return Qt::SizeHorCursor;
-        case cursorSizeNS: return Qt::SizeVerCursor;
-        case cursorSizeAll: return Qt::SizeAllCursor;
-        case cursorHelp: return Qt::WhatsThisCursor;
-        default: return Qt::ArrowCursor;
+    case cursorNone: return Qt::BlankCursor;
+    case cursorIBeam: return Qt::IBeamCursor;
+    case cursorWait: return Qt::WaitCursor;
+    case cursorCross: return Qt::CrossCursor;
+    case cursorSizeNWSE: return Qt::SizeFDiagCursor;
+    case cursorSizeNESW: return Qt::SizeBDiagCursor;
+    case cursorSizeWE: return Qt::SizeHorCursor;
+    case cursorSizeNS: return Qt::SizeVerCursor;
+    case cursorSizeAll: return Qt::SizeAllCursor;
+    case cursorHelp: return Qt::WhatsThisCursor;
+    default: return Qt::ArrowCursor;
     }
 }
 
@@ -124,10 +125,12 @@ public:
     void ApplyLimits(const MinMaxInfo& mm, const FrameExtents& frame) {
         if (!sizable_) return;
         if (mm.minTrackWidth > 0 || mm.minTrackHeight > 0) {
-            setMinimumSize(QSize(std::max(1, mm.minTrackWidth - frame.width), std::max(1, mm.minTrackHeight - frame.height)));
+            setMinimumSize(QSize(std::max(1, mm.minTrackWidth - frame.width),
+                                 std::max(1, mm.minTrackHeight - frame.height)));
         }
         if (mm.maxTrackWidth > 0 && mm.maxTrackHeight > 0) {
-            setMaximumSize(QSize(std::max(1, mm.maxTrackWidth - frame.width), std::max(1, mm.maxTrackHeight - frame.height)));
+            setMaximumSize(QSize(std::max(1, mm.maxTrackWidth - frame.width),
+                                 std::max(1, mm.maxTrackHeight - frame.height)));
         }
     }
 
@@ -138,7 +141,7 @@ public:
         p.clientWidth = normalWidth_;
         p.clientHeight = normalHeight_;
         const Qt::WindowStates s = windowStates();
-        p.state = (s & Qt::WindowMinimized) ? WindowState::minimized
+        p.state = (s & Qt::WindowMinimized)   ? WindowState::minimized
                   : (s & Qt::WindowMaximized) ? WindowState::maximized
                                               : WindowState::normal;
         return p;
@@ -156,8 +159,11 @@ public:
             if (w == nullptr) return;
             w->discardMouse_ = false;
             const QPoint local = w->mapFromGlobal(QCursor::pos());
-            if (local.x() >= 0 && local.y() >= 0 && local.x() < w->width() && local.y() < w->height()) {
-                Dispatch(h, msgMouseMove, w->MouseKeys(QGuiApplication::mouseButtons(), QGuiApplication::keyboardModifiers()),
+            if (local.x() >= 0 && local.y() >= 0 && local.x() < w->width() &&
+                local.y() < w->height()) {
+                Dispatch(h, msgMouseMove,
+                         w->MouseKeys(QGuiApplication::mouseButtons(),
+                                      QGuiApplication::keyboardModifiers()),
                          MakeParam(local.x(), local.y()));
             }
         });
@@ -179,24 +185,19 @@ public:
 protected:
     bool event(QEvent* e) override {
         switch (e->type()) {
-            case QEvent::FocusIn:
-                Dispatch(handle_, msgSetFocus, 0, 0);
-                return true;
-            case QEvent::FocusOut:
-                ReleaseAllKeys();
-                Dispatch(handle_, msgKillFocus, 0, 0);
-                return true;
-            case QEvent::Leave:
-                if (trackLeave_) {
-                    trackLeave_ = false;
-                    Dispatch(handle_, msgMouseLeave, 0, 0);
-                }
-                return true;
-            case QEvent::WindowStateChange:
-                RecordNormal();
-                break;
-            default:
-                break;
+        case QEvent::FocusIn: Dispatch(handle_, msgSetFocus, 0, 0); return true;
+        case QEvent::FocusOut:
+            ReleaseAllKeys();
+            Dispatch(handle_, msgKillFocus, 0, 0);
+            return true;
+        case QEvent::Leave:
+            if (trackLeave_) {
+                trackLeave_ = false;
+                Dispatch(handle_, msgMouseLeave, 0, 0);
+            }
+            return true;
+        case QEvent::WindowStateChange: RecordNormal(); break;
+        default: break;
         }
         return QRasterWindow::event(e);
     }
@@ -241,12 +242,15 @@ protected:
             if (!fresh.isEmpty()) {
                 unpainted_ -= fresh;
                 const QRect b = fresh.boundingRect();
-                PaintRequest req{Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()}, nullptr};
+                PaintRequest req{
+                    Rect{b.left(), b.top(), b.left() + b.width(), b.top() + b.height()}, nullptr};
                 Dispatch(handle_, msgPaint, 0, reinterpret_cast<std::intptr_t>(&req));
             }
             return;
         }
-        PaintRequest req{Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()}, &p};
+        PaintRequest req{
+            Rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()},
+            &p};
         Dispatch(handle_, msgPaint, 0, reinterpret_cast<std::intptr_t>(&req));
     }
 
@@ -261,7 +265,9 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(*e, true, false); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(*e, false, false); }
     void mouseMoveEvent(QMouseEvent* e) override { Mouse(*e, false, true); }
-    void mouseDoubleClickEvent(QMouseEvent* e) override { e->accept(); }  // told apart by the press itself
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        e->accept();
+    }  // told apart by the press itself
 
 private:
     void RecordNormal() {
@@ -296,7 +302,8 @@ private:
         if (discardMouse_) return;
         const QPoint local = e.position().toPoint();
         const QPoint global = e.globalPosition().toPoint();
-        const int hit = static_cast<int>(Dispatch(handle_, msgNcHitTest, 0, MakeParam(global.x(), global.y())));
+        const int hit =
+            static_cast<int>(Dispatch(handle_, msgNcHitTest, 0, MakeParam(global.x(), global.y())));
         if (hit != hitClient) {
             if (press && hit == hitCaption && e.button() == Qt::LeftButton) startSystemMove();
             return;
@@ -309,10 +316,22 @@ private:
         }
         std::uint32_t down = 0, up = 0, dbl = 0;
         switch (e.button()) {
-            case Qt::LeftButton: down = msgLButtonDown; up = msgLButtonUp; dbl = msgLButtonDblClk; break;
-            case Qt::RightButton: down = msgRButtonDown; up = msgRButtonUp; dbl = msgRButtonDblClk; break;
-            case Qt::MiddleButton: down = msgMButtonDown; up = msgMButtonUp; dbl = msgMButtonDblClk; break;
-            default: return;
+        case Qt::LeftButton:
+            down = msgLButtonDown;
+            up = msgLButtonUp;
+            dbl = msgLButtonDblClk;
+            break;
+        case Qt::RightButton:
+            down = msgRButtonDown;
+            up = msgRButtonUp;
+            dbl = msgRButtonDblClk;
+            break;
+        case Qt::MiddleButton:
+            down = msgMButtonDown;
+            up = msgMButtonUp;
+            dbl = msgMButtonDblClk;
+            break;
+        default: return;
         }
         if (!press) {
             Dispatch(handle_, up, keys, where);
@@ -321,7 +340,8 @@ private:
         // The second press within the interval and near the first is the double click.
         const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval();
         const bool isDouble = lastPressButton_ == e.button() && clickTimer_.isValid() &&
-                              clickTimer_.elapsed() <= interval && std::abs(local.x() - lastPress_.x()) <= 4 &&
+                              clickTimer_.elapsed() <= interval &&
+                              std::abs(local.x() - lastPress_.x()) <= 4 &&
                               std::abs(local.y() - lastPress_.y()) <= 4;
         if (isDouble) {
             lastPressButton_ = Qt::NoButton;
@@ -355,8 +375,8 @@ private:
 
 MessageHandler::~MessageHandler() = default;
 
-std::intptr_t MessageHandler::Deliver(WindowHandle window, std::uint32_t message, std::uintptr_t word,
-                                      std::intptr_t param) {
+std::intptr_t MessageHandler::Deliver(WindowHandle window, std::uint32_t message,
+                                      std::uintptr_t word, std::intptr_t param) {
     ++depth_;
     const std::intptr_t r = OnMessage(window, message, word, param);
     if (--depth_ == 0 && deletePending_) delete this;
@@ -371,18 +391,16 @@ void MessageHandler::DeleteWhenIdle() {
     deletePending_ = true;
 }
 
-std::intptr_t DefaultMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t) {
+std::intptr_t DefaultMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                             std::intptr_t) {
     switch (message) {
-        case msgClose:
-            DestroyWindow(window);
-            return 0;
-        case msgNcHitTest:
-            return hitClient;
-        case msgSysKeyDown:
-            if (word == static_cast<std::uintptr_t>(vk::f4) && KeyIsDown(vk::menu)) PostMessage(window, msgClose, 0, 0);
-            return 0;
-        default:
-            return 0;
+    case msgClose: DestroyWindow(window); return 0;
+    case msgNcHitTest: return hitClient;
+    case msgSysKeyDown:
+        if (word == static_cast<std::uintptr_t>(vk::f4) && KeyIsDown(vk::menu))
+            PostMessage(window, msgClose, 0, 0);
+        return 0;
+    default: return 0;
     }
 }
 
@@ -392,7 +410,8 @@ std::intptr_t DefaultMessage(WindowHandle window, std::uint32_t message, std::ui
 WindowHandle CreateTopLevelWindow(const WindowParams& params) {
     if (!OnGuiThread()) return 0;
     std::shared_ptr<Surface> surface;
-    if (params.backingStore) surface = std::make_shared<Surface>(params.clientWidth, params.clientHeight);
+    if (params.backingStore)
+        surface = std::make_shared<Surface>(params.clientWidth, params.clientHeight);
     WindowHandle h;
     {
         std::lock_guard<std::mutex> lock(Reg().mutex);
@@ -482,14 +501,16 @@ MessageHandler* HandlerOf(WindowHandle window) {
     return e ? e->handler : nullptr;
 }
 
-bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param) {
+bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                 std::intptr_t param) {
     if (!IsWindow(window)) return false;
     return PostToGuiThread([=] {
         if (IsWindow(window)) Dispatch(window, message, word, param);
     });
 }
 
-std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param) {
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                          std::intptr_t param) {
     return OnGui<std::intptr_t>(0, [=]() -> std::intptr_t {
         if (!IsWindow(window)) return 0;
         return Dispatch(window, message, word, param);
@@ -505,7 +526,8 @@ std::shared_ptr<Surface> SurfaceOf(WindowHandle window) {
 bool InvalidateRect(WindowHandle window, const Rect& area) {
     if (!IsWindow(window) || area.Empty()) return false;
     return PostToGuiThread([window, area] {
-        if (PlatformWindow* w = WindowOf(window)) w->Invalidate(QRect(area.left, area.top, area.Width(), area.Height()));
+        if (PlatformWindow* w = WindowOf(window))
+            w->Invalidate(QRect(area.left, area.top, area.Width(), area.Height()));
     });
 }
 
@@ -517,11 +539,14 @@ bool ShowWindow(WindowHandle window, ShowCommand command) {
         PlatformWindow* w = WindowOf(window);
         if (w == nullptr) return false;
         switch (command) {
-            case ShowCommand::hide: w->hide(); break;
-            case ShowCommand::show: w->show(); w->requestActivate(); break;
-            case ShowCommand::minimize: w->showMinimized(); break;
-            case ShowCommand::maximize: w->showMaximized(); break;
-            case ShowCommand::restore: w->showNormal(); break;
+        case ShowCommand::hide: w->hide(); break;
+        case ShowCommand::show:
+            w->show();
+            w->requestActivate();
+            break;
+        case ShowCommand::minimize: w->showMinimized(); break;
+        case ShowCommand::maximize: w->showMaximized(); break;
+        case ShowCommand::restore: w->showNormal(); break;
         }
         return true;
     });
@@ -697,21 +722,24 @@ void MessageBoxOk(WindowHandle owner, const char* text, const char* caption) {
     }
     RunOnGuiThread([=] {
         if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
-        QMessageBox box(QMessageBox::NoIcon, FromCp1252(caption, caption ? static_cast<int>(std::strlen(caption)) : 0),
-                        FromCp1252(text, text ? static_cast<int>(std::strlen(text)) : 0), QMessageBox::Ok);
+        QMessageBox box(QMessageBox::NoIcon,
+                        FromCp1252(caption, caption ? static_cast<int>(std::strlen(caption)) : 0),
+                        FromCp1252(text, text ? static_cast<int>(std::strlen(text)) : 0),
+                        QMessageBox::Ok);
         box.exec();
     });
 }
 
-void PaintIndexed8(const PaintRequest& request, const std::uint8_t* pixels, int width, int height, int stride,
-                   const BgrxEntry* table) {
+void PaintIndexed8(const PaintRequest& request, const std::uint8_t* pixels, int width, int height,
+                   int stride, const BgrxEntry* table) {
     auto* painter = static_cast<QPainter*>(request.session);
     if (painter == nullptr || pixels == nullptr || table == nullptr) return;
     QImage image(pixels, width, height, stride, QImage::Format_Indexed8);
     QList<QRgb> colours(256);
     for (int i = 0; i < 256; ++i) colours[i] = qRgb(table[i].red, table[i].green, table[i].blue);
     image.setColorTable(colours);
-    const QRect area(request.rect.left, request.rect.top, request.rect.Width(), request.rect.Height());
+    const QRect area(request.rect.left, request.rect.top, request.rect.Width(),
+                     request.rect.Height());
     painter->drawImage(area, image, area);
 }
 

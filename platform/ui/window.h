@@ -26,7 +26,8 @@ public:
                                     std::intptr_t param) = 0;
 
     // What the window layer calls: OnMessage, counting how deep deliveries nest.
-    std::intptr_t Deliver(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param);
+    std::intptr_t Deliver(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                          std::intptr_t param);
     // Deletes the handler now, or once the outermost delivery to it has returned (a modal loop
     // inside OnMessage may be where the deletion is asked for). GUI thread.
     void DeleteWhenIdle();
@@ -39,7 +40,8 @@ private:
 
 // What a message comes to when nobody takes it: a close destroys the window, a hit test answers
 // the client area, Alt+F4 as a system key asks for a close, everything else answers 0.
-std::intptr_t DefaultMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param);
+std::intptr_t DefaultMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                             std::intptr_t param);
 
 // The parameter of msgPaint: the area to paint and the painting session (only while the message
 // is delivered; null for a window with a backing store, whose message only reports an area the
@@ -72,9 +74,11 @@ void SetHandler(WindowHandle window, MessageHandler* handler);
 MessageHandler* HandlerOf(WindowHandle window);
 
 // Queues a message to the window; false when the handle names no window.
-bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param);
+bool PostMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                 std::intptr_t param);
 // Delivers a message and waits for its result; 0 when the handle names no window.
-std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word, std::intptr_t param);
+std::intptr_t SendMessage(WindowHandle window, std::uint32_t message, std::uintptr_t word,
+                          std::intptr_t param);
 
 // The backing store of a window made with one (null otherwise).
 std::shared_ptr<Surface> SurfaceOf(WindowHandle window);
@@ -135,7 +139,7 @@ void SetMessageBoxHook(MessageBoxHook hook);
 
 // Paints part of an 8-bit image during msgPaint: the request's area of the image (same client
 // coordinates), with the colours of the 256-entry table.
-void PaintIndexed8(const PaintRequest& request, const std::uint8_t* pixels, int width, int height, int stride,
-                   const BgrxEntry* table);
+void PaintIndexed8(const PaintRequest& request, const std::uint8_t* pixels, int width, int height,
+                   int stride, const BgrxEntry* table);
 
 }  // namespace platform::ui

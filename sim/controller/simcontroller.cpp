@@ -83,7 +83,8 @@ DspImageCheck CheckDspImage(const void* data, std::size_t size) {
         x ^= std::uint32_t(p[3 * i]) | std::uint32_t(p[3 * i + 1]) << 8 |
              std::uint32_t(p[3 * i + 2]) << 16;
     const std::uint8_t* c = p + 3 * (words - 1);
-    std::uint32_t check = std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16;
+    std::uint32_t check =
+        std::uint32_t(c[0]) | std::uint32_t(c[1]) << 8 | std::uint32_t(c[2]) << 16;
     return check == x ? DspImageCheck::Ok : DspImageCheck::BadCheckWord;
 }
 
@@ -128,7 +129,8 @@ void SimController::WriteIdText() {
 std::uint32_t SimController::Open(const char* path) {
     std::lock_guard g(lock_);
     std::uint32_t error = 0;
-    if (scenario_ == DspScenario::NoDevice || !path || std::strcmp(path, platform::kDspDevicePath) != 0)
+    if (scenario_ == DspScenario::NoDevice || !path ||
+        std::strcmp(path, platform::kDspDevicePath) != 0)
         error = platform::kDspErrorNoDevice;
     else if (scenario_ == DspScenario::VersionMismatch)
         error = platform::kDspErrorRevisionMismatch;
@@ -207,8 +209,14 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
         return true;
     case kDspIoMapDualPort: {
         if (outLen < 8) return Fail(kDspErrorInvalidParameter);
-        std::uint8_t block[8] = {0, 0, 0, 0, std::uint8_t(boardVariant_), std::uint8_t(boardVariant_ >> 8),
-                                 std::uint8_t(boardVariant_ >> 16), std::uint8_t(boardVariant_ >> 24)};
+        std::uint8_t block[8] = {0,
+                                 0,
+                                 0,
+                                 0,
+                                 std::uint8_t(boardVariant_),
+                                 std::uint8_t(boardVariant_ >> 8),
+                                 std::uint8_t(boardVariant_ >> 16),
+                                 std::uint8_t(boardVariant_ >> 24)};
         std::memcpy(out, block, 8);
         returned = 8;
         return true;
@@ -255,15 +263,12 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
         ++downloads_;
         replies_.clear();
         inCommand_ = false;
-        replies_.push_back(scenario_ == DspScenario::BadFirmwareAnswer ? 0x550000 : kDspFirmwareAnswer);
+        replies_.push_back(scenario_ == DspScenario::BadFirmwareAnswer ? 0x550000
+                                                                       : kDspFirmwareAnswer);
         return true;
     }
-    case kDspIoWriteBytes:
-        FeedBytes(in, inLen);
-        return true;
-    case kDspIoStopStream:
-        streaming_ = false;
-        return true;
+    case kDspIoWriteBytes: FeedBytes(in, inLen); return true;
+    case kDspIoStopStream: streaming_ = false; return true;
     case kDspIoBusTransfer: {
         if (inLen < 4) return Fail(kDspErrorInvalidParameter);
         std::uint32_t n = Le32(in);
@@ -285,18 +290,13 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
         if (inLen != 8) return Fail(kDspErrorInvalidParameter);
         attached_ = true;
         return true;
-    case kDspIoStartStream:
-        streaming_ = true;
-        return true;
-    case kDspIoRequestList:
-        requestList_.assign(in, in + inLen);
-        return true;
+    case kDspIoStartStream: streaming_ = true; return true;
+    case kDspIoRequestList: requestList_.assign(in, in + inLen); return true;
     case kDspIoReadBlock:
         if (inLen != 8192) return Fail(kDspErrorInvalidParameter);
         returned = outLen;  // an empty block: zero records
         return true;
-    default:
-        return Fail(kDspErrorInvalidFunction);
+    default: return Fail(kDspErrorInvalidFunction);
     }
 }
 
@@ -375,42 +375,27 @@ void SimController::Execute() {
     const auto& w = current_.words;
     const std::uint32_t number = current_.number;
     switch (number) {
-    case 1:
-        luts_[int(w[0])] = std::vector<std::uint32_t>(w.begin() + 1, w.end());
-        break;
-    case 3:
-        Reply(syncWord_);
-        break;
+    case 1: luts_[int(w[0])] = std::vector<std::uint32_t>(w.begin() + 1, w.end()); break;
+    case 3: Reply(syncWord_); break;
     case 8:
     case 15:
         Reply(0);  // not busy; status 0
         break;
-    case 22:
-        syncWord_ = w[0];
-        break;
-    case 31:
-        attributes_[int(w[0])] = int(w[1]);
-        break;
-    case 32:
-        sequences_[int(w[0])].clear();
-        break;
-    case 33:
-        RunSequence(int(w[0]));
-        break;
+    case 22: syncWord_ = w[0]; break;
+    case 31: attributes_[int(w[0])] = int(w[1]); break;
+    case 32: sequences_[int(w[0])].clear(); break;
+    case 33: RunSequence(int(w[0])); break;
     case 34:
     case 35:
-    case 36:
-        sequences_[int(w[0])].push_back(Step{int(number), w});
-        break;
+    case 36: sequences_[int(w[0])].push_back(Step{int(number), w}); break;
     case 38:
         for (int reg : {513, 514, 1039, 1040}) Reply(RegisterWord(reg));
         break;
-    case 39:
-        feedbackPair_ = w;
-        break;
+    case 39: feedbackPair_ = w; break;
     case 45:
         // The dual-port test: word i holds i.
-        for (std::size_t i = 0; i < 4024 && i < dualPort_.size(); ++i) dualPort_[i] = std::uint16_t(i);
+        for (std::size_t i = 0; i < 4024 && i < dualPort_.size(); ++i)
+            dualPort_[i] = std::uint16_t(i);
         for (const auto& [word, value] : stuckWords_)
             if (word < dualPort_.size()) dualPort_[word] = value;
         break;
@@ -418,8 +403,7 @@ void SimController::Execute() {
         Reply(w[0]);
         Reply(w[1]);
         break;
-    default:
-        break;
+    default: break;
     }
     auto info = DspCommandReplies(number);
     if (info.hasAck) Reply(info.ack);
@@ -537,7 +521,8 @@ bool SimController::DownloadMatchesBuiltinImage() const {
     std::lock_guard g(lock_);
     if (size < 3 || downloaded_.size() != size / 3 - 1) return false;
     for (std::size_t i = 0; i < downloaded_.size(); ++i)
-        if (downloaded_[i] != std::uint32_t(image[3 * i] | image[3 * i + 1] << 8 | image[3 * i + 2] << 16))
+        if (downloaded_[i] !=
+            std::uint32_t(image[3 * i] | image[3 * i + 1] << 8 | image[3 * i + 2] << 16))
             return false;
     return true;
 }

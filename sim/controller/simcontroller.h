@@ -164,8 +164,8 @@ private:
     };
 
     bool Fail(std::uint32_t error);
-    bool DoRequest(std::uint32_t code, const std::uint8_t* in, std::size_t inLen,
-                   std::uint8_t* out, std::size_t outLen, std::size_t& returned);
+    bool DoRequest(std::uint32_t code, const std::uint8_t* in, std::size_t inLen, std::uint8_t* out,
+                   std::size_t outLen, std::size_t& returned);
     void FeedWord(std::uint32_t word);
     void FeedBytes(const std::uint8_t* bytes, std::size_t n);
     long WordsNeeded() const;

@@ -15,7 +15,9 @@ constexpr std::uint32_t kHaltWord = 0x7FFFFF;
 
 // A 16-bit register's value from its 24-bit DSP word.
 double Unsigned16(std::uint32_t word) { return double((word & 0xFFFFFF) >> 8); }
-double Signed16(std::uint32_t word) { return double(std::int16_t(std::uint16_t((word & 0xFFFFFF) >> 8))); }
+double Signed16(std::uint32_t word) {
+    return double(std::int16_t(std::uint16_t((word & 0xFFFFFF) >> 8)));
+}
 
 }  // namespace
 
@@ -42,8 +44,7 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
         pending_.halt = false;
         scanning_ = true;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -83,8 +84,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     // Sizes span the scanner's whole travel at 0x10000; offsets move the centre by up to half of it.
     if (p.xSize) area.size = Unsigned16(*p.xSize) / 65536.0 * scanner.Params(model::Axis::X).range;
     if (p.ySize) area.sizeY = Unsigned16(*p.ySize) / 65536.0 * scanner.Params(model::Axis::Y).range;
-    if (p.xOffset) area.centerX = Signed16(*p.xOffset) / 32768.0 * scanner.HalfRange(model::Axis::X);
-    if (p.yOffset) area.centerY = Signed16(*p.yOffset) / 32768.0 * scanner.HalfRange(model::Axis::Y);
+    if (p.xOffset)
+        area.centerX = Signed16(*p.xOffset) / 32768.0 * scanner.HalfRange(model::Axis::X);
+    if (p.yOffset)
+        area.centerY = Signed16(*p.yOffset) / 32768.0 * scanner.HalfRange(model::Axis::Y);
     if (p.pixels && *p.pixels > 0) {
         area.pixels = *p.pixels;
         source.pixels = *p.pixels;
@@ -105,7 +108,8 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     }
 
     model::ZFeedback& fb = model.Feedback();
-    if (p.setpoint) fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+    if (p.setpoint)
+        fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
     if (p.pgain || p.igain)
         fb.SetGains(p.pgain ? Unsigned16(*p.pgain) / 65536.0 : fb.Params().kp,
                     p.igain ? Unsigned16(*p.igain) / 65536.0 : fb.Params().ki);
@@ -113,7 +117,8 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     if (order.restart && !model.Engaged()) {
         static std::atomic<bool> said{false};
         if (!said.exchange(true)) {
-            Debug("Virtual instrument: the head approaches when a scan starts; approach commands are not simulated yet\n");
+            Debug(
+                "Virtual instrument: the head approaches when a scan starts; approach commands are not simulated yet\n");
         }
         model.Engage();
     }

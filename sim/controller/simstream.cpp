@@ -19,7 +19,8 @@ constexpr std::size_t kStatusBytes = 32;
 constexpr std::uint32_t kStatusAddress = 0x1F00;
 
 std::uint32_t Get32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
 }
 void Put32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = std::uint8_t(v >> (8 * i));
@@ -38,7 +39,8 @@ std::uint64_t Mix(std::uint64_t z) {
 
 }  // namespace
 
-SimStreamProducer::SimStreamProducer(std::shared_ptr<SimController> controller, SimStreamSource source)
+SimStreamProducer::SimStreamProducer(std::shared_ptr<SimController> controller,
+                                     SimStreamSource source)
     : controller_(std::move(controller)), source_(source), block_(new std::uint8_t[kBlock]) {}
 
 SimStreamProducer::~SimStreamProducer() { Stop(); }
@@ -65,7 +67,8 @@ void SimStreamProducer::Run() {
     using clock = std::chrono::steady_clock;
     auto step = [this] {
         const double rate = Source().lineRate;
-        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / std::max(rate, 1e-3)));
+        return std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(1.0 / std::max(rate, 1e-3)));
     };
     auto next = clock::now() + step();
     std::unique_lock g(lock_);
@@ -83,7 +86,8 @@ SimStreamSource SimStreamProducer::Source() {
     return source_;
 }
 
-void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model, std::shared_ptr<SimModelLink> link) {
+void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model,
+                                 std::shared_ptr<SimModelLink> link) {
     std::lock_guard g(produce_);
     model_ = std::move(model);
     link_ = model_ ? std::move(link) : nullptr;
@@ -122,12 +126,15 @@ bool SimStreamProducer::ProduceLine() {
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {
-    if (model_ && y == modelLineNumber_ && x >= 0 && std::size_t(x) < modelLine_.size()) return modelLine_[std::size_t(x)];
+    if (model_ && y == modelLineNumber_ && x >= 0 && std::size_t(x) < modelLine_.size())
+        return modelLine_[std::size_t(x)];
     const SimStreamSource& s = source_;
     const double phase = (x * std::cos(s.angle) + y * std::sin(s.angle)) / s.period;
-    const std::uint64_t h = Mix(s.seed ^ Mix((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x)));
+    const std::uint64_t h =
+        Mix(s.seed ^ Mix((std::uint64_t(std::uint32_t(y)) << 32) | std::uint32_t(x)));
     const double noise = s.noise * (double(h >> 11) / double(1ull << 53) * 2.0 - 1.0);
-    const double v = s.amplitude * std::sin(6.283185307179586 * phase) + s.tilt * (x + 0.5 * y) + noise;
+    const double v =
+        s.amplitude * std::sin(6.283185307179586 * phase) + s.tilt * (x + 0.5 * y) + noise;
     return std::int16_t(std::clamp(std::lround(v), -32768l, 32767l));
 }
 

@@ -22,19 +22,20 @@ class SimModelLink;
 
 struct SimStreamSource {
     int pixels = 512;
-    int lines = 512;           // the line number wraps after this many
-    double lineRate = 10.0;    // lines per second
+    int lines = 512;         // the line number wraps after this many
+    double lineRate = 10.0;  // lines per second
     std::uint64_t seed = 1;
-    double period = 64.0;      // grating period in pixels
-    double angle = 0.3;        // grating direction in radians
+    double period = 64.0;  // grating period in pixels
+    double angle = 0.3;    // grating direction in radians
     double amplitude = 2000.0;
-    double tilt = 4.0;         // counts per pixel
-    double noise = 50.0;       // peak noise in counts
+    double tilt = 4.0;    // counts per pixel
+    double noise = 50.0;  // peak noise in counts
 };
 
 class SimStreamProducer {
 public:
-    explicit SimStreamProducer(std::shared_ptr<SimController> controller, SimStreamSource source = {});
+    explicit SimStreamProducer(std::shared_ptr<SimController> controller,
+                               SimStreamSource source = {});
     ~SimStreamProducer();
     SimStreamProducer(const SimStreamProducer&) = delete;
     SimStreamProducer& operator=(const SimStreamProducer&) = delete;
@@ -55,7 +56,8 @@ public:
     // overflow scenario drops lines as a stream that cannot keep up would. With a link, the
     // controller's commands set the model up before each line, set the line rate and geometry,
     // and only a started scan advances the line; otherwise the tip stays on its line.
-    void SetModel(std::shared_ptr<model::InstrumentModel> model, std::shared_ptr<SimModelLink> link = nullptr);
+    void SetModel(std::shared_ptr<model::InstrumentModel> model,
+                  std::shared_ptr<SimModelLink> link = nullptr);
     // The stream's geometry and rate as they stand now.
     SimStreamSource Source();
 
@@ -74,7 +76,7 @@ private:
     bool overrunPending_ = false;
     int nextLine_ = 0;
     std::shared_ptr<model::InstrumentModel> model_;  // under produce_
-    std::shared_ptr<SimModelLink> link_;              // under produce_
+    std::shared_ptr<SimModelLink> link_;             // under produce_
     std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
     int modelLineNumber_ = -1;
 

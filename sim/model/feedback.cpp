@@ -27,8 +27,8 @@ void ZFeedback::Reset() {
     clamped_ = false;
 }
 
-ContactLoop::ContactLoop(const SampleSurface& surface, PiezoScanner& scanner, const Cantilever& lever,
-                         ZFeedback& feedback, double baseHeight)
+ContactLoop::ContactLoop(const SampleSurface& surface, PiezoScanner& scanner,
+                         const Cantilever& lever, ZFeedback& feedback, double baseHeight)
     : surface_(surface), scanner_(scanner), lever_(lever), feedback_(feedback), base_(baseHeight) {}
 
 double ContactLoop::TipHeight() const { return base_ - scanner_.Z() + deflection_; }

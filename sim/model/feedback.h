@@ -30,7 +30,7 @@ struct FeedbackParams {
     double setpoint = 10.0;  // nm of deflection
     double kp = 0.3;
     double ki = 0.4;
-    double zMin = -2500.0;   // nm, the Z output limits (the piezo's travel)
+    double zMin = -2500.0;  // nm, the Z output limits (the piezo's travel)
     double zMax = 2500.0;
 };
 
@@ -46,7 +46,10 @@ public:
     double Error() const { return error_; }
     bool Clamped() const { return clamped_; }
     const FeedbackParams& Params() const { return params_; }
-    void SetGains(double kp, double ki) { params_.kp = kp; params_.ki = ki; }
+    void SetGains(double kp, double ki) {
+        params_.kp = kp;
+        params_.ki = ki;
+    }
     void SetSetpoint(double setpoint) { params_.setpoint = setpoint; }
 
 private:

@@ -4,7 +4,8 @@
 
 namespace sim::model {
 
-HeadMotor::HeadMotor(const Scenario& scenario, MotorParams params) : scenario_(scenario), params_(params) {}
+HeadMotor::HeadMotor(const Scenario& scenario, MotorParams params)
+    : scenario_(scenario), params_(params) {}
 
 double HeadMotor::Gap() const {
     double gap = params_.initialGap - position_ * params_.stepSize;

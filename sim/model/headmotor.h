@@ -18,7 +18,7 @@ enum class StepResult { Moved, Refused, Limit };
 
 struct ApproachOutcome {
     bool engaged = false;
-    int steps = 0;                       // steps taken in this approach
+    int steps = 0;                        // steps taken in this approach
     StepResult last = StepResult::Moved;  // why it stopped when not engaged
 };
 
@@ -32,7 +32,7 @@ public:
     // Steps toward the sample until engaged, refused, at the limit, or after maxSteps.
     ApproachOutcome Approach(int maxSteps);
 
-    double Gap() const;      // nm, lever base above the sample's zero
+    double Gap() const;  // nm, lever base above the sample's zero
     bool Engaged() const { return Gap() <= params_.engageReach; }
     int Position() const { return position_; }  // steps taken toward the sample
     // Steps from the start position to engage with the sample in reach.

@@ -18,11 +18,11 @@ namespace sim::model {
 struct ScanArea {
     int pixels = 512;
     int lines = 512;
-    double size = 50.0;      // µm along X, centred on (centerX, centerY)
-    double sizeY = 0.0;      // µm along Y; 0: as along X
+    double size = 50.0;  // µm along X, centred on (centerX, centerY)
+    double sizeY = 0.0;  // µm along Y; 0: as along X
     double centerX = 0.0;
     double centerY = 0.0;
-    int cycles = 20;         // loop cycles per pixel
+    int cycles = 20;  // loop cycles per pixel
     double countsPerNm = 50.0;
 };
 

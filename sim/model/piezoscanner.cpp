@@ -13,14 +13,16 @@ std::int32_t PiezoScanner::ClampDrive(std::int64_t drive) {
 
 const AxisParams& PiezoScanner::Params(Axis axis) const {
     switch (axis) {
-        case Axis::X: return params_.x;
-        case Axis::Y: return params_.y;
-        case Axis::Z: break;
+    case Axis::X: return params_.x;
+    case Axis::Y: return params_.y;
+    case Axis::Z: break;
     }
     return params_.z;
 }
 
-void PiezoScanner::SetDrive(Axis axis, std::int64_t drive) { drive_[Index(axis)] = ClampDrive(drive); }
+void PiezoScanner::SetDrive(Axis axis, std::int64_t drive) {
+    drive_[Index(axis)] = ClampDrive(drive);
+}
 
 // The last drive inside the travel, decided in steps so rounding cannot saturate the edge.
 double PiezoScanner::LimitDrive(Axis axis) const {
@@ -35,7 +37,9 @@ double PiezoScanner::Position(Axis axis) const {
     return drive < 0 ? -HalfRange(axis) : HalfRange(axis);
 }
 
-bool PiezoScanner::Saturated(Axis axis) const { return std::abs(double(drive_[Index(axis)])) > LimitDrive(axis); }
+bool PiezoScanner::Saturated(Axis axis) const {
+    return std::abs(double(drive_[Index(axis)])) > LimitDrive(axis);
+}
 
 std::int32_t PiezoScanner::DriveFor(Axis axis, double position) const {
     const AxisParams& p = Params(axis);

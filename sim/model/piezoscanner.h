@@ -17,9 +17,10 @@ struct AxisParams {
 };
 
 struct ScannerParams {
-    AxisParams x{1.0e-5, 100.0};   // ±83.9 µm drive span, ±50 µm travel
+    AxisParams x{1.0e-5, 100.0};  // ±83.9 µm drive span, ±50 µm travel
     AxisParams y{1.0e-5, 100.0};
-    AxisParams z{1.0e-3, 5000.0};  // ±8389 nm drive span, ±2500 nm travel; + extends toward the sample
+    AxisParams z{1.0e-3,
+                 5000.0};  // ±8389 nm drive span, ±2500 nm travel; + extends toward the sample
 };
 
 class PiezoScanner {

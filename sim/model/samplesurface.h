@@ -9,19 +9,19 @@ namespace sim::model {
 
 struct SurfaceParams {
     std::uint64_t seed = 1;
-    double tiltX = 0.5;             // nm per µm
-    double tiltY = 0.2;             // nm per µm
-    double gratingPeriod = 10.0;    // µm
-    double gratingAngle = 0.3;      // radians, direction of the grating vector
-    double gratingAmplitude = 40.0; // nm, peak
-    double stepX = 20.0;            // µm, the step edge runs along y at this x
-    double stepHeight = 25.0;       // nm, added for x >= stepX
+    double tiltX = 0.5;              // nm per µm
+    double tiltY = 0.2;              // nm per µm
+    double gratingPeriod = 10.0;     // µm
+    double gratingAngle = 0.3;       // radians, direction of the grating vector
+    double gratingAmplitude = 40.0;  // nm, peak
+    double stepX = 20.0;             // µm, the step edge runs along y at this x
+    double stepHeight = 25.0;        // nm, added for x >= stepX
     int grains = 6;
-    double grainRadius = 2.0;       // µm
-    double grainHeight = 15.0;      // nm
-    double field = 100.0;           // µm, grains are placed in [-field/2, field/2]^2
-    double noise = 1.0;             // nm, peak
-    double noiseCell = 0.1;         // µm, lattice of the interpolated noise
+    double grainRadius = 2.0;   // µm
+    double grainHeight = 15.0;  // nm
+    double field = 100.0;       // µm, grains are placed in [-field/2, field/2]^2
+    double noise = 1.0;         // nm, peak
+    double noiseCell = 0.1;     // µm, lattice of the interpolated noise
 };
 
 struct Grain {

@@ -14,21 +14,21 @@
 namespace sim::serial {
 
 class EchoDevice final : public SerialDeviceSim {
- public:
-  EchoDevice() : SerialDeviceSim("echo") {}
-  ~EchoDevice() override { Stop(); }
+public:
+    EchoDevice() : SerialDeviceSim("echo") {}
+    ~EchoDevice() override { Stop(); }
 
-  // Commands handled so far.
-  int Commands() const { return commands_; }
-  // Sends an unsolicited line (any thread).
-  void Announce(const std::string& text) { Send(text + "\r"); }
+    // Commands handled so far.
+    int Commands() const { return commands_; }
+    // Sends an unsolicited line (any thread).
+    void Announce(const std::string& text) { Send(text + "\r"); }
 
- protected:
-  void OnBytes(const uint8_t* data, size_t n) override;
+protected:
+    void OnBytes(const uint8_t* data, size_t n) override;
 
- private:
-  std::string line_;
-  std::atomic<int> commands_{0};
+private:
+    std::string line_;
+    std::atomic<int> commands_{0};
 };
 
 }  // namespace sim::serial

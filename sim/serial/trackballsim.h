@@ -16,48 +16,48 @@
 namespace sim::serial {
 
 class TrackballSim final : public SerialDeviceSim {
- public:
-  static constexpr int kPacketSize = 5;
-  // The most one packet carries on an axis: two parts of -128..127.
-  static constexpr int kMinMotion = -256;
-  static constexpr int kMaxMotion = 254;
+public:
+    static constexpr int kPacketSize = 5;
+    // The most one packet carries on an axis: two parts of -128..127.
+    static constexpr int kMinMotion = -256;
+    static constexpr int kMaxMotion = 254;
 
-  // buttons: bit set while pressed, as the program reads them. Motion beyond one packet's
-  // range is cut to it.
-  struct Packet {
-    int dx = 0;
-    int dy = 0;
-    int buttons = 0;
-    bool bit3 = false;
-  };
+    // buttons: bit set while pressed, as the program reads them. Motion beyond one packet's
+    // range is cut to it.
+    struct Packet {
+        int dx = 0;
+        int dy = 0;
+        int buttons = 0;
+        bool bit3 = false;
+    };
 
-  TrackballSim();
-  ~TrackballSim() override { Stop(); }
+    TrackballSim();
+    ~TrackballSim() override { Stop(); }
 
-  static std::vector<uint8_t> Encode(const Packet& packet);
+    static std::vector<uint8_t> Encode(const Packet& packet);
 
-  // Sends the packets in order, each as it is.
-  void SendPackets(const std::vector<Packet>& script);
-  // Moves by dx, dy with the buttons held, in as few packets as the motion needs (at least one).
-  void Move(int dx, int dy, int buttons = 0, bool bit3 = false);
-  // Sends bytes as they are: junk, or part of a packet.
-  void SendRaw(const std::vector<uint8_t>& bytes);
+    // Sends the packets in order, each as it is.
+    void SendPackets(const std::vector<Packet>& script);
+    // Moves by dx, dy with the buttons held, in as few packets as the motion needs (at least one).
+    void Move(int dx, int dy, int buttons = 0, bool bit3 = false);
+    // Sends bytes as they are: junk, or part of a packet.
+    void SendRaw(const std::vector<uint8_t>& bytes);
 
-  // The program's line changes in order: "DTR on", "RTS on", "RTS off", "DTR off". Changes seen
-  // on one look at the lines are listed raising DTR before RTS and dropping RTS before DTR.
-  std::vector<std::string> LineChanges() const;
-  // Both lines up: the trackball has power.
-  bool Powered() const;
+    // The program's line changes in order: "DTR on", "RTS on", "RTS off", "DTR off". Changes seen
+    // on one look at the lines are listed raising DTR before RTS and dropping RTS before DTR.
+    std::vector<std::string> LineChanges() const;
+    // Both lines up: the trackball has power.
+    bool Powered() const;
 
- protected:
-  void OnBytes(const uint8_t*, size_t) override {}
-  void OnModemChange(uint32_t status) override;
+protected:
+    void OnBytes(const uint8_t*, size_t) override {}
+    void OnModemChange(uint32_t status) override;
 
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> changes_;
-  bool dtr_ = false;
-  bool rts_ = false;
+private:
+    mutable std::mutex mutex_;
+    std::vector<std::string> changes_;
+    bool dtr_ = false;
+    bool rts_ = false;
 };
 
 }  // namespace sim::serial

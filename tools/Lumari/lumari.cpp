@@ -38,21 +38,21 @@ void Print(const char* text) {
 // Called by the library, possibly from its own thread.
 void LumariStatus(int status) {
     switch (status) {
-        case 5006:
-            // The library's thread may report before its start-up call has handed us the block.
-            for (int waited = 0; !initReturned.load() && waited < 2000; waited += 5) usleep(5000);
-            if (SharedBlock* block = displayBlock.load(); block != nullptr && block->IsMapped()) {
-                const std::string text = block->DisplayText() + "\n";
-                Print(text.c_str());
-            }
-            break;
-        case 5007:
-            running.store(false);
-            Print("Shutting down display application\n");
-            break;
-        case 6002: Print("Unable to open shared memory block\n\n"); break;
-        case 6003: Print("Unable to map a view of the shared memory block\n\n"); break;
-        default: break;
+    case 5006:
+        // The library's thread may report before its start-up call has handed us the block.
+        for (int waited = 0; !initReturned.load() && waited < 2000; waited += 5) usleep(5000);
+        if (SharedBlock* block = displayBlock.load(); block != nullptr && block->IsMapped()) {
+            const std::string text = block->DisplayText() + "\n";
+            Print(text.c_str());
+        }
+        break;
+    case 5007:
+        running.store(false);
+        Print("Shutting down display application\n");
+        break;
+    case 6002: Print("Unable to open shared memory block\n\n"); break;
+    case 6003: Print("Unable to map a view of the shared memory block\n\n"); break;
+    default: break;
     }
 }
 

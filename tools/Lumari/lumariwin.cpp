@@ -66,12 +66,14 @@ void DisplayThread(StatusCallback status, int stopFd) {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) SharedBlock* DispInitThread(StatusCallback status) {
+extern "C" __attribute__((visibility("default"))) SharedBlock* DispInitThread(
+    StatusCallback status) {
     std::lock_guard<std::mutex> lock(displayMutex);
     if (display) return display->block.get();
     auto d = std::make_unique<Display>();
     const char* name = std::getenv("LUMARIWIN_BLOCK_NAME");
-    d->block = std::make_unique<SharedBlock>(name != nullptr && name[0] != '\0' ? name : kCorvMMFName);
+    d->block =
+        std::make_unique<SharedBlock>(name != nullptr && name[0] != '\0' ? name : kCorvMMFName);
     if (d->block->Open(kCorvMMFName)) {
         // The window id: the process id stands for the window.
         d->block->SetDisplayWindow(static_cast<std::uint32_t>(::getpid()));

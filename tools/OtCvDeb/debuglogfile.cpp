@@ -99,8 +99,7 @@ bool DebugLogFile::OpenLow() {
                            std::strerror(err) + "\n");
         return false;
     }
-    if (hasHeader_ && !(existed && append_))
-        std::fputs(header_.c_str(), file_.get());
+    if (hasHeader_ && !(existed && append_)) std::fputs(header_.c_str(), file_.get());
     if (stamp_) {
         const std::time_t now = std::time(nullptr);
         std::tm local{};
@@ -124,14 +123,12 @@ int DebugLogFile::printf(const char* format, ...) {
 }
 
 int DebugLogFile::vprintf(const char* format, va_list args) {
-    if (!enabled_ || !file_ || format == nullptr)
-        return 0;
+    if (!enabled_ || !file_ || format == nullptr) return 0;
     va_list probe;
     va_copy(probe, args);
     const int len = std::vsnprintf(nullptr, 0, format, probe);
     va_end(probe);
-    if (len <= 0)
-        return 0;
+    if (len <= 0) return 0;
     std::string text(static_cast<std::size_t>(len) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(static_cast<std::size_t>(len));
@@ -139,14 +136,12 @@ int DebugLogFile::vprintf(const char* format, va_list args) {
 }
 
 int DebugLogFile::Write(std::string_view text) {
-    if (!enabled_ || !file_)
-        return 0;
+    if (!enabled_ || !file_) return 0;
     const std::size_t written = std::fwrite(text.data(), 1, text.size(), file_.get());
     std::fflush(file_.get());
     if (maxSize_ != 0) {
         const long pos = std::ftell(file_.get());
-        if (pos >= 0 && pos >= maxSize_)
-            IncrementFileName();
+        if (pos >= 0 && pos >= maxSize_) IncrementFileName();
     }
     return static_cast<int>(std::min<std::size_t>(written, INT32_MAX));
 }
@@ -155,8 +150,7 @@ void DebugLogFile::SetFileNumberStr(std::string& path, std::string_view numStr) 
     const std::size_t slash = path.find_last_of('/');
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     std::size_t dot = path.find_last_of('.');
-    if (dot == std::string::npos || dot < nameStart)
-        dot = path.size();
+    if (dot == std::string::npos || dot < nameStart) dot = path.size();
     const std::size_t stemLen = dot - nameStart;
     const std::size_t cut = std::min<std::size_t>(stemLen, 3);
     std::string numbered = path.substr(0, dot - cut);
@@ -182,19 +176,16 @@ void DebugLogFile::DetermineCurrentFileName() {
         ServerConsolePrint("Error: path is NULL in DebugLogFile::DetermineCurrentFileName()\n");
         return;
     }
-    if (maxSize_ == 0)
-        return;
+    if (maxSize_ == 0) return;
     int newest = -1;
     std::string newestPath;
     fs::file_time_type newestTime{};
     for (int n = firstFileNumber_; n <= maxFileNumber_; ++n) {
         std::string candidate = path_;
-        if (!SetFileNumber(candidate, n))
-            continue;
+        if (!SetFileNumber(candidate, n)) continue;
         std::error_code ec;
         const fs::file_time_type t = fs::last_write_time(fs::path(candidate), ec);
-        if (ec)
-            continue;
+        if (ec) continue;
         // A later number wins a tie.
         if (newest < 0 || t >= newestTime) {
             newest = n;
@@ -273,7 +264,7 @@ bool DebugLogSetup(std::string_view directory, std::int64_t fileSizeKB, std::int
     std::lock_guard guard(log.lock);
     log.directory.assign(directory);
     log.file->SetFileRotation(fileSizeKB * 1024,
-                             static_cast<int>(std::min<std::int64_t>(numFiles, INT32_MAX)));
+                              static_cast<int>(std::min<std::int64_t>(numFiles, INT32_MAX)));
     return true;
 }
 

@@ -19,7 +19,7 @@ void ServerConsolePrint(std::string_view text);
 // One rotating log. Not synchronised: the server's log below serialises its writers.
 class DebugLogFile {
 public:
-    static constexpr int kMaxFileNumber = 999;   // three digits in the numbered names
+    static constexpr int kMaxFileNumber = 999;  // three digits in the numbered names
 
     DebugLogFile();
     ~DebugLogFile();

@@ -43,8 +43,7 @@ class Socket {
 public:
     explicit Socket(int fd) : fd_(fd) {}
     ~Socket() {
-        if (fd_ >= 0)
-            ::close(fd_);
+        if (fd_ >= 0) ::close(fd_);
     }
     Socket(const Socket&) = delete;
     Socket& operator=(const Socket&) = delete;
@@ -62,10 +61,8 @@ struct AddrInfoFree {
 bool SendAll(int fd, std::string_view data) {
     while (!data.empty()) {
         const ssize_t n = ::send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
         data.remove_prefix(static_cast<std::size_t>(n));
     }
     return true;
@@ -80,10 +77,8 @@ bool ReadLine(int fd, std::string& line) {
     bool full = false;
     for (;;) {
         const ssize_t peeked = ::recv(fd, buf, sizeof buf, MSG_PEEK);
-        if (peeked < 0 && errno == EINTR)
-            continue;
-        if (peeked <= 0)
-            return false;
+        if (peeked < 0 && errno == EINTR) continue;
+        if (peeked <= 0) return false;
         const auto* lf =
             static_cast<const char*>(std::memchr(buf, '\n', static_cast<std::size_t>(peeked)));
         const std::size_t take = lf != nullptr ? static_cast<std::size_t>(lf - buf) + 1
@@ -92,15 +87,13 @@ bool ReadLine(int fd, std::string& line) {
         do {
             got = ::recv(fd, buf, take, 0);
         } while (got < 0 && errno == EINTR);
-        if (got <= 0)
-            return false;
+        if (got <= 0) return false;
         if (!full) {
             const std::size_t room = kReplyBufferSize - line.size();
             line.append(buf, std::min(room, static_cast<std::size_t>(got)));
             full = line.size() >= kReplyBufferSize;
         }
-        if (lf != nullptr)
-            return true;
+        if (lf != nullptr) return true;
     }
 }
 
@@ -109,29 +102,24 @@ bool ReadReply(int fd, std::string& reply) {
     reply.clear();
     std::string line;
     for (;;) {
-        if (!ReadLine(fd, line))
-            return false;
+        if (!ReadLine(fd, line)) return false;
         const bool more = line.size() > 3 && line[3] == '-';
-        if (reply.size() < kReplyBufferSize)
-            reply += line;
-        if (!more)
-            return true;
+        if (reply.size() < kReplyBufferSize) reply += line;
+        if (!more) return true;
     }
 }
 
 int ReplyCode(const std::string& reply) {
     const auto first = std::find_if(reply.begin(), reply.end(),
                                     [](unsigned char c) { return std::isalnum(c) != 0; });
-    if (first == reply.end())
-        return 0;
+    if (first == reply.end()) return 0;
     const long code = std::strtol(&*first, nullptr, 10);
     return static_cast<int>(std::clamp<long>(code, -1, 999'999));
 }
 
 std::string ReplyText(const std::string& reply) {
     std::string text = reply.size() > 4 ? reply.substr(4) : std::string();
-    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
-        text.pop_back();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
     return text;
 }
 
@@ -140,8 +128,7 @@ std::string WireLines(std::string_view text) {
     std::string out;
     out.reserve(text.size() + text.size() / 16 + 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
-            out += '\r';
+        if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r')) out += '\r';
         out += text[i];
     }
     return out;
@@ -154,8 +141,7 @@ std::string DotStuffed(std::string_view body) {
     out.reserve(body.size() + 8);
     bool lineStart = true;
     for (const char c : body) {
-        if (lineStart && c == '.')
-            out += '.';
+        if (lineStart && c == '.') out += '.';
         out += c;
         lineStart = c == '\n';
     }
@@ -165,8 +151,7 @@ std::string DotStuffed(std::string_view body) {
 bool HasLineEnd(const std::string& s) { return s.find_first_of("\r\n") != std::string::npos; }
 
 std::optional<std::string> Given(const char* text) {
-    if (text == nullptr || *text == '\0')
-        return std::nullopt;
+    if (text == nullptr || *text == '\0') return std::nullopt;
     return std::string(text);
 }
 
@@ -184,7 +169,7 @@ void SetTimeouts(int fd, std::chrono::milliseconds limit) {
     tv.tv_sec = static_cast<time_t>(limit.count() / 1000);
     tv.tv_usec = static_cast<suseconds_t>((limit.count() % 1000) * 1000);
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
-    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);   // also bounds connect
+    ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &tv, sizeof tv);  // also bounds connect
 }
 
 }  // namespace
@@ -199,18 +184,14 @@ void ReplaceSetting(std::optional<std::string>& setting, const char* text) {
 MailAnswer SmtpCommand(int socket, std::string_view line, int expectedCode) {
     std::string out = WireLines(line);
     out += "\r\n";
-    if (!SendAll(socket, out))
-        return std::string(kMailConnectionLost);
+    if (!SendAll(socket, out)) return std::string(kMailConnectionLost);
     std::string reply;
     // Greetings are skipped, but a server that only greets does not hold us for ever.
     for (int greetings = 0;; ++greetings) {
-        if (!ReadReply(socket, reply))
-            return std::string(kMailConnectionLost);
+        if (!ReadReply(socket, reply)) return std::string(kMailConnectionLost);
         const int code = ReplyCode(reply);
-        if (code == 220 && expectedCode != 220 && greetings < kMaxGreetings)
-            continue;
-        if (code == expectedCode)
-            return std::nullopt;
+        if (code == 220 && expectedCode != 220 && greetings < kMaxGreetings) continue;
+        if (code == expectedCode) return std::nullopt;
         return ReplyText(reply);
     }
 }
@@ -231,12 +212,9 @@ MailAnswer SmtpSendMail(const char* host, const char* recipient, const char* sen
     std::optional<std::string> mailhost = Given(host);
     std::optional<std::string> from = Given(senderAddress);
     std::optional<std::string> name;
-    if (!mailhost)
-        mailhost = state.stored.host ? state.stored.host : state.defaultHost;
-    if (!to)
-        to = state.stored.recipient;
-    if (!from)
-        from = state.stored.senderAddress ? state.stored.senderAddress : state.defaultSender;
+    if (!mailhost) mailhost = state.stored.host ? state.stored.host : state.defaultHost;
+    if (!to) to = state.stored.recipient;
+    if (!from) from = state.stored.senderAddress ? state.stored.senderAddress : state.defaultSender;
     if (senderName != nullptr)
         name = std::string(senderName);
     else
@@ -248,12 +226,9 @@ MailAnswer SmtpSendMail(const char* host, const char* recipient, const char* sen
 
     if (!mailhost || !to || !from || !name || body == nullptr)
         return std::string("all arguments must have content");
-    if (mailhost->empty())
-        return std::string("no mailhost");
-    if (to->empty())
-        return std::string("missing to");
-    if (from->empty())
-        return std::string("missing from");
+    if (mailhost->empty()) return std::string("no mailhost");
+    if (to->empty()) return std::string("missing to");
+    if (from->empty()) return std::string("missing from");
     // Anything that goes into a command or a header line must stay on its line.
     if (HasLineEnd(*mailhost) || HasLineEnd(*to) || HasLineEnd(*from) || HasLineEnd(*name) ||
         HasLineEnd(subj))
@@ -280,8 +255,7 @@ MailAnswer SmtpSendMail(const char* host, const char* recipient, const char* sen
         else
             continue;
         const int fd = ::socket(ai->ai_family, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        if (fd < 0)
-            continue;
+        if (fd < 0) continue;
         built = true;
         Socket candidate(fd);
         SetTimeouts(fd, timeout);
@@ -289,26 +263,19 @@ MailAnswer SmtpSendMail(const char* host, const char* recipient, const char* sen
         do {
             rc = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), ai->ai_addrlen);
         } while (rc < 0 && errno == EINTR);
-        if (rc == 0)
-            conn.emplace(candidate.release());
+        if (rc == 0) conn.emplace(candidate.release());
     }
-    if (!conn)
-        return std::string(built ? "couldn't make connection" : "couldn't build socket");
+    if (!conn) return std::string(built ? "couldn't make connection" : "couldn't build socket");
     const int fd = conn->fd();
 
-    const std::string message = "To: " + *to + "\nFrom: " + *name + " <" + *from + ">\nSubject: " +
-                                subj + "\n\n" + DotStuffed(body) + "\n.";
-    if (MailAnswer a = SmtpCommand(fd, "HELO corvane", 250))
-        return a;
-    if (MailAnswer a = SmtpCommand(fd, "MAIL FROM:<" + *from + ">", 250))
-        return a;
-    if (MailAnswer a = SmtpCommand(fd, "RCPT TO:<" + *to + ">", 250))
-        return a;
-    if (MailAnswer a = SmtpCommand(fd, "DATA", 354))
-        return a;
-    if (MailAnswer a = SmtpCommand(fd, message, 250))
-        return a;
-    SmtpCommand(fd, "QUIT", 221);   // the mail is sent whatever it answers
+    const std::string message = "To: " + *to + "\nFrom: " + *name + " <" + *from +
+                                ">\nSubject: " + subj + "\n\n" + DotStuffed(body) + "\n.";
+    if (MailAnswer a = SmtpCommand(fd, "HELO corvane", 250)) return a;
+    if (MailAnswer a = SmtpCommand(fd, "MAIL FROM:<" + *from + ">", 250)) return a;
+    if (MailAnswer a = SmtpCommand(fd, "RCPT TO:<" + *to + ">", 250)) return a;
+    if (MailAnswer a = SmtpCommand(fd, "DATA", 354)) return a;
+    if (MailAnswer a = SmtpCommand(fd, message, 250)) return a;
+    SmtpCommand(fd, "QUIT", 221);  // the mail is sent whatever it answers
     return std::nullopt;
 }
 
@@ -317,8 +284,7 @@ MailAnswer MailRecordHandler(std::string_view text) {
     std::size_t pos = 0;
     for (std::string& field : fields) {
         const std::size_t lf = text.find('\n', pos);
-        if (lf == std::string_view::npos)
-            return std::nullopt;
+        if (lf == std::string_view::npos) return std::nullopt;
         field.assign(text.substr(pos, lf - pos));
         pos = lf + 1;
     }
@@ -326,8 +292,7 @@ MailAnswer MailRecordHandler(std::string_view text) {
     auto orNone = [](const std::string& s) { return s.empty() ? nullptr : s.c_str(); };
     MailAnswer answer = SmtpSendMail(orNone(fields[0]), orNone(fields[1]), orNone(fields[2]),
                                      orNone(fields[3]), orNone(fields[4]), orNone(body));
-    if (answer)
-        ServerConsolePrint(*answer + "\n");
+    if (answer) ServerConsolePrint(*answer + "\n");
     return answer;
 }
 

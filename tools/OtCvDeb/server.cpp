@@ -306,7 +306,8 @@ void CommandPipeEnded() {
             if (!DebDebug(record)) ConsoleWrite("DebDebug failure\n");
             // The program goes on once answered: what it wrote before must be out by then.
             if (!s.running.load()) DrainTextPipes();
-            if (!platform::WriteAll(s.args.replyWrite, &record, sizeof record)) ConsoleWrite("PipeWrite failure\n");
+            if (!platform::WriteAll(s.args.replyWrite, &record, sizeof record))
+                ConsoleWrite("PipeWrite failure\n");
         }
         if (!s.running.load()) {
             ShowConsole();
@@ -377,7 +378,8 @@ void AutoDump(const char* message) {
         target.coreThreadId = static_cast<int>(s.coreThread);
         target.programPath = s.programPath;
         if (!s.dumpHeader.empty()) target.header = s.dumpHeader;
-        if (s.haveProcessMap) target.processMap = crashdump::ProcessMap::FromRecordWords(s.processMap);
+        if (s.haveProcessMap)
+            target.processMap = crashdump::ProcessMap::FromRecordWords(s.processMap);
     }
     crashdump::DumpSinks sinks;
     sinks.showConsole = &ShowConsole;
@@ -387,9 +389,10 @@ void AutoDump(const char* message) {
     // A dump names its routines even when no heap dump has loaded the map.
     SymbolTable& symbols = ServerSymbols();
     std::lock_guard symbolGuard(symbols.SymbolLock());
-    const bool loadedHere = !symbols.Loaded() && target.processMap &&
-                            symbols.ReadMapFile(target.programPath,
-                                                target.processMap->w[crashdump::ProcessMap::kBaseRegistration]);
+    const bool loadedHere =
+        !symbols.Loaded() && target.processMap &&
+        symbols.ReadMapFile(target.programPath,
+                            target.processMap->w[crashdump::ProcessMap::kBaseRegistration]);
     crashdump::AutoDump(message, target, symbols, ServerDumpFile(), sinks, options);
     if (loadedHere) symbols.ReleaseSymbols();
 }
@@ -409,9 +412,7 @@ bool DebDebug(DebRecord& record) {
         s.debuggerPresent = record.w[6] != 0;
         return true;
     }
-    case Deb_Exit:
-        s.running.store(false);
-        return true;
+    case Deb_Exit: s.running.store(false); return true;
     case Deb_ClearConsole:
         // The terminal is shared with the program: it is not wiped, only marked hidden.
         HideConsole();
@@ -427,8 +428,10 @@ bool DebDebug(DebRecord& record) {
                              static_cast<std::int32_t>(record.w[4]));
     }
     case Deb_Console:
-        if (record.w[1] != 0) PlaceConsole(record);
-        else QueryConsole(record);
+        if (record.w[1] != 0)
+            PlaceConsole(record);
+        else
+            QueryConsole(record);
         return true;
     case Deb_FatalDump: {
         const auto message = ReadRecordText(record);
@@ -466,11 +469,12 @@ bool DebDebug(DebRecord& record) {
         return true;
     }
     case Deb_Symbols:
-        if ((record.w[1] & 0xFFu) != 0) ReadMapFile();
-        else ReleaseSymbols();
+        if ((record.w[1] & 0xFFu) != 0)
+            ReadMapFile();
+        else
+            ReleaseSymbols();
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 

@@ -96,10 +96,14 @@ public:
     }
 
 private:
-    std::size_t Below(std::size_t n) { return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_); }
+    std::size_t Below(std::size_t n) {
+        return n == 0 ? 0 : std::uniform_int_distribution<std::size_t>(0, n - 1)(rng_);
+    }
     std::size_t Pos(const Bytes& b) { return Below(b.size() + 1); }
 
-    void Insert(Bytes& b, std::size_t at, const std::string& text) { b.insert(b.begin() + static_cast<long>(at), text.begin(), text.end()); }
+    void Insert(Bytes& b, std::size_t at, const std::string& text) {
+        b.insert(b.begin() + static_cast<long>(at), text.begin(), text.end());
+    }
 
     void Mutate(Bytes& b) {
         switch (Below(10)) {
@@ -115,23 +119,30 @@ private:
                 b[Below(b.size())] = static_cast<std::uint8_t>(Below(256));
             break;
         case 3: {  // a huge or extreme number, as text
-            static const char* const numbers[] = {"4294967295", "-2147483648", "2147483647", "99999999999999999999999",
-                                                  "1e308", "-1e308", "nan", "inf", "0x7fffffff", "0xffffffff",
-                                                  "65535", "-1", "0", "18446744073709551615"};
+            static const char* const numbers[] = {"4294967295", "-2147483648",
+                                                  "2147483647", "99999999999999999999999",
+                                                  "1e308",      "-1e308",
+                                                  "nan",        "inf",
+                                                  "0x7fffffff", "0xffffffff",
+                                                  "65535",      "-1",
+                                                  "0",          "18446744073709551615"};
             Insert(b, Pos(b), numbers[Below(std::size(numbers))]);
             break;
         }
         case 4: {  // a huge or extreme binary word over existing bytes
-            static const std::uint32_t words[] = {0xffffffffu, 0x7fffffffu, 0x80000000u, 0xffffu, 0x8000u, 0u, 0x10000u};
+            static const std::uint32_t words[] = {0xffffffffu, 0x7fffffffu, 0x80000000u, 0xffffu,
+                                                  0x8000u,     0u,          0x10000u};
             const std::uint32_t w = words[Below(std::size(words))];
             const std::size_t width = Below(2) == 0 ? 2 : 4;
             if (b.size() < width) break;
             const std::size_t at = Below(b.size() - width + 1);
-            for (std::size_t i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(w >> (8 * i));
+            for (std::size_t i = 0; i < width; ++i)
+                b[at + i] = static_cast<std::uint8_t>(w >> (8 * i));
             break;
         }
         case 5: {  // deep nesting of braces, sections, brackets
-            static const char* const openers[] = {"S\r\n{\r\n", "{", "(", "[", "\\*Dadi scan list\r\n", "\\&"};
+            static const char* const openers[] = {
+                "S\r\n{\r\n", "{", "(", "[", "\\*Dadi scan list\r\n", "\\&"};
             const std::string unit = openers[Below(std::size(openers))];
             std::string run;
             const std::size_t depth = std::size_t{1} << (4 + Below(9));  // 16 .. 4096
@@ -143,9 +154,11 @@ private:
             if (b.empty()) break;
             const std::size_t at = Below(b.size());
             const std::size_t len = 1 + Below(std::min<std::size_t>(b.size() - at, 256));
-            const Bytes block(b.begin() + static_cast<long>(at), b.begin() + static_cast<long>(at + len));
+            const Bytes block(b.begin() + static_cast<long>(at),
+                              b.begin() + static_cast<long>(at + len));
             const std::size_t times = 1 + Below(64);
-            for (std::size_t i = 0; i < times; ++i) b.insert(b.begin() + static_cast<long>(at), block.begin(), block.end());
+            for (std::size_t i = 0; i < times; ++i)
+                b.insert(b.begin() + static_cast<long>(at), block.begin(), block.end());
             break;
         }
         case 7: {  // a splice with another seed
@@ -163,7 +176,8 @@ private:
             break;
         }
         default: {  // a special byte: NUL, line ends, Ctrl-Z, separators
-            static const char specials[] = {'\0', '\r', '\n', '\x1a', '=', '\\', '{', '}', '~', ':', '\xff'};
+            static const char specials[] = {'\0', '\r', '\n', '\x1a', '=',   '\\',
+                                            '{',  '}',  '~',  ':',    '\xff'};
             Insert(b, Pos(b), std::string(1 + Below(3), specials[Below(std::size(specials))]));
             break;
         }
@@ -191,7 +205,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string name = std::filesystem::path(argv[0]).filename().string();
-    std::snprintf(gCrashPath, sizeof gCrashPath, "%s/%s.crash", std::filesystem::current_path().c_str(), name.c_str());
+    std::snprintf(gCrashPath, sizeof gCrashPath, "%s/%s.crash",
+                  std::filesystem::current_path().c_str(), name.c_str());
     for (int sig : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGALRM}) std::signal(sig, OnCrash);
 
     for (const Bytes& seed : seeds) Run(seed);

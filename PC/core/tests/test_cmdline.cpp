@@ -30,7 +30,8 @@ protected:
         argv_.clear();
         for (auto& s : storage_) argv_.push_back(s.data());
         argv_.push_back(nullptr);
-        return ParseCommandLine(static_cast<int>(storage_.size()), argv_.data(), kCurrent, kProgram);
+        return ParseCommandLine(static_cast<int>(storage_.size()), argv_.data(), kCurrent,
+                                kProgram);
     }
 
 private:
@@ -79,7 +80,8 @@ TEST_F(CommandLineTest, DebugBoxAfterDebugModeClearsDebugMode) {
 }
 
 TEST_F(CommandLineTest, UnknownLettersAndBareWordsAreNotRecognisedButTheRestApplies) {
-    for (const char* arg : {"-b", "-e", "-g", "-h", "-i", "-k", "-l", "-p", "-q", "-t", "-u", "-7", "/?", "plain", "-"}) {
+    for (const char* arg : {"-b", "-e", "-g", "-h", "-i", "-k", "-l", "-p", "-q", "-t", "-u", "-7",
+                            "/?", "plain", "-"}) {
         SCOPED_TRACE(arg);
         ClearStartupFlags();
         const CommandLine cl = Parse({"-a", arg, "-r"});
@@ -151,11 +153,11 @@ TEST_F(CommandLineTest, VirtualInstrumentSwitchTakesOnlyZeroOrOne) {
         bool notRecognised;
     };
     const Case cases[] = {
-        {{}, std::nullopt, false},          {{"-i0"}, false, false},
-        {{"-i1"}, true, false},             {{"/I0"}, false, false},
-        {{"-i0", "-i1"}, true, false},      {{"-i1", "-i0"}, false, false},
-        {{"-i2"}, std::nullopt, true},      {{"-i10"}, std::nullopt, true},
-        {{"-ioff"}, std::nullopt, true},    {{"-i1", "-ix"}, true, true},
+        {{}, std::nullopt, false},       {{"-i0"}, false, false},
+        {{"-i1"}, true, false},          {{"/I0"}, false, false},
+        {{"-i0", "-i1"}, true, false},   {{"-i1", "-i0"}, false, false},
+        {{"-i2"}, std::nullopt, true},   {{"-i10"}, std::nullopt, true},
+        {{"-ioff"}, std::nullopt, true}, {{"-i1", "-ix"}, true, true},
     };
     for (const Case& c : cases) {
         std::string name;
@@ -165,20 +167,23 @@ TEST_F(CommandLineTest, VirtualInstrumentSwitchTakesOnlyZeroOrOne) {
         const CommandLine cl = Parse(c.args);
         EXPECT_EQ(cl.virtualInstrument, c.chosen);
         EXPECT_EQ(cl.notRecognised, c.notRecognised);
-        EXPECT_EQ(AutomationStartup + DebugMode + CheckParFiles + PowerFailOverride + ConversionOverride, 0);
+        EXPECT_EQ(
+            AutomationStartup + DebugMode + CheckParFiles + PowerFailOverride + ConversionOverride,
+            0);
     }
 }
 
 TEST(CommandLineUsage, TextIsExact) {
-    EXPECT_STREQ(kCommandLineUsage,
-                 "\nUsage:  quill [-options]\n    -a               : automation startup\n    -c               : use "
-                 "system.par from current directory\n    -d               : debug mode (simulated stage, etc.)\n    "
-                 "-db              : debug box showing\n    -f               : check if par files are up to date\n "
-                 "   -i0 / -i1        : virtual instrument off / on\n"
-                 "    -m=<filename>    : Run Runeline dll after startup.\n    -me=<filename>   : Run Runeline dll "
-                 "after startup. Then exit.\n    -o               : override power fail system shutdown\n    -r  "
-                 "             : go directly to real-time\n    -s<filename>     : use a specified file instead of "
-                 "system.par\n    -v               : override image file conversion verification\n");
+    EXPECT_STREQ(
+        kCommandLineUsage,
+        "\nUsage:  quill [-options]\n    -a               : automation startup\n    -c               : use "
+        "system.par from current directory\n    -d               : debug mode (simulated stage, etc.)\n    "
+        "-db              : debug box showing\n    -f               : check if par files are up to date\n "
+        "   -i0 / -i1        : virtual instrument off / on\n"
+        "    -m=<filename>    : Run Runeline dll after startup.\n    -me=<filename>   : Run Runeline dll "
+        "after startup. Then exit.\n    -o               : override power fail system shutdown\n    -r  "
+        "             : go directly to real-time\n    -s<filename>     : use a specified file instead of "
+        "system.par\n    -v               : override image file conversion verification\n");
 }
 
 }  // namespace

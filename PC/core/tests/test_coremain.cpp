@@ -61,7 +61,8 @@ void ChildRun(const std::function<void()>& body) {
         const ::testing::TestPartResult& r = results.GetTestPartResult(i);
         if (!r.failed()) continue;
         failed = true;
-        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(), r.message());
+        std::fprintf(stderr, "%s:%d: %s\n", r.file_name() ? r.file_name() : "?", r.line_number(),
+                     r.message());
     }
     std::fflush(nullptr);
     std::_Exit(failed ? 1 : 0);
@@ -114,7 +115,8 @@ struct ShutdownRequests {
 };
 
 // Every name of `expected` appears in `trace`, in this order.
-void ExpectInOrder(const std::vector<std::string>& trace, const std::vector<std::string>& expected) {
+void ExpectInOrder(const std::vector<std::string>& trace,
+                   const std::vector<std::string>& expected) {
     std::size_t at = 0;
     for (const std::string& name : expected) {
         while (at < trace.size() && trace[at] != name) ++at;
@@ -214,13 +216,31 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         EXPECT_TRUE(CoreMainLoopRunning() || Contains(ServiceTrace(), "MainLoop"));
 
         ExpectInOrder(ServiceTrace(), {
-            "DataFileLayerInit", "Psystem", "ResetDefaultProfile", "SetCaptureDirectory",
-            "ColorTables::ColorTables", "OfflineFileMgr::Initialize", "DownloadDspFirmware", "Pequip",
-            "RS232Manager::RS232Manager", "DisplayRequest", "Gui::Gui", "Gui::SetUp", "GrDevice::GrDevice",
-            "GrDevice::Open", "GwinList::GwinList", "DisplayRequest", "ContextSwitcher::ContextSwitcher",
-            "Automan::Automan", "Automan::Start", "BrowseDbInit", "OfflineParms::OfflineParms",
-            "LoadOfflineParms", "MainLoop", "CGuiManager::GetGuiEnabled",
-        });
+                                          "DataFileLayerInit",
+                                          "Psystem",
+                                          "ResetDefaultProfile",
+                                          "SetCaptureDirectory",
+                                          "ColorTables::ColorTables",
+                                          "OfflineFileMgr::Initialize",
+                                          "DownloadDspFirmware",
+                                          "Pequip",
+                                          "RS232Manager::RS232Manager",
+                                          "DisplayRequest",
+                                          "Gui::Gui",
+                                          "Gui::SetUp",
+                                          "GrDevice::GrDevice",
+                                          "GrDevice::Open",
+                                          "GwinList::GwinList",
+                                          "DisplayRequest",
+                                          "ContextSwitcher::ContextSwitcher",
+                                          "Automan::Automan",
+                                          "Automan::Start",
+                                          "BrowseDbInit",
+                                          "OfflineParms::OfflineParms",
+                                          "LoadOfflineParms",
+                                          "MainLoop",
+                                          "CGuiManager::GetGuiEnabled",
+                                      });
         // The virtual instrument's controller answers: normal mode, so the illumination is set up.
         EXPECT_TRUE(Contains(ServiceTrace(), "ConfigureIllumination"));
         EXPECT_FALSE(Contains(ServiceTrace(), "CorvInstance::CorvInstance"));
@@ -233,8 +253,10 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
             if (sent.record.w[0] != Deb_DebugLog) continue;
             logRecord = true;
             EXPECT_EQ(fs::path(sent.text), fs::path(root + "/log"));
-            EXPECT_EQ(sent.record.w[3], static_cast<std::uint32_t>(Psystem->log_file_size_kb()->StoredValue()));
-            EXPECT_EQ(sent.record.w[4], static_cast<std::uint32_t>(Psystem->log_files()->StoredValue()));
+            EXPECT_EQ(sent.record.w[3],
+                      static_cast<std::uint32_t>(Psystem->log_file_size_kb()->StoredValue()));
+            EXPECT_EQ(sent.record.w[4],
+                      static_cast<std::uint32_t>(Psystem->log_files()->StoredValue()));
         }
         EXPECT_TRUE(logRecord);
 
@@ -246,13 +268,29 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
 
         const std::vector<std::string> trace = ServiceTrace();
         ExpectInOrder(trace, {
-            "EngageType::TipIsWithdrawn", "StopQControl", "Secsshutdown", "RecipeLayerStop", "DataContext::Leave",
-            "OfflineFileMgr::Shutdown", "ConvertDataFiles", "ColorTables::~ColorTables", "ReplaceDataContext",
-            "Gui::TakeDownScreen", "ScreenSet::DeleteWindows", "ScreenSet::DeleteWindows",
-            "ScreenSet::DeleteWindows", "Gui::~Gui", "GrDevice::Close", "RS232Manager::~RS232Manager",
-            "SaveCurrentDirs", "SaveSystemPar", "DataFileLayerClose", "DebugSettings", "CoreExit",
-            "ReleaseSemaphore",
-        });
+                                 "EngageType::TipIsWithdrawn",
+                                 "StopQControl",
+                                 "Secsshutdown",
+                                 "RecipeLayerStop",
+                                 "DataContext::Leave",
+                                 "OfflineFileMgr::Shutdown",
+                                 "ConvertDataFiles",
+                                 "ColorTables::~ColorTables",
+                                 "ReplaceDataContext",
+                                 "Gui::TakeDownScreen",
+                                 "ScreenSet::DeleteWindows",
+                                 "ScreenSet::DeleteWindows",
+                                 "ScreenSet::DeleteWindows",
+                                 "Gui::~Gui",
+                                 "GrDevice::Close",
+                                 "RS232Manager::~RS232Manager",
+                                 "SaveCurrentDirs",
+                                 "SaveSystemPar",
+                                 "DataFileLayerClose",
+                                 "DebugSettings",
+                                 "CoreExit",
+                                 "ReleaseSemaphore",
+                             });
         ASSERT_FALSE(trace.empty());
         EXPECT_EQ(trace.back(), "ReleaseSemaphore");
         EXPECT_FALSE(Contains(trace, "EngageType::Withdraw"));  // the tip was withdrawn
@@ -269,7 +307,8 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         EXPECT_NE(ReadFile(root + "/par/default.pan").find("Corvane Image"), std::string::npos);
         // And the help directory got the built-in help file.
         const BuiltinFile* help = BuiltinHelpFile();
-        EXPECT_EQ(ReadFile(root + "/help/corvane.hlp"), std::string(static_cast<const char*>(help->data), help->size));
+        EXPECT_EQ(ReadFile(root + "/help/corvane.hlp"),
+                  std::string(static_cast<const char*>(help->data), help->size));
     });
 }
 
@@ -287,9 +326,11 @@ TEST_F(CoreMainTest, AColourTableFileThatCannotBeUsedStopsStartUp) {
         SCOPED_TRACE(c.name);
         EXPECT_EXIT(ChildRun([&c] {
                         const std::string root = MakeTempDir();
-                        std::ofstream(root + "/system.par", std::ios::binary) << "\\*System list\r\n";
+                        std::ofstream(root + "/system.par", std::ios::binary)
+                            << "\\*System list\r\n";
                         fs::create_directories(root + "/par");
-                        if (c.content) std::ofstream(root + "/par/color.par", std::ios::binary) << c.content;
+                        if (c.content)
+                            std::ofstream(root + "/par/color.par", std::ios::binary) << c.content;
                         try {
                             Boot(root, Args{"quill"});
                         } catch (const SysAbortError& e) {
@@ -325,7 +366,7 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
         const char* arg;         // a switch, or none
         const char* savedEntry;  // the panel state's "Virtual instrument", or none
         bool controller;
-        const char* logged;      // in the debug log, or nothing expected
+        const char* logged;  // in the debug log, or nothing expected
     };
     const Case cases[] = {
         {"default", nullptr, nullptr, true, nullptr},
@@ -346,13 +387,15 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
             std::string panText;
             if (c.savedEntry) {
                 fs::create_directories(root + "/par");
-                panText = std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
-                          c.savedEntry + "\r\n}\r\n";
+                panText =
+                    std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
+                    c.savedEntry + "\r\n}\r\n";
                 std::ofstream(pan, std::ios::binary) << panText;
                 // A parameter directory made by hand holds its colour tables too.
                 const BuiltinFile* colours = BuiltinColorPar();
                 std::ofstream(root + "/par/color.par", std::ios::binary)
-                    .write(static_cast<const char*>(colours->data), static_cast<std::streamsize>(colours->size));
+                    .write(static_cast<const char*>(colours->data),
+                           static_cast<std::streamsize>(colours->size));
             }
             Boxes boxes;
             ShutdownRequests requests;
@@ -360,9 +403,10 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
             DebugSink::Clear();
             Boot(root, c.arg ? Args{"quill", c.arg} : Args{"quill"});
             EXPECT_EQ(SystemParMissing, 0);
-            EXPECT_FALSE(boxes.Find(std::string("Command line argument(s) not recognized.\nCheck the argument(s) "
-                                                "you used with quill.exe before proceeding.\n") +
-                                    kCommandLineUsage));
+            EXPECT_FALSE(boxes.Find(
+                std::string("Command line argument(s) not recognized.\nCheck the argument(s) "
+                            "you used with quill.exe before proceeding.\n") +
+                kCommandLineUsage));
             EXPECT_EQ(platform::GetDspDriverBackend() != nullptr, c.controller);
             EXPECT_TRUE(Contains(ServiceTrace(), "DownloadDspFirmware"));
             EXPECT_EQ(Contains(ServiceTrace(), "ConfigureIllumination"), c.controller);
@@ -391,7 +435,9 @@ TEST_F(CoreMainTest, MissingSystemParAnsweredNoExits) {
     IN_CHILD([] {
         const std::string root = OperatorsDir();
         Boxes boxes;
-        boxes.rule = [](const MessageBoxRequest& r) { return r.kind == MessageBoxKind::NoYes ? false : r.defaultAnswer; };
+        boxes.rule = [](const MessageBoxRequest& r) {
+            return r.kind == MessageBoxKind::NoYes ? false : r.defaultAnswer;
+        };
         ShutdownRequests requests;
         Boot(root, Args{"quill"});
         EXPECT_EQ(SystemParMissing, 1);
@@ -436,7 +482,8 @@ TEST_F(CoreMainTest, SwitchesTakeEffect) {
         Boxes boxes;
         ShutdownRequests requests;
         ClearServiceTrace();
-        Boot(root, Args{"quill", "-a", "-f", "-o", "-v", "-n2", "-d", "-j", "-x", "/R", "-m=Batch.dll"});
+        Boot(root,
+             Args{"quill", "-a", "-f", "-o", "-v", "-n2", "-d", "-j", "-x", "/R", "-m=Batch.dll"});
         EXPECT_EQ(AutomationStartup, 1);
         EXPECT_EQ(CheckParFiles, 1);
         EXPECT_EQ(PowerFailOverride, 1);
@@ -451,18 +498,22 @@ TEST_F(CoreMainTest, SwitchesTakeEffect) {
         EXPECT_EQ(corvInstance->InstanceNumber(), 2);
         EXPECT_TRUE(corvInstance->DebugFlag());
 
-        const MessageBoxRequest* debugBox = boxes.Find("System is in Debug mode,\nStage is disabled.");
+        const MessageBoxRequest* debugBox =
+            boxes.Find("System is in Debug mode,\nStage is disabled.");
         ASSERT_NE(debugBox, nullptr);
         EXPECT_EQ(debugBox->title, "Debug Mode");
         const MessageBoxRequest* warning = boxes.Find(
-            std::string("Command line argument(s) not recognized.\nCheck the argument(s) you used with quill.exe "
-                        "before proceeding.\n") + kCommandLineUsage);
+            std::string(
+                "Command line argument(s) not recognized.\nCheck the argument(s) you used with quill.exe "
+                "before proceeding.\n") +
+            kCommandLineUsage);
         ASSERT_NE(warning, nullptr);
         EXPECT_EQ(warning->kind, MessageBoxKind::Ok);
         EXPECT_EQ(warning->title, "WARNING");
 
         // -r: real time once the user interface is up; the script after that; no exit.
-        ExpectInOrder(ServiceTrace(), {"ContextSwitcher::MainLoop", "GoRealTime", "AskOk", "RunScript"});
+        ExpectInOrder(ServiceTrace(),
+                      {"ContextSwitcher::MainLoop", "GoRealTime", "AskOk", "RunScript"});
         EXPECT_TRUE(requests.codes.empty());
     });
 }
@@ -524,7 +575,8 @@ TEST_F(CoreMainTest, CurrentDirectorySwitchAppliesToALaterSystemFileOnly) {
     // A full path: its directory is the instrument directory and the file is read from there.
     IN_CHILD([] {
         const std::string dir = MakeTempDir();
-        std::ofstream(dir + "/site.par", std::ios::binary) << "\\*System list\r\n\\Log files: 13\r\n\\Equipment file: nothere.eqp\r\n";
+        std::ofstream(dir + "/site.par", std::ios::binary)
+            << "\\*System list\r\n\\Log files: 13\r\n\\Equipment file: nothere.eqp\r\n";
         Boxes boxes;
         const std::string arg = "-s" + dir + "/site.par";
         Boot(MakeTempDir(), Args{"quill", arg.c_str()});
@@ -534,7 +586,8 @@ TEST_F(CoreMainTest, CurrentDirectorySwitchAppliesToALaterSystemFileOnly) {
         EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
         EXPECT_EQ(Psystem->log_files()->StoredValue(), 13);
         // An unreadable equipment file is only logged.
-        EXPECT_NE(DebugSink::ConsoleText().find("Unable to read equip file nothere.eqp"), std::string::npos);
+        EXPECT_NE(DebugSink::ConsoleText().find("Unable to read equip file nothere.eqp"),
+                  std::string::npos);
         EXPECT_NE(Pequip, nullptr);
     });
 }
@@ -706,10 +759,12 @@ TEST_F(CoreMainTest, AnUnreadableSystemParIsKeptAsBadBeforeTheDefaultsAreWritten
         EXPECT_EQ(SystemParMissing, 1);
         EXPECT_EQ(ReadFile(root + "/system.par.bad1"), damaged);
         EXPECT_EQ(ReadFile(root + "/system.par.bad"), "an older one");
-        const std::string note = "system.par could not be read; it is kept as system.par.bad1 and the defaults are used.";
+        const std::string note =
+            "system.par could not be read; it is kept as system.par.bad1 and the defaults are used.";
         EXPECT_NE(Logged().find(note), std::string::npos) << Logged();
         bool shown = false;
-        for (const auto& box : boxes.seen) shown = shown || box.text.find(note) != std::string::npos;
+        for (const auto& box : boxes.seen)
+            shown = shown || box.text.find(note) != std::string::npos;
         EXPECT_TRUE(shown);
         EXPECT_NE(boxes.Find(kMissingQuestion), nullptr);
         Shutdown();
@@ -723,7 +778,8 @@ TEST_F(CoreMainTest, AnUnreadableSystemParIsKeptAsBadBeforeTheDefaultsAreWritten
 TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
     IN_CHILD([] {
         const std::string root = MakeTempDir();
-        WriteFile(root + "/system.par", std::string(kSystemParText) + "\\Equipment file: site.eqp\r\n");
+        WriteFile(root + "/system.par",
+                  std::string(kSystemParText) + "\\Equipment file: site.eqp\r\n");
         WriteFile(root + "/equip/site.eqp", "\\*Equipment lisp\r\n");
         WriteFile(root + "/par/offline.par", "\\*Offline lisp\r\n");
         WriteFile(root + "/par/color.par", BuiltinColours());
@@ -733,8 +789,10 @@ TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
         Boot(root, Args{"quill"});
         EXPECT_EQ(ReadFile(root + "/equip/site.eqp.bad"), "\\*Equipment lisp\r\n");
         EXPECT_EQ(ReadFile(root + "/par/offline.par.bad"), "\\*Offline lisp\r\n");
-        EXPECT_NE(Logged().find("site.eqp could not be read; it is kept as site.eqp.bad"), std::string::npos);
-        EXPECT_NE(Logged().find("offline.par could not be read; it is kept as offline.par.bad"), std::string::npos);
+        EXPECT_NE(Logged().find("site.eqp could not be read; it is kept as site.eqp.bad"),
+                  std::string::npos);
+        EXPECT_NE(Logged().find("offline.par could not be read; it is kept as offline.par.bad"),
+                  std::string::npos);
         EXPECT_TRUE(fs::exists(root + "/par/offline.par"));
     });
 }
@@ -743,7 +801,8 @@ TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
 TEST_F(CoreMainTest, ASystemParAboveTheSizeLimitIsKeptUnread) {
     IN_CHILD([] {
         const std::string root = MakeTempDir();
-        const std::string huge = std::string(kSystemParText) + std::string(kSettingsFileSizeLimit, '#');
+        const std::string huge =
+            std::string(kSystemParText) + std::string(kSettingsFileSizeLimit, '#');
         WriteFile(root + "/system.par", huge);
         Boxes boxes;
         boxes.rule = [](const MessageBoxRequest&) { return true; };
@@ -751,7 +810,8 @@ TEST_F(CoreMainTest, ASystemParAboveTheSizeLimitIsKeptUnread) {
         DebugSink::Clear();
         Boot(root, Args{"quill"});
         EXPECT_EQ(SystemParMissing, 1);
-        EXPECT_NE(Logged().find("system.par is larger than 4 MiB; it is kept as system.par.bad"), std::string::npos);
+        EXPECT_NE(Logged().find("system.par is larger than 4 MiB; it is kept as system.par.bad"),
+                  std::string::npos);
         Shutdown();
         EXPECT_EQ(fs::file_size(root + "/system.par.bad"), huge.size());
     });
@@ -778,7 +838,8 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         const std::string root = MakeTempDir();
         WriteFile(root + "/system.par", kSystemParText);
         std::string huge = "Panel state\r\n";
-        while (huge.size() <= kSettingsFileSizeLimit) huge += "Filler = 0123456789012345678901234567890123456789\r\n";
+        while (huge.size() <= kSettingsFileSizeLimit)
+            huge += "Filler = 0123456789012345678901234567890123456789\r\n";
         WriteFile(root + "/par/default.pan", huge);
         WriteFile(root + "/par/color.par", BuiltinColours());
         Boxes boxes;
@@ -787,11 +848,15 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         Boot(root, Args{"quill"});
         Shutdown();
         EXPECT_TRUE(ReadFile(root + "/par/default.pan") == huge);
-        EXPECT_NE(Logged().find("CoreMain: default.pan is larger than 4 MiB; it is not read and is kept as it is."),
-                  std::string::npos);
-        EXPECT_NE(Logged().find("PanelState: \"c:\\par\\default.pan\" is larger than 4 MiB and is not read; the file "
-                                "is kept as it is"),
-                  std::string::npos)
+        EXPECT_NE(
+            Logged().find(
+                "CoreMain: default.pan is larger than 4 MiB; it is not read and is kept as it is."),
+            std::string::npos);
+        EXPECT_NE(
+            Logged().find(
+                "PanelState: \"c:\\par\\default.pan\" is larger than 4 MiB and is not read; the file "
+                "is kept as it is"),
+            std::string::npos)
             << Logged();
     });
 }
@@ -831,10 +896,13 @@ TEST_F(CoreMainTest, ASecondPlainStartOnTheSameDirectoryIsRefused) {
     InstrumentDirLock running;
     ASSERT_TRUE(running.Take(root, 0));
     // (A death test's child runs the test again up to here: the holder is that child itself.)
-    const std::string pattern = "Quill: The instrument directory .* is in use by another Quill \\(process [0-9]+\\); "
-                                "this start ends.";
-    EXPECT_EXIT(Boot(root, Args{"quill"}), ::testing::ExitedWithCode(kExitInstrumentDirInUse), pattern);
-    EXPECT_EXIT(Boot(root, Args{"quill", "-n1"}), ::testing::ExitedWithCode(kExitInstrumentDirInUse), pattern);
+    const std::string pattern =
+        "Quill: The instrument directory .* is in use by another Quill \\(process [0-9]+\\); "
+        "this start ends.";
+    EXPECT_EXIT(Boot(root, Args{"quill"}), ::testing::ExitedWithCode(kExitInstrumentDirInUse),
+                pattern);
+    EXPECT_EXIT(Boot(root, Args{"quill", "-n1"}),
+                ::testing::ExitedWithCode(kExitInstrumentDirInUse), pattern);
     // The second of the automated-processing pair runs beside the first.
     IN_CHILD([&] {
         Boxes boxes;
@@ -854,14 +922,15 @@ TEST_F(CoreMainTest, ABadMainParameterPathFallsBackToPar) {
         SCOPED_TRACE(path);
         IN_CHILD([&] {
             const std::string root = MakeTempDir();
-            WriteFile(root + "/system.par", std::string(kSystemParText) + "\\Main parameter path: " + path + "\r\n");
+            WriteFile(root + "/system.par",
+                      std::string(kSystemParText) + "\\Main parameter path: " + path + "\r\n");
             Boxes boxes;
             ShutdownRequests requests;
             DebugSink::Clear();
             Boot(root, Args{"quill"});
             EXPECT_TRUE(fs::is_regular_file(root + "/par/offline.par"));
-            const std::string note =
-                std::string("The system parameter \"Main parameter path\" (") + path + ") is not a usable directory";
+            const std::string note = std::string("The system parameter \"Main parameter path\" (") +
+                                     path + ") is not a usable directory";
             EXPECT_NE(Logged().find(note), std::string::npos) << Logged().substr(0, 3000);
         });
     }
@@ -883,7 +952,8 @@ TEST_F(CoreMainTest, AFailedSaveAtCloseIsReportedAndEndsWithItsOwnStatus) {
         ClearServiceTrace();
         Shutdown();
         EXPECT_EQ(CoreExitStatus(), kExitSettingsNotSaved);
-        EXPECT_NE(Logged().find("Error opening c:\\gone\\system.par: No such file or directory"), std::string::npos)
+        EXPECT_NE(Logged().find("Error opening c:\\gone\\system.par: No such file or directory"),
+                  std::string::npos)
             << Logged();
         // The shutdown went to its end, and no dump was asked for.
         EXPECT_TRUE(Contains(ServiceTrace(), "ReleaseSemaphore"));

@@ -19,7 +19,10 @@ public:
     ~RecordingMgr() override {
         if (deleted_) ++*deleted_;
     }
-    void startup() override { Note("startup"); DeviceMgr::startup(); }
+    void startup() override {
+        Note("startup");
+        DeviceMgr::startup();
+    }
     void postStartup() override { Note("postStartup"); }
     void shutdown() override { Note("shutdown"); }
     void update() override {
@@ -66,10 +69,13 @@ protected:
 
 TEST_F(DeviceMgrTableTest, ConstructionLeavesOnlyTheStaticManagersAndTheRebuildFlag) {
     DeviceMgr* const* order[] = {
-        &ProfilerMgrPtr, &AirTablePtr,        &ExtenderMgrPtr,    &HeadMotorPtr,     &StagePtr,
-        &ECRampMgrPtr,   &RobotPtr,           &VisionPtr,         &VacuumChuckPtr,   &DadiMgrPtr,
-        &RealtimeModeMgrPtr, &EngagerPtr,     &RFGeneratorMgrPtr, &CelerixMgrPtr,    &FourPointProbeMgrPtr,
-        &ClimaraMgrPtr,  &FennixMgrPtr,       &SmallSampleIllumPtr, &UnivECMgrPtr,
+        &ProfilerMgrPtr,    &AirTablePtr,        &ExtenderMgrPtr,
+        &HeadMotorPtr,      &StagePtr,           &ECRampMgrPtr,
+        &RobotPtr,          &VisionPtr,          &VacuumChuckPtr,
+        &DadiMgrPtr,        &RealtimeModeMgrPtr, &EngagerPtr,
+        &RFGeneratorMgrPtr, &CelerixMgrPtr,      &FourPointProbeMgrPtr,
+        &ClimaraMgrPtr,     &FennixMgrPtr,       &SmallSampleIllumPtr,
+        &UnivECMgrPtr,
     };
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
@@ -105,11 +111,11 @@ TEST_F(DeviceMgrTableTest, LoopsRunInSlotOrderOverTheManagersThatExist) {
     deviceMgrTable.PostStartupAll();
     deviceMgrTable.UpdateAll();
     const std::vector<std::string> expected = {
-        "startup 0", "startup 4", "startup 9", "startup 11", "startup 18",
-        "invalidate 0", "update 0", "invalidate 4", "update 4", "invalidate 9", "update 9",
-        "invalidate 11", "update 11", "invalidate 18", "update 18",
+        "startup 0",     "startup 4",     "startup 9",     "startup 11",     "startup 18",
+        "invalidate 0",  "update 0",      "invalidate 4",  "update 4",       "invalidate 9",
+        "update 9",      "invalidate 11", "update 11",     "invalidate 18",  "update 18",
         "postStartup 0", "postStartup 4", "postStartup 9", "postStartup 11", "postStartup 18",
-        "update 0", "update 4", "update 9", "update 11", "update 18",
+        "update 0",      "update 4",      "update 9",      "update 11",      "update 18",
     };
     EXPECT_EQ(calls, expected);
     EXPECT_TRUE(deviceMgrTable.Manager(dmStage)->IsUpToDate());

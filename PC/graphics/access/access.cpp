@@ -41,16 +41,19 @@ const char* LevelName(int level) {
 }  // namespace
 
 bool PasswordMatches(const char* typed, sys_password_parm* password) {
-    return Psystem != nullptr && password != nullptr && Psystem->CheckPassword(password, typed ? typed : "");
+    return Psystem != nullptr && password != nullptr &&
+           Psystem->CheckPassword(password, typed ? typed : "");
 }
 
 bool AdminPasswordQuery(int which) {
     const bool either = which == 1;
     const char* title = either ? "Engineer or Technician Password" : "Engineer Password";
-    const char* prompt = either ? "Enter Engineer password or Technician password:" : "Enter Engineer password:";
+    const char* prompt =
+        either ? "Enter Engineer password or Technician password:" : "Enter Engineer password:";
     for (;;) {
         TypedPassword typed;
-        if (!PasswordPrompt::Ask(title, prompt, "Password:", typed.text, sizeof typed.text)) return false;
+        if (!PasswordPrompt::Ask(title, prompt, "Password:", typed.text, sizeof typed.text))
+            return false;
         if (Psystem) {
             if (PasswordMatches(typed.text, Psystem->administrator_password())) return true;
             if (either && PasswordMatches(typed.text, Psystem->technician_password())) return true;
@@ -92,7 +95,8 @@ void ToggleServiceAccess() {
 bool GetServiceAccess() { return serviceAccess.load(); }
 
 void SetServiceAccess(bool on) {
-    if (serviceAccess.exchange(on) != on) Debug("Access: service access turned %s\n", on ? "on" : "off");
+    if (serviceAccess.exchange(on) != on)
+        Debug("Access: service access turned %s\n", on ? "on" : "off");
 }
 
 AccessState CurrentAccess() {
@@ -122,7 +126,8 @@ bool SetPasswordLevel(int level) {
     if (!Psystem || level < kEngineer || level > kOperator) return false;
     parm_long* stored = Psystem->password_level();
     if (stored->AsLong() != level) {
-        Debug("Access: password level %s -> %s\n", LevelName(static_cast<int>(stored->AsLong())), LevelName(level));
+        Debug("Access: password level %s -> %s\n", LevelName(static_cast<int>(stored->AsLong())),
+              LevelName(level));
         stored->SetLong(level);
     }
     return true;

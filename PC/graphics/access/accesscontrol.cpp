@@ -23,7 +23,8 @@ constexpr int kChangeEngineer = 410;
 constexpr int kChangeTechnician = 411;
 
 Action* Handler(AccessControlDialog* dialog, int (AccessControlDialog::*member)()) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
 }
 
 void RedrawAll() {
@@ -39,29 +40,34 @@ AccessControlDialog::AccessControlDialog() : ButtonBox("Access Control") {
 
     // The level group at the left, the column of functions beside it, the Ok row below both.
     group_ = new (ToolkitHeap())
-        RadioGroup(new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0), "Set Password Level", 0u);
-    int (AccessControlDialog::*handlers[3])() = {&AccessControlDialog::OnEngineer, &AccessControlDialog::OnTechnician,
+        RadioGroup(new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0),
+                   "Set Password Level", 0u);
+    int (AccessControlDialog::*handlers[3])() = {&AccessControlDialog::OnEngineer,
+                                                 &AccessControlDialog::OnTechnician,
                                                  &AccessControlDialog::OnOperator};
     const char* names[3] = {"&Engineer", "&Technician", "&Operator"};
     for (int i = 0; i < 3; ++i) {
-        levels_[i] = new (ToolkitHeap())
-            RadioButton(names[i], Handler(this, handlers[i]), new (ToolkitHeap()) PasswordsOnAction, i);
+        levels_[i] = new (ToolkitHeap()) RadioButton(names[i], Handler(this, handlers[i]),
+                                                     new (ToolkitHeap()) PasswordsOnAction, i);
         group_->Add(levels_[i]);
     }
     Add(group_);
 
     auto* column = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
     AddToLayout(column);
-    column->Add(new (ToolkitHeap()) Label(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), "Functions:", 0));
+    column->Add(new (ToolkitHeap())
+                    Label(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), "Functions:", 0));
     auto button = [&](const char* text, int (AccessControlDialog::*member)()) {
-        auto* b = new (ToolkitHeap()) PushButton(new (ToolkitHeap()) ColumnLayout(LS_FILL, LS_OBJECT), text,
-                                                 Handler(this, member), -1);
+        auto* b = new (ToolkitHeap()) PushButton(
+            new (ToolkitHeap()) ColumnLayout(LS_FILL, LS_OBJECT), text, Handler(this, member), -1);
         column->Add(b);
         return b;
     };
-    passwordsButton_ = button(passwordsOn_ ? kPasswordsOnText : kPasswordsOffText, &AccessControlDialog::OnPasswords);
+    passwordsButton_ = button(passwordsOn_ ? kPasswordsOnText : kPasswordsOffText,
+                              &AccessControlDialog::OnPasswords);
     button("&Change Passwords", &AccessControlDialog::OnChangePasswords);
-    serviceButton_ = button(state.serviceAccess ? kServiceOnText : kServiceOffText, &AccessControlDialog::OnServiceAccess);
+    serviceButton_ = button(state.serviceAccess ? kServiceOnText : kServiceOffText,
+                            &AccessControlDialog::OnServiceAccess);
 
     AddButton(Handler(this, &AccessControlDialog::OnOk), "&Ok", -1, uibDefault, true);
     AddCloseButton("&Cancel", 0, false);
@@ -92,7 +98,9 @@ bool AccessControlDialog::Choose(int level, bool asks, int which) {
 
 int AccessControlDialog::OnEngineer() { return Choose(kEngineer, level_ != kEngineer, 0) ? 1 : 0; }
 
-int AccessControlDialog::OnTechnician() { return Choose(kTechnician, level_ != kEngineer, 1) ? 1 : 0; }
+int AccessControlDialog::OnTechnician() {
+    return Choose(kTechnician, level_ != kEngineer, 1) ? 1 : 0;
+}
 
 int AccessControlDialog::OnOperator() { return Choose(kOperator, false, 0) ? 1 : 0; }
 
@@ -103,21 +111,24 @@ int AccessControlDialog::OnPasswords() {
     ShowLevel();
     passwordsButton_->SetText(passwordsOn_ ? kPasswordsOnText : kPasswordsOffText);
     RedrawAll();
-    AskOk("Access Control", "%s", passwordsOn_ ? "Passwords are turned ON." : "Passwords are turned OFF.");
+    AskOk("Access Control", "%s",
+          passwordsOn_ ? "Passwords are turned ON." : "Passwords are turned OFF.");
     return 1;
 }
 
 int AccessControlDialog::OnChangePasswords() {
     if (!AdminPasswordQuery(0) || !Psystem) return 0;
     for (;;) {
-        const int answer = AskBut("Change Passwords", "", 0, 2, "Change Engineer Password", "Change Technician Password",
-                                  "Done", nullptr, adtButtons);
+        const int answer = AskBut("Change Passwords", "", 0, 2, "Change Engineer Password",
+                                  "Change Technician Password", "Done", nullptr, adtButtons);
         const int value = answer == 0 ? kChangeEngineer : answer == 1 ? kChangeTechnician : 0;
         if (value == kChangeEngineer) {
-            if (ChangePasswordDialog::Ask("Change Engineer Password", Psystem->administrator_password()))
+            if (ChangePasswordDialog::Ask("Change Engineer Password",
+                                          Psystem->administrator_password()))
                 AskOk("Change Password", "%s", "The Engineer password has been changed.");
         } else if (value == kChangeTechnician) {
-            if (ChangePasswordDialog::Ask("Change Technician Password", Psystem->technician_password()))
+            if (ChangePasswordDialog::Ask("Change Technician Password",
+                                          Psystem->technician_password()))
                 AskOk("Change Password", "%s", "The Technician password has been changed.");
         } else {
             return 1;
@@ -131,7 +142,8 @@ int AccessControlDialog::OnServiceAccess() {
     const bool now = GetServiceAccess();
     if (now == before) return 0;
     serviceButton_->SetText(now ? kServiceOnText : kServiceOffText);
-    AskOk("Service Access", "%s", now ? "Service Access is turned ON." : "Service Access is turned OFF.");
+    AskOk("Service Access", "%s",
+          now ? "Service Access is turned ON." : "Service Access is turned OFF.");
     RedrawAll();
     return 1;
 }

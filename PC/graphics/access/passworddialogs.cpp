@@ -29,8 +29,10 @@ EditField* PasswordField() {
 Label* TextLabel(const char* text) { return new (ToolkitHeap()) Label(Below(), text, 0); }
 
 // The handlers may open further dialogs, so each runs in a fiber of its own.
-template <class D> Action* Handler(D* dialog, int (D::*member)()) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
+template <class D>
+Action* Handler(D* dialog, int (D::*member)()) {
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
 }
 
 const char* TextOf(const EditField* field) { return field && field->Text() ? field->Text() : ""; }
@@ -155,7 +157,8 @@ PasswordPrompt::PasswordPrompt(const char* title, const char* prompt, const char
 
 PasswordPrompt::~PasswordPrompt() { WipeField(field_); }
 
-bool PasswordPrompt::Ask(const char* title, const char* prompt, const char* label, char* out, std::size_t outSize) {
+bool PasswordPrompt::Ask(const char* title, const char* prompt, const char* label, char* out,
+                         std::size_t outSize) {
     auto* dialog = new (DialogHeap()) PasswordPrompt(title, prompt, label, out, outSize);
     if (dialog->Show() == 1) return true;
     NormalMenuBar();

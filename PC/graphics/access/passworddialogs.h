@@ -62,11 +62,13 @@ private:
 class PasswordPrompt : public ButtonBox {
 public:
     // out (outSize bytes, may be null) receives the typed text on Ok, cut to fit.
-    PasswordPrompt(const char* title, const char* prompt, const char* label, char* out, std::size_t outSize);
+    PasswordPrompt(const char* title, const char* prompt, const char* label, char* out,
+                   std::size_t outSize);
     ~PasswordPrompt() override;
 
     // True on Ok; Cancel (or closing the box) restores the mode's menu bar and answers false.
-    static bool Ask(const char* title, const char* prompt, const char* label, char* out, std::size_t outSize);
+    static bool Ask(const char* title, const char* prompt, const char* label, char* out,
+                    std::size_t outSize);
 
     int Show() override;
     EditField* Field() const { return field_; }

@@ -70,8 +70,8 @@ std::vector<StatusField> StatusFieldLayout(int fields, int displayWidth, int cel
 std::string ClockText(const std::tm& local) {
     const int hour = local.tm_hour % 12 == 0 ? 12 : local.tm_hour % 12;
     char text[64];
-    std::snprintf(text, sizeof text, "%i:%2.2i%s %i/%i", hour, local.tm_min, local.tm_hour < 12 ? "am" : "pm",
-                  local.tm_mon + 1, local.tm_mday);
+    std::snprintf(text, sizeof text, "%i:%2.2i%s %i/%i", hour, local.tm_min,
+                  local.tm_hour < 12 ? "am" : "pm", local.tm_mon + 1, local.tm_mday);
     return text;
 }
 
@@ -102,10 +102,12 @@ void StatusBar::SetClock(Clock clock) {
 
 StatusBar* StatusBar::Current() { return current; }
 
-StatusBar::StatusBar(int fields, int kind_) : count(std::clamp(fields, 0, kMaxFields)), kind(kind_) {
+StatusBar::StatusBar(int fields, int kind_)
+    : count(std::clamp(fields, 0, kMaxFields)), kind(kind_) {
     previous = current;
     current = this;
-    for (int i = 0; i < count; ++i) texts[static_cast<std::size_t>(i)] = kept[static_cast<std::size_t>(i)];
+    for (int i = 0; i < count; ++i)
+        texts[static_cast<std::size_t>(i)] = kept[static_cast<std::size_t>(i)];
 }
 
 void StatusBar::ShowText(int index, const char* text) {
@@ -129,7 +131,9 @@ StatusBar::~StatusBar() {
 }
 
 int StatusBar::Lines(int cellHeight) const {
-    const int offset = kind == kTwoLines ? 2 * cellHeight - 1 : kind == kOneLine ? cellHeight - 1 : 0;
+    const int offset = kind == kTwoLines  ? 2 * cellHeight - 1
+                       : kind == kOneLine ? cellHeight - 1
+                                          : 0;
     // The bar's height follows a fixed offset, not the cell height.
     return offset == 45 ? 2 : 1;
 }
@@ -182,16 +186,12 @@ ToolBar::~ToolBar() = default;
 int ToolBar::MapKey(int logical) {
     switch (logical) {
     case L_LEFT:
-    case L_UP:
-        return L_PREVIOUS;
+    case L_UP: return L_PREVIOUS;
     case L_RIGHT:
-    case L_DOWN:
-        return L_NEXT;
+    case L_DOWN: return L_NEXT;
     case L_PREVIOUS:
-    case L_NEXT:
-        return 0;
-    default:
-        return logical;
+    case L_NEXT: return 0;
+    default: return logical;
     }
 }
 
@@ -207,14 +207,14 @@ int ToolBar::Event(const UI_EVENT& event) {
     return UI_WINDOW::Event(event);
 }
 
-ToolButton::ToolButton(const char* help, const ButtonImages* images, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options)
+ToolButton::ToolButton(const char* help, const ButtonImages* images, std::int32_t userData,
+                       UIBFlags flags, std::uint32_t options)
     : Button(nullptr, images, userData, flags, options), helpText(help) {
     btFlags |= 1024;
 }
 
-ToolButton::ToolButton(const char* help, const ButtonImages* images, Action* action, std::int32_t userData,
-                       UIBFlags flags, std::uint32_t options)
+ToolButton::ToolButton(const char* help, const ButtonImages* images, Action* action,
+                       std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : Button(nullptr, images, action, userData, flags, options), helpText(help) {
     btFlags |= 1024;
 }

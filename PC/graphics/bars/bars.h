@@ -129,10 +129,10 @@ public:
 // Without pictures the button shows its help text.
 class ToolButton : public Button {
 public:
-    ToolButton(const char* helpText, const ButtonImages* images, std::int32_t userData, UIBFlags flags = uibNone,
-               std::uint32_t options = 0);
-    ToolButton(const char* helpText, const ButtonImages* images, Action* action, std::int32_t userData,
+    ToolButton(const char* helpText, const ButtonImages* images, std::int32_t userData,
                UIBFlags flags = uibNone, std::uint32_t options = 0);
+    ToolButton(const char* helpText, const ButtonImages* images, Action* action,
+               std::int32_t userData, UIBFlags flags = uibNone, std::uint32_t options = 0);
     int Event(const UI_EVENT& event) override;
     const char* HelpText() const { return helpText; }
 

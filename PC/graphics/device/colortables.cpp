@@ -20,12 +20,14 @@ namespace {
 constexpr char kFileError[] = "File error in color.par";
 
 // The contrast factors for contrast -10 to 10.
-constexpr double kContrastFactor[21] = {0.1, 0.16, 0.21, 0.27, 0.34, 0.42, 0.52, 0.62, 0.73, 0.85, 1.0,
-                                        1.14, 1.3, 1.44, 1.6, 1.79, 2.0, 2.24, 2.5, 2.74, 3.0};
+constexpr double kContrastFactor[21] = {0.1,  0.16, 0.21, 0.27, 0.34, 0.42, 0.52,
+                                        0.62, 0.73, 0.85, 1.0,  1.14, 1.3,  1.44,
+                                        1.6,  1.79, 2.0,  2.24, 2.5,  2.74, 3.0};
 
 // The ten bands of table 3: red, green, blue.
-constexpr std::uint8_t kBands[10][3] = {{210, 0, 20},  {210, 84, 0},  {210, 168, 0}, {152, 210, 0}, {0, 180, 0},
-                                        {0, 131, 210}, {0, 73, 210},  {162, 0, 210}, {210, 0, 189}, {210, 0, 89}};
+constexpr std::uint8_t kBands[10][3] = {{210, 0, 20},  {210, 84, 0},  {210, 168, 0}, {152, 210, 0},
+                                        {0, 180, 0},   {0, 131, 210}, {0, 73, 210},  {162, 0, 210},
+                                        {210, 0, 189}, {210, 0, 89}};
 
 bool IsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
@@ -51,9 +53,11 @@ public:
         bool negative = false;
         if (p_ < end_ && (*p_ == '+' || *p_ == '-')) negative = *p_++ == '-';
         std::int64_t value = 0;
-        for (; p_ < end_ && IsDigit(*p_); ++p_) value = std::min<std::int64_t>(value * 10 + (*p_ - '0'), 1LL << 40);
+        for (; p_ < end_ && IsDigit(*p_); ++p_)
+            value = std::min<std::int64_t>(value * 10 + (*p_ - '0'), 1LL << 40);
         if (negative) value = -value;
-        return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFF));
+        return static_cast<std::int16_t>(
+            static_cast<std::uint16_t>(static_cast<std::uint64_t>(value) & 0xFFFF));
     }
     std::size_t Offset(const char* start) const { return static_cast<std::size_t>(p_ - start); }
 
@@ -69,8 +73,8 @@ bool ParseColorPar(const char* data, std::size_t size, ColorFileTables& tables, 
     auto fail = [&](int table, const char* what) {
         if (why) {
             char text[120];
-            std::snprintf(text, sizeof text, "table %d of %d: %s at byte %zu", table + 1, kFileTableCount, what,
-                          scan.Offset(data));
+            std::snprintf(text, sizeof text, "table %d of %d: %s at byte %zu", table + 1,
+                          kFileTableCount, what, scan.Offset(data));
             *why = text;
         }
         return false;
@@ -149,9 +153,11 @@ bool ColorTables::Write() {
         return false;
     }
     const std::string text = FormatColorPar(fileTables_);
-    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())},
+                              {nullptr, 0, 0}};
     if (!SafeWriteFile(path.c_str(), parts, 0)) {
-        Debug("%s: %s could not be written; it keeps its earlier tables\n", kFileError, file_.FullPath());
+        Debug("%s: %s could not be written; it keeps its earlier tables\n", kFileError,
+              file_.FullPath());
         return false;
     }
     return true;
@@ -183,18 +189,21 @@ void ColorTables::Reapply() {
 void ColorTables::LoadPalette() {
     if (!grDevice) return;
     for (int i = 0; i < kColorEntries; ++i)
-        grDevice->SetPaletteEntry(i, RGBColor{current_[i * 3], current_[i * 3 + 1], current_[i * 3 + 2]});
+        grDevice->SetPaletteEntry(
+            i, RGBColor{current_[i * 3], current_[i * 3 + 1], current_[i * 3 + 2]});
 }
 
 void ColorTables::GetFileChannel(int table, std::int16_t* destination, int component) const {
-    if (table < kFirstFileTable || table > kLastColorTable || component < 0 || component > 2) return;
+    if (table < kFirstFileTable || table > kLastColorTable || component < 0 || component > 2)
+        return;
     const ColorFileTable& t = fileTables_[table - kFirstFileTable];
     for (int i = 0; i < kColorEntries; ++i) destination[i] = t[i * 3 + component];
 }
 
 void ColorTables::SetFileChannel(int table, const std::int16_t* source, int component) {
     if (table != table_) Reselect();
-    if (table < kFirstFileTable || table > kLastColorTable || component < 0 || component > 2) return;
+    if (table < kFirstFileTable || table > kLastColorTable || component < 0 || component > 2)
+        return;
     ColorFileTable& t = fileTables_[table - kFirstFileTable];
     for (int i = 0; i < kColorEntries; ++i) t[i * 3 + component] = source[i];
 }
@@ -206,13 +215,15 @@ void ColorTables::GetCurrentChannel(std::int16_t* destination, int component) co
 
 void ColorTables::SetCurrentChannel(const std::int16_t* source, int component) {
     if (component < 0 || component > 2) return;
-    for (int i = 0; i < kColorEntries; ++i) current_[i * 3 + component] = static_cast<std::uint8_t>(source[i] & 0xFF);
+    for (int i = 0; i < kColorEntries; ++i)
+        current_[i * 3 + component] = static_cast<std::uint8_t>(source[i] & 0xFF);
 }
 
 void ColorTables::CopyFileTable(int table) {
     if (table < kFirstFileTable || table > kLastColorTable) return;
     const ColorFileTable& t = fileTables_[table - kFirstFileTable];
-    for (std::size_t i = 0; i < current_.size(); ++i) current_[i] = static_cast<std::uint8_t>(t[i] & 0xFF);
+    for (std::size_t i = 0; i < current_.size(); ++i)
+        current_[i] = static_cast<std::uint8_t>(t[i] & 0xFF);
 }
 
 void ColorTables::BuildBuiltIn(int table) {
@@ -228,19 +239,19 @@ void ColorTables::BuildBuiltIn(int table) {
         const double green = i <= 80 ? 0 : std::trunc(2.2 * (std::min(i, 159) - 80));
         const double late = i <= 160 ? 0 : std::trunc(2.2 * (i - 160));
         switch (table) {
-            case 0: {
-                const double v = std::trunc(std::exp(3.4 + 0.0086693 * i));
-                set(i, v, v, v);
-                break;
-            }
-            case 1: set(i, late, green, ramp); break;
-            case 2: set(i, ramp, green, late); break;
-            case 3: {
-                const std::uint8_t* band = kBands[i / 24];
-                set(i, band[0], band[1], band[2]);
-                break;
-            }
-            default: return;
+        case 0: {
+            const double v = std::trunc(std::exp(3.4 + 0.0086693 * i));
+            set(i, v, v, v);
+            break;
+        }
+        case 1: set(i, late, green, ramp); break;
+        case 2: set(i, ramp, green, late); break;
+        case 3: {
+            const std::uint8_t* band = kBands[i / 24];
+            set(i, band[0], band[1], band[2]);
+            break;
+        }
+        default: return;
         }
     }
 }

@@ -30,7 +30,8 @@ using ColorFileTables = std::array<ColorFileTable, kFileTableCount>;
 
 // Reads the tables from the bytes of a color.par; false (with the reason) when the bytes hold
 // fewer than 18 complete tables. The scan never looks beyond `size`.
-bool ParseColorPar(const char* data, std::size_t size, ColorFileTables& tables, std::string* why = nullptr);
+bool ParseColorPar(const char* data, std::size_t size, ColorFileTables& tables,
+                   std::string* why = nullptr);
 // The text of a color.par holding the tables.
 std::string FormatColorPar(const ColorFileTables& tables);
 

@@ -34,7 +34,8 @@ std::int32_t Sign(std::int32_t v) { return (v > 0) - (v < 0); }
 // visit(x, y) for every step; the caller mirrors it into the other quadrants.
 template <typename Visit>
 void WalkEllipseQuadrant(std::int32_t rx, std::int32_t ry, Visit visit) {
-    const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx, b2 = static_cast<std::int64_t>(ry) * ry;
+    const std::int64_t a2 = static_cast<std::int64_t>(rx) * rx,
+                       b2 = static_cast<std::int64_t>(ry) * ry;
     std::int64_t x = 0, y = ry;
     std::int64_t d = (x + 1) * (x + 1) * b2 + (y - 1) * (y - 1) * a2 - a2 * b2;
     for (;;) {
@@ -67,7 +68,9 @@ GrDevice::~GrDevice() {
 std::uint8_t* GrDevice::Address(std::int32_t x, std::int32_t y) { return ::PixelAddress(x, y); }
 
 void GrDevice::SetMode(std::int32_t mode) { rasterState.mode = mode_ = mode; }
-void GrDevice::SetOperation(std::int32_t operation) { rasterState.operation = operation_ = operation; }
+void GrDevice::SetOperation(std::int32_t operation) {
+    rasterState.operation = operation_ = operation;
+}
 void GrDevice::SetPenSize(std::int32_t size) { penSize_ = std::clamp(size, 1, 16); }
 void GrDevice::SetBackground(std::int32_t index) { rasterState.background = background_ = index; }
 void GrDevice::SetColor(std::int32_t index) { rasterState.colour = colour_ = index; }
@@ -80,7 +83,9 @@ void GrDevice::SetSize(std::int32_t width, std::int32_t height) {
     rasterState.height = static_cast<std::uint32_t>(height);
 }
 
-void GrDevice::SetFrameBuffer(std::uint8_t* buffer) { rasterState.frameBuffer = frameBuffer_ = buffer; }
+void GrDevice::SetFrameBuffer(std::uint8_t* buffer) {
+    rasterState.frameBuffer = frameBuffer_ = buffer;
+}
 
 void GrDevice::ResetPalette() {
     SetFixedColors();
@@ -137,9 +142,12 @@ void GrDevice::SetPixelValue(std::int32_t x, std::int32_t y, std::int32_t value)
     Damage(x, y, x, y);
 }
 
-std::uint8_t GrDevice::GetPixel(std::int32_t x, std::int32_t y) { return frameBuffer_ ? *Address(x, y) : 0; }
+std::uint8_t GrDevice::GetPixel(std::int32_t x, std::int32_t y) {
+    return frameBuffer_ ? *Address(x, y) : 0;
+}
 
-void GrDevice::PatternLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool last) {
+void GrDevice::PatternLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           bool last) {
     std::uint32_t bit = 1;
     WalkBresenham(x1, y1, x2, y2, last, [&](std::int32_t x, std::int32_t y) {
         if (linePattern_ & bit) ::PutPixel(x, y);
@@ -147,7 +155,8 @@ void GrDevice::PatternLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, st
     });
 }
 
-void GrDevice::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+void GrDevice::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                    std::int32_t flags) {
     const bool last = !(flags & GrNoLast);
     if (flags & GrPattern) {
         PatternLine(x1, y1, x2, y2, last);
@@ -157,9 +166,11 @@ void GrDevice::Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int3
     Damage(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
 }
 
-void GrDevice::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+void GrDevice::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                         std::int32_t flags) {
     if (flags & GrFill) {
-        for (std::int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y) Line(x1, y, x2, y, flags);
+        for (std::int32_t y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+            Line(x1, y, x2, y, flags);
         return;
     }
     Line(x1, y1, x2, y1, flags);
@@ -171,8 +182,8 @@ void GrDevice::Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std:
     }
 }
 
-void GrDevice::PolylineOffset(const std::int16_t* xs, const std::int16_t* ys, std::int32_t dx, std::int32_t dy,
-                              std::int32_t n, std::int32_t flags) {
+void GrDevice::PolylineOffset(const std::int16_t* xs, const std::int16_t* ys, std::int32_t dx,
+                              std::int32_t dy, std::int32_t n, std::int32_t flags) {
     if (n <= 0) return;
     std::vector<std::int16_t> px(static_cast<std::size_t>(n)), py(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
@@ -182,7 +193,8 @@ void GrDevice::PolylineOffset(const std::int16_t* xs, const std::int16_t* ys, st
     PolylineXY(px.data(), py.data(), n, flags);
 }
 
-void GrDevice::PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int32_t n, std::int32_t flags) {
+void GrDevice::PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int32_t n,
+                          std::int32_t flags) {
     if (n <= 0) return;
     if (flags & GrFill) {
         std::vector<GrPoint> points(static_cast<std::size_t>(n));
@@ -225,11 +237,13 @@ void GrDevice::FillPolygon(const GrPoint* points, std::int32_t n, std::int32_t f
         crossings_.clear();
         for (std::int32_t i = 0; i < n; ++i) {
             const std::int32_t j = (i + 1) % n;
-            const std::int32_t xi = points[i].x, yi = points[i].y, xj = points[j].x, yj = points[j].y;
+            const std::int32_t xi = points[i].x, yi = points[i].y, xj = points[j].x,
+                               yj = points[j].y;
             if ((y > yi && y > yj) || (y < yi && y < yj) || yi == yj) continue;
             if (y == yj) {
                 std::int32_t k = (j + 1) % n;
-                for (std::int32_t steps = 0; points[k].y == y && steps < n; ++steps) k = (k + 1) % n;
+                for (std::int32_t steps = 0; points[k].y == y && steps < n; ++steps)
+                    k = (k + 1) % n;
                 if (Sign(yj - yi) != -Sign(points[k].y - y)) continue;
             }
             const std::int32_t dx = xj - xi, dy = yj - yi;
@@ -239,11 +253,13 @@ void GrDevice::FillPolygon(const GrPoint* points, std::int32_t n, std::int32_t f
             crossings_.push_back(xi + static_cast<std::int32_t>(product / dy));
         }
         std::sort(crossings_.begin(), crossings_.end());
-        for (std::size_t c = 0; c + 1 < crossings_.size(); c += 2) Line(crossings_[c], y, crossings_[c + 1], y, flags);
+        for (std::size_t c = 0; c + 1 < crossings_.size(); c += 2)
+            Line(crossings_[c], y, crossings_[c + 1], y, flags);
     }
 }
 
-void GrDevice::Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry, std::int32_t flags) {
+void GrDevice::Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry,
+                       std::int32_t flags) {
     const bool fill = flags & GrFill;
     WalkEllipseQuadrant(rx, ry, [&](std::int64_t x, std::int64_t y) {
         const auto ix = static_cast<std::int32_t>(x), iy = static_cast<std::int32_t>(y);
@@ -259,8 +275,8 @@ void GrDevice::Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::i
     });
 }
 
-void GrDevice::Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y0, std::int32_t step,
-                     std::int32_t n, std::int32_t flags) {
+void GrDevice::Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                     std::int32_t step, std::int32_t n, std::int32_t flags) {
     if (n <= 0) return;
     std::vector<std::int16_t> xs(static_cast<std::size_t>(n)), ys(static_cast<std::size_t>(n));
     for (std::int32_t i = 0; i < n; ++i) {
@@ -268,8 +284,9 @@ void GrDevice::Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y
         ys[i] = static_cast<std::int16_t>(y0 + values[i]);
     }
     PolylineXY(xs.data(), ys.data(), n, flags & ~GrFill);
-    ServiceNoteOnce("GrDevice::Trace", "GrDevice: there is no pointer cursor yet; traces are drawn but not "
-                                       "handed to it for redrawing under the cursor\n");
+    ServiceNoteOnce("GrDevice::Trace",
+                    "GrDevice: there is no pointer cursor yet; traces are drawn but not "
+                    "handed to it for redrawing under the cursor\n");
 }
 
 void GrDevice::Glyph(std::int32_t x, std::int32_t y, const std::uint16_t* rows, std::int32_t scale,
@@ -295,29 +312,31 @@ void GrDevice::ReadSpan(std::uint8_t* destination, std::int32_t x, std::int32_t 
     ::ReadSpan(destination, x, y, n);
 }
 
-std::int32_t GrDevice::ReadLine(std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                std::int32_t y2, std::int32_t flags) {
+std::int32_t GrDevice::ReadLine(std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                                std::int32_t x2, std::int32_t y2, std::int32_t flags) {
     return ReadLinePixels(buffer, x1, y1, x2, y2, !(flags & GrNoLast));
 }
 
-void GrDevice::WriteSpan(const std::uint8_t* source, std::int32_t x, std::int32_t y, std::int32_t n) {
+void GrDevice::WriteSpan(const std::uint8_t* source, std::int32_t x, std::int32_t y,
+                         std::int32_t n) {
     ::WriteSpan(source, x, y, n);
     Damage(x, y, x + n - 1, y);
 }
 
-std::int32_t GrDevice::WriteLine(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                 std::int32_t y2, std::int32_t flags) {
+std::int32_t GrDevice::WriteLine(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                                 std::int32_t x2, std::int32_t y2, std::int32_t flags) {
     const std::int32_t n = WriteLinePixels(buffer, x1, y1, x2, y2, !(flags & GrNoLast));
     Damage(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
     return n;
 }
 
-std::int32_t GrDevice::LinePoints(std::vector<GrPoint>& points, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                  std::int32_t y2, std::int32_t flags) {
+std::int32_t GrDevice::LinePoints(std::vector<GrPoint>& points, std::int32_t x1, std::int32_t y1,
+                                  std::int32_t x2, std::int32_t y2, std::int32_t flags) {
     points.clear();
-    return WalkBresenham(x1, y1, x2, y2, !(flags & GrNoLast), [&points](std::int32_t x, std::int32_t y) {
-        points.push_back(GrPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
-    });
+    return WalkBresenham(
+        x1, y1, x2, y2, !(flags & GrNoLast), [&points](std::int32_t x, std::int32_t y) {
+            points.push_back(GrPoint{static_cast<std::int16_t>(x), static_cast<std::int16_t>(y)});
+        });
 }
 
 std::int32_t GrDevice::EllipsePoints(std::vector<GrPoint>& points, std::int32_t cx, std::int32_t cy,
@@ -335,41 +354,45 @@ std::int32_t GrDevice::EllipsePoints(std::vector<GrPoint>& points, std::int32_t 
     return static_cast<std::int32_t>(points.size());
 }
 
-void GrDevice::SamplesToRow(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                            std::int32_t offset, std::int32_t slope, std::int32_t gain) {
+void GrDevice::SamplesToRow(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                            std::int32_t n, std::int32_t offset, std::int32_t slope,
+                            std::int32_t gain) {
     if (!frameBuffer_) return;
     LineToColorIndex(Address(x, y), samples, n, offset, slope, gain);
     Damage(x, y, x + n - 1, y);
 }
 
-void GrDevice::WriteRowRaw(std::int32_t x, std::int32_t y, const std::uint8_t* source, std::int32_t n) {
+void GrDevice::WriteRowRaw(std::int32_t x, std::int32_t y, const std::uint8_t* source,
+                           std::int32_t n) {
     if (!frameBuffer_ || n <= 0) return;
     std::memcpy(Address(x, y), source, static_cast<std::size_t>(n));
     Damage(x, y, x + n - 1, y);
 }
 
-void GrDevice::ReadRowRaw(std::int32_t x, std::int32_t y, std::uint8_t* destination, std::int32_t n) {
+void GrDevice::ReadRowRaw(std::int32_t x, std::int32_t y, std::uint8_t* destination,
+                          std::int32_t n) {
     if (!frameBuffer_ || n <= 0) return;
     std::memcpy(destination, Address(x, y), static_cast<std::size_t>(n));
 }
 
-void GrDevice::SamplesToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                               std::int32_t gain) {
+void GrDevice::SamplesToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                               std::int32_t n, std::int32_t gain) {
     if (!frameBuffer_) return;
     BlockToColorIndex(Address(x, y), samples, n, gain);
     Damage(x, y, x + n - 1, y + n - 1);
 }
 
-void GrDevice::SamplesToBlock(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t width,
-                              std::int32_t rows, std::int32_t gain) {
+void GrDevice::SamplesToBlock(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                              std::int32_t width, std::int32_t rows, std::int32_t gain) {
     if (!frameBuffer_) return;
     for (std::int32_t i = 0; i < rows; ++i)
-        LineToColorIndex(Address(x, y + i), samples + static_cast<std::ptrdiff_t>(i) * width, width, 0, 0, gain);
+        LineToColorIndex(Address(x, y + i), samples + static_cast<std::ptrdiff_t>(i) * width, width,
+                         0, 0, gain);
     Damage(x, y, x + width - 1, y + rows - 1);
 }
 
-void GrDevice::EqualizedToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                                 std::int32_t* histogram, std::int32_t bins) {
+void GrDevice::EqualizedToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                                 std::int32_t n, std::int32_t* histogram, std::int32_t bins) {
     if (!frameBuffer_) return;
     EqualizedBlockToDisplay(samples, n, histogram, bins, Address(x, y));
     Damage(x, y, x + n - 1, y + n - 1);
@@ -411,7 +434,8 @@ const char* GrScreenDevice::TitleFor(int microscope) {
 
 bool GrScreenDevice::Open() {
     TraceServiceCall("GrDevice::Open");
-    std::snprintf(imageWindowTitle, sizeof imageWindowTitle, "%s", TitleFor(Pequip ? Pequip->GetMicroscope() : 0));
+    std::snprintf(imageWindowTitle, sizeof imageWindowTitle, "%s",
+                  TitleFor(Pequip ? Pequip->GetMicroscope() : 0));
     title_ = imageWindowTitle;
 
     Placement placement;
@@ -460,7 +484,8 @@ void GrScreenDevice::Close() {
         placement.State.Set(psfMax, (where.state & 2) != 0);
         panelState.WriteNamedPlacement(title_, placement);
     } else {
-        Debug("GrScreenDevice: the image window did not tell its placement; the stored one is kept\n");
+        Debug(
+            "GrScreenDevice: the image window did not tell its placement; the stored one is kept\n");
     }
     RequestRecord destroy;
     destroy.code = DR_WINDOW_DESTROY;

@@ -70,47 +70,58 @@ public:
     virtual void SetPaletteEntry(std::int32_t index, const RGBColor& colour) = 0;
     virtual void SetGraphicColor(std::int32_t index, const RGBColor& colour);
     virtual RGBColor GetPaletteEntry(std::int32_t index) const = 0;
-    virtual RGBColor GetGraphicColor(std::int32_t index) const { return GetPaletteEntry(240 + index); }
+    virtual RGBColor GetGraphicColor(std::int32_t index) const {
+        return GetPaletteEntry(240 + index);
+    }
     virtual void ClearAll(std::int32_t colour);
     virtual void Clear(std::int32_t colour);
     virtual void PutPixel(std::int32_t x, std::int32_t y, std::int32_t ignored = 0);
     virtual void SetPixelValue(std::int32_t x, std::int32_t y, std::int32_t value);
     virtual std::uint8_t GetPixel(std::int32_t x, std::int32_t y);
-    virtual void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags);
-    virtual void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags);
-    virtual void PolylineOffset(const std::int16_t* xs, const std::int16_t* ys, std::int32_t dx, std::int32_t dy,
-                                std::int32_t n, std::int32_t flags);
-    virtual void PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int32_t n, std::int32_t flags);
+    virtual void Line(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                      std::int32_t flags);
+    virtual void Rectangle(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           std::int32_t flags);
+    virtual void PolylineOffset(const std::int16_t* xs, const std::int16_t* ys, std::int32_t dx,
+                                std::int32_t dy, std::int32_t n, std::int32_t flags);
+    virtual void PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int32_t n,
+                            std::int32_t flags);
     virtual void Polygon(const GrPoint* points, std::int32_t n, std::int32_t flags);
     virtual void Circle(std::int32_t cx, std::int32_t cy, std::int32_t r, std::int32_t flags) {
         Ellipse(cx, cy, r, r, flags);
     }
-    virtual void Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry, std::int32_t flags);
-    virtual void Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y0, std::int32_t step,
-                       std::int32_t n, std::int32_t flags);
-    virtual void Glyph(std::int32_t x, std::int32_t y, const std::uint16_t* rows, std::int32_t scale,
-                       std::int32_t angle);
-    virtual void ReadSpan(std::uint8_t* destination, std::int32_t x, std::int32_t y, std::int32_t n);
-    virtual std::int32_t ReadLine(std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                  std::int32_t y2, std::int32_t flags);
-    virtual void WriteSpan(const std::uint8_t* source, std::int32_t x, std::int32_t y, std::int32_t n);
-    virtual std::int32_t WriteLine(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                   std::int32_t y2, std::int32_t flags);
+    virtual void Ellipse(std::int32_t cx, std::int32_t cy, std::int32_t rx, std::int32_t ry,
+                         std::int32_t flags);
+    virtual void Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                       std::int32_t step, std::int32_t n, std::int32_t flags);
+    virtual void Glyph(std::int32_t x, std::int32_t y, const std::uint16_t* rows,
+                       std::int32_t scale, std::int32_t angle);
+    virtual void ReadSpan(std::uint8_t* destination, std::int32_t x, std::int32_t y,
+                          std::int32_t n);
+    virtual std::int32_t ReadLine(std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                                  std::int32_t x2, std::int32_t y2, std::int32_t flags);
+    virtual void WriteSpan(const std::uint8_t* source, std::int32_t x, std::int32_t y,
+                           std::int32_t n);
+    virtual std::int32_t WriteLine(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                                   std::int32_t x2, std::int32_t y2, std::int32_t flags);
     // The points of Line's path; the vector is filled (the caller's array of the original).
-    virtual std::int32_t LinePoints(std::vector<GrPoint>& points, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                                    std::int32_t y2, std::int32_t flags);
-    virtual std::int32_t EllipsePoints(std::vector<GrPoint>& points, std::int32_t cx, std::int32_t cy,
-                                       std::int32_t rx, std::int32_t ry);
-    virtual void SamplesToRow(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                              std::int32_t offset, std::int32_t slope, std::int32_t gain);
-    virtual void WriteRowRaw(std::int32_t x, std::int32_t y, const std::uint8_t* source, std::int32_t n);
-    virtual void ReadRowRaw(std::int32_t x, std::int32_t y, std::uint8_t* destination, std::int32_t n);
-    virtual void SamplesToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                                 std::int32_t gain);
-    virtual void SamplesToBlock(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t width,
-                                std::int32_t rows, std::int32_t gain);
-    virtual void EqualizedToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples, std::int32_t n,
-                                   std::int32_t* histogram, std::int32_t bins);
+    virtual std::int32_t LinePoints(std::vector<GrPoint>& points, std::int32_t x1, std::int32_t y1,
+                                    std::int32_t x2, std::int32_t y2, std::int32_t flags);
+    virtual std::int32_t EllipsePoints(std::vector<GrPoint>& points, std::int32_t cx,
+                                       std::int32_t cy, std::int32_t rx, std::int32_t ry);
+    virtual void SamplesToRow(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                              std::int32_t n, std::int32_t offset, std::int32_t slope,
+                              std::int32_t gain);
+    virtual void WriteRowRaw(std::int32_t x, std::int32_t y, const std::uint8_t* source,
+                             std::int32_t n);
+    virtual void ReadRowRaw(std::int32_t x, std::int32_t y, std::uint8_t* destination,
+                            std::int32_t n);
+    virtual void SamplesToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                                 std::int32_t n, std::int32_t gain);
+    virtual void SamplesToBlock(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                                std::int32_t width, std::int32_t rows, std::int32_t gain);
+    virtual void EqualizedToSquare(std::int32_t x, std::int32_t y, const std::int16_t* samples,
+                                   std::int32_t n, std::int32_t* histogram, std::int32_t bins);
     virtual void EraseRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2);
 
     void InvalidateAll() { Damage(0, 0, width_ - 1, height_ - 1); }

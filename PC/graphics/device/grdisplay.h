@@ -69,10 +69,13 @@ public:
 
     bool IsOpen() const { return open_; }
     const char* Title() const { return title_.c_str(); }
-    std::uint8_t* Pixels() { return memory_.data() + static_cast<std::size_t>(kSpareRows) * kWidth; }
+    std::uint8_t* Pixels() {
+        return memory_.data() + static_cast<std::size_t>(kSpareRows) * kWidth;
+    }
     // The pixel at (x, y), y upward from the bottom row.
     std::uint8_t Pixel(int x, int y) const {
-        return memory_[static_cast<std::size_t>(kSpareRows + kHeight - 1 - y) * kWidth + static_cast<std::size_t>(x)];
+        return memory_[static_cast<std::size_t>(kSpareRows + kHeight - 1 - y) * kWidth +
+                       static_cast<std::size_t>(x)];
     }
     const std::vector<std::uint8_t>& Memory() const { return memory_; }
     const platform::ui::BgrxEntry* Palette() const { return palette_; }
@@ -87,8 +90,8 @@ public:
     int State() const { return state_; }
 
 private:
-    void Record(const RequestRecord* record, std::int32_t a, std::int32_t b, std::int32_t c, std::int32_t d,
-                const char* text = nullptr);
+    void Record(const RequestRecord* record, std::int32_t a, std::int32_t b, std::int32_t c,
+                std::int32_t d, const char* text = nullptr);
     bool TextRequest(RequestRecord* record);
 
     std::vector<std::uint8_t> memory_;

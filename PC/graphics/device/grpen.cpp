@@ -70,17 +70,19 @@ void GrPen::Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t
     grDevice->Line(port_->MapX(x1), port_->MapY(y1), port_->MapX(x2), port_->MapY(y2), GrNoLast);
 }
 
-void GrPen::DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t on,
-                       std::int16_t off) const {
+void GrPen::DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                       std::int16_t on, std::int16_t off) const {
     if (!grDevice) return;
     Apply();
     grDevice->SetBackground(mode_ == 0 ? 240 : 254);
     grDevice->SetDashPattern(on, off);
-    grDevice->Line(port_->MapX(x1), port_->MapY(y1), port_->MapX(x2), port_->MapY(y2), GrPattern | GrNoLast);
+    grDevice->Line(port_->MapX(x1), port_->MapY(y1), port_->MapX(x2), port_->MapY(y2),
+                   GrPattern | GrNoLast);
 }
 
 void GrPen::MapPoints(const GrPoint* points, std::int32_t n, GrPoint* mapped) const {
-    for (std::int32_t i = 0; i < n; ++i) mapped[i] = GrPoint{port_->MapX(points[i].x), port_->MapY(points[i].y)};
+    for (std::int32_t i = 0; i < n; ++i)
+        mapped[i] = GrPoint{port_->MapX(points[i].x), port_->MapY(points[i].y)};
 }
 
 // Any number of points: the mapped copy grows with the list (a fixed array would overflow).
@@ -92,12 +94,18 @@ void GrPen::DrawPolygon(const GrPoint* points, std::int32_t n, std::int32_t flag
     grDevice->Polygon(mapped.data(), n, flags);
 }
 
-void GrPen::Polygon(const GrPoint* points, std::int32_t n) const { DrawPolygon(points, n, GrNoLast); }
-void GrPen::ClosedPolygon(const GrPoint* points, std::int32_t n) const { DrawPolygon(points, n, GrClosed); }
-void GrPen::FilledPolygon(const GrPoint* points, std::int32_t n) const { DrawPolygon(points, n, GrFill | GrNoLast); }
+void GrPen::Polygon(const GrPoint* points, std::int32_t n) const {
+    DrawPolygon(points, n, GrNoLast);
+}
+void GrPen::ClosedPolygon(const GrPoint* points, std::int32_t n) const {
+    DrawPolygon(points, n, GrClosed);
+}
+void GrPen::FilledPolygon(const GrPoint* points, std::int32_t n) const {
+    DrawPolygon(points, n, GrFill | GrNoLast);
+}
 
-void GrPen::PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int16_t dx, std::int16_t dy,
-                       std::int32_t n) const {
+void GrPen::PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int16_t dx,
+                       std::int16_t dy, std::int32_t n) const {
     if (!grDevice) return;
     Apply();
     grDevice->PolylineOffset(xs, ys, port_->MapX(dx), port_->MapY(dy), n, GrNoLast);

@@ -37,7 +37,8 @@ bool PaletteStale();
 class GrPen {
 public:
     // The port stays the caller's.
-    GrPen(GrPort& port, std::int16_t colour = 243, std::int16_t operation = 0, std::int16_t mode = 0)
+    GrPen(GrPort& port, std::int16_t colour = 243, std::int16_t operation = 0,
+          std::int16_t mode = 0)
         : colour_(colour), operation_(operation), mode_(mode), port_(&port) {}
 
     // Loads the pen's layer, operation and colour (also as background) into the device.
@@ -61,14 +62,15 @@ public:
 
     void Line(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) const;
     // A line of `on` points drawn and `off` points left, starting with the gap.
-    void DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::int16_t on,
-                    std::int16_t off) const;
+    void DashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                    std::int16_t on, std::int16_t off) const;
     void Polygon(const GrPoint* points, std::int32_t n) const;
     void ClosedPolygon(const GrPoint* points, std::int32_t n) const;
     void FilledPolygon(const GrPoint* points, std::int32_t n) const;
-    void PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int16_t dx, std::int16_t dy,
-                    std::int32_t n) const;
-    void Trace(const std::int16_t* values, std::int16_t x, std::int16_t y, std::int32_t step, std::int32_t n) const;
+    void PolylineXY(const std::int16_t* xs, const std::int16_t* ys, std::int16_t dx,
+                    std::int16_t dy, std::int32_t n) const;
+    void Trace(const std::int16_t* values, std::int16_t x, std::int16_t y, std::int32_t step,
+               std::int32_t n) const;
     void Rectangle(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) const;
     void FillRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) const;
     void Circle(std::int16_t cx, std::int16_t cy, std::int16_t r) const;

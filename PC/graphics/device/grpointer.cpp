@@ -8,8 +8,9 @@ GrPointer* pointerCursor = nullptr;
 
 GrPointer* ShownCursor() {
     if (pointerCursor == nullptr) {
-        ServiceNoteOnce("GrPointerCursor", "GrPointer: no graphic window list has installed its pointer cursor; "
-                                           "text and clears have no cursor to keep clear\n");
+        ServiceNoteOnce("GrPointerCursor",
+                        "GrPointer: no graphic window list has installed its pointer cursor; "
+                        "text and clears have no cursor to keep clear\n");
         return nullptr;
     }
     return pointerCursor->IsShown() ? pointerCursor : nullptr;

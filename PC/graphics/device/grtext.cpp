@@ -47,7 +47,8 @@ std::string GrTextLine(const char* text) {
     const std::size_t length = std::strlen(text);
     std::string line(text, std::min(length, GrText::kLineLength));
     if (length > GrText::kLineLength)
-        Debug("GrText: a text of %zu characters is drawn up to its first %zu\n", length, GrText::kLineLength);
+        Debug("GrText: a text of %zu characters is drawn up to its first %zu\n", length,
+              GrText::kLineLength);
     std::replace(line.begin(), line.end(), '~', kMicroSign);
     std::replace(line.begin(), line.end(), '`', kSuperscriptThree);
     return line;
@@ -55,13 +56,28 @@ std::string GrTextLine(const char* text) {
 
 GrText::GrText(GrPort& port, std::int16_t alignment, std::int16_t colour, std::int16_t cellWidth,
                std::int16_t cellHeight, std::int16_t angle)
-    : port_(&port), style_(1), layer_(0), colour_(colour), background_(254), cellWidth_(cellWidth),
-      cellHeight_(cellHeight), angle_(angle), alignment_(alignment) {}
+    : port_(&port),
+      style_(1),
+      layer_(0),
+      colour_(colour),
+      background_(254),
+      cellWidth_(cellWidth),
+      cellHeight_(cellHeight),
+      angle_(angle),
+      alignment_(alignment) {}
 
 GrText::GrText(GrPort& port, std::int16_t alignment, std::int16_t colour, std::int16_t cellWidth,
-               std::int16_t cellHeight, std::int16_t angle, std::int16_t layer, std::int16_t background)
-    : port_(&port), style_(0), layer_(layer), colour_(colour), background_(background), cellWidth_(cellWidth),
-      cellHeight_(std::max<std::int16_t>(cellHeight, 16)), angle_(angle), alignment_(alignment) {}
+               std::int16_t cellHeight, std::int16_t angle, std::int16_t layer,
+               std::int16_t background)
+    : port_(&port),
+      style_(0),
+      layer_(layer),
+      colour_(colour),
+      background_(background),
+      cellWidth_(cellWidth),
+      cellHeight_(std::max<std::int16_t>(cellHeight, 16)),
+      angle_(angle),
+      alignment_(alignment) {}
 
 GrText::~GrText() { ReleaseFonts(true); }
 
@@ -75,8 +91,10 @@ void GrText::SetColors(std::int16_t colour, std::int16_t background) {
 
 void GrText::SetMode(std::int16_t layer) {
     if (layer != layer_) {
-        if (layer_ == 0 && background_ == 240) background_ = 254;
-        else if (layer_ != 0 && background_ == 254) background_ = 240;
+        if (layer_ == 0 && background_ == 240)
+            background_ = 254;
+        else if (layer_ != 0 && background_ == 254)
+            background_ = 240;
     }
     layer_ = layer;
     if (grDevice) grDevice->SetMode(layer);
@@ -101,7 +119,8 @@ void GrText::ReleaseFonts(bool force) {
 
 std::int32_t GrText::DisplayAngle() const { return Normalised(360 - angle_); }
 
-std::int32_t GrText::MeasureWith(std::uint32_t font, const std::string& text, std::int32_t* height) {
+std::int32_t GrText::MeasureWith(std::uint32_t font, const std::string& text,
+                                 std::int32_t* height) {
     GrDisplay* display = Display();
     TextExtentRecord r;
     r.code = DR_TEXT_EXTENT;
@@ -134,8 +153,10 @@ GrText::Layout GrText::Lay(const char* text) {
             exponentLength = std::min<std::size_t>(2, line.size() - mark - 1);
         const bool last = mark + 1 == line.size();
         parts.push_back(Piece{line.substr(0, mark), false});
-        parts.push_back(Piece{last ? std::string("2") : line.substr(mark + 1, exponentLength), true});
-        parts.push_back(Piece{last ? std::string() : line.substr(mark + 1 + exponentLength), false});
+        parts.push_back(
+            Piece{last ? std::string("2") : line.substr(mark + 1, exponentLength), true});
+        parts.push_back(
+            Piece{last ? std::string() : line.substr(mark + 1 + exponentLength), false});
     }
     Layout layout;
     for (Piece& piece : parts) {
@@ -150,32 +171,33 @@ GrText::Layout GrText::Lay(const char* text) {
     return layout;
 }
 
-GrRect GrText::BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const {
+GrRect GrText::BoxOf(const Layout& layout, std::int32_t x, std::int32_t y,
+                     std::int16_t alignment) const {
     const bool vertical = Normalised(angle_) % 180 == 90;
     const std::int32_t w = vertical ? layout.height : layout.width;
     const std::int32_t h = vertical ? layout.width : layout.height;
     std::int32_t x1 = x, y1 = y, x2 = x + w, y2 = y + h;
     switch (alignment) {
-        case 1:
-            if (vertical) {
-                y1 = y - h / 2;
-                y2 = y + h / 2;
-            } else {
-                x1 = x - w / 2;
-                x2 = x + w / 2;
-            }
-            break;
-        case 2:
-            x1 = x - w;
-            x2 = x;
-            break;
-        case 3:
-            x1 = x - w / 2;
-            x2 = x + w / 2;
+    case 1:
+        if (vertical) {
             y1 = y - h / 2;
             y2 = y + h / 2;
-            break;
-        default: break;
+        } else {
+            x1 = x - w / 2;
+            x2 = x + w / 2;
+        }
+        break;
+    case 2:
+        x1 = x - w;
+        x2 = x;
+        break;
+    case 3:
+        x1 = x - w / 2;
+        x2 = x + w / 2;
+        y1 = y - h / 2;
+        y2 = y + h / 2;
+        break;
+    default: break;
     }
     return GrRect{x1, y1, x2, y2};
 }
@@ -189,24 +211,25 @@ GrRect GrText::TextBox(const char* text, std::int16_t x, std::int16_t y, std::in
 
 // The display places a text by the foot of its first character and turns it about that point,
 // so each quarter turn starts from another corner of the box.
-void GrText::DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box, std::int16_t alignment) {
+void GrText::DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box,
+                       std::int16_t alignment) {
     GrDisplay* display = Display();
     if (display == nullptr) return;
     std::int32_t x = box.x1 + piece.u, y = box.y1 + piece.v;
     switch (Normalised(angle_)) {
-        case 90:
-            x = box.x1 + layout.height - piece.v;
-            y = box.y1 + piece.u;
-            break;
-        case 180:
-            x = box.x1 + layout.width - piece.u;
-            y = box.y1 + layout.height - piece.v;
-            break;
-        case 270:
-            x = box.x1 + piece.v;
-            y = box.y1 + layout.width - piece.u;
-            break;
-        default: break;
+    case 90:
+        x = box.x1 + layout.height - piece.v;
+        y = box.y1 + piece.u;
+        break;
+    case 180:
+        x = box.x1 + layout.width - piece.u;
+        y = box.y1 + layout.height - piece.v;
+        break;
+    case 270:
+        x = box.x1 + piece.v;
+        y = box.y1 + layout.width - piece.u;
+        break;
+    default: break;
     }
     ImageTextRecord r;
     r.code = DR_IMAGE_TEXT;

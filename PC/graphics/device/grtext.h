@@ -24,7 +24,8 @@ public:
            std::int16_t cellHeight, std::int16_t angle);
     // A fixed-pitch writer; cells are at least 16 pixels high.
     GrText(GrPort& port, std::int16_t alignment, std::int16_t colour, std::int16_t cellWidth,
-           std::int16_t cellHeight, std::int16_t angle, std::int16_t layer, std::int16_t background);
+           std::int16_t cellHeight, std::int16_t angle, std::int16_t layer,
+           std::int16_t background);
     ~GrText();
     GrText(const GrText&) = delete;
     GrText& operator=(const GrText&) = delete;
@@ -80,8 +81,10 @@ private:
 
     Layout Lay(const char* text);
     std::int32_t MeasureWith(std::uint32_t font, const std::string& text, std::int32_t* height);
-    GrRect BoxOf(const Layout& layout, std::int32_t x, std::int32_t y, std::int16_t alignment) const;
-    void DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box, std::int16_t alignment);
+    GrRect BoxOf(const Layout& layout, std::int32_t x, std::int32_t y,
+                 std::int16_t alignment) const;
+    void DrawPiece(const Piece& piece, const Layout& layout, const GrRect& box,
+                   std::int16_t alignment);
 
     GrPort* port_;
     std::int16_t style_;

@@ -29,7 +29,8 @@ private:
 
 void GrPixelSave::EnsureBuffer() {
     ComputeSize();
-    if (static_cast<std::size_t>(size_) != buffer_.size()) buffer_.assign(static_cast<std::size_t>(size_), 0);
+    if (static_cast<std::size_t>(size_) != buffer_.size())
+        buffer_.assign(static_cast<std::size_t>(size_), 0);
 }
 
 void GrPixelSave::FreeBuffer() {
@@ -46,7 +47,8 @@ void GrPixelSave::UseDrawingState() const {
 
 // ---- GrLineSave --------------------------------------------------------------------------------
 
-void GrLineSave::Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+void GrLineSave::Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     std::int32_t flags) {
     x1_ = x1;
     y1_ = y1;
     x2_ = x2;
@@ -56,7 +58,8 @@ void GrLineSave::Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
 }
 
 void GrLineSave::ComputeSize() {
-    size_ = std::max(std::abs(x2_ - x1_) + 1, std::abs(y2_ - y1_) + 1) + offset_ - ((flags_ & GrNoLast) ? 1 : 0);
+    size_ = std::max(std::abs(x2_ - x1_) + 1, std::abs(y2_ - y1_) + 1) + offset_ -
+            ((flags_ & GrNoLast) ? 1 : 0);
 }
 
 void GrLineSave::Save() {
@@ -96,7 +99,8 @@ void GrLineSave::ResaveSegment(const GrRect& segment) {
     if (!grDevice || buffer_.empty()) return;
     const Segment s = SegmentOf(segment);
     const std::int32_t room = static_cast<std::int32_t>(buffer_.size()) - offset_ - s.index;
-    const std::int32_t length = std::max(std::abs(s.ends.x2 - s.ends.x1), std::abs(s.ends.y2 - s.ends.y1)) + 1;
+    const std::int32_t length =
+        std::max(std::abs(s.ends.x2 - s.ends.x1), std::abs(s.ends.y2 - s.ends.y1)) + 1;
     if (s.index < 0 || length > room) return;  // not a piece of this line
     grDevice->ReadLine(Pixels() + s.index, s.ends.x1, s.ends.y1, s.ends.x2, s.ends.y2, s.flags);
 }
@@ -105,7 +109,8 @@ void GrLineSave::RestoreSegment(const GrRect& segment) {
     if (!grDevice || buffer_.empty()) return;
     const Segment s = SegmentOf(segment);
     const std::int32_t room = static_cast<std::int32_t>(buffer_.size()) - offset_ - s.index;
-    const std::int32_t length = std::max(std::abs(s.ends.x2 - s.ends.x1), std::abs(s.ends.y2 - s.ends.y1)) + 1;
+    const std::int32_t length =
+        std::max(std::abs(s.ends.x2 - s.ends.x1), std::abs(s.ends.y2 - s.ends.y1)) + 1;
     if (s.index < 0 || length > room) return;
     DeviceStateKeeper keep(*grDevice);
     grDevice->SetMode(2);
@@ -124,8 +129,10 @@ void GrLineSave::Update(const GrRect& rect) {
     if (!grDevice || buffer_.empty()) return;
     if (x1_ == x2_ || y1_ == y2_) {
         // The straight piece inside the rectangle, in the line's own direction.
-        const std::int32_t lo_x = std::max(std::min(x1_, x2_), rect.x1), hi_x = std::min(std::max(x1_, x2_), rect.x2);
-        const std::int32_t lo_y = std::max(std::min(y1_, y2_), rect.y1), hi_y = std::min(std::max(y1_, y2_), rect.y2);
+        const std::int32_t lo_x = std::max(std::min(x1_, x2_), rect.x1),
+                           hi_x = std::min(std::max(x1_, x2_), rect.x2);
+        const std::int32_t lo_y = std::max(std::min(y1_, y2_), rect.y1),
+                           hi_y = std::min(std::max(y1_, y2_), rect.y2);
         if (lo_x > hi_x || lo_y > hi_y) return;
         GrRect piece{lo_x, lo_y, hi_x, hi_y};
         if (x2_ < x1_) std::swap(piece.x1, piece.x2);
@@ -138,13 +145,15 @@ void GrLineSave::Update(const GrRect& rect) {
     std::uint8_t* saved = Pixels();
     for (std::int32_t i = 0; i < n; ++i) {
         const GrPoint p = points[static_cast<std::size_t>(i)];
-        if (p.x >= rect.x1 && p.x <= rect.x2 && p.y >= rect.y1 && p.y <= rect.y2) saved[i] = grDevice->GetPixel(p.x, p.y);
+        if (p.x >= rect.x1 && p.x <= rect.x2 && p.y >= rect.y1 && p.y <= rect.y2)
+            saved[i] = grDevice->GetPixel(p.x, p.y);
     }
 }
 
 // ---- GrPixelRect -------------------------------------------------------------------------------
 
-void GrPixelRect::Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+void GrPixelRect::Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                      std::int32_t flags) {
     x1_ = std::min(x1, x2);
     x2_ = std::max(x1, x2);
     y1_ = std::min(y1, y2);
@@ -167,7 +176,8 @@ void GrPixelRect::ComputeSize() {
 }
 
 std::uint8_t* GrPixelRect::Column(std::int32_t which) {
-    return buffer_.data() + 2 * offset_ + 2 * rowLength_ + gap_ + static_cast<std::ptrdiff_t>(which) * (Height() - 2);
+    return buffer_.data() + 2 * offset_ + 2 * rowLength_ + gap_ +
+           static_cast<std::ptrdiff_t>(which) * (Height() - 2);
 }
 
 template <class RowFn, class ColumnFn>
@@ -189,8 +199,11 @@ void GrPixelRect::Save() {
     EnsureBuffer();
     DeviceStateKeeper keep(*grDevice);
     grDevice->SetMode(mode_);
-    ForEachPart([this](std::uint8_t* to, std::int32_t y) { grDevice->ReadSpan(to, x1_, y, rowLength_); },
-                [this](std::uint8_t* to, std::int32_t x) { grDevice->ReadLine(to, x, y1_ + 1, x, y2_ - 1, 0); });
+    ForEachPart(
+        [this](std::uint8_t* to, std::int32_t y) { grDevice->ReadSpan(to, x1_, y, rowLength_); },
+        [this](std::uint8_t* to, std::int32_t x) {
+            grDevice->ReadLine(to, x, y1_ + 1, x, y2_ - 1, 0);
+        });
 }
 
 void GrPixelRect::Restore() {
@@ -198,8 +211,11 @@ void GrPixelRect::Restore() {
     DeviceStateKeeper keep(*grDevice);
     grDevice->SetMode(mode_ == 1 ? 2 : mode_);
     grDevice->SetOperation(0);
-    ForEachPart([this](std::uint8_t* from, std::int32_t y) { grDevice->WriteSpan(from, x1_, y, rowLength_); },
-                [this](std::uint8_t* from, std::int32_t x) { grDevice->WriteLine(from, x, y1_ + 1, x, y2_ - 1, 0); });
+    ForEachPart([this](std::uint8_t* from,
+                       std::int32_t y) { grDevice->WriteSpan(from, x1_, y, rowLength_); },
+                [this](std::uint8_t* from, std::int32_t x) {
+                    grDevice->WriteLine(from, x, y1_ + 1, x, y2_ - 1, 0);
+                });
 }
 
 void GrPixelRect::Draw() {
@@ -209,7 +225,8 @@ void GrPixelRect::Draw() {
 }
 
 bool GrPixelRect::Intersect(const GrRect& other, GrRect& out) const {
-    out = GrRect{std::max(x1_, other.x1), std::max(y1_, other.y1), std::min(x2_, other.x2), std::min(y2_, other.y2)};
+    out = GrRect{std::max(x1_, other.x1), std::max(y1_, other.y1), std::min(x2_, other.x2),
+                 std::min(y2_, other.y2)};
     return out.x1 <= out.x2 && out.y1 <= out.y2;
 }
 

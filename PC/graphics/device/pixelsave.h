@@ -23,7 +23,8 @@ public:
 
     // The first remembered pixel.
     virtual std::uint8_t* Pixels() { return buffer_.data(); }
-    virtual void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) = 0;
+    virtual void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     std::int32_t flags) = 0;
     virtual void ComputeSize() = 0;
     virtual void Save() = 0;
     virtual void Restore() = 0;
@@ -49,19 +50,21 @@ protected:
     std::int32_t operation_ = 0;
     std::int32_t colour_ = 255;
     std::int32_t flags_ = 0;
-    std::int32_t size_ = 0;          // what ComputeSize asks for
+    std::int32_t size_ = 0;  // what ComputeSize asks for
     std::vector<std::uint8_t> buffer_;
 };
 
 class GrLineSave : public GrPixelSave {
 public:
     GrLineSave() = default;
-    GrLineSave(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+    GrLineSave(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+               std::int32_t flags) {
         Set(x1, y1, x2, y2, flags);
     }
 
     std::uint8_t* Pixels() override { return buffer_.data() + offset_; }
-    void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) override;
+    void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+             std::int32_t flags) override;
     void ComputeSize() override;
     void Save() override;
     void Restore() override;
@@ -89,12 +92,14 @@ private:
 class GrPixelRect : public GrPixelSave {
 public:
     GrPixelRect() = default;
-    GrPixelRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) {
+    GrPixelRect(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                std::int32_t flags) {
         Set(x1, y1, x2, y2, flags);
     }
 
     std::uint8_t* Pixels() override { return buffer_.data() + offset_; }
-    void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, std::int32_t flags) override;
+    void Set(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+             std::int32_t flags) override;
     void ComputeSize() override;
     void Save() override;
     void Restore() override;
@@ -105,7 +110,9 @@ public:
     void Draw() override;
 
     bool Intersect(const GrRect& other, GrRect& out) const;
-    bool Contains(std::int32_t x, std::int32_t y) const { return x >= x1_ && x <= x2_ && y >= y1_ && y <= y2_; }
+    bool Contains(std::int32_t x, std::int32_t y) const {
+        return x >= x1_ && x <= x2_ && y >= y1_ && y <= y2_;
+    }
     std::int32_t Width() const { return x2_ - x1_ + 1; }
     std::int32_t Height() const { return y2_ - y1_ + 1; }
     std::int32_t Offset() const { return offset_; }
@@ -117,7 +124,9 @@ private:
     bool Filled() const { return (flags_ & GrFill) != 0; }
     std::int32_t Stride() const { return offset_ + rowLength_ + gap_; }
     // Where a filled rectangle's row (0 the first) or an outline's row slot (0 or 1) starts.
-    std::uint8_t* Row(std::int32_t slot) { return Pixels() + static_cast<std::ptrdiff_t>(slot) * Stride(); }
+    std::uint8_t* Row(std::int32_t slot) {
+        return Pixels() + static_cast<std::ptrdiff_t>(slot) * Stride();
+    }
     // Where an outline's column (0 at x1, 1 at x2) starts.
     std::uint8_t* Column(std::int32_t which);
     // Writes back (or reads again) every saved row and column.

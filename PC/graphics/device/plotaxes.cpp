@@ -22,13 +22,14 @@ namespace {
 constexpr double kFarAway = 1e6;
 
 std::int32_t Round(double v) {
-    if (!(v > -kFarAway && v < kFarAway)) return v < 0 ? -static_cast<std::int32_t>(kFarAway) : static_cast<std::int32_t>(kFarAway);
+    if (!(v > -kFarAway && v < kFarAway))
+        return v < 0 ? -static_cast<std::int32_t>(kFarAway) : static_cast<std::int32_t>(kFarAway);
     return static_cast<std::int32_t>(v + 0.5);
 }
 
 std::int16_t ToShort(std::int32_t v) {
-    return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, std::numeric_limits<std::int16_t>::min(),
-                                                              std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(
+        v, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
 }
 
 // The step table of the automatic count, by the normalised span r and the room k.
@@ -71,8 +72,10 @@ std::int32_t Room(double span, std::int32_t length, std::int32_t& count) {
     const std::int32_t w = 12 * (std::clamp(printed, 0, static_cast<int>(sizeof digits) - 1) + 1);
     const std::int32_t room = length - 12;
     if (room < (k - 1) * w) k = std::max(room, 0) / w + 1;
-    if (k <= 2) count = 2;
-    else if (k < count) count = k;
+    if (k <= 2)
+        count = 2;
+    else if (k < count)
+        count = k;
     return k;
 }
 
@@ -87,8 +90,13 @@ constexpr TickGeometry kLevelLabels[3] = {
 
 class AxisPainter {
 public:
-    AxisPainter(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, const AxisOptions& o)
-        : o_(o), xLow_(std::min(x1, x2)), xHigh_(std::max(x1, x2)), yLow_(std::min(y1, y2)), yHigh_(std::max(y1, y2)) {
+    AxisPainter(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                const AxisOptions& o)
+        : o_(o),
+          xLow_(std::min(x1, x2)),
+          xHigh_(std::max(x1, x2)),
+          yLow_(std::min(y1, y2)),
+          yHigh_(std::max(y1, y2)) {
         const std::size_t side = o.side <= 0 ? 0 : (o.side >= 2 ? 2 : 1);
         g_ = (o.vertical ? kVerticalLabels : kLevelLabels)[side];
         if (!o.keepX) g_.e += 40;
@@ -102,7 +110,8 @@ public:
         plotPen.SetModeValue(0);
         plotPen.Line(ToShort(x - g_.a), ToShort(y - g_.b), ToShort(x + g_.c), ToShort(y));
         const auto n = static_cast<std::int32_t>(label.size());
-        DrawLabelText(x + g_.e + g_.f * n, y + g_.g + g_.h * n, label.c_str(), o_.vertical ? 90 : 0);
+        DrawLabelText(x + g_.e + g_.f * n, y + g_.g + g_.h * n, label.c_str(),
+                      o_.vertical ? 90 : 0);
     }
 
 private:
@@ -152,8 +161,10 @@ AxisStep ChooseAxisStep(double span, std::int32_t count, std::int32_t k, bool ce
 std::string AxisLabel(double value, std::int32_t decimals) {
     char text[kAxisLabelLength + 1];
     int n = std::snprintf(text, sizeof text, "%0.*f", static_cast<int>(decimals), value);
-    if (n < 0 || static_cast<std::size_t>(n) >= sizeof text) n = std::snprintf(text, sizeof text, "%.6g", value);
-    return std::string(text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(kAxisLabelLength))));
+    if (n < 0 || static_cast<std::size_t>(n) >= sizeof text)
+        n = std::snprintf(text, sizeof text, "%.6g", value);
+    return std::string(
+        text, static_cast<std::size_t>(std::clamp(n, 0, static_cast<int>(kAxisLabelLength))));
 }
 
 void DrawAxis(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, double span,
@@ -181,8 +192,10 @@ void DrawAxis(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2
         for (const int direction : {-1, 1}) {
             if (direction < 0 && o.labelOrigin) painter.Mark(mx, my, originLabel);
             for (int i = 1; i <= (count > 3 ? 2 : 1); ++i) {
-                const std::int32_t px = Round(mx + direction * i * sx), py = Round(my + direction * i * sy);
-                if (painter.OnAxis(px, py)) painter.Mark(px, py, AxisLabel(direction * i * step + o.start, decimals));
+                const std::int32_t px = Round(mx + direction * i * sx),
+                                   py = Round(my + direction * i * sy);
+                if (painter.OnAxis(px, py))
+                    painter.Mark(px, py, AxisLabel(direction * i * step + o.start, decimals));
             }
         }
         return;

@@ -22,13 +22,13 @@ extern GrPen surfacePen60;
 
 // Where ticks and labels go: 0 below / left of the axis, 1 and 2 to either side.
 struct AxisOptions {
-    bool centred = false;     // the start value sits at the middle, labels go both ways
-    std::int32_t side = 0;    // 0, 1 or 2
-    bool vertical = false;    // labels turned by 90 degrees
-    bool labelOrigin = false; // the origin (or the middle) is labelled too
-    std::int32_t count = 0;   // 0 or 1 automatic, 2 the two ends, 3 and more that many
-    double start = 0;         // the value at the origin
-    bool keepX = true;        // false: labels sit 40 pixels further in x
+    bool centred = false;      // the start value sits at the middle, labels go both ways
+    std::int32_t side = 0;     // 0, 1 or 2
+    bool vertical = false;     // labels turned by 90 degrees
+    bool labelOrigin = false;  // the origin (or the middle) is labelled too
+    std::int32_t count = 0;    // 0 or 1 automatic, 2 the two ends, 3 and more that many
+    double start = 0;          // the value at the origin
+    bool keepX = true;         // false: labels sit 40 pixels further in x
 };
 
 // The label step and count DrawAxis takes for a span, before the axis is walked; k is the room
@@ -44,11 +44,13 @@ AxisStep ChooseAxisStep(double span, std::int32_t count, std::int32_t k, bool ce
 void DrawAxis(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, double span,
               const AxisOptions& options);
 // The argument order the plots use.
-inline void DrawAxis(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, double span,
-                     std::int32_t centred, std::int32_t side, std::int32_t vertical, std::int32_t labelOrigin,
-                     std::int32_t count, double start, std::uint8_t keepX) {
-    DrawAxis(x1, y1, x2, y2, span,
-             AxisOptions{centred != 0, side, vertical != 0, labelOrigin != 0, count, start, keepX != 0});
+inline void DrawAxis(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                     double span, std::int32_t centred, std::int32_t side, std::int32_t vertical,
+                     std::int32_t labelOrigin, std::int32_t count, double start,
+                     std::uint8_t keepX) {
+    DrawAxis(
+        x1, y1, x2, y2, span,
+        AxisOptions{centred != 0, side, vertical != 0, labelOrigin != 0, count, start, keepX != 0});
 }
 
 // The label text of a value with d decimals ("0" for an origin of 0 when asked), at most

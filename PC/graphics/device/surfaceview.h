@@ -36,14 +36,14 @@ GrPort& SurfacePort(std::int32_t angle);
 // True when a key waits in the toolkit's queue (false without an event manager).
 bool RenderKeyWaiting();
 
-bool RenderSurface(const std::int16_t* image, std::int32_t n, std::int32_t illumination, std::int32_t angle,
-                   bool colourMode);
+bool RenderSurface(const std::int16_t* image, std::int32_t n, std::int32_t illumination,
+                   std::int32_t angle, bool colourMode);
 // Every line of the image on a screen row of its own from the port origin upward; only the
 // shading shows the relief. Without stopOnKey no key is looked for.
-bool RenderShadedTop(const std::int16_t* image, std::int32_t width, std::int32_t lines, std::int32_t illumination,
-                     bool stopOnKey, const GrPort& port);
-bool RenderShadedTopSquare(const std::int16_t* image, std::int32_t n, std::int32_t illumination, bool stopOnKey,
-                           const GrPort& port);
+bool RenderShadedTop(const std::int16_t* image, std::int32_t width, std::int32_t lines,
+                     std::int32_t illumination, bool stopOnKey, const GrPort& port);
+bool RenderShadedTopSquare(const std::int16_t* image, std::int32_t n, std::int32_t illumination,
+                           bool stopOnKey, const GrPort& port);
 // Profiles 0, spacing, 2 x spacing ... seen obliquely, white, or coloured by height when shaded.
 bool RenderLinePlot(const std::int16_t* image, std::int32_t n, std::int32_t angle, bool shading,
                     std::int32_t spacing);
@@ -53,11 +53,13 @@ bool RenderLinePlot(const std::int16_t* image, std::int32_t n, std::int32_t angl
 // the flat square around the top view at the port.
 using FrameCorners = std::array<GrPoint, 6>;
 FrameCorners SurfaceFrameCorners(const std::int16_t* image, std::int32_t n, std::int32_t frameWidth,
-                                 std::int32_t rotation, std::int32_t scale, std::int32_t angle, const GrPort& topPort);
+                                 std::int32_t rotation, std::int32_t scale, std::int32_t angle,
+                                 const GrPort& topPort);
 // The heights at the right-front and far corners of the frame, before scaling: a mean of the
 // samples there when the image is larger than the frame, an extrapolation when it is smaller.
 std::pair<std::int32_t, std::int32_t> FrameCornerHeights(const std::int16_t* image, std::int32_t n,
-                                                         std::int32_t frameWidth, std::int32_t rotation);
+                                                         std::int32_t frameWidth,
+                                                         std::int32_t rotation);
 // The frame edges, the unit texts and the axes over the lateral span (x) and the height span
 // (z). The unit texts are the data's; angle 0 is the top view.
 void DrawPlotFrame(const FrameCorners& corners, std::int32_t angle, double xSpan, double zSpan,

@@ -32,13 +32,15 @@ CaptureDialogState dialogState;
 // The leading decimal digits of a text as a number (0 without digits).
 int LeadingNumber(const char* text) {
     int n = 0;
-    for (const char* p = text; *p && std::isdigit(static_cast<unsigned char>(*p)) && n <= 100000; ++p)
+    for (const char* p = text; *p && std::isdigit(static_cast<unsigned char>(*p)) && n <= 100000;
+         ++p)
         n = n * 10 + (*p - '0');
     return n;
 }
 
 bool IsZeroOrEmpty(const char* ext) {
-    return *ext == 0 || std::strcmp(ext, "0") == 0 || std::strcmp(ext, "00") == 0 || std::strcmp(ext, "000") == 0;
+    return *ext == 0 || std::strcmp(ext, "0") == 0 || std::strcmp(ext, "00") == 0 ||
+           std::strcmp(ext, "000") == 0;
 }
 
 bool CaptureFileExists(const FileBase& name) {
@@ -55,14 +57,16 @@ int HighestNumber(const char* stem) {
     int highest = -1;
     for (file_iter files(spec); files.Next().IsValid();) {
         const FileBase& file = files.Current().File();
-        if (std::strcmp(file.Stem(), stem) == 0) highest = std::max(highest, LeadingNumber(file.Ext()));
+        if (std::strcmp(file.Stem(), stem) == 0)
+            highest = std::max(highest, LeadingNumber(file.Ext()));
     }
     return highest;
 }
 
 void StoreCaptureName() {
     if (Psystem == nullptr) return;
-    Psystem->last_captured_file_name()->SetText(captureName.IsDateTime() ? "" : captureName.Name().Name());
+    Psystem->last_captured_file_name()->SetText(
+        captureName.IsDateTime() ? "" : captureName.Name().Name());
 }
 
 }  // namespace
@@ -128,7 +132,8 @@ std::string CaptureStateText(const char* state) {
 
 std::string CaptureFileText(const FileBase& name) {
     const std::string file = name.IsValid() && !name.IsEmpty() ? name.Name() : "Date/Time";
-    if (file.size() > kShortFileText) return "File: " + file.substr(0, 8) + "..." + file.substr(file.size() - 9);
+    if (file.size() > kShortFileText)
+        return "File: " + file.substr(0, 8) + "..." + file.substr(file.size() - 9);
     char text[36];
     std::snprintf(text, sizeof text, "File: %s", file.c_str());
     return text;
@@ -166,8 +171,9 @@ private:
 RadioGroup* Choice(std::int16_t* flag, const char* first, const char* second) {
     auto* group = new (ToolkitHeap()) RadioGroup(std::uint32_t{0});
     const auto button = [&](const char* text, std::int16_t value) {
-        group->Add(new (ToolkitHeap()) RadioButton(text, new (ToolkitHeap()) SetFlagAction(flag, value), value,
-                                                   uibNone, *flag == value ? OPT_SELECTED : 0));
+        group->Add(new (ToolkitHeap())
+                       RadioButton(text, new (ToolkitHeap()) SetFlagAction(flag, value), value,
+                                   uibNone, *flag == value ? OPT_SELECTED : 0));
     };
     button(first, 1);
     button(second, 0);
@@ -218,7 +224,8 @@ Dialog* CaptureFileNameDialog() {
     dialog->Add(new (ToolkitHeap()) Label(" ", 0));
     dialog->Add(Choice(&s.noNote, "No Note", "Use Note"));
     dialog->Add(new (ToolkitHeap()) Label("Note:", 0));
-    dialog->Add(new (ToolkitHeap()) EditField(50, s.note, static_cast<int>(sizeof s.note) - 1, 0, TFO_CALLER_BUFFER));
+    dialog->Add(new (ToolkitHeap()) EditField(50, s.note, static_cast<int>(sizeof s.note) - 1, 0,
+                                              TFO_CALLER_BUFFER));
     auto* row = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
     row->Add(new (ToolkitHeap()) PushButton("&Ok", &OnOk, 1, uibDefault | uibClose));
     row->Add(new (ToolkitHeap()) PushButton("Capture", &OnCapture, 0, uibClose));

@@ -56,9 +56,9 @@ const char* CaptureNote();
 // The dialog state kept between openings.
 struct CaptureDialogState {
     char nameText[41] = {};
-    std::int16_t dateTime = 0;     // 1: date-and-time names
-    std::int16_t workDateTime = 0; // the dialog's working copy, kept on OK
-    std::int16_t noNote = 0;       // 1: captures get no note
+    std::int16_t dateTime = 0;      // 1: date-and-time names
+    std::int16_t workDateTime = 0;  // the dialog's working copy, kept on OK
+    std::int16_t noNote = 0;        // 1: captures get no note
     char note[80] = {};
 };
 CaptureDialogState& CaptureDialog();

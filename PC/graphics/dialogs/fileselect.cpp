@@ -16,13 +16,14 @@ namespace {
 // OK, the lists and the drive selector may show message boxes: each runs in a fiber of its own.
 template <class D>
 Action* Handler(D* dialog, int (D::*member)()) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
 }
 
 template <class D>
 Action* DriveHandler(D* dialog) {
-    return new (ToolkitHeap())
-        ArgFnAction(static_cast<void*>(dialog), FnRef(&D::ChangeDrive), 1, ActionArgs::List(acInt, acInt));
+    return new (ToolkitHeap()) ArgFnAction(static_cast<void*>(dialog), FnRef(&D::ChangeDrive), 1,
+                                           ActionArgs::List(acInt, acInt));
 }
 
 LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
@@ -70,7 +71,8 @@ std::string ShortDirectoryText(const char* dir) {
 
 // ---- Construction -------------------------------------------------------------------------------
 
-FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBFlags flags, const FileBase& fileType)
+FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBFlags flags,
+                                   const FileBase& fileType)
     : Dialog(title, DF_KEEP, 0), path_(path), flags_(flags) {
     if (flags_ & fpbNoEntryField) flags_ = flags_ | fpbAutoSelect;
     if (path_.IsEmpty() || !path_.Dir().Exists()) path_.SetDir(CurrentDirOf(CurrentDrive()));
@@ -91,8 +93,8 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
         nameField_ = new (ToolkitHeap()) EditField(column(), 19, "", 81, 0, 0);
         first->Add(nameField_);
     }
-    fileList_ = new (ToolkitHeap())
-        FileListBox(column(), 17, 10, (flags_ & fpbNoExtensions) ? kFileListNoExtensions : kFileListNames);
+    fileList_ = new (ToolkitHeap()) FileListBox(
+        column(), 17, 10, (flags_ & fpbNoExtensions) ? kFileListNoExtensions : kFileListNames);
     fileList_->onCurrent = [this](const FileName& entry) { ChangeFile(entry); };
     // The press may ask questions: it runs in a fiber of its own, not in the gui's.
     pressDefault_ = Handler(this, &FileSelectDialog::PressDefault);
@@ -117,8 +119,8 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
         dirList_->onChange = [this](const DirName& dir) { ChangeDir(dir); };
         second->Add(dirList_);
         second->Add(new (ToolkitHeap()) Label(column(), "D&rives:"));
-        drives_ = new (ToolkitHeap())
-            DriveComboBox(column(), DriveHandler(this), (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
+        drives_ = new (ToolkitHeap()) DriveComboBox(
+            column(), DriveHandler(this), (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
         second->Add(drives_);
     }
 
@@ -127,7 +129,8 @@ FileSelectDialog::FileSelectDialog(const char* title, const FileName& path, FPBF
     if (!(flags_ & fpbCustomButtons)) {
         AddButton("&Ok", Handler(this, &FileSelectDialog::OnOkPressed), 1, uibDefault);
         AddButton("&Cancel", nullptr, 0, uibClose);
-        if (flags_ & fpbCreateDir) AddButton("Create &Dir", Handler(this, &FileSelectDialog::OnCreateDir), 0, uibNone);
+        if (flags_ & fpbCreateDir)
+            AddButton("Create &Dir", Handler(this, &FileSelectDialog::OnCreateDir), 0, uibNone);
     }
 
     if (!HasWildcards(path_) && path_.File().IsValid() && !path_.File().IsEmpty() &&
@@ -158,9 +161,10 @@ int FileSelectDialog::Show() {
     return result_;
 }
 
-void FileSelectDialog::AddButton(const char* text, Action* action, std::int32_t value, UIBFlags flags) {
-    auto* button = new (ToolkitHeap())
-        PushButton(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), text, action, value, flags);
+void FileSelectDialog::AddButton(const char* text, Action* action, std::int32_t value,
+                                 UIBFlags flags) {
+    auto* button = new (ToolkitHeap()) PushButton(
+        new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), text, action, value, flags);
     buttons_->Add(button);
 }
 
@@ -180,11 +184,13 @@ void FileSelectDialog::RedrawName() {
 std::string FileSelectDialog::PatternName() const { return fileList_->Pattern().Name(); }
 
 const char* FileSelectDialog::DirectoryLabelText() const {
-    return dirLabel_ ? static_cast<const char*>(dirLabel_->Information(I_GET_TEXT, nullptr, 0)) : "";
+    return dirLabel_ ? static_cast<const char*>(dirLabel_->Information(I_GET_TEXT, nullptr, 0))
+                     : "";
 }
 
 const char* FileSelectDialog::FileTypeLabelText() const {
-    return typeLabel_ ? static_cast<const char*>(typeLabel_->Information(I_GET_TEXT, nullptr, 0)) : "";
+    return typeLabel_ ? static_cast<const char*>(typeLabel_->Information(I_GET_TEXT, nullptr, 0))
+                      : "";
 }
 
 // ---- The list calls -----------------------------------------------------------------------------
@@ -193,7 +199,8 @@ void FileSelectDialog::ChangeFile(const FileName& file) {
     Debug("change file %s\n", file.File().Name());
     if (file.File().IsValid() && !file.File().IsEmpty()) {
         const FileBase& base = file.File();
-        SetNameText(((flags_ & fpbNoExtensions) && !base.HasWildcards()) ? base.Stem() : base.Name());
+        SetNameText(((flags_ & fpbNoExtensions) && !base.HasWildcards()) ? base.Stem()
+                                                                         : base.Name());
     }
     RedrawName();
 }
@@ -234,7 +241,8 @@ void FileSelectDialog::SetFileType(const FileBase& pattern, bool reload) {
 
 void FileSelectDialog::ApplyExtension(FileName& path) const {
     if (HasWildcards(path) || IsDirectory(path) || !forcedExt_[0]) return;
-    if ((flags_ & fpbForceExt) || ((flags_ & fpbSuggestExt) && !path.File().ExplicitDot() && !path.File().Ext()[0]))
+    if ((flags_ & fpbForceExt) ||
+        ((flags_ & fpbSuggestExt) && !path.File().ExplicitDot() && !path.File().Ext()[0]))
         path.SetExt(forcedExt_);
 }
 
@@ -246,7 +254,8 @@ void FileSelectDialog::Result(FileName& out) const {
 
 void FileSelectDialog::SetPath(const FileName& path, bool force) {
     if (dirList_) {
-        if (drives_ && path.Drive() != dirList_->Directory().Drive()) drives_->SelectDrive(path.Drive());
+        if (drives_ && path.Drive() != dirList_->Directory().Drive())
+            drives_->SelectDrive(path.Drive());
         if (force || !(path.Dir() == dirList_->Directory())) {
             dirList_->GoTo(path.Dir());
             ShowDirectory(path.Dir());
@@ -259,7 +268,8 @@ void FileSelectDialog::SetPath(const FileName& path, bool force) {
 // ---- OK and Create Dir --------------------------------------------------------------------------
 
 int FileSelectDialog::OnOk(int value) {
-    if (nameField_) SetNameText(static_cast<const char*>(nameField_->Information(I_GET_TEXT, nullptr, 0)));
+    if (nameField_)
+        SetNameText(static_cast<const char*>(nameField_->Information(I_GET_TEXT, nullptr, 0)));
     FileName candidate;
     if (flags_ & fpbNoDirectory) {
         candidate = path_;
@@ -301,7 +311,8 @@ int FileSelectDialog::OnOk(int value) {
         } else if (!exists && !DriveExists(candidate.Drive())) {
             std::snprintf(message, sizeof message, "Drive '%c' does not exist", candidate.Drive());
         } else if (!exists && !candidate.Dir().Exists()) {
-            std::snprintf(message, sizeof message, "Directory %s does not exist", candidate.Dir().Str());
+            std::snprintf(message, sizeof message, "Directory %s does not exist",
+                          candidate.Dir().Str());
         } else if (!exists && (flags_ & fpbMustExist)) {
             std::snprintf(message, sizeof message, "File %s does not exist", candidate.FullPath());
         } else if (exists && (flags_ & fpbMustNotExist)) {
@@ -310,7 +321,8 @@ int FileSelectDialog::OnOk(int value) {
         if (message[0]) {
             AskOk("Error", "%s", message);
         } else if (exists && (flags_ & fpbOverwriteWarn) &&
-                   !AskYesNo("Overwrite Confirm", "File %s already exists.  Do you want to overwrite it?",
+                   !AskYesNo("Overwrite Confirm",
+                             "File %s already exists.  Do you want to overwrite it?",
                              candidate.FullPath())) {
             // "No": refused without a message.
         } else {
@@ -351,7 +363,8 @@ int FileSelectDialog::PressDefault() {
 // ---- The modal calls ----------------------------------------------------------------------------
 
 bool FileSelectInto(const char* title, FileName& path, const FileBase& fileType, FPBFlags flags) {
-    auto* dialog = new (guiObject ? guiObject->GuiHeap() : ToolkitHeap()) FileSelectDialog(title, path, flags, fileType);
+    auto* dialog = new (guiObject ? guiObject->GuiHeap() : ToolkitHeap())
+        FileSelectDialog(title, path, flags, fileType);
     dialog->Show();
     if (guiObject && guiObject->IsShown(dialog)) {
         // Put up without waiting (the gui's own fiber): it deletes itself when closed.
@@ -375,8 +388,8 @@ DirSelectDialog::DirSelectDialog(const char* title, const DirName& dir, FPBFlags
     Build(nullptr, false);
 }
 
-DirSelectDialog::DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir, FPBFlags flags,
-                                 bool buttonsInside)
+DirSelectDialog::DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir,
+                                 FPBFlags flags, bool buttonsInside)
     : Dialog(layout, title, DF_KEEP, 0), dir_(dir), flags_(flags) {
     Build(title, buttonsInside);
 }
@@ -389,7 +402,8 @@ void DirSelectDialog::Build(const char* groupTitle, bool buttonsInside) {
 
     auto* block = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
     AddToLayout(block);
-    auto* group = groupTitle ? new (ToolkitHeap()) GroupBox(groupTitle, 0u) : new (ToolkitHeap()) GroupBox(0u);
+    auto* group = groupTitle ? new (ToolkitHeap()) GroupBox(groupTitle, 0u)
+                             : new (ToolkitHeap()) GroupBox(0u);
     group_ = group;
     block->Add(group);
     group->Add(new (ToolkitHeap()) Label(Column(), "&Directories:"));
@@ -399,8 +413,8 @@ void DirSelectDialog::Build(const char* groupTitle, bool buttonsInside) {
     dirList_->onChange = [this](const DirName& next) { ShowDirectory(next); };
     group->Add(dirList_);
     group->Add(new (ToolkitHeap()) Label(Column(), "D&rives:"));
-    drives_ = new (ToolkitHeap())
-        DriveComboBox(Column(), DriveHandler(this), (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
+    drives_ = new (ToolkitHeap()) DriveComboBox(Column(), DriveHandler(this),
+                                                (flags_ & fpbCaptureDrive) ? DCB_CAPTURE_ALIAS : 0);
     group->Add(drives_);
 
     if (buttonsInside) {
@@ -414,7 +428,8 @@ void DirSelectDialog::Build(const char* groupTitle, bool buttonsInside) {
         AddButton("&Ok", Handler(this, &DirSelectDialog::OnOkPressed), 1, uibDefault);
         AddButton("&Cancel", nullptr, 0, uibClose);
     }
-    if (flags_ & fpbCreateDir) AddButton("Create &Dir", Handler(this, &DirSelectDialog::OnCreateDir), 0, uibNone);
+    if (flags_ & fpbCreateDir)
+        AddButton("Create &Dir", Handler(this, &DirSelectDialog::OnCreateDir), 0, uibNone);
 
     drives_->SelectDrive(dir_.Drive());
     dirList_->GoTo(dir_);
@@ -425,7 +440,8 @@ int DirSelectDialog::Show() {
     return result_;
 }
 
-void DirSelectDialog::AddButton(const char* text, Action* action, std::int32_t value, UIBFlags flags) {
+void DirSelectDialog::AddButton(const char* text, Action* action, std::int32_t value,
+                                UIBFlags flags) {
     buttons_->Add(new (ToolkitHeap()) PushButton(Column(), text, action, value, flags));
 }
 
@@ -438,7 +454,8 @@ int DirSelectDialog::OnOk(int value) {
 
 int DirSelectDialog::OnCreateDir() {
     DirName made;
-    if (ShowCreateDirDialog(dirList_->Directory(), made) != 0 && made.Exists()) dirList_->GoTo(made);
+    if (ShowCreateDirDialog(dirList_->Directory(), made) != 0 && made.Exists())
+        dirList_->GoTo(made);
     return 0;
 }
 
@@ -459,7 +476,8 @@ const char* DirSelectDialog::DirectoryLabelText() const {
 }
 
 bool DirSelect(const char* title, DirName& dir, FPBFlags flags) {
-    auto* dialog = new (guiObject ? guiObject->GuiHeap() : ToolkitHeap()) DirSelectDialog(title, dir, flags);
+    auto* dialog =
+        new (guiObject ? guiObject->GuiHeap() : ToolkitHeap()) DirSelectDialog(title, dir, flags);
     dialog->Show();
     if (guiObject && guiObject->IsShown(dialog)) {
         dialog->SetStatusFlags(DF_DELETE, 0);

@@ -50,7 +50,8 @@ std::string ShortDirectoryText(const char* dir);
 
 class FileSelectDialog : public Dialog {
 public:
-    FileSelectDialog(const char* title, const FileName& path, FPBFlags flags, const FileBase& fileType);
+    FileSelectDialog(const char* title, const FileName& path, FPBFlags flags,
+                     const FileBase& fileType);
     ~FileSelectDialog() override;
 
     int Show() override;
@@ -100,7 +101,7 @@ private:
     EditField* nameField_ = nullptr;
     Label* typeLabel_ = nullptr;
     LayoutItem* buttons_ = nullptr;
-    Action* pressDefault_ = nullptr;   // owned
+    Action* pressDefault_ = nullptr;  // owned
 };
 
 // The directory dialog: a drive selector and a directory list in a group box, with the buttons
@@ -109,7 +110,8 @@ private:
 class DirSelectDialog : public Dialog {
 public:
     DirSelectDialog(const char* title, const DirName& dir, FPBFlags flags);
-    DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir, FPBFlags flags, bool buttonsInside);
+    DirSelectDialog(LayoutItem* layout, const char* title, const DirName& dir, FPBFlags flags,
+                    bool buttonsInside);
     ~DirSelectDialog() override;
 
     int Show() override;

@@ -67,7 +67,7 @@ EditFileText ReadEditFile(const std::string& hostPath) {
         out.status = errno == ENOENT ? EditLoad::missing : EditLoad::unreadable;
         return out;
     }
-    struct stat info{};
+    struct stat info {};
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         out.status = EditLoad::unreadable;
         return out;
@@ -83,7 +83,8 @@ EditFileText ReadEditFile(const std::string& hostPath) {
             return out;
         }
         if (n == 0) break;
-        const char* z = static_cast<const char*>(std::memchr(chunk, kCtrlZ, static_cast<std::size_t>(n)));
+        const char* z =
+            static_cast<const char*>(std::memchr(chunk, kCtrlZ, static_cast<std::size_t>(n)));
         bytes.append(chunk, z ? static_cast<std::size_t>(z - chunk) : static_cast<std::size_t>(n));
         if (z) break;
     }
@@ -92,7 +93,8 @@ EditFileText ReadEditFile(const std::string& hostPath) {
 
 std::string ExpandTabs(std::string_view text) {
     std::string out;
-    out.reserve(text.size() + 3 * static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')));
+    out.reserve(text.size() +
+                3 * static_cast<std::size_t>(std::count(text.begin(), text.end(), '\t')));
     std::size_t column = 0;
     for (const char c : text) {
         if (c == '\t') {
@@ -109,14 +111,14 @@ std::string ExpandTabs(std::string_view text) {
 
 // ---- The edit window ----------------------------------------------------------------------------
 
-TextEditWindow::TextEditWindow(const char* title, const char* text, int maxLength, std::uint32_t statusFlags,
-                               std::uint32_t editFlags)
+TextEditWindow::TextEditWindow(const char* title, const char* text, int maxLength,
+                               std::uint32_t statusFlags, std::uint32_t editFlags)
     : Dialog(title, statusFlags) {
     Build(text, maxLength, editFlags);
 }
 
-TextEditWindow::TextEditWindow(LayoutItem* layout, const char* title, const char* text, int maxLength,
-                               std::uint32_t statusFlags, std::uint32_t editFlags)
+TextEditWindow::TextEditWindow(LayoutItem* layout, const char* title, const char* text,
+                               int maxLength, std::uint32_t statusFlags, std::uint32_t editFlags)
     : Dialog(layout, title, statusFlags) {
     Build(text, maxLength, editFlags);
 }
@@ -126,7 +128,8 @@ TextEditWindow::~TextEditWindow() = default;
 void TextEditWindow::Build(const char* text, int maxLength, std::uint32_t editFlags) {
     // The edit fills the window.
     if (LayoutItem* item = Layout()) item->SetMargins(0);
-    edit_ = new (ToolkitHeap()) TextEdit(kEditColumns, kEditLines, text ? text : "", maxLength, editFlags, 0);
+    edit_ = new (ToolkitHeap())
+        TextEdit(kEditColumns, kEditLines, text ? text : "", maxLength, editFlags, 0);
     Add(edit_);
 }
 
@@ -146,9 +149,12 @@ void TextEditWindow::SetModified(bool on) {
 
 // ---- The file editor ----------------------------------------------------------------------------
 
-void SetSaveAsChooser(SaveAsChooser chooser) { saveAsChooser = chooser ? chooser : &ChooseWithFileSelect; }
+void SetSaveAsChooser(SaveAsChooser chooser) {
+    saveAsChooser = chooser ? chooser : &ChooseWithFileSelect;
+}
 
-TextFileEditor::TextFileEditor(const FileName& path, std::uint32_t statusFlags, std::uint32_t editFlags)
+TextFileEditor::TextFileEditor(const FileName& path, std::uint32_t statusFlags,
+                               std::uint32_t editFlags)
     : TextEditWindow("", nullptr, -1, statusFlags, editFlags), path_(path) {
     Load();
 }
@@ -173,8 +179,9 @@ void TextFileEditor::Load() {
         SetTitle(path_.File().Name());
         edit_->SetText(text.c_str(), static_cast<int>(text.size()) + kEditRoom);
     }
-    AttachCanClose(this, new (ToolkitHeap()) FnAction(static_cast<void*>(this), FnRef(&TextFileEditor::CanClose), 0,
-                                                      ActionArgs::List(acInt)));
+    AttachCanClose(this, new (ToolkitHeap())
+                             FnAction(static_cast<void*>(this), FnRef(&TextFileEditor::CanClose), 0,
+                                      ActionArgs::List(acInt)));
 }
 
 void TextFileEditor::RefuseAgain() const {
@@ -233,8 +240,8 @@ int TextFileEditor::CanClose() {
     windowStatus &= ~DF_OVER_MODAL;
     int answer = 1;
     if (IsModified()) {
-        switch (AskBut("File Modified", "Do you wish to save your changes?", 0, 3, "&Save", "Save &As", "&Discard",
-                       "&Cancel", adtButtons)) {
+        switch (AskBut("File Modified", "Do you wish to save your changes?", 0, 3, "&Save",
+                       "Save &As", "&Discard", "&Cancel", adtButtons)) {
         case 0: answer = Save(); break;
         case 1: answer = SaveAs(); break;
         case 2: answer = 1; break;
@@ -247,10 +254,12 @@ int TextFileEditor::CanClose() {
 
 // ---- The text view ------------------------------------------------------------------------------
 
-TextViewDialog::TextViewDialog(const char* title, const char* text, std::uint32_t statusFlags, std::uint32_t editFlags)
+TextViewDialog::TextViewDialog(const char* title, const char* text, std::uint32_t statusFlags,
+                               std::uint32_t editFlags)
     : Dialog(title, DF_SIZEABLE | statusFlags) {
     if (LayoutItem* item = Layout()) item->SetMargins(0);
-    edit_ = new (ToolkitHeap()) TextEdit(-28, -15, text ? text : "", -1, TEO_VIEW_ONLY | editFlags, 0);
+    edit_ =
+        new (ToolkitHeap()) TextEdit(-28, -15, text ? text : "", -1, TEO_VIEW_ONLY | editFlags, 0);
     Add(edit_);
 }
 

@@ -70,7 +70,8 @@ constexpr std::uint32_t kSaveAsOverwriteWarn = 16;
 class TextFileEditor : public TextEditWindow {
 public:
     TextFileEditor(const FileName& path, std::uint32_t statusFlags, std::uint32_t editFlags);
-    TextFileEditor(LayoutItem* layout, const FileName& path, std::uint32_t statusFlags, std::uint32_t editFlags);
+    TextFileEditor(LayoutItem* layout, const FileName& path, std::uint32_t statusFlags,
+                   std::uint32_t editFlags);
     ~TextFileEditor() override;
 
     // Writes the text back when it is modified; false (with "Write error") when the write failed,
@@ -101,7 +102,8 @@ private:
 // A text shown in an edit window without a file behind it.
 class TextViewDialog : public Dialog {
 public:
-    TextViewDialog(const char* title, const char* text, std::uint32_t statusFlags, std::uint32_t editFlags);
+    TextViewDialog(const char* title, const char* text, std::uint32_t statusFlags,
+                   std::uint32_t editFlags);
     ~TextViewDialog() override;
     TextEdit* Edit() const { return edit_; }
 

@@ -20,12 +20,29 @@ constexpr int kComponentMax = 63;
 constexpr int kPercentMax = 100;
 
 const char* const kElementNames[ColorSettingsDialog::kElements] = {
-    "Desktop",          "Window Border Active",   "Window Border Inactive", "Window Background",
-    "Window Text",      "Menu Bar",               "Menu Text",              "Title Bar Active",
-    "Title Bar Text Active", "Title Bar Inactive", "Title Bar Text Inactive", "Outline",
-    "Scroll Bar",       "Button Face",            "Button Shadow",          "Button Highlight",
-    "Button Text",      "Disabled Button Text",   "Disabled Text",          "Highlight",
-    "Highlighted Text", "Cursor",                 "Cursor Text",
+    "Desktop",
+    "Window Border Active",
+    "Window Border Inactive",
+    "Window Background",
+    "Window Text",
+    "Menu Bar",
+    "Menu Text",
+    "Title Bar Active",
+    "Title Bar Text Active",
+    "Title Bar Inactive",
+    "Title Bar Text Inactive",
+    "Outline",
+    "Scroll Bar",
+    "Button Face",
+    "Button Shadow",
+    "Button Highlight",
+    "Button Text",
+    "Disabled Button Text",
+    "Disabled Text",
+    "Highlight",
+    "Highlighted Text",
+    "Cursor",
+    "Cursor Text",
 };
 
 // One of the dialog's own percentages.
@@ -39,7 +56,8 @@ std::unique_ptr<parm_long> Percentage(const char* label) {
 
 // Calls a member of the dialog: at once (mode 0) or in a fiber of its own (mode 1).
 Action* Member(ColorSettingsDialog* dialog, int (ColorSettingsDialog::*member)(), int mode) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), mode, ActionArgs::List(acInt));
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), mode, ActionArgs::List(acInt));
 }
 
 // A swatch's press: its value goes to the dialog.
@@ -77,7 +95,8 @@ namespace {
 LayoutItem* SwatchItem(bool rowStart) {
     const int cellWidth = guiObject ? guiObject->CellWidth() : 8;
     const int cellHeight = guiObject ? guiObject->CellHeight() : 16;
-    if (rowStart) return new (ToolkitHeap()) PlainLayout(0, LP_BELOW, 4 * cellWidth, 2 * cellHeight / 3);
+    if (rowStart)
+        return new (ToolkitHeap()) PlainLayout(0, LP_BELOW, 4 * cellWidth, 2 * cellHeight / 3);
     return new (ToolkitHeap()) RowLayout(4 * cellWidth, 2 * cellHeight / 3);
 }
 
@@ -126,7 +145,8 @@ ColorSettingsDialog::ColorSettingsDialog() : Dialog("Colors", DF_MODELESS) {
 
     auto* top = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
     top->Add(new (ToolkitHeap()) PushButton("&Quit", 0, uibClose));
-    top->Add(new (ToolkitHeap()) PushButton("&Default", Member(this, &ColorSettingsDialog::OnDefault, 0), 0));
+    top->Add(new (ToolkitHeap())
+                 PushButton("&Default", Member(this, &ColorSettingsDialog::OnDefault, 0), 0));
     sample_ = new (ToolkitHeap()) ColorSwatch(nullptr, 0);
     top->Add(sample_);
     Add(top);
@@ -139,14 +159,15 @@ ColorSettingsDialog::ColorSettingsDialog() : Dialog("Colors", DF_MODELESS) {
     for (int colour = 0; colour < kSwatches; ++colour) {
         // Eight to a row.
         const bool rowStart = colour > 0 && colour % kSwatchesPerRow == 0;
-        swatches_[colour] =
-            new (ToolkitHeap()) ColorSwatch(new (ToolkitHeap()) SwatchAction(this, colour), colour, rowStart);
+        swatches_[colour] = new (ToolkitHeap())
+            ColorSwatch(new (ToolkitHeap()) SwatchAction(this, colour), colour, rowStart);
         group_->Add(swatches_[colour]);
     }
     Add(group_);
     Add(new (ToolkitHeap()) Label("Screen Element:", 0));
-    elements_ = new (ToolkitHeap()) UI_LIST_BOX(-22, 8, 1, Member(this, &ColorSettingsDialog::OnListChoice, 1), 0,
-                                                WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    elements_ = new (ToolkitHeap())
+        UI_LIST_BOX(-22, 8, 1, Member(this, &ColorSettingsDialog::OnListChoice, 1), 0,
+                    WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     for (int e = 0; e < kElements; ++e)
         elements_->AddObject(new (ToolkitHeap()) UiTextItem(kElementNames[e], e, OPT_NO_LAYOUT));
     Add(elements_);
@@ -202,17 +223,20 @@ void ColorSettingsDialog::ShowColour(int colour) {
 
 void ColorSettingsDialog::ChooseSwatch(int colour) {
     if (colour < 0 || colour >= kSwatches) return;
-    if (guiObject) guiObject->SetGuiColour(element_, colour);
-    else if (Psystem) Psystem->gui_colors()->set_entry(element_, static_cast<std::uint8_t>(colour));
+    if (guiObject)
+        guiObject->SetGuiColour(element_, colour);
+    else if (Psystem)
+        Psystem->gui_colors()->set_entry(element_, static_cast<std::uint8_t>(colour));
     ShowColour(colour);
     Redisplay();
 }
 
 void ColorSettingsDialog::ComponentsChanged() {
     if (!Psystem) return;
-    const sys_palette_parm::Entry entry{static_cast<std::uint8_t>(ColourComponent(components_[0]->StoredValue())),
-                                        static_cast<std::uint8_t>(ColourComponent(components_[1]->StoredValue())),
-                                        static_cast<std::uint8_t>(ColourComponent(components_[2]->StoredValue()))};
+    const sys_palette_parm::Entry entry{
+        static_cast<std::uint8_t>(ColourComponent(components_[0]->StoredValue())),
+        static_cast<std::uint8_t>(ColourComponent(components_[1]->StoredValue())),
+        static_cast<std::uint8_t>(ColourComponent(components_[2]->StoredValue()))};
     Psystem->vga_palette()->set_entry(swatch_, entry);
     if (guiObject) guiObject->ApplyVgaPalette();
 }
@@ -283,7 +307,8 @@ int ShowAutoProgramDelay() {
 int ShowCustomizeMenus() { return CustomizeMenusCommand(); }
 
 int FontSizeChanged() {
-    AskOk("System Font Size Changed", "You must restart Corvane for the new font size selection to take effect");
+    AskOk("System Font Size Changed",
+          "You must restart Corvane for the new font size selection to take effect");
     return 1;
 }
 

@@ -34,7 +34,8 @@ std::string HelpTopicName(const char* topic) {
     return name;
 }
 
-std::string WrapHelpText(std::string text, int wrapWidth, const std::function<int(const std::string&)>& width) {
+std::string WrapHelpText(std::string text, int wrapWidth,
+                         const std::function<int(const std::string&)>& width) {
     std::size_t lineStart = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\n') {
@@ -96,8 +97,8 @@ void ReadHelpPage(InstrHandle& file, const DirName& pictureDir, HelpPage& page) 
         page.title = value ? value : "";
     }
     file.Seek(InstrStartOfSection);
-    for (InstrType kind = file.NextItem(key, value); kind == InstrItemRecord || kind == InstrItemSection;
-         kind = file.NextItem(key, value)) {
+    for (InstrType kind = file.NextItem(key, value);
+         kind == InstrItemRecord || kind == InstrItemSection; kind = file.NextItem(key, value)) {
         if (kind != InstrItemRecord) continue;
         if (std::strcmp(key, "Text") == 0) {
             page.items.push_back({false, value});
@@ -107,7 +108,8 @@ void ReadHelpPage(InstrHandle& file, const DirName& pictureDir, HelpPage& page) 
                 page.items.push_back({true, picture.FullPath()});
             } else {
                 ++page.refusedPictures;
-                Debug(dtHelp, "Help: picture %s is not inside %s; not shown\n", value, pictureDir.Str());
+                Debug(dtHelp, "Help: picture %s is not inside %s; not shown\n", value,
+                      pictureDir.Str());
             }
         }
     }
@@ -138,10 +140,11 @@ private:
     HelpSystem& help_;
 };
 
-HelpSystem::HelpSystem() : topicQuery_([](int x, int y) -> const char* {
-    Debug(dtHelp, "Help: no window answers for its topic at (%d, %d) yet\n", x, y);
-    return nullptr;
-}) {}
+HelpSystem::HelpSystem()
+    : topicQuery_([](int x, int y) -> const char* {
+          Debug(dtHelp, "Help: no window answers for its topic at (%d, %d) yet\n", x, y);
+          return nullptr;
+      }) {}
 
 HelpSystem::~HelpSystem() = default;
 
@@ -156,7 +159,8 @@ bool HelpSystem::Enable(const DirName& helpDir, const DirName& pictureDir) {
     std::error_code ec;
     const bool exists = helpDir.IsValid() && fs::is_directory(helpDir.HostPath(), ec);
     activeHelp = exists ? this : nullptr;
-    if (!exists) Debug(dtHelp, "Help: no help directory %s; help is not available\n", helpDir.Str());
+    if (!exists)
+        Debug(dtHelp, "Help: no help directory %s; help is not available\n", helpDir.Str());
     return exists;
 }
 
@@ -196,10 +200,12 @@ bool HelpSystem::ShowHelp(const char* topic) {
     bool found = false;
     if (!lastFile_.empty() && !dir.empty()) found = SearchFile(lastFile_, name);
     if (!found && !dir.empty()) {
-        for (fs::directory_iterator it(dir, ec), end; !found && !ec && it != end; it.increment(ec)) {
+        for (fs::directory_iterator it(dir, ec), end; !found && !ec && it != end;
+             it.increment(ec)) {
             const fs::path& path = it->path();
             std::string ext = path.extension().string();
-            std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+            std::transform(ext.begin(), ext.end(), ext.begin(),
+                           [](unsigned char c) { return std::tolower(c); });
             if (ext != ".hlp" || path.filename().string() == lastFile_) continue;
             found = SearchFile(path.filename().string(), name);
         }
@@ -234,7 +240,8 @@ void HelpSystem::BuildWindow() {
     const int wrapWidth = displayObject ? displayObject->width / 2 : 0;
     for (const HelpPage::Item& item : page_.items) {
         if (item.picture) {
-            Debug(dtHelp, "Help: picture %s is not shown yet (no picture control)\n", item.value.c_str());
+            Debug(dtHelp, "Help: picture %s is not shown yet (no picture control)\n",
+                  item.value.c_str());
             continue;
         }
         std::string text = item.value;
@@ -244,7 +251,8 @@ void HelpSystem::BuildWindow() {
             });
         }
         const int lines = 1 + static_cast<int>(std::count(text.begin(), text.end(), '\n'));
-        dialog->Add(new (ToolkitHeap()) TextEdit(-1, lines, text.c_str(), -1, TEO_VIEW_ONLY | TEO_NO_WRAP, 0));
+        dialog->Add(new (ToolkitHeap())
+                        TextEdit(-1, lines, text.c_str(), -1, TEO_VIEW_ONLY | TEO_NO_WRAP, 0));
     }
     dialog->AddCloseAction(new (ToolkitHeap()) HelpWindowClosed(*this));
     window_ = dialog;
@@ -283,7 +291,8 @@ bool InstallBuiltinHelp(const DirName& helpDir) {
     }
     const BuiltinFile* builtin = BuiltinHelpFile();
     const std::string file = (fs::path(host) / "corvane.hlp").string();
-    const FilePart parts[] = {{builtin->data, 0, static_cast<std::uint32_t>(builtin->size)}, {nullptr, 0, 0}};
+    const FilePart parts[] = {{builtin->data, 0, static_cast<std::uint32_t>(builtin->size)},
+                              {nullptr, 0, 0}};
     if (!SafeWriteFile(file.c_str(), parts, 0)) {
         Debug(dtHelp, "Could not write the built-in help file to %s\n", file.c_str());
         return false;

@@ -29,7 +29,8 @@ std::string HelpTopicName(const char* topic);
 // Wraps a paragraph: at every blank, the line up to that blank is measured; narrower than
 // `wrapWidth` the blank stays, otherwise it becomes a line feed. A line may therefore run one
 // word past the width; a paragraph without blanks stays one line.
-std::string WrapHelpText(std::string text, int wrapWidth, const std::function<int(const std::string&)>& width);
+std::string WrapHelpText(std::string text, int wrapWidth,
+                         const std::function<int(const std::string&)>& width);
 
 // The file of a "Bmp" value: a relative path inside `pictureDir`. Drives, rooted paths and "."
 // or ".." components are refused (false).
@@ -75,7 +76,9 @@ public:
     // topic, which is shown.
     bool OnHelpRequest(int x, int y);
     // The way a position's topic is asked for; by default the stand-in that asks nobody.
-    void SetTopicQuery(std::function<const char*(int x, int y)> query) { topicQuery_ = std::move(query); }
+    void SetTopicQuery(std::function<const char*(int x, int y)> query) {
+        topicQuery_ = std::move(query);
+    }
 
     // The Help button's action: the general page, then help mode.
     bool StartHelpMode();

@@ -34,8 +34,8 @@ void MouseScaler::Scale(PointerRecord& input) {
     const double factor = (input.rawCode & 3) ? shiftFactor : 1.0;
     const auto rx = static_cast<float>(mouseSpeed / 10.0 * xRatio * factor);
     const auto ry = static_cast<float>(mouseSpeed / 10.0 * yRatio * factor);
-    Debug(dtMouse, "speed:%d xRatio:%f yRatio:%f shift:%f rx:%f ry:%f\n", static_cast<int>(mouseSpeed), xRatio,
-          yRatio, factor, rx, ry);
+    Debug(dtMouse, "speed:%d xRatio:%f yRatio:%f shift:%f rx:%f ry:%f\n",
+          static_cast<int>(mouseSpeed), xRatio, yRatio, factor, rx, ry);
     const float fdx = static_cast<float>(input.xMotion) * rx + xo;
     const float fdy = static_cast<float>(input.yMotion) * ry + yo;
     Debug(dtMouse, "dx:%d dy:%d xo:%f yo:%f fdx:%f fdy:%f\n", static_cast<int>(input.xMotion),

@@ -21,7 +21,9 @@ constexpr std::uint8_t kSyncMask = 0xF0;
 constexpr std::uint8_t kSync = 0x80;
 constexpr std::int32_t kNoButtons = 7;
 
-bool IsBadStatus(std::uint32_t status) { return status != 0 && status != TrackballPackets::kShortRead; }
+bool IsBadStatus(std::uint32_t status) {
+    return status != 0 && status != TrackballPackets::kShortRead;
+}
 
 // Totals are 32-bit and wrap rather than overflow.
 std::int32_t AddWrapped(std::int32_t a, std::int32_t b) {
@@ -91,7 +93,9 @@ void TrackballPackets::Decode() {
     if (bit3) bit3Latch_ = true;
     const int mask = bit3Latch_ && !bit3 ? 5 : 7;
     buttons_ = (status & mask) ^ 7;
-    auto part = [this](int i) { return static_cast<std::int32_t>(static_cast<std::int8_t>(packet_[i])); };
+    auto part = [this](int i) {
+        return static_cast<std::int32_t>(static_cast<std::int8_t>(packet_[i]));
+    };
     packetDx_ = part(1) + part(3);
     packetDy_ = part(2) + part(4);
 }
@@ -131,7 +135,8 @@ std::int32_t TrackballRate(std::int32_t moved, int packets, std::int32_t maxCoun
 // ---- Trackball ------------------------------------------------------------------------------
 
 Trackball::Trackball(std::int32_t maxCount)
-    : maxCount_(maxCount), packets_([this](std::uint8_t* buffer, int& count) { return Read(buffer, count); }) {
+    : maxCount_(maxCount),
+      packets_([this](std::uint8_t* buffer, int& count) { return Read(buffer, count); }) {
     if (maxCount_ < 1) {
         // The stage's "Max mouse count" is 1 to 128; anything less would divide by zero.
         Debug("\nTrackball: max count %d taken as 1", static_cast<int>(maxCount_));
@@ -143,7 +148,8 @@ Trackball::Trackball(std::int32_t maxCount)
     portNumber_ = ++trackballPortNumber;
     portIndex_ = port_->PortIndex();
     if (port_->Open(0)) {
-        SayError("Error opening trackball port COM%d\nPlease verify configuration.", portIndex_ + 1);
+        SayError("Error opening trackball port COM%d\nPlease verify configuration.",
+                 portIndex_ + 1);
         return;
     }
     // Reads return at once with what has arrived; the trackball is powered from both lines.

@@ -118,7 +118,7 @@ private:
     std::int32_t portIndex_ = -1;
     std::int32_t maxCount_;
     TrackballPackets packets_;
-    SerComm* port_ = nullptr;     // not owned: the handle this trackball made
+    SerComm* port_ = nullptr;       // not owned: the handle this trackball made
     std::uint64_t portNumber_ = 0;  // which handle that was, to tell it from a later one
     bool async_ = false;
 };

@@ -22,7 +22,8 @@ public:
     // Writer: the address where line `line` of a frame of `lines` lines of `lineBytes` bytes
     // goes. type 1 is the first line of a frame, 2 the last.
     virtual std::uint8_t* BeginLine(std::int32_t lineBytes, std::int32_t lines, std::int32_t line,
-                                    std::int32_t type, std::int32_t direction, std::int32_t frameId);
+                                    std::int32_t type, std::int32_t direction,
+                                    std::int32_t frameId);
     // Writer: the line begun last is complete; answers the new write position.
     virtual std::int32_t EndLine(std::int32_t tag, std::int32_t value);
     // Reader: the oldest line not yet read, without consuming it (NextLine does).

@@ -65,7 +65,8 @@ LineBuffer::LineBuffer(std::size_t len)
     // Both halves start as a frame of 256 lines of 512 bytes; a smaller block starts with the
     // frame that fits, so that every shape a half holds lies within it.
     const std::size_t lineBytes = std::min<std::size_t>(512, halfBytes_);
-    const std::size_t lines = lineBytes == 0 ? 0 : std::min<std::size_t>(256, halfBytes_ / lineBytes);
+    const std::size_t lines =
+        lineBytes == 0 ? 0 : std::min<std::size_t>(256, halfBytes_ / lineBytes);
     for (std::size_t h = 0; h < halves_.size(); ++h) {
         halves_[h].data = block_.get() + h * halfBytes_;
         halves_[h].lineBytes.store(static_cast<std::int32_t>(lineBytes), kRelaxed);
@@ -101,8 +102,7 @@ bool LineBuffer::MoveReadFrom(std::uint64_t seen, std::int32_t index) {
 
 void LineBuffer::MoveRead(std::int32_t index) {
     std::uint64_t seen = read_.load(kAcquire);
-    while (!read_.compare_exchange_weak(seen, Moved(seen, index), std::memory_order_acq_rel)) {
-    }
+    while (!read_.compare_exchange_weak(seen, Moved(seen, index), std::memory_order_acq_rel)) {}
 }
 
 // Writer side.
@@ -121,9 +121,10 @@ void LineBuffer::Refuse(std::int32_t lineBytes, std::int32_t lines, std::int32_t
     }
     if (refusalLogged_) return;
     refusalLogged_ = true;
-    Debug("LineBuffer: line %d of %d lines of %d bytes does not fit a half of %zu bytes; "
-          "frame not intact\n",
-          line, lines, lineBytes, halfBytes_);
+    Debug(
+        "LineBuffer: line %d of %d lines of %d bytes does not fit a half of %zu bytes; "
+        "frame not intact\n",
+        line, lines, lineBytes, halfBytes_);
 }
 
 std::uint8_t* LineBuffer::BeginLine(std::int32_t lineBytes, std::int32_t lines, std::int32_t line,
@@ -193,7 +194,8 @@ std::int32_t LineBuffer::EndLine(std::int32_t tag, std::int32_t value) {
     const std::uint64_t read = read_.load(kAcquire);
     std::int32_t mark = mark_.load(kAcquire);
     write_.store(next, kRelease);
-    if (mark == next) mark_.compare_exchange_strong(mark, NextIndex(next), std::memory_order_acq_rel);
+    if (mark == next)
+        mark_.compare_exchange_strong(mark, NextIndex(next), std::memory_order_acq_rel);
     // Should the reader take the oldest record meanwhile, its move stands.
     if (IndexOf(read) == next) MoveReadFrom(read, NextIndex(next));
     return next;
@@ -233,9 +235,9 @@ std::uint8_t* LineBuffer::ReadLine(std::int32_t& lineBytes, std::int32_t& lines,
         }
         // A record two frames old whose half has since taken a larger shape would reach past
         // the half: it is passed over.
-        if (address < shape.data ||
-            static_cast<std::size_t>(address - shape.data) + static_cast<std::size_t>(shape.lineBytes) >
-                halfBytes_) {
+        if (address < shape.data || static_cast<std::size_t>(address - shape.data) +
+                                            static_cast<std::size_t>(shape.lineBytes) >
+                                        halfBytes_) {
             MoveReadFrom(at != read ? Moved(seen, at) : seen, NextIndex(at));
             continue;
         }
@@ -262,7 +264,7 @@ void LineBuffer::NextLine() {
     const std::uint64_t seen = read_.load(kAcquire);
     const std::int32_t read = IndexOf(seen);
     if (read == write_.load(kAcquire)) return;  // nothing read: read never passes write
-    MoveReadFrom(seen, NextIndex(read));  // the writer moved it meanwhile: its move stands
+    MoveReadFrom(seen, NextIndex(read));        // the writer moved it meanwhile: its move stands
 }
 
 void LineBuffer::SetRewind(bool flag) {

@@ -51,7 +51,8 @@ bool Within(double v, double a, double b) { return v >= std::min(a, b) && v <= s
 
 }  // namespace
 
-bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2) {
+bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
+                   double bx2, double by2) {
     const bool aVertical = ax1 == ax2, bVertical = bx1 == bx2;
     const double ma = aVertical ? 0 : (ay2 - ay1) / (ax2 - ax1);
     const double mb = bVertical ? 0 : (by2 - by1) / (bx2 - bx1);
@@ -74,28 +75,35 @@ bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, d
 }
 
 bool SegmentCrossesRect(double x1, double y1, double x2, double y2, const GrRect& r) {
-    auto inside = [&](double x, double y) { return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2; };
+    auto inside = [&](double x, double y) {
+        return x >= r.x1 && x <= r.x2 && y >= r.y1 && y <= r.y2;
+    };
     if (inside(x1, y1) || inside(x2, y2)) return true;
-    return SegmentsCross(x1, y1, x2, y2, r.x1, r.y1, r.x2, r.y1) || SegmentsCross(x1, y1, x2, y2, r.x2, r.y1, r.x2, r.y2) ||
-           SegmentsCross(x1, y1, x2, y2, r.x1, r.y2, r.x2, r.y2) || SegmentsCross(x1, y1, x2, y2, r.x1, r.y1, r.x1, r.y2);
+    return SegmentsCross(x1, y1, x2, y2, r.x1, r.y1, r.x2, r.y1) ||
+           SegmentsCross(x1, y1, x2, y2, r.x2, r.y1, r.x2, r.y2) ||
+           SegmentsCross(x1, y1, x2, y2, r.x1, r.y2, r.x2, r.y2) ||
+           SegmentsCross(x1, y1, x2, y2, r.x1, r.y1, r.x1, r.y2);
 }
 
 bool RectsOverlap(const GrRect& a, const GrRect& b) {
-    return SegmentCrossesRect(a.x1, a.y1, a.x2, a.y1, b) || SegmentCrossesRect(a.x2, a.y1, a.x2, a.y2, b) ||
-           SegmentCrossesRect(a.x1, a.y2, a.x2, a.y2, b) || SegmentCrossesRect(a.x1, a.y1, a.x1, a.y2, b);
+    return SegmentCrossesRect(a.x1, a.y1, a.x2, a.y1, b) ||
+           SegmentCrossesRect(a.x2, a.y1, a.x2, a.y2, b) ||
+           SegmentCrossesRect(a.x1, a.y2, a.x2, a.y2, b) ||
+           SegmentCrossesRect(a.x1, a.y1, a.x1, a.y2, b);
 }
 
 // ---- Construction ----------------------------------------------------------------------------
 
-PlotBase::PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
-                   const GrMenuEntry* entry)
+PlotBase::PlotBase(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data,
+                   const std::int16_t* rect, const GrMenuEntry* entry)
     : GrEntryField(rect, entry), hooks_(std::move(hooks)), data_(data) {
     if (hooks_) hooks_->attach(this, data_);
     RecomputeSize();
     inactive_ = false;
 }
 
-PlotBase::PlotBase(const std::int16_t* rect, const GrMenuEntry* entry) : PlotBase(nullptr, nullptr, rect, entry) {}
+PlotBase::PlotBase(const std::int16_t* rect, const GrMenuEntry* entry)
+    : PlotBase(nullptr, nullptr, rect, entry) {}
 
 PlotBase::~PlotBase() {
     deactivate();
@@ -112,7 +120,8 @@ void PlotBase::SetRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
     RecomputeSize();
 }
 
-void PlotBase::setInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2, std::int16_t my2) {
+void PlotBase::setInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2,
+                               std::int16_t my2) {
     SetInnerMargins(mx1, my1, mx2, my2);
     RecomputeSize();
 }
@@ -153,8 +162,7 @@ double PlotBase::FractionToPhysical(double, std::int32_t) const { sys_abort("uni
 
 void PlotBase::ToScreen(double& x, double& y, std::int32_t units, bool rounded) const {
     switch (units) {
-    case kUnitsScreen:
-        return;
+    case kUnitsScreen: return;
     case kUnitsWindow:
         x = ToScreenX(S16(x));
         y = ToScreenY(S16(y));
@@ -170,15 +178,13 @@ void PlotBase::ToScreen(double& x, double& y, std::int32_t units, bool rounded) 
         y = ToScreenY(S16(std::trunc(plotHeight_ * (y + 0.5) + add)));
         return;
     }
-    default:
-        sys_abort("units unknown");
+    default: sys_abort("units unknown");
     }
 }
 
 void PlotBase::FromScreen(double& x, double& y, std::int32_t units) const {
     switch (units) {
-    case kUnitsScreen:
-        return;
+    case kUnitsScreen: return;
     case kUnitsWindow:
         x -= x1_;
         y -= y1_;
@@ -194,8 +200,7 @@ void PlotBase::FromScreen(double& x, double& y, std::int32_t units) const {
             y = FractionToPhysical(y, units);
         }
         return;
-    default:
-        sys_abort("units unknown");
+    default: sys_abort("units unknown");
     }
 }
 
@@ -205,7 +210,8 @@ void PlotBase::setCursorKind(std::int32_t kind) {
     if (kind == cursorKind_) return;
     removeCursor();
     cursorKind_ = kind;
-    const std::int16_t lx1 = S16(x1_ + 1), ly1 = S16(y1_ + 1), lx2 = S16(x2_ - 1), ly2 = S16(y2_ - 1);
+    const std::int16_t lx1 = S16(x1_ + 1), ly1 = S16(y1_ + 1), lx2 = S16(x2_ - 1),
+                       ly2 = S16(y2_ - 1);
     const std::int16_t cx = S16((x1_ + x2_) / 2), cy = S16((y1_ + y2_) / 2);
     std::unique_ptr<GrCursor> c;
     switch (kind) {
@@ -226,21 +232,19 @@ void PlotBase::setCursorKind(std::int32_t kind) {
     case 4:
     case 5:
     case 6:
-    case 7:
-        c = std::make_unique<GrBoxCursor>(lx1, ly1, lx2, ly2);
-        break;
+    case 7: c = std::make_unique<GrBoxCursor>(lx1, ly1, lx2, ly2); break;
     case 8:
     case 9:
         c = std::make_unique<GrSpanCursor>(lx1, ly1, lx2, ly2, kind == 8);
         c->setColour(kCursorColour);
         c->setPos(cx, cy);
         break;
-    default:
-        return;
+    default: return;
     }
     cursor_ = std::make_unique<GrCursorTrack>(std::move(c));
     GrCursor& cur = cursor_->Cursor();
-    cur.setLimits(lx1, ly1, lx2, ly2);  // the track holds it to the picture; the plot holds it closer
+    cur.setLimits(lx1, ly1, lx2,
+                  ly2);  // the track holds it to the picture; the plot holds it closer
     if (Rubber(kind)) return;
     MouseHidden aside;
     cur.activate();
@@ -255,7 +259,9 @@ void PlotBase::setCursorKind(std::int32_t kind) {
     }
 }
 
-GrCursor* PlotBase::cursorObject() const { return cursorKind_ != 0 && cursor_ ? &cursor_->Cursor() : nullptr; }
+GrCursor* PlotBase::cursorObject() const {
+    return cursorKind_ != 0 && cursor_ ? &cursor_->Cursor() : nullptr;
+}
 
 void PlotBase::ScreenPos(std::int16_t& x, std::int16_t& y) const {
     GrCursor& c = cursor_->Cursor();
@@ -274,7 +280,8 @@ void PlotBase::ScreenPos(std::int16_t& x, std::int16_t& y) const {
     }
 }
 
-void PlotBase::ScreenRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void PlotBase::ScreenRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                          std::int16_t& y2) const {
     GrCursor& c = cursor_->Cursor();
     if (cursorKind_ == 2) {
         c.getRect(x1, y1, x2, y2);
@@ -303,7 +310,8 @@ void PlotBase::cursorPos(double& x, double& y, std::int32_t units) const {
     y = oy;
 }
 
-void PlotBase::cursorRect(double& x1, double& y1, double& x2, double& y2, std::int32_t units) const {
+void PlotBase::cursorRect(double& x1, double& y1, double& x2, double& y2,
+                          std::int32_t units) const {
     if (cursorKind_ == 0 || !cursor_) return;
     std::int16_t a, b, c, d;
     ScreenRect(a, b, c, d);
@@ -431,7 +439,8 @@ void PlotBase::setTracking(bool on) {
         cursor_->Select(cursorKind_ == 2 || cursorKind_ == 3);
         cursor_->Show();
         if (gwinList) gwinList->SetKeep();
-        if (cursorState_ == 0 && (cursorKind_ == 1 || cursorKind_ == 8 || cursorKind_ == 9)) cursorState_ = 2;
+        if (cursorState_ == 0 && (cursorKind_ == 1 || cursorKind_ == 8 || cursorKind_ == 9))
+            cursorState_ = 2;
     } else {
         cursor_->Follow(false);
         trackedCursor = mouseCursor;
@@ -546,8 +555,7 @@ bool PlotBase::OnSelect() {
         cursorState_ = 3;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -581,9 +589,9 @@ void PlotBase::placeLabel(int slot, std::int16_t x, std::int16_t y, const char* 
     const std::int32_t w = static_cast<std::int32_t>(std::strlen(text)) * GrCharSize + 4, h = 20;
     const GrRect window{x1_, y1_, x2_, y2_};
     const GrRect c0{x - w / 2, y + 1, x - w / 2 + w, y + 21};
-    const std::int32_t shifts[8][2] = {{0, 0},          {w / 2 + 1, -h / 2 - 1},  {0, -h - 2},
-                                       {-w / 2 - 1, -h / 2 - 1}, {w / 2 + 1, 0}, {-w / 2 - 1, 0},
-                                       {w / 2 + 1, -h - 2}, {-w / 2 - 1, -h - 2}};
+    const std::int32_t shifts[8][2] = {
+        {0, 0},         {w / 2 + 1, -h / 2 - 1}, {0, -h - 2},         {-w / 2 - 1, -h / 2 - 1},
+        {w / 2 + 1, 0}, {-w / 2 - 1, 0},         {w / 2 + 1, -h - 2}, {-w / 2 - 1, -h - 2}};
     if (cursorKind_ != 6 || !cursor_) return;
     std::int16_t lx1, ly1, lx2, ly2;
     cursor_->Cursor().getEnds(lx1, ly1, lx2, ly2);
@@ -603,7 +611,8 @@ void PlotBase::placeLabel(int slot, std::int16_t x, std::int16_t y, const char* 
         const double b0 = ly1 - m * lx1;
         const double r = static_cast<double>(h) / w;
         const std::int32_t X1 = window.x1, Y1 = window.y1, X2 = window.x2, Y2 = window.y2;
-        const bool roomX1 = X1 + w < x, roomX2 = x < X2 - w, roomY1 = Y1 + h < y, roomY2 = y < Y2 - h;
+        const bool roomX1 = X1 + w < x, roomX2 = x < X2 - w, roomY1 = Y1 + h < y,
+                   roomY2 = y < Y2 - h;
         double n = 0, d = 0;
         if (!roomX1 && !roomY2 && m < 0) {
             if (m <= -r) {
@@ -658,7 +667,8 @@ void PlotBase::placeLabel(int slot, std::int16_t x, std::int16_t y, const char* 
     // The box, widened to what the writer actually covers, so that clearing leaves no trace.
     const std::int32_t px = x1_ + label.x1, py = y1_ + label.y1;
     const GrRect drawn = text_->TextBox(text, S16(px), S16(py), 0);
-    label.savedUnder.Set(std::min(px, drawn.x1), std::min(py, drawn.y1), std::max(x1_ + label.x2 - 2, drawn.x2),
+    label.savedUnder.Set(std::min(px, drawn.x1), std::min(py, drawn.y1),
+                         std::max(x1_ + label.x2 - 2, drawn.x2),
                          std::max(y1_ + label.y2 - 4, drawn.y2), GrFill);
     label.savedUnder.Save();
     WriteLabel(slot);
@@ -668,7 +678,8 @@ void PlotBase::WriteLabel(int slot) {
     const Label& label = labels_[static_cast<std::size_t>(slot)];
     text_->SetColors(kLabelColour, kAutoBackground);
     text_->SetAlign(0);
-    text_->Draw(ToLocalX(S16(x1_ + label.x1)), ToLocalY(S16(y1_ + label.y1)), 0, label.text.c_str());
+    text_->Draw(ToLocalX(S16(x1_ + label.x1)), ToLocalY(S16(y1_ + label.y1)), 0,
+                label.text.c_str());
     text_->SetAlign(3);
 }
 
@@ -701,16 +712,16 @@ void PlotBase::regionRedrawn(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
     }
 }
 
-void PlotBase::traceDrawn(const std::int16_t* values, std::int16_t x, std::int16_t y, std::int16_t step,
-                          std::int16_t n, std::int16_t colour, std::int16_t op) {
+void PlotBase::traceDrawn(const std::int16_t* values, std::int16_t x, std::int16_t y,
+                          std::int16_t step, std::int16_t n, std::int16_t colour, std::int16_t op) {
     if (!cursor_ || !(cursorKind_ == 3 || cursorKind_ == 5 || cursorKind_ == 9)) return;
     cursor_->Cursor().repaintProfile(values, DeviceX(x), DeviceY(y), step, n, colour, op);
 }
 
 // ---- PlotWindow ------------------------------------------------------------------------------
 
-PlotWindow::PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
-                       const GrMenuEntry* entry)
+PlotWindow::PlotWindow(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data,
+                       const std::int16_t* rect, const GrMenuEntry* entry)
     : PlotBase(std::move(hooks), data, rect, entry) {}
 
 PlotWindow::~PlotWindow() = default;
@@ -757,7 +768,8 @@ void PlotWindow::drawHeader() {
     const std::string type = data_->IsSpectroscopyImage() ? "Current" : data_->DataTypeName();
     std::snprintf(line, sizeof line, "Data type%15.15s", type.c_str());
     text_->Draw(S16(plotWidth_ / 2), -50, 1, line);
-    std::snprintf(line, sizeof line, "Z range%14.14s %2.2s", data_->ZRangeText().c_str(), data_->ZRangeUnit().c_str());
+    std::snprintf(line, sizeof line, "Z range%14.14s %2.2s", data_->ZRangeText().c_str(),
+                  data_->ZRangeUnit().c_str());
     text_->Draw(S16(plotWidth_ / 2), -70, 1, line);
 }
 

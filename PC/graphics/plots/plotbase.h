@@ -31,7 +31,8 @@ enum PlotUnits : std::int32_t {
 extern float measuredAngle;
 
 // Segment and rectangle tests of the label placement (screen pixels, corners inclusive).
-bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1, double bx2, double by2);
+bool SegmentsCross(double ax1, double ay1, double ax2, double ay2, double bx1, double by1,
+                   double bx2, double by2);
 bool SegmentCrossesRect(double x1, double y1, double x2, double y2, const GrRect& r);
 bool RectsOverlap(const GrRect& a, const GrRect& b);
 
@@ -56,7 +57,8 @@ public:
     virtual GrCursor* cursorObject() const;
     virtual void setCursorRect(double x1, double y1, double x2, double y2, std::int32_t units);
     virtual void setCursorPos(double x, double y, std::int32_t units);
-    virtual void cursorRect(double& x1, double& y1, double& x2, double& y2, std::int32_t units) const;
+    virtual void cursorRect(double& x1, double& y1, double& x2, double& y2,
+                            std::int32_t units) const;
     virtual void cursorPos(double& x, double& y, std::int32_t units) const;
     virtual void removeCursor();
     virtual void hideCursor();
@@ -65,11 +67,13 @@ public:
     virtual void setResizing(bool on);
     virtual void placeLabel(int slot, std::int16_t x, std::int16_t y, const char* text);
     virtual void clearLabels();
-    virtual void traceDrawn(const std::int16_t* values, std::int16_t x, std::int16_t y, std::int16_t step,
-                            std::int16_t n, std::int16_t colour, std::int16_t op);
+    virtual void traceDrawn(const std::int16_t* values, std::int16_t x, std::int16_t y,
+                            std::int16_t step, std::int16_t n, std::int16_t colour,
+                            std::int16_t op);
     virtual void regionRedrawn(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
     virtual void redraw();
-    virtual void setInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2, std::int16_t my2);
+    virtual void setInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2,
+                                 std::int16_t my2);
 
     std::int32_t cursorKind() const { return cursorKind_; }
     std::int32_t cursorState() const { return cursorState_; }
@@ -80,7 +84,9 @@ public:
     const PlotDataList* data() const { return data_; }
     GrTrackable* cursorTrack() const { return cursor_.get(); }
     // A label's text ("" when none) and its box in window coordinates.
-    const std::string& labelText(int slot) const { return labels_[static_cast<std::size_t>(slot)].text; }
+    const std::string& labelText(int slot) const {
+        return labels_[static_cast<std::size_t>(slot)].text;
+    }
     GrRect labelBox(int slot) const;
     void PortOrigin(std::int16_t& x, std::int16_t& y) const {
         x = DeviceX(0);

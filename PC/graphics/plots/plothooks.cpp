@@ -58,7 +58,9 @@ void ForwardingHooks::clearCaptured() {
 }
 
 TraceData::TraceData(std::int32_t a, std::int32_t b)
-    : ForwardingHooks(a, b), port_(std::make_unique<GrPort>(0, 0)), pen_(std::make_unique<GrPen>(*port_, 255, 0, 1)) {
+    : ForwardingHooks(a, b),
+      port_(std::make_unique<GrPort>(0, 0)),
+      pen_(std::make_unique<GrPen>(*port_, 255, 0, 1)) {
     traces_[0].stepA = 2;
     traces_[0].stepB = 8;
     traces_[1].stepA = 4;
@@ -79,8 +81,9 @@ bool SquareImageHooks::dataChanged(std::int32_t type) {
 void SquareImageHooks::drawContents() {
     if (!data_ || !plot_ || !grDevice || gain_ == 0.0f) return;
     if (samplesPerLine_ != sizeX_) {
-        OutputDebugPrintf("square image of %d samples not drawn on a plot of %d (no resampling yet)\n",
-                          static_cast<int>(samplesPerLine_), static_cast<int>(sizeX_));
+        OutputDebugPrintf(
+            "square image of %d samples not drawn on a plot of %d (no resampling yet)\n",
+            static_cast<int>(samplesPerLine_), static_cast<int>(sizeX_));
         return;
     }
     const std::vector<std::int16_t> samples = data_->Samples();
@@ -89,7 +92,8 @@ void SquareImageHooks::drawContents() {
     std::int16_t x = 0, y = 0;
     plot_->PortOrigin(x, y);
     grDevice->SetMode(1);
-    grDevice->SamplesToSquare(x, y, samples.data(), sizeX_, static_cast<std::int32_t>(gain_ * 240.0f / 65536.0f));
+    grDevice->SamplesToSquare(x, y, samples.data(), sizeX_,
+                              static_cast<std::int32_t>(gain_ * 240.0f / 65536.0f));
     ++drawn_;
 }
 

@@ -28,8 +28,8 @@ public:
 
     virtual bool dataChanged(std::int32_t) { return false; }
     virtual void hook3(std::int32_t) {}
-    virtual void hook4(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
-                       std::int32_t, std::int32_t, std::int32_t) {}
+    virtual void hook4(std::int32_t, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                       std::int32_t, std::int32_t, std::int32_t, std::int32_t) {}
     virtual void hook5() {}
     virtual bool drawNewData() { return false; }
     virtual void hook7() {}
@@ -164,7 +164,8 @@ public:
 
 class ContextHooks : public PlotHooks {
 public:
-    ContextHooks(FileContext* context, std::int32_t a, std::int32_t b) : PlotHooks(a, b), context_(context) {}
+    ContextHooks(FileContext* context, std::int32_t a, std::int32_t b)
+        : PlotHooks(a, b), context_(context) {}
 
 protected:
     FileContext* context_;
@@ -192,7 +193,8 @@ protected:
 
 class OwningSquareImageHooks : public SquareImageHooks {
 public:
-    OwningSquareImageHooks(std::unique_ptr<FileContext> context, std::int32_t a, std::int32_t b, std::int32_t value)
+    OwningSquareImageHooks(std::unique_ptr<FileContext> context, std::int32_t a, std::int32_t b,
+                           std::int32_t value)
         : SquareImageHooks(context.get(), a, b), owned_(std::move(context)), value_(value) {}
 
     void drawContents() override;

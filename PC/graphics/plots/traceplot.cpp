@@ -39,10 +39,18 @@ private:
 
 bool IsDataType(std::int32_t type) {
     switch (type) {
-    case 1: case 2: case 3: case 5: case 6: case 9: case 13: case 14: case 15: case 16: case 17:
-        return true;
-    default:
-        return false;
+    case 1:
+    case 2:
+    case 3:
+    case 5:
+    case 6:
+    case 9:
+    case 13:
+    case 14:
+    case 15:
+    case 16:
+    case 17: return true;
+    default: return false;
     }
 }
 
@@ -68,9 +76,12 @@ void InstallTracePalette() {
     grDevice->SetPaletteEntry(127, RGBColor{0, 0, 0});
 }
 
-GrTracePlot::GrTracePlot(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
-                         const GrMenuEntry* entry, std::int32_t layer, std::int32_t operation)
-    : PlotBase(std::move(hooks), data, rect, entry), traceLayer_(layer), traceOperation_(operation) {}
+GrTracePlot::GrTracePlot(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data,
+                         const std::int16_t* rect, const GrMenuEntry* entry, std::int32_t layer,
+                         std::int32_t operation)
+    : PlotBase(std::move(hooks), data, rect, entry),
+      traceLayer_(layer),
+      traceOperation_(operation) {}
 
 GrTracePlot::~GrTracePlot() = default;
 
@@ -99,11 +110,13 @@ void GrTracePlot::drawFrame() {
     const float stepX = static_cast<float>(w) / 20.0f;
     if (stepX > 0)
         for (float x = stepX; x < static_cast<float>(w); x += stepX)
-            pen_.DashedLine(S16(static_cast<std::int32_t>(x)), 0, S16(static_cast<std::int32_t>(x)), S16(h), 4, 4);
+            pen_.DashedLine(S16(static_cast<std::int32_t>(x)), 0, S16(static_cast<std::int32_t>(x)),
+                            S16(h), 4, 4);
     const float stepY = static_cast<float>(h) / 10.0f;
     if (stepY > 0)
         for (float y = stepY; y < static_cast<float>(h); y += stepY)
-            pen_.DashedLine(0, S16(static_cast<std::int32_t>(y)), S16(w), S16(static_cast<std::int32_t>(y)), 4, 4);
+            pen_.DashedLine(0, S16(static_cast<std::int32_t>(y)), S16(w),
+                            S16(static_cast<std::int32_t>(y)), 4, 4);
 
     pen_.SetColor(colours.outline);
     pen_.Rectangle(-1, -1, S16(w + 1), S16(h + 1));
@@ -112,7 +125,9 @@ void GrTracePlot::drawFrame() {
 }
 
 double GrTracePlot::ScaleX(std::int32_t units) const { return data_ ? data_->Scale(units) : 0.0; }
-double GrTracePlot::ScaleY(std::int32_t units) const { return data_ ? data_->SecondScale(units) : 0.0; }
+double GrTracePlot::ScaleY(std::int32_t units) const {
+    return data_ ? data_->SecondScale(units) : 0.0;
+}
 
 void GrTracePlot::cursorPos(double& x, double& y, std::int32_t units) const {
     if (units != kUnitsMicrometre && units != kUnitsNanometre) {
@@ -124,7 +139,8 @@ void GrTracePlot::cursorPos(double& x, double& y, std::int32_t units) const {
     y *= ScaleY(units);
 }
 
-void GrTracePlot::cursorRect(double& x1, double& y1, double& x2, double& y2, std::int32_t units) const {
+void GrTracePlot::cursorRect(double& x1, double& y1, double& x2, double& y2,
+                             std::int32_t units) const {
     if (units != kUnitsMicrometre && units != kUnitsNanometre) {
         PlotBase::cursorRect(x1, y1, x2, y2, units);
         return;
@@ -137,7 +153,8 @@ void GrTracePlot::cursorRect(double& x1, double& y1, double& x2, double& y2, std
     y2 *= sy;
 }
 
-TracePaletteBox::TracePaletteBox(const std::int16_t* rect, const GrMenuEntry* entry) : entry_(entry) {
+TracePaletteBox::TracePaletteBox(const std::int16_t* rect, const GrMenuEntry* entry)
+    : entry_(entry) {
     std::copy(rect, rect + 4, rect_);
 }
 

@@ -20,14 +20,16 @@ void InstallTracePalette();
 
 class GrTracePlot : public PlotBase {
 public:
-    GrTracePlot(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data, const std::int16_t* rect,
-                const GrMenuEntry* entry, std::int32_t layer, std::int32_t operation);
+    GrTracePlot(std::unique_ptr<PlotHooks> hooks, const PlotDataList* data,
+                const std::int16_t* rect, const GrMenuEntry* entry, std::int32_t layer,
+                std::int32_t operation);
     ~GrTracePlot() override;
 
     bool dataChanged(std::int32_t type) override;
     bool isLive() const override { return false; }
     void drawFrame() override;
-    void cursorRect(double& x1, double& y1, double& x2, double& y2, std::int32_t units) const override;
+    void cursorRect(double& x1, double& y1, double& x2, double& y2,
+                    std::int32_t units) const override;
     void cursorPos(double& x, double& y, std::int32_t units) const override;
 
     std::int32_t traceLayer() const { return traceLayer_; }

@@ -15,7 +15,8 @@ std::int32_t Low32(I64 v) { return static_cast<std::int32_t>(v); }
 
 // w x z with the >> 24 rule on each 64-bit part.
 FixedComplex Times(FixedComplex w, FixedComplex z) {
-    return {Low32((I64{w.re} * z.re - I64{w.im} * z.im) >> 24), Low32((I64{w.re} * z.im + I64{w.im} * z.re) >> 24)};
+    return {Low32((I64{w.re} * z.re - I64{w.im} * z.im) >> 24),
+            Low32((I64{w.re} * z.im + I64{w.im} * z.re) >> 24)};
 }
 
 FixedComplex Unit(double angle) {
@@ -23,7 +24,9 @@ FixedComplex Unit(double angle) {
             static_cast<std::int32_t>(std::lround(std::sin(angle) * kFftOne))};
 }
 
-bool PowerOfTwo(std::int32_t n) { return n > 0 && std::has_single_bit(static_cast<std::uint32_t>(n)); }
+bool PowerOfTwo(std::int32_t n) {
+    return n > 0 && std::has_single_bit(static_cast<std::uint32_t>(n));
+}
 
 void BitReverse(FixedComplex* data, std::int32_t n) {
     for (std::int32_t i = 0, j = 0; i < n; ++i) {
@@ -42,7 +45,8 @@ void BitReverse(FixedComplex* data, std::int32_t n) {
 std::vector<FixedComplex> FftStageFactors(std::int32_t n, bool inverse) {
     std::vector<FixedComplex> factors;
     const double sign = inverse ? 1.0 : -1.0;
-    for (std::int32_t m = 1; m > 0 && m < n; m *= 2) factors.push_back(Unit(sign * std::numbers::pi / m));
+    for (std::int32_t m = 1; m > 0 && m < n; m *= 2)
+        factors.push_back(Unit(sign * std::numbers::pi / m));
     return factors;
 }
 
@@ -115,7 +119,8 @@ void MagnitudeByTable(std::int32_t* destination, const FixedComplex* data, std::
             destination[i] = 0;
             continue;
         }
-        std::uint64_t m = static_cast<std::uint64_t>(I64{z.re} * z.re) + static_cast<std::uint64_t>(I64{z.im} * z.im);
+        std::uint64_t m = static_cast<std::uint64_t>(I64{z.re} * z.re) +
+                          static_cast<std::uint64_t>(I64{z.im} * z.im);
         std::int32_t scale = 0;
         if (const auto upper = static_cast<std::uint32_t>(m >> 32); upper != 0) {
             const std::int32_t e = (std::bit_width(upper) - 1 + 2) & ~1;
@@ -127,6 +132,7 @@ void MagnitudeByTable(std::int32_t* destination, const FixedComplex* data, std::
             ++scale;
         }
         const std::uint64_t v = (std::uint64_t{sqrtTable[m]} << scale) >> 10;
-        destination[i] = static_cast<std::int32_t>(std::min<std::uint64_t>(v, std::numeric_limits<std::int32_t>::max()));
+        destination[i] = static_cast<std::int32_t>(
+            std::min<std::uint64_t>(v, std::numeric_limits<std::int32_t>::max()));
     }
 }

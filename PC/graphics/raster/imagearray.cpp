@@ -10,12 +10,13 @@ using I64 = std::int64_t;
 
 std::int16_t Saturate16(I64 v) {
     return static_cast<std::int16_t>(std::clamp<I64>(v, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max()));
+                                                     std::numeric_limits<std::int16_t>::max()));
 }
 
 // The plane's value at each sample in row order: visit(index, plane value).
 template <class Visit>
-void ForPlane(std::int32_t nx, std::int32_t ny, std::int32_t z0, std::int32_t dzx, std::int32_t dzy, Visit visit) {
+void ForPlane(std::int32_t nx, std::int32_t ny, std::int32_t z0, std::int32_t dzx, std::int32_t dzy,
+              Visit visit) {
     std::int32_t row = z0;
     std::ptrdiff_t index = 0;
     for (std::int32_t y = 0; y < ny; ++y) {
@@ -51,25 +52,27 @@ std::int32_t Log2(std::int32_t v) {
 
 // One sample of a line stretched u = 2^shift times: between source samples s and next the
 // fraction k / u of the way; past the last sample the last step extended (saturated).
-std::int16_t Stretched(I64 s, I64 previous, I64 next, bool hasNext, std::int32_t k, std::int32_t shift) {
+std::int16_t Stretched(I64 s, I64 previous, I64 next, bool hasNext, std::int32_t k,
+                       std::int32_t shift) {
     if (hasNext) return static_cast<std::int16_t>(s + (((next - s) * k) >> shift));
     return Saturate16(s + (((s - previous) * k) >> shift));
 }
 
 }  // namespace
 
-std::int32_t MaxDeviationFromPlane(const std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0,
-                                   std::int32_t dzx, std::int32_t dzy) {
+std::int32_t MaxDeviationFromPlane(const std::int16_t* image, std::int32_t nx, std::int32_t ny,
+                                   std::int32_t z0, std::int32_t dzx, std::int32_t dzy) {
     I64 largest = 0;
     ForPlane(nx, ny, z0, dzx, dzy, [&](std::ptrdiff_t i, std::int32_t plane) {
         const I64 d = I64{image[i]} - plane;
         largest = std::max(largest, d < 0 ? -d : d);
     });
-    return static_cast<std::int32_t>(std::min<I64>(largest, std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(
+        std::min<I64>(largest, std::numeric_limits<std::int32_t>::max()));
 }
 
-void SubtractPlaneScaled(std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0, std::int32_t dzx,
-                         std::int32_t dzy, std::int32_t gain) {
+void SubtractPlaneScaled(std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0,
+                         std::int32_t dzx, std::int32_t dzy, std::int32_t gain) {
     ForPlane(nx, ny, z0, dzx, dzy, [&](std::ptrdiff_t i, std::int32_t plane) {
         image[i] = static_cast<std::int16_t>(((I64{image[i]} - plane) * gain) >> 15);
     });
@@ -158,8 +161,8 @@ std::int32_t MeanSquare(const std::int16_t* image, std::int32_t n) {
     return static_cast<std::int32_t>(sum / count);
 }
 
-bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t nOut,
-                        std::int32_t angle) {
+bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                        std::int32_t nOut, std::int32_t angle) {
     if (n != 128 && n != 256 && n != 512) return false;
     if (nOut != n && nOut != n / 2 && nOut != n / 4 && nOut != 2 * n && nOut != 4 * n) return false;
     if (angle != 0 && angle != 90 && angle != 180 && angle != 270) return false;
@@ -178,8 +181,8 @@ bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, s
         const std::int32_t sr = r / u, kr = r % u, sc = c / u, kc = c % u;
         auto alongRow = [&](std::int32_t y) -> I64 {
             const std::int16_t* row = source + y * w;
-            return Stretched(row[sc], sc > 0 ? row[sc - 1] : row[sc], sc + 1 < n ? row[sc + 1] : 0, sc + 1 < n, kc,
-                             shift);
+            return Stretched(row[sc], sc > 0 ? row[sc - 1] : row[sc], sc + 1 < n ? row[sc + 1] : 0,
+                             sc + 1 < n, kc, shift);
         };
         const I64 here = alongRow(sr);
         const I64 above = sr > 0 ? alongRow(sr - 1) : here;
@@ -192,10 +195,10 @@ bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, s
         std::int16_t* out = destination + static_cast<std::ptrdiff_t>(r) * nOut;
         for (std::int32_t c = 0; c < nOut; ++c) {
             switch (angle) {
-                case 0: out[c] = resized(r, c); break;
-                case 90: out[c] = resized(last - c, r); break;
-                case 180: out[c] = resized(last - r, last - c); break;
-                default: out[c] = resized(c, last - r); break;
+            case 0: out[c] = resized(r, c); break;
+            case 90: out[c] = resized(last - c, r); break;
+            case 180: out[c] = resized(last - r, last - c); break;
+            default: out[c] = resized(c, last - r); break;
             }
         }
     }

@@ -9,11 +9,11 @@
 #include <cstdint>
 
 // The largest |sample - plane value| over an nx x ny image, from 0.
-std::int32_t MaxDeviationFromPlane(const std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0,
-                                   std::int32_t dzx, std::int32_t dzy);
+std::int32_t MaxDeviationFromPlane(const std::int16_t* image, std::int32_t nx, std::int32_t ny,
+                                   std::int32_t z0, std::int32_t dzx, std::int32_t dzy);
 // In place: sample := ((sample - plane value) x gain) >> 15, kept to 16 bits.
-void SubtractPlaneScaled(std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0, std::int32_t dzx,
-                         std::int32_t dzy, std::int32_t gain);
+void SubtractPlaneScaled(std::int16_t* image, std::int32_t nx, std::int32_t ny, std::int32_t z0,
+                         std::int32_t dzx, std::int32_t dzy, std::int32_t gain);
 
 // The means of the four quadrants of a w x h image (w a power of two): each row's left and right
 // halves averaged (rounded down), those row means averaged over the top h/2 and the bottom h/2
@@ -39,5 +39,5 @@ std::int32_t MeanSquare(const std::int16_t* image, std::int32_t n);
 // or 4 x 4 blocks), 2n or 4n (linear interpolation, the last samples extrapolated with 16-bit
 // saturation), turned by 0, 90, 180 or 270 degrees (clockwise, the first row on top). False, and
 // nothing written, for any other side, size or angle.
-bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t nOut,
-                        std::int32_t angle);
+bool ResizeRotateSquare(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                        std::int32_t nOut, std::int32_t angle);

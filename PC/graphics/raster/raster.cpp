@@ -71,7 +71,8 @@ std::int32_t ForLine(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int
     if (x1 == x2) return ForVSpan(x1, y1, y2, last, visit);
     if (y1 == y2) return ForHSpan(x1, y1, x2, last, visit);
     if (!PixelInside(x1, y1) || !PixelInside(x2, y2)) return 0;
-    return WalkBresenham(x1, y1, x2, y2, last, [&](std::int32_t x, std::int32_t y) { visit(At(x, y)); });
+    return WalkBresenham(x1, y1, x2, y2, last,
+                         [&](std::int32_t x, std::int32_t y) { visit(At(x, y)); });
 }
 
 // The module's line buffer of one expanded glyph row.
@@ -82,35 +83,39 @@ std::uint8_t glyphLine[16];
 std::uint8_t PixelRule(std::int32_t mode, std::int32_t operation, std::uint8_t p, std::uint8_t c) {
     const bool g = InGraphics(p);
     switch (mode) {
-        case rmDirect:
-            switch (operation) {
-                case roReplace: return c;
-                case roOr: return p | c;
-                case roAnd: return p & c;
-                case roXor: return p ^ c;
-                default: return p;
-            }
-        case rmUnderlay:
-            switch (operation) {
-                case roReplace: return InGraphicColours(p) ? p : c;
-                case roOr: return g ? (p == kGraphicsBackground ? c : p) : (p | c);
-                case roAnd: return g ? p : (p & c);
-                case roXor: return g ? (p == kGraphicsBackground ? c : p) : (p ^ c);
-                default: return p;
-            }
-        case rmOverlay:
-            switch (operation) {
-                case roReplace: return g ? c : (c == kGraphicsBackground ? p : c);
-                case roOr: return g ? (p | c) : (c == kGraphicsBackground ? p : c);
-                case roAnd: return g ? static_cast<std::uint8_t>(((p - 240) & (c - 240)) + 240) : p;
-                case roXor: return g ? static_cast<std::uint8_t>((p ^ c) | 240) : (c == kGraphicsBackground ? p : c);
-                default: return p;
-            }
+    case rmDirect:
+        switch (operation) {
+        case roReplace: return c;
+        case roOr: return p | c;
+        case roAnd: return p & c;
+        case roXor: return p ^ c;
         default: return p;
+        }
+    case rmUnderlay:
+        switch (operation) {
+        case roReplace: return InGraphicColours(p) ? p : c;
+        case roOr: return g ? (p == kGraphicsBackground ? c : p) : (p | c);
+        case roAnd: return g ? p : (p & c);
+        case roXor: return g ? (p == kGraphicsBackground ? c : p) : (p ^ c);
+        default: return p;
+        }
+    case rmOverlay:
+        switch (operation) {
+        case roReplace: return g ? c : (c == kGraphicsBackground ? p : c);
+        case roOr: return g ? (p | c) : (c == kGraphicsBackground ? p : c);
+        case roAnd: return g ? static_cast<std::uint8_t>(((p - 240) & (c - 240)) + 240) : p;
+        case roXor:
+            return g ? static_cast<std::uint8_t>((p ^ c) | 240)
+                     : (c == kGraphicsBackground ? p : c);
+        default: return p;
+        }
+    default: return p;
     }
 }
 
-bool PixelInside(std::int32_t x, std::int32_t y) { return x >= 0 && x < Width() && y >= 0 && y < Height(); }
+bool PixelInside(std::int32_t x, std::int32_t y) {
+    return x >= 0 && x < Width() && y >= 0 && y < Height();
+}
 
 std::uint8_t* PixelAddress(std::int32_t x, std::int32_t y) {
     x = std::clamp(x, 0, Width() - 1);
@@ -181,8 +186,8 @@ std::int32_t ReadLinePixels(std::uint8_t* buffer, std::int32_t x1, std::int32_t 
     return ForLine(x1, y1, x2, y2, last, [&buffer](std::uint8_t* p) { *buffer++ = *p; });
 }
 
-std::int32_t WriteLinePixels(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                             std::int32_t y2, bool last) {
+std::int32_t WriteLinePixels(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                             std::int32_t x2, std::int32_t y2, bool last) {
     return ForLine(x1, y1, x2, y2, last, [&buffer](std::uint8_t* p) { *p = *buffer++; });
 }
 
@@ -232,7 +237,8 @@ void DrawGlyphBits(std::int32_t x, std::int32_t y, std::int32_t cellWidth, std::
         for (std::int32_t b = 0; b < cellWidth; ++b) {
             rasterState.colour = bitColour(r, b);
             for (std::int32_t dy = 0; dy < scale; ++dy)
-                for (std::int32_t dx = 0; dx < scale; ++dx) PutPixel(x + b * scale + dx, y + r * scale + dy);
+                for (std::int32_t dx = 0; dx < scale; ++dx)
+                    PutPixel(x + b * scale + dx, y + r * scale + dy);
         }
     rasterState.colour = saved;
 }
@@ -241,8 +247,10 @@ void LineToColorIndex(std::uint8_t* destination, const std::int16_t* samples, st
                       std::int32_t offset, std::int32_t slope, std::int32_t gain) {
     if (n <= 0) return;
     // The baseline in 40 fraction bits; its upper 32 bits are in 1/256 sample units.
-    const std::int64_t step = (static_cast<std::int64_t>(slope) * (std::int64_t{1} << 20) / n) * (std::int64_t{1} << 20);
-    std::int64_t baseline = static_cast<std::int64_t>(offset - (slope >> 1)) * (std::int64_t{1} << 40) - step / 2;
+    const std::int64_t step =
+        (static_cast<std::int64_t>(slope) * (std::int64_t{1} << 20) / n) * (std::int64_t{1} << 20);
+    std::int64_t baseline =
+        static_cast<std::int64_t>(offset - (slope >> 1)) * (std::int64_t{1} << 40) - step / 2;
     for (std::int32_t i = 0; i < n; ++i) {
         baseline += step;
         const auto b = static_cast<std::int32_t>(baseline >> 32);
@@ -311,7 +319,8 @@ void EqualizedBlockToDisplay(const std::int16_t* samples, std::int32_t n, std::i
     for (std::int32_t row = 0; row < n; ++row) {
         std::uint8_t* out = destination - static_cast<std::ptrdiff_t>(row) * Width();
         const std::int16_t* in = samples + static_cast<std::ptrdiff_t>(row) * n;
-        for (std::int32_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>(histogram[binOf(in[i])]);
+        for (std::int32_t i = 0; i < n; ++i)
+            out[i] = static_cast<std::uint8_t>(histogram[binOf(in[i])]);
     }
 }
 
@@ -319,7 +328,8 @@ namespace {
 
 std::uint8_t ShadedColour(const SurfaceLine& s, std::int32_t i) {
     const std::int32_t h = s.samples[i];
-    const std::int32_t next = i + 1 < s.n ? s.samples[i + 1] : (s.n >= 2 ? 2 * h - s.samples[i - 1] : h);
+    const std::int32_t next =
+        i + 1 < s.n ? s.samples[i + 1] : (s.n >= 2 ? 2 * h - s.samples[i - 1] : h);
     const std::int64_t dx = next - h, dy = (s.previous ? s.previous[i] : h) - h;
     std::int64_t m = std::min<std::int64_t>(dx * dx + dy * dy + 1024, 256000);
     std::int32_t e = 0;
@@ -329,8 +339,10 @@ std::uint8_t ShadedColour(const SurfaceLine& s, std::int32_t i) {
     }
     // 32 x the normal's length (the grid step is 32): a flat surface under a light of 240 x 1024
     // straight above shows 240.
-    const std::int64_t length = std::max<std::int64_t>((s.sqrtTable[static_cast<std::size_t>(m)] >> 5) << (e / 2), 1);
-    const std::int64_t intensity = std::max<std::int64_t>(0, s.lightZ + dx * s.lightX + dy * s.lightY);
+    const std::int64_t length =
+        std::max<std::int64_t>((s.sqrtTable[static_cast<std::size_t>(m)] >> 5) << (e / 2), 1);
+    const std::int64_t intensity =
+        std::max<std::int64_t>(0, s.lightZ + dx * s.lightX + dy * s.lightY);
     return static_cast<std::uint8_t>(std::clamp<std::int64_t>(intensity / length, 0, 239));
 }
 
@@ -344,7 +356,9 @@ void SetSurfacePixel(std::int32_t x, std::int32_t y, std::uint8_t colour) {
 }  // namespace
 
 void DrawSurfaceLine(const SurfaceLine& s) {
-    if (!rasterState.frameBuffer || !s.samples || s.n <= 0 || !s.lastColour || !s.lowHorizon || !s.highHorizon) return;
+    if (!rasterState.frameBuffer || !s.samples || s.n <= 0 || !s.lastColour || !s.lowHorizon ||
+        !s.highHorizon)
+        return;
     if (!s.shade && !s.colours) return;
     if (s.shade && !s.sqrtTable) return;
     const std::int32_t stepShift = s.n == 512 ? 0 : (s.n == 256 ? 1 : 2);
@@ -356,9 +370,12 @@ void DrawSurfaceLine(const SurfaceLine& s) {
     for (std::int32_t i = 0; i < s.n; ++i, position += positionStep, base += baseStep) {
         const auto column = static_cast<std::int32_t>(position >> 10);
         if (column < 0 || column >= s.columns) continue;
-        const std::uint8_t colour = s.shade ? ShadedColour(s, i) : static_cast<std::uint8_t>(std::min<int>(s.colours[i], 239));
+        const std::uint8_t colour =
+            s.shade ? ShadedColour(s, i)
+                    : static_cast<std::uint8_t>(std::min<int>(s.colours[i], 239));
         const std::int32_t z = s.samples[i];
-        const auto row = static_cast<std::int32_t>((((z - (z >> heightShift)) >> 4) + (base >> 9)) >> 1);
+        const auto row =
+            static_cast<std::int32_t>((((z - (z >> heightShift)) >> 4) + (base >> 9)) >> 1);
         std::uint8_t& last = s.lastColour[column];
         std::int16_t& low = s.lowHorizon[column];
         std::int16_t& high = s.highHorizon[column];
@@ -377,7 +394,8 @@ void DrawSurfaceLine(const SurfaceLine& s) {
                 std::int32_t value = last * 256;
                 for (std::int32_t y = high + 1; y <= row; ++y) {
                     value += ((colour - last) * 256) / span;
-                    SetSurfacePixel(column, y, static_cast<std::uint8_t>(std::clamp(value >> 8, 0, 239)));
+                    SetSurfacePixel(column, y,
+                                    static_cast<std::uint8_t>(std::clamp(value >> 8, 0, 239)));
                 }
             }
         }

@@ -17,10 +17,10 @@ struct RasterState {
     std::uint32_t width = 1024;
     std::uint32_t height = 768;
     std::int32_t depth = 8;
-    std::int32_t mode = 0;       // 0 overlay, 1 underlay, 2 direct
-    std::int32_t operation = 0;  // 0 replace, 1 or, 2 and, 3 exclusive or
-    std::int32_t colour = 0;     // low byte used
-    std::int32_t background = 0; // low byte used
+    std::int32_t mode = 0;        // 0 overlay, 1 underlay, 2 direct
+    std::int32_t operation = 0;   // 0 replace, 1 or, 2 and, 3 exclusive or
+    std::int32_t colour = 0;      // low byte used
+    std::int32_t background = 0;  // low byte used
 };
 extern RasterState rasterState;
 
@@ -59,8 +59,8 @@ void FillPixels(std::uint8_t* address, std::int32_t colour, std::int32_t count);
 // (writing stores the bytes as they are). Both answer the number of pixels copied.
 std::int32_t ReadLinePixels(std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
                             std::int32_t y2, bool last);
-std::int32_t WriteLinePixels(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1, std::int32_t x2,
-                             std::int32_t y2, bool last);
+std::int32_t WriteLinePixels(const std::uint8_t* buffer, std::int32_t x1, std::int32_t y1,
+                             std::int32_t x2, std::int32_t y2, bool last);
 
 // A glyph is 16 rows of 16 bits. Angle 0 copies, 90 turns it; any other angle writes nothing.
 void RotateGlyph16(std::uint16_t* destination, const std::uint16_t* source, std::int32_t angle);
@@ -88,9 +88,9 @@ void EqualizedBlockToDisplay(const std::int16_t* samples, std::int32_t n, std::i
 // drawn there before, and a rise of more than one pixel is filled with colours running from the
 // column's last colour to the new one.
 struct SurfaceLine {
-    std::int16_t a0 = 0, a1 = 0;  // base row, start and end
-    std::int16_t b0 = 0, b1 = 0;  // column, start and end
-    std::int32_t n = 0;           // samples (512 and 256 step the position finer)
+    std::int16_t a0 = 0, a1 = 0;             // base row, start and end
+    std::int16_t b0 = 0, b1 = 0;             // column, start and end
+    std::int32_t n = 0;                      // samples (512 and 256 step the position finer)
     const std::int16_t* samples = nullptr;   // this line
     const std::int16_t* previous = nullptr;  // the line before (shading)
     const std::uint8_t* colours = nullptr;   // given colours (without shading)
@@ -110,8 +110,8 @@ void DrawSurfaceLine(const SurfaceLine& line);
 // The Bresenham path from (x1, y1) to (x2, y2) shared by the line routines and the drawing
 // device: x major on ties, the error starting at 2e - d, d + 1 points (d without the last).
 template <class Visit>
-std::int32_t WalkBresenham(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2, bool last,
-                           Visit visit) {
+std::int32_t WalkBresenham(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2,
+                           bool last, Visit visit) {
     std::int32_t dx = x2 - x1, dy = y2 - y1;
     const std::int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
     dx = dx < 0 ? -dx : dx;
@@ -127,9 +127,15 @@ std::int32_t WalkBresenham(std::int32_t x1, std::int32_t y1, std::int32_t x2, st
             error += 2 * e;
         } else {
             error += 2 * (e - d);
-            if (xMajor) y += sy; else x += sx;
+            if (xMajor)
+                y += sy;
+            else
+                x += sx;
         }
-        if (xMajor) x += sx; else y += sy;
+        if (xMajor)
+            x += sx;
+        else
+            y += sy;
     }
     return count;
 }

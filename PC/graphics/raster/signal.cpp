@@ -13,7 +13,7 @@ std::int32_t Low32(I64 v) { return static_cast<std::int32_t>(v); }
 std::int16_t Low16(I64 v) { return static_cast<std::int16_t>(v); }
 std::int16_t Saturate16(I64 v) {
     return static_cast<std::int16_t>(std::clamp<I64>(v, std::numeric_limits<std::int16_t>::min(),
-                                                      std::numeric_limits<std::int16_t>::max()));
+                                                     std::numeric_limits<std::int16_t>::max()));
 }
 // Arithmetic shift right of a 64-bit value by 0..63.
 I64 Shr(I64 v, std::int32_t n) { return v >> std::clamp(n, 0, 63); }
@@ -42,7 +42,8 @@ void HalfMeans(std::int32_t n, Value value, std::int16_t& mean1, std::int16_t& m
 // Visits the n ring positions (in samples) of a circular read: from startByte, 2 x step bytes
 // apart, wrapped into the ring both ways.
 template <class Visit>
-void ForRing(std::int32_t ringBytes, std::int32_t startByte, std::int32_t n, std::int32_t step, Visit visit) {
+void ForRing(std::int32_t ringBytes, std::int32_t startByte, std::int32_t n, std::int32_t step,
+             Visit visit) {
     const I64 size = ringBytes / 2;  // whole samples only: an odd byte would be read half
     if (size <= 0 || n <= 0) return;
     I64 at = (startByte / 2) % size;
@@ -69,7 +70,8 @@ void Resample(T* destination, const T* source, std::int32_t nOut, std::int32_t n
         return;
     }
     // 64-bit so that lines beyond 65,536 samples keep their step.
-    const std::uint64_t step = (static_cast<std::uint64_t>(nIn - 1) << 16) / static_cast<std::uint64_t>(nOut - 1);
+    const std::uint64_t step =
+        (static_cast<std::uint64_t>(nIn - 1) << 16) / static_cast<std::uint64_t>(nOut - 1);
     std::uint64_t fraction = 0;
     const T* s = source;
     for (std::int32_t i = 0; i < nOut; ++i) {
@@ -161,8 +163,9 @@ void SampleToByte(std::uint8_t* destination, const std::int16_t* samples, std::i
         destination[i] = static_cast<std::uint8_t>(((samples[i] + 32767) & 0xffff) >> 8);
 }
 
-void ScaleLineToDisplay(std::int16_t* destination, const std::int16_t* samples, std::int32_t n, std::int32_t offset,
-                        std::int32_t slope, std::int32_t gain, std::int32_t min, std::int32_t max) {
+void ScaleLineToDisplay(std::int16_t* destination, const std::int16_t* samples, std::int32_t n,
+                        std::int32_t offset, std::int32_t slope, std::int32_t gain,
+                        std::int32_t min, std::int32_t max) {
     if (n <= 0) return;
     Baseline baseline(n, offset, slope);
     for (std::int32_t i = 0; i < n; ++i) {
@@ -172,39 +175,50 @@ void ScaleLineToDisplay(std::int16_t* destination, const std::int16_t* samples, 
     }
 }
 
-void ReflectLine(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b, std::int32_t n) {
+void ReflectLine(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b,
+                 std::int32_t n) {
     for (std::int32_t i = 0; i < n; ++i) destination[i] = Low16(2 * I64{b[i]} - a[i]);
 }
 
 void TakeEveryOther(std::int16_t* destination, const std::int16_t* source, std::int32_t n) {
-    for (std::int32_t i = 0; i < n; ++i) destination[i] = source[2 * static_cast<std::ptrdiff_t>(i)];
-}
-
-void ReplicateBytes(std::uint8_t* destination, const std::uint8_t* source, std::uint16_t count, std::uint16_t factor) {
-    for (std::uint32_t i = 0; i < count; ++i) destination = std::fill_n(destination, factor, source[i]);
-}
-
-void ScatterShorts(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride) {
-    for (std::int32_t i = 0; i < n; ++i) destination[static_cast<std::ptrdiff_t>(i) * stride] = source[i];
-}
-
-void CopyStridedSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                        std::uint16_t mask, std::int16_t& mean1, std::int16_t& mean2) {
     for (std::int32_t i = 0; i < n; ++i)
-        destination[i] = static_cast<std::int16_t>(Masked(source[static_cast<std::ptrdiff_t>(i) * stride], mask));
-    HalfMeans(n, [destination](std::int32_t i) { return destination[i]; }, mean1, mean2);
+        destination[i] = source[2 * static_cast<std::ptrdiff_t>(i)];
 }
 
-void CopyAbsSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                    std::int16_t& mean1, std::int16_t& mean2) {
+void ReplicateBytes(std::uint8_t* destination, const std::uint8_t* source, std::uint16_t count,
+                    std::uint16_t factor) {
+    for (std::uint32_t i = 0; i < count; ++i)
+        destination = std::fill_n(destination, factor, source[i]);
+}
+
+void ScatterShorts(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                   std::int32_t stride) {
+    for (std::int32_t i = 0; i < n; ++i)
+        destination[static_cast<std::ptrdiff_t>(i) * stride] = source[i];
+}
+
+void CopyStridedSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                        std::int32_t stride, std::uint16_t mask, std::int16_t& mean1,
+                        std::int16_t& mean2) {
+    for (std::int32_t i = 0; i < n; ++i)
+        destination[i] = static_cast<std::int16_t>(
+            Masked(source[static_cast<std::ptrdiff_t>(i) * stride], mask));
+    HalfMeans(
+        n, [destination](std::int32_t i) { return destination[i]; }, mean1, mean2);
+}
+
+void CopyAbsSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                    std::int32_t stride, std::int16_t& mean1, std::int16_t& mean2) {
     for (std::int32_t i = 0; i < n; ++i) {
         const std::int32_t s = source[static_cast<std::ptrdiff_t>(i) * stride];
         destination[i] = static_cast<std::int16_t>(s <= 0 ? -s - 1 : s);
     }
-    HalfMeans(n, [destination](std::int32_t i) { return destination[i]; }, mean1, mean2);
+    HalfMeans(
+        n, [destination](std::int32_t i) { return destination[i]; }, mean1, mean2);
 }
 
-void GatherPairs(std::int32_t* destination, const std::int32_t* source, std::int32_t stride, std::int32_t count) {
+void GatherPairs(std::int32_t* destination, const std::int32_t* source, std::int32_t stride,
+                 std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         const std::int32_t* pair = source + static_cast<std::ptrdiff_t>(i) * stride;
         destination[2 * i] = pair[0];
@@ -212,7 +226,8 @@ void GatherPairs(std::int32_t* destination, const std::int32_t* source, std::int
     }
 }
 
-void CopyPairsStrided(std::int32_t* destination, const std::int32_t* source, std::int32_t stride, std::int32_t count) {
+void CopyPairsStrided(std::int32_t* destination, const std::int32_t* source, std::int32_t stride,
+                      std::int32_t count) {
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t* pair = destination + static_cast<std::ptrdiff_t>(i) * stride;
         pair[0] = source[2 * i];
@@ -221,7 +236,8 @@ void CopyPairsStrided(std::int32_t* destination, const std::int32_t* source, std
 }
 
 void CircularCopyXor(std::int16_t* destination, const std::int16_t* ring, std::int32_t ringBytes,
-                     std::int32_t startByte, std::int32_t n, std::int32_t step, std::uint16_t mask) {
+                     std::int32_t startByte, std::int32_t n, std::int32_t step,
+                     std::uint16_t mask) {
     ForRing(ringBytes, startByte, n, step, [&](std::int32_t i, std::size_t at) {
         destination[i] = static_cast<std::int16_t>(Masked(ring[at], mask));
     });
@@ -234,9 +250,9 @@ void CircularAddXor(std::int32_t* destination, const std::int16_t* ring, std::in
     });
 }
 
-void FilterLine(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                std::uint16_t mask, FilterState& state, std::int32_t k1, std::int32_t k2, std::int16_t& mean1,
-                std::int16_t& mean2) {
+void FilterLine(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                std::int32_t stride, std::uint16_t mask, FilterState& state, std::int32_t k1,
+                std::int32_t k2, std::int16_t& mean1, std::int16_t& mean2) {
     // The accumulators keep 32 bits as they do between lines; the steps are taken in 64.
     std::int32_t s1 = state.s1, s2 = state.s2, s3 = state.s3;
     const std::int32_t h = std::clamp(k1, 0, 31), l = std::clamp(k2, 0, 31);
@@ -263,22 +279,25 @@ void FilterLine(std::int16_t* destination, const std::int16_t* source, std::int3
     mean2 = static_cast<std::int16_t>(sums[backwards ? 0 : 1] / half);
 }
 
-void ResampleLine(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut, std::int32_t nIn) {
+void ResampleLine(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut,
+                  std::int32_t nIn) {
     Resample(destination, source, nOut, nIn);
 }
 
-void ResampleLine32(std::int32_t* destination, const std::int32_t* source, std::int32_t nOut, std::int32_t nIn) {
+void ResampleLine32(std::int32_t* destination, const std::int32_t* source, std::int32_t nOut,
+                    std::int32_t nIn) {
     Resample(destination, source, nOut, nIn);
 }
 
-void ResampleLineOffset(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut, std::int32_t nIn,
-                        std::uint32_t startFraction) {
+void ResampleLineOffset(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut,
+                        std::int32_t nIn, std::uint32_t startFraction) {
     if (nOut <= 0 || nIn <= 0) return;
     if (nIn == 1) {
         std::fill(destination, destination + nOut, source[0]);
         return;
     }
-    const std::uint64_t step = (static_cast<std::uint64_t>(nIn) << 16) / static_cast<std::uint64_t>(nOut);
+    const std::uint64_t step =
+        (static_cast<std::uint64_t>(nIn) << 16) / static_cast<std::uint64_t>(nOut);
     std::uint64_t fraction = startFraction;
     std::int32_t at = 0;
     for (std::int32_t i = 0; i < nOut; ++i) {
@@ -292,8 +311,8 @@ void ResampleLineOffset(std::int16_t* destination, const std::int16_t* source, s
     }
 }
 
-void BlendLines(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b, std::int32_t n,
-                std::int32_t weight, std::int32_t weightStep) {
+void BlendLines(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b,
+                std::int32_t n, std::int32_t weight, std::int32_t weightStep) {
     I64 w = weight;
     for (std::int32_t i = 0; i < n; ++i) {
         destination[i] = Saturate16((a[i] * (65536 - w) + b[i] * w) >> 16);

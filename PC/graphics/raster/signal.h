@@ -32,28 +32,35 @@ void ByteToSample(std::int16_t* destination, const std::uint8_t* bytes, std::int
 void SampleToByte(std::uint8_t* destination, const std::int16_t* samples, std::int32_t n);
 // As LineToColorIndex (same baseline, gain with 16 fraction bits) but the result is
 // clamp(((sample x 256 - baseline) x gain) >> 24, min, max), stored as a sample.
-void ScaleLineToDisplay(std::int16_t* destination, const std::int16_t* samples, std::int32_t n, std::int32_t offset,
-                        std::int32_t slope, std::int32_t gain, std::int32_t min, std::int32_t max);
+void ScaleLineToDisplay(std::int16_t* destination, const std::int16_t* samples, std::int32_t n,
+                        std::int32_t offset, std::int32_t slope, std::int32_t gain,
+                        std::int32_t min, std::int32_t max);
 // destination[i] = 2 b[i] - a[i], kept to 16 bits without saturation.
-void ReflectLine(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b, std::int32_t n);
+void ReflectLine(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b,
+                 std::int32_t n);
 // destination[i] = source[2i].
 void TakeEveryOther(std::int16_t* destination, const std::int16_t* source, std::int32_t n);
 // Every source byte written factor times in a row.
-void ReplicateBytes(std::uint8_t* destination, const std::uint8_t* source, std::uint16_t count, std::uint16_t factor);
+void ReplicateBytes(std::uint8_t* destination, const std::uint8_t* source, std::uint16_t count,
+                    std::uint16_t factor);
 // destination[i x stride] = source[i].
-void ScatterShorts(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride);
+void ScatterShorts(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                   std::int32_t stride);
 
 // destination[i] = source[i x stride] XOR mask; mean1 and mean2 are the means of the first n/2
 // and the next n/2 outputs.
-void CopyStridedSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                        std::uint16_t mask, std::int16_t& mean1, std::int16_t& mean2);
+void CopyStridedSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                        std::int32_t stride, std::uint16_t mask, std::int16_t& mean1,
+                        std::int16_t& mean2);
 // As CopyStridedSamples without mask, each sample s <= 0 replaced by -s - 1.
-void CopyAbsSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                    std::int16_t& mean1, std::int16_t& mean2);
+void CopyAbsSamples(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                    std::int32_t stride, std::int16_t& mean1, std::int16_t& mean2);
 // destination[2i], [2i + 1] = source[i x stride], [i x stride + 1].
-void GatherPairs(std::int32_t* destination, const std::int32_t* source, std::int32_t stride, std::int32_t count);
+void GatherPairs(std::int32_t* destination, const std::int32_t* source, std::int32_t stride,
+                 std::int32_t count);
 // destination[i x stride], [i x stride + 1] = source[2i], [2i + 1].
-void CopyPairsStrided(std::int32_t* destination, const std::int32_t* source, std::int32_t stride, std::int32_t count);
+void CopyPairsStrided(std::int32_t* destination, const std::int32_t* source, std::int32_t stride,
+                      std::int32_t count);
 
 // n samples out of a ring of ringBytes bytes, from startByte on, 2 x step bytes apart (step may
 // be negative), the read position wrapping both ways; each sample XOR mask. The ring is given by
@@ -71,23 +78,25 @@ void CircularAddXor(std::int32_t* destination, const std::int16_t* ring, std::in
 struct FilterState {
     std::int32_t s1 = 0, s2 = 0, s3 = 0;
 };
-void FilterLine(std::int16_t* destination, const std::int16_t* source, std::int32_t n, std::int32_t stride,
-                std::uint16_t mask, FilterState& state, std::int32_t k1, std::int32_t k2, std::int16_t& mean1,
-                std::int16_t& mean2);
+void FilterLine(std::int16_t* destination, const std::int16_t* source, std::int32_t n,
+                std::int32_t stride, std::uint16_t mask, FilterState& state, std::int32_t k1,
+                std::int32_t k2, std::int16_t& mean1, std::int16_t& mean2);
 
 // nOut samples from nIn by linear interpolation in 16.16 fractions, the first output on the first
 // source sample and the last on the last (or short of it by the step's cut fraction): equal
 // lengths copy; one output, or one source sample, gives the first source sample.
-void ResampleLine(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut, std::int32_t nIn);
-void ResampleLine32(std::int32_t* destination, const std::int32_t* source, std::int32_t nOut, std::int32_t nIn);
+void ResampleLine(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut,
+                  std::int32_t nIn);
+void ResampleLine32(std::int32_t* destination, const std::int32_t* source, std::int32_t nOut,
+                    std::int32_t nIn);
 // nOut samples over nIn source samples (a step of nIn / nOut) from a start fraction (16.16),
 // rounded, never reading past the last source sample; beyond it the last pair is extended,
 // saturated to 16 bits.
-void ResampleLineOffset(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut, std::int32_t nIn,
-                        std::uint32_t startFraction);
+void ResampleLineOffset(std::int16_t* destination, const std::int16_t* source, std::int32_t nOut,
+                        std::int32_t nIn, std::uint32_t startFraction);
 // (a x (65536 - w) + b x w) >> 16, w a 16.16 weight growing by weightStep per sample; saturated.
-void BlendLines(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b, std::int32_t n,
-                std::int32_t weight, std::int32_t weightStep);
+void BlendLines(std::int16_t* destination, const std::int16_t* a, const std::int16_t* b,
+                std::int32_t n, std::int32_t weight, std::int32_t weightStep);
 
 // Ends: the mean of the two samples at that end; inside (s[i-1] + 2 s[i] + s[i+1]) >> 2.
 void Smooth3(std::int16_t* destination, const std::int16_t* source, std::int32_t n);

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 namespace {
-std::int16_t Held(std::int32_t v, std::int32_t high) { return static_cast<std::int16_t>(std::clamp(v, 0, high)); }
+std::int16_t Held(std::int32_t v, std::int32_t high) {
+    return static_cast<std::int16_t>(std::clamp(v, 0, high));
+}
 }  // namespace
 
 GrCursorTrack::GrCursorTrack(std::unique_ptr<GrCursor> cursor) : cursor_(std::move(cursor)) {
@@ -55,7 +57,8 @@ bool GrCursorTrack::HitTest(std::int32_t x, std::int32_t y) const {
     return cursor_->grab(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
 }
 
-void GrCursorTrack::Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const {
+void GrCursorTrack::Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                           std::int32_t& y2) const {
     std::int16_t a = 0, b = 0, c = 0, d = 0;
     cursor_->getRect(a, b, c, d);
     x1 = a;

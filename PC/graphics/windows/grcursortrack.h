@@ -31,7 +31,8 @@ public:
     void Select(bool on) override { cursor_->setGrabbed(on); }
     bool Selected() const override { return cursor_->isGrabbed(); }
     void Activate() override { cursor_->activate(); }
-    void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const override;
+    void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                std::int32_t& y2) const override;
 
 private:
     std::unique_ptr<GrCursor> cursor_;

@@ -46,18 +46,22 @@ std::int32_t Length(const char* text) { return static_cast<std::int32_t>(std::st
 
 std::int32_t LongestLabel(const GrMenuEntry* header) {
     std::int32_t m = 0;
-    for (const GrMenuEntry* e = header + 1; e->kind == kGrEntryItem; ++e) m = std::max(m, Length(LabelOf(*e)));
+    for (const GrMenuEntry* e = header + 1; e->kind == kGrEntryItem; ++e)
+        m = std::max(m, Length(LabelOf(*e)));
     return m;
 }
 
 // The items of a bar lie side by side from x1, each two cells wider than its label.
-std::int16_t BarItemWidth(std::size_t labelLength) { return S16((static_cast<std::int32_t>(labelLength) + 2) * GrCharSize); }
+std::int16_t BarItemWidth(std::size_t labelLength) {
+    return S16((static_cast<std::int32_t>(labelLength) + 2) * GrCharSize);
+}
 
 }  // namespace
 
 // ---- The bar ---------------------------------------------------------------------------------
 
-GrMenuWin::GrMenuWin(const std::int16_t* rect, const GrMenuEntry* header) : GrWindow(rect, kGrMenuInk, kGrMenuBack) {
+GrMenuWin::GrMenuWin(const std::int16_t* rect, const GrMenuEntry* header)
+    : GrWindow(rect, kGrMenuInk, kGrMenuBack) {
     inside_ = false;
     if (!header) return;
     std::int16_t x = x1_;
@@ -202,7 +206,8 @@ void grsubmenu::BuildSubMenu(const GrMenuEntry& entry) {
         subMenu_ = std::make_unique<GrMenuWin>(rect, group);
         return;
     }
-    const std::int16_t rect[4] = {x1_, S16(y1_ - 2 - 2 * GrCharSize * n), S16(x1_ + 5 * GrCharSize), S16(y1_ - 2)};
+    const std::int16_t rect[4] = {x1_, S16(y1_ - 2 - 2 * GrCharSize * n), S16(x1_ + 5 * GrCharSize),
+                                  S16(y1_ - 2)};
     subMenu_ = std::make_unique<GrMenuList>(rect, group);
 }
 
@@ -299,6 +304,8 @@ void grsubmenu::LayoutSubMenu() {
     std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     subMenu_->GetRect(x1, y1, x2, y2);
     subMenu_->SetRect(x1_, y1, x2, S16(y1_ - 2));
-    if (auto* list = dynamic_cast<GrMenuList*>(subMenu_.get())) list->Layout();
-    else if (auto* bar = dynamic_cast<GrMenuWin*>(subMenu_.get())) bar->Layout();
+    if (auto* list = dynamic_cast<GrMenuList*>(subMenu_.get()))
+        list->Layout();
+    else if (auto* bar = dynamic_cast<GrMenuWin*>(subMenu_.get()))
+        bar->Layout();
 }

@@ -16,7 +16,8 @@ void PairMenuEntries(GrMenuEntry* table) {
         while (next->kind != kGrEntryEnd && !IsGroupHeader(*next)) ++next;
         if (e->kind == kGrEntryItem && e->subKind != 0) {
             // The end of the table is no group: an item must not point past it.
-            if (next->kind == kGrEntryEnd) sys_abort("menu entry table: no group left for a sub-menu");
+            if (next->kind == kGrEntryEnd)
+                sys_abort("menu entry table: no group left for a sub-menu");
             e->link = next++;
         } else {
             e->link = nullptr;

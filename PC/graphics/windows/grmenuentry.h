@@ -24,7 +24,7 @@ enum GrMenuEntryKind : std::int32_t {
 
 struct GrMenuEntry {
     std::int32_t kind = kGrEntryEnd;
-    std::int32_t root = 0;  // 2 in a table's first header
+    std::int32_t root = 0;        // 2 in a table's first header
     GrMenuEntry* link = nullptr;  // an item's sub-menu group header, set by PairMenuEntries
     std::int32_t subKind = 0;     // an item's sub-menu: 0 none, 13 horizontal, 14 vertical
     void* data = nullptr;         // an item's GrMenuItemData, or the record of another kind

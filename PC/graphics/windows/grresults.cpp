@@ -46,7 +46,9 @@ void SetResultText(const std::string& text) {
     resultText[n] = '\0';
 }
 
-std::string Blanks(std::int32_t n) { return std::string(static_cast<std::size_t>(std::max(n, 0)), ' '); }
+std::string Blanks(std::int32_t n) {
+    return std::string(static_cast<std::size_t>(std::max(n, 0)), ' ');
+}
 
 // Blanks over n cells of the writer at (x, y). A fixed-pitch writer draws its texts without their
 // background, so blank texts would leave the old characters; the cells' box is filled with the
@@ -67,7 +69,8 @@ void WriteBlanks(GrPen& pen, const GrPort& port, GrText& writer, std::int16_t x,
 }
 
 std::int16_t TextLength(const char* text) {
-    return S16(static_cast<std::int32_t>(std::min<std::size_t>(text ? std::strlen(text) : 0, kResultTextLength)));
+    return S16(static_cast<std::int32_t>(
+        std::min<std::size_t>(text ? std::strlen(text) : 0, kResultTextLength)));
 }
 
 // The value truncated toward zero, held inside the range of an int.
@@ -121,13 +124,15 @@ GrEntryField::GrEntryField(const std::int16_t* rect, const GrFieldData* data)
 GrEntryField::GrEntryField(const std::int16_t* rect, const GrMenuEntry* entry)
     : GrEntryField(rect, entry ? static_cast<const GrFieldData*>(entry->data) : nullptr) {}
 
-GrEntryField::GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Callback fn)
+GrEntryField::GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                           Callback fn)
     : GrWindow(x1, y1, x2, y2, kFieldInk, kFieldBack, 0) {
     callback_ = fn;
     Reset();
 }
 
-GrEntryField::GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Action* action)
+GrEntryField::GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                           Action* action)
     : GrWindow(x1, y1, x2, y2, kFieldInk, kFieldBack, 0), fieldAction_(action) {
     Reset();
 }
@@ -144,7 +149,9 @@ void GrEntryField::SetRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, st
     port_.Set(S16(x1 + marginX1_), S16(y1 + marginY1_));
 }
 
-int GrEntryField::HandleEvent() { return HandleFieldEvent(*this, inside_, callback_, fieldAction_); }
+int GrEntryField::HandleEvent() {
+    return HandleFieldEvent(*this, inside_, callback_, fieldAction_);
+}
 
 void GrEntryField::UseTitleWriter() {
     pen_.SetModeValue(0);
@@ -214,8 +221,8 @@ void GrEntryField::EraseVTitle() {
 
 // ---- Result rows -----------------------------------------------------------------------------
 
-ResultField::ResultField(const std::int16_t* rect, const GrResultItemData& item, std::int16_t valueWidth,
-                         std::uint16_t back, std::uint16_t mode)
+ResultField::ResultField(const std::int16_t* rect, const GrResultItemData& item,
+                         std::int16_t valueWidth, std::uint16_t back, std::uint16_t mode)
     : GrWindow(rect, item.colour, back, mode),
       label_(item.label),
       textColour_(item.colour),
@@ -270,7 +277,8 @@ void ResultField::ShowValue(const char* text) {
     Write(ValueX(), resultText);
 }
 
-void ResultField::ShowAt(std::int16_t column, const char* text, std::int16_t blankLength, bool atLabel) {
+void ResultField::ShowAt(std::int16_t column, const char* text, std::int16_t blankLength,
+                         bool atLabel) {
     const std::int16_t x = atLabel ? GrCharSize : S16(x2_ - x1_ + GrCharSize * (column + 1));
     pen_.SetModeValue(1);
     UseRowWriter(1);
@@ -291,17 +299,20 @@ struct ResultWin::Layout {
     std::int32_t labelRight = 0;  // right edge of the label area, from x1
 };
 
-ResultWin::Layout ResultWin::LayOut(const std::int16_t* rect, const std::vector<GrResultItemData>& rows) {
+ResultWin::Layout ResultWin::LayOut(const std::int16_t* rect,
+                                    const std::vector<GrResultItemData>& rows) {
     constexpr std::int32_t c = GrCharSize;
     std::int32_t m = 0;
     for (const GrResultItemData& row : rows)
-        m = std::max<std::int32_t>(m, row.label ? static_cast<std::int32_t>(std::strlen(row.label)) : 0);
+        m = std::max<std::int32_t>(
+            m, row.label ? static_cast<std::int32_t>(std::strlen(row.label)) : 0);
     const std::int32_t count = static_cast<std::int32_t>(rows.size());
     const std::int32_t x1 = rect[0], y1 = rect[1], valueWidth = rect[2];
     const std::int32_t y2 = y1 + 2 * c * (count - 1) + 3 * c;
     const std::int32_t labelRight = c + m * c + c;
     const std::int32_t x2 = x1 + labelRight + c * (valueWidth + 1);
-    if (x2 > 1023 || y2 > 767) sys_abortf("result window does not fit  x1 %hd  y1 %hd", S16(x2), S16(y2));
+    if (x2 > 1023 || y2 > 767)
+        sys_abortf("result window does not fit  x1 %hd  y1 %hd", S16(x2), S16(y2));
     return {S16(x1), S16(y1), S16(x2), S16(y2), S16(valueWidth), labelRight};
 }
 
@@ -311,12 +322,13 @@ std::vector<GrResultItemData> ResultWin::RowsOf(const char* const* labels, std::
     return rows;
 }
 
-ResultWin::ResultWin(const std::int16_t* rect, const std::vector<GrResultItemData>& rows, std::uint16_t ink,
-                     std::uint16_t back, std::uint16_t mode)
+ResultWin::ResultWin(const std::int16_t* rect, const std::vector<GrResultItemData>& rows,
+                     std::uint16_t ink, std::uint16_t back, std::uint16_t mode)
     : ResultWin(LayOut(rect, rows), rows, ink, back, mode) {}
 
 std::vector<GrResultItemData> ResultWin::RowsOf(const GrMenuEntry* header) {
-    if (!header || header->kind != kGrResultListEntry) sys_abort("result window table without its header");
+    if (!header || header->kind != kGrResultListEntry)
+        sys_abort("result window table without its header");
     std::vector<GrResultItemData> rows;
     for (const GrMenuEntry* e = header + 1; e->kind == kGrEntryItem; ++e) {
         const auto* item = static_cast<const GrResultItemData*>(e->data);
@@ -325,23 +337,25 @@ std::vector<GrResultItemData> ResultWin::RowsOf(const GrMenuEntry* header) {
     return rows;
 }
 
-ResultWin::ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink, std::uint16_t back,
-                     std::uint16_t mode)
+ResultWin::ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink,
+                     std::uint16_t back, std::uint16_t mode)
     : ResultWin(rect, RowsOf(header), ink, back, mode) {}
 
-ResultWin::ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink, std::uint16_t back,
-                     std::uint16_t mode)
+ResultWin::ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink,
+                     std::uint16_t back, std::uint16_t mode)
     : ResultWin(rect, RowsOf(labels, ink), ink, back, mode) {}
 
 ResultWin::ResultWin(const Layout& layout, std::vector<GrResultItemData> rows, std::uint16_t ink,
                      std::uint16_t back, std::uint16_t mode)
-    : GrWindow(layout.x1, layout.y1, layout.x2, layout.y2, ink, back, mode), rows_(std::move(rows)) {
+    : GrWindow(layout.x1, layout.y1, layout.x2, layout.y2, ink, back, mode),
+      rows_(std::move(rows)) {
     constexpr std::int32_t c = GrCharSize;
     for (std::size_t k = 0; k < rows_.size(); ++k) {
         const std::int32_t top = layout.y2 - 2 * c * static_cast<std::int32_t>(k);
-        const std::int16_t rect[4] = {S16(layout.x1 + c), S16(top - 2 * c), S16(layout.x1 + layout.labelRight),
-                                      S16(top)};
-        AddItem(std::make_unique<ResultField>(rect, rows_[k], layout.valueWidth, backColour0_, drawMode_));
+        const std::int16_t rect[4] = {S16(layout.x1 + c), S16(top - 2 * c),
+                                      S16(layout.x1 + layout.labelRight), S16(top)};
+        AddItem(std::make_unique<ResultField>(rect, rows_[k], layout.valueWidth, backColour0_,
+                                              drawMode_));
     }
     currentItem_ = rows_.empty() ? nullptr : Item(0);
     callback_ = nullptr;
@@ -403,7 +417,8 @@ void ResultWin::ShowDouble(int i, double value, std::uint16_t precision, const c
 
 void ResultWin::ShowText(int i, const char* text) { Row(i).ShowValue(text); }
 
-void ResultWin::ShowTextAt(int i, std::int16_t column, const char* text, std::int16_t blankLength, bool atLabel) {
+void ResultWin::ShowTextAt(int i, std::int16_t column, const char* text, std::int16_t blankLength,
+                           bool atLabel) {
     Row(i).ShowAt(column, text, blankLength, atLabel);
 }
 

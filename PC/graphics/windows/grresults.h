@@ -46,7 +46,8 @@ public:
     GrEntryField(const std::int16_t* rect, const GrMenuEntry* entry);
     GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Callback fn);
     // The action stays the caller's.
-    GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, Action* action);
+    GrEntryField(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 Action* action);
 
     void SaveUnder() override {}
     void Close(bool) override {}
@@ -66,7 +67,8 @@ public:
     bool Inside() const { return inside_; }
 
 private:
-    void WriteAxisTitle(const char* text, std::int32_t position, std::int32_t offset, std::int32_t blanks);
+    void WriteAxisTitle(const char* text, std::int32_t position, std::int32_t offset,
+                        std::int32_t blanks);
     void WriteVTitle(const char* text, std::int32_t blanks);
     void UseTitleWriter();
 
@@ -83,8 +85,8 @@ int HandleFieldEvent(GrWindow& window, bool& inside, GrWindow::Callback callback
 
 class ResultField : public GrWindow {
 public:
-    ResultField(const std::int16_t* rect, const GrResultItemData& item, std::int16_t valueWidth, std::uint16_t back,
-                std::uint16_t mode);
+    ResultField(const std::int16_t* rect, const GrResultItemData& item, std::int16_t valueWidth,
+                std::uint16_t back, std::uint16_t mode);
 
     void Draw() override;
     // Blanks the value column.
@@ -114,14 +116,14 @@ private:
 class ResultWin : public GrWindow {
 public:
     // rect holds x1, y1 and the value column's width in characters (a fourth value is not read).
-    ResultWin(const std::int16_t* rect, const std::vector<GrResultItemData>& rows, std::uint16_t ink,
-              std::uint16_t back, std::uint16_t mode);
+    ResultWin(const std::int16_t* rect, const std::vector<GrResultItemData>& rows,
+              std::uint16_t ink, std::uint16_t back, std::uint16_t mode);
     // Rows from the kind-1 entries after a result list header.
-    ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink, std::uint16_t back,
-              std::uint16_t mode);
+    ResultWin(const std::int16_t* rect, const GrMenuEntry* header, std::uint16_t ink,
+              std::uint16_t back, std::uint16_t mode);
     // Rows from a list of labels ended by null, each in the ink colour.
-    ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink, std::uint16_t back,
-              std::uint16_t mode);
+    ResultWin(const std::int16_t* rect, const char* const* labels, std::uint16_t ink,
+              std::uint16_t back, std::uint16_t mode);
 
     void Draw() override;
     int HandleEvent() override;
@@ -137,14 +139,15 @@ public:
     void ShowFloat(int i, float value, std::uint16_t precision, const char* units);
     void ShowDouble(int i, double value, std::uint16_t precision, const char* units);
     void ShowText(int i, const char* text);
-    void ShowTextAt(int i, std::int16_t column, const char* text, std::int16_t blankLength, bool atLabel);
+    void ShowTextAt(int i, std::int16_t column, const char* text, std::int16_t blankLength,
+                    bool atLabel);
     void ClearValue(int i);
     void ClearValues();
 
 private:
     struct Layout;
-    ResultWin(const Layout& layout, std::vector<GrResultItemData> rows, std::uint16_t ink, std::uint16_t back,
-              std::uint16_t mode);
+    ResultWin(const Layout& layout, std::vector<GrResultItemData> rows, std::uint16_t ink,
+              std::uint16_t back, std::uint16_t mode);
     static Layout LayOut(const std::int16_t* rect, const std::vector<GrResultItemData>& rows);
     static std::vector<GrResultItemData> RowsOf(const char* const* labels, std::uint16_t ink);
     static std::vector<GrResultItemData> RowsOf(const GrMenuEntry* header);

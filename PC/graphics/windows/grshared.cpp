@@ -18,7 +18,9 @@ std::int32_t ExpireTimer() { return GrTimer::OnExpire() ? 1 : 0; }
 }  // namespace
 
 void GrTimer::Start(double seconds) {
-    if (!timer_) timer_ = std::make_unique<Timer>(new FnAction(FnRef(&ExpireTimer), ActionArgs::List(acNone)));
+    if (!timer_)
+        timer_ =
+            std::make_unique<Timer>(new FnAction(FnRef(&ExpireTimer), ActionArgs::List(acNone)));
     expired_ = fired_ = false;
     running_ = true;
     timer_->Start(seconds);

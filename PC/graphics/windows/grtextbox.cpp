@@ -16,29 +16,34 @@ constexpr std::int16_t kFixedBackground = 240;
 
 GrTextBox::GrTextBox() = default;
 
-GrTextBox::GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode, std::int32_t inverse,
-                     std::int16_t alignMode, std::int16_t colour, std::int16_t angle, std::int32_t placement) {
+GrTextBox::GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode,
+                     std::int32_t inverse, std::int16_t alignMode, std::int16_t colour,
+                     std::int16_t angle, std::int32_t placement) {
     Init(x, y, capacity, mode, inverse, alignMode, colour, angle, placement);
 }
 
-GrTextBox::GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, const char* text, std::int16_t boxWidth,
-                     std::int16_t boxHeight, std::int32_t mode, std::int32_t inverse, std::int16_t alignMode,
-                     std::int16_t colour, std::int16_t angle, std::int32_t placement)
+GrTextBox::GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, const char* text,
+                     std::int16_t boxWidth, std::int16_t boxHeight, std::int32_t mode,
+                     std::int32_t inverse, std::int16_t alignMode, std::int16_t colour,
+                     std::int16_t angle, std::int32_t placement)
     : boxWidth_(boxWidth), boxHeight_(boxHeight) {
     Init(x, y, capacity, mode, inverse, alignMode, colour, angle, placement);
-    const std::size_t n = text ? std::min(std::strlen(text), static_cast<std::size_t>(capacity_)) : 0;
+    const std::size_t n =
+        text ? std::min(std::strlen(text), static_cast<std::size_t>(capacity_)) : 0;
     std::memcpy(buffer_.data(), text ? text : "", n);
     length_ = static_cast<std::int32_t>(n);
 }
 
 GrTextBox::~GrTextBox() = default;
 
-void GrTextBox::Init(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode, std::int32_t inverse,
-                     std::int16_t alignMode, std::int16_t colour, std::int16_t angle, std::int32_t placement) {
+void GrTextBox::Init(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode,
+                     std::int32_t inverse, std::int16_t alignMode, std::int16_t colour,
+                     std::int16_t angle, std::int32_t placement) {
     if (IsSetUp()) return;
     portA_ = std::make_unique<GrPort>(0, 0);
     portB_ = std::make_unique<GrPort>(0, 0);
-    writerA_ = std::make_unique<GrText>(*portA_, alignMode, colour, 10, 10, angle, 0, kFixedBackground);
+    writerA_ =
+        std::make_unique<GrText>(*portA_, alignMode, colour, 10, 10, angle, 0, kFixedBackground);
     writerB_ = std::make_unique<GrText>(*portB_, alignMode, colour, boxWidth_, boxHeight_, 0);
     x_ = x;
     y_ = y;

@@ -17,19 +17,22 @@ public:
     static constexpr std::size_t kNumberLength = 256;
 
     GrTextBox();
-    GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode, std::int32_t inverse,
-              std::int16_t alignMode, std::int16_t colour, std::int16_t angle, std::int32_t placement);
+    GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode,
+              std::int32_t inverse, std::int16_t alignMode, std::int16_t colour, std::int16_t angle,
+              std::int32_t placement);
     // The text is copied, at most capacity characters of it.
-    GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, const char* text, std::int16_t boxWidth,
-              std::int16_t boxHeight, std::int32_t mode, std::int32_t inverse, std::int16_t alignMode,
-              std::int16_t colour, std::int16_t angle, std::int32_t placement);
+    GrTextBox(std::int32_t x, std::int32_t y, std::int32_t capacity, const char* text,
+              std::int16_t boxWidth, std::int16_t boxHeight, std::int32_t mode,
+              std::int32_t inverse, std::int16_t alignMode, std::int16_t colour, std::int16_t angle,
+              std::int32_t placement);
     ~GrTextBox();
     GrTextBox(const GrTextBox&) = delete;
     GrTextBox& operator=(const GrTextBox&) = delete;
 
     // Does nothing once the box is set up.
-    void Init(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode, std::int32_t inverse,
-              std::int16_t alignMode, std::int16_t colour, std::int16_t angle, std::int32_t placement);
+    void Init(std::int32_t x, std::int32_t y, std::int32_t capacity, std::int32_t mode,
+              std::int32_t inverse, std::int16_t alignMode, std::int16_t colour, std::int16_t angle,
+              std::int32_t placement);
     bool IsSetUp() const { return portA_ != nullptr; }
 
     void SetCapacity(std::int32_t n);
@@ -57,7 +60,9 @@ public:
     // Fills the text's box with the writer's background.
     void Erase();
 
-    std::string Text() const { return std::string(buffer_.data(), static_cast<std::size_t>(length_)); }
+    std::string Text() const {
+        return std::string(buffer_.data(), static_cast<std::size_t>(length_));
+    }
     std::int32_t Length() const { return length_; }
     std::int32_t Capacity() const { return capacity_; }
     std::int32_t X() const { return x_; }

@@ -34,7 +34,8 @@ class TextWin : public GrWindow {
 public:
     // The strings end with null. The window grows to hold the longest string and shrinks around
     // its columns; strings beyond its cells are dropped and the last cell shows "-more-".
-    TextWin(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, const char* const* strings);
+    TextWin(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+            const char* const* strings);
     // One column just big enough for the strings.
     TextWin(std::int16_t x1, std::int16_t y1, const char* const* strings);
 
@@ -63,8 +64,8 @@ public:
 
     // Index -1 takes the next slot; another index replaces that string (erased from the screen).
     // The string is drawn by the next SetStringColour or Redraw. Answers the index.
-    int AddString(std::int16_t x, std::int16_t y, const char* text, std::int16_t width, std::int16_t height,
-                  int index, std::uint16_t colour, std::int32_t mode);
+    int AddString(std::int16_t x, std::int16_t y, const char* text, std::int16_t width,
+                  std::int16_t height, int index, std::uint16_t colour, std::int32_t mode);
     void SetStringColour(std::uint16_t colour, int index);
     void Redraw();
 
@@ -83,4 +84,5 @@ private:
 
 // The status of a text window's pointer event: as a call-back field, except that on leaving the
 // action runs and then the callback (else OnSelect).
-int HandleTextWindowEvent(GrWindow& window, bool& inside, GrWindow::Callback callback, Action* action);
+int HandleTextWindowEvent(GrWindow& window, bool& inside, GrWindow::Callback callback,
+                          Action* action);

@@ -33,7 +33,8 @@ public:
     // Told when a window makes it its active child.
     virtual void Activate() {}
     // The picture area it covers (device pixels, corners inclusive).
-    virtual void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const = 0;
+    virtual void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                        std::int32_t& y2) const = 0;
 };
 
 // A cursor held to the 1024 x 768 picture that keeps its state only.
@@ -62,7 +63,8 @@ public:
     bool Selected() const override { return selected_; }
     void Activate() override { ++activations_; }
     int Activations() const { return activations_; }
-    void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2, std::int32_t& y2) const override;
+    void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
+                std::int32_t& y2) const override;
 
 private:
     std::int32_t reach_;

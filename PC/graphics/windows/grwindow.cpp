@@ -50,17 +50,20 @@ std::string Formatted(double v, int decimals) {
 GrScaleStep ValueScaleStep(double range, std::int16_t ticks) {
     if (ticks <= 0 || !(range > 0) || !std::isfinite(range)) return {};
     double step = range / ticks;
-    const double scale = step >= 1 ? 1 : std::pow(10.0, std::ceil(std::fabs(std::log10(step)) - kSlack));
+    const double scale =
+        step >= 1 ? 1 : std::pow(10.0, std::ceil(std::fabs(std::log10(step)) - kSlack));
     step *= scale;
     step = step > 5 ? 10 * std::floor(step / 10 + 0.5) : std::ceil(step - kSlack * step);
     step /= scale;
     int decimals = 0;
-    if (step < 1) decimals = std::min(3, static_cast<int>(std::ceil(std::fabs(std::log10(step)) - kSlack)));
+    if (step < 1)
+        decimals = std::min(3, static_cast<int>(std::ceil(std::fabs(std::log10(step)) - kSlack)));
     return {step, decimals};
 }
 
-std::vector<GrScaleLabel> ValueScaleLabels(double low, double range, std::int16_t direction, std::int16_t ticks,
-                                           std::int32_t bottom, std::int32_t top) {
+std::vector<GrScaleLabel> ValueScaleLabels(double low, double range, std::int16_t direction,
+                                           std::int16_t ticks, std::int32_t bottom,
+                                           std::int32_t top) {
     std::vector<GrScaleLabel> labels;
     const GrScaleStep s = ValueScaleStep(range, ticks);
     if (s.step <= 0) return labels;
@@ -90,11 +93,13 @@ std::vector<GrScaleLabel> ValueScaleLabels(double low, double range, std::int16_
 
 // ---- Construction ----------------------------------------------------------------------------
 
-GrWindow::GrWindow(const std::int16_t* rect, std::uint16_t ink, std::uint16_t back, std::uint16_t mode)
-    : GrWindow(rect ? rect[0] : 0, rect ? rect[1] : 0, rect ? rect[2] : 0, rect ? rect[3] : 0, ink, back, mode) {}
+GrWindow::GrWindow(const std::int16_t* rect, std::uint16_t ink, std::uint16_t back,
+                   std::uint16_t mode)
+    : GrWindow(rect ? rect[0] : 0, rect ? rect[1] : 0, rect ? rect[2] : 0, rect ? rect[3] : 0, ink,
+               back, mode) {}
 
-GrWindow::GrWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t ink,
-                   std::uint16_t back, std::uint16_t mode)
+GrWindow::GrWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                   std::uint16_t ink, std::uint16_t back, std::uint16_t mode)
     : port_(x1, y1),
       pen_(port_, S16(ink), 0, S16(mode)),
       drawMode_(mode),
@@ -113,13 +118,15 @@ GrWindow::~GrWindow() {
 std::unique_ptr<GrText> GrWindow::MakeWriter() const {
     // GrText keeps a reference to the port; the window never moves.
     auto& port = const_cast<GrPort&>(port_);
-    return std::make_unique<GrText>(port, 0, S16(backColour_), 8, 8, 0, S16(drawMode_), S16(backColour_));
+    return std::make_unique<GrText>(port, 0, S16(backColour_), 8, 8, 0, S16(drawMode_),
+                                    S16(backColour_));
 }
 
 // ---- Virtual operations ----------------------------------------------------------------------
 
 bool GrWindow::ContainsPointer() const {
-    return GrEventState.x >= x1_ && GrEventState.x <= x2_ && GrEventState.y >= y1_ && GrEventState.y <= y2_;
+    return GrEventState.x >= x1_ && GrEventState.x <= x2_ && GrEventState.y >= y1_ &&
+           GrEventState.y <= y2_;
 }
 
 void GrWindow::Draw() {
@@ -194,8 +201,8 @@ void GrWindow::SetEventState(std::int16_t x, std::int16_t y, std::uint16_t butto
     GrEventState = {x, y, buttons, dx, dy};
 }
 
-void GrWindow::GetEventState(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons, std::int16_t& dx,
-                             std::int16_t& dy) const {
+void GrWindow::GetEventState(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons,
+                             std::int16_t& dx, std::int16_t& dy) const {
     x = GrEventState.x;
     y = GrEventState.y;
     buttons = GrEventState.buttons;
@@ -242,10 +249,12 @@ void GrWindow::DrawTitles(const char* title, const char* subtitle, bool above) {
     Drawing([&] {
         UseWriter(1);
         if (!subtitle) {
-            text_->Draw(S16(w / 2), S16(above ? h + GrCharSize : -4 * GrCharSize), 1, title ? title : "");
+            text_->Draw(S16(w / 2), S16(above ? h + GrCharSize : -4 * GrCharSize), 1,
+                        title ? title : "");
             return;
         }
-        text_->Draw(S16(w / 2), S16(above ? h + 3 * GrCharSize : -8 * GrCharSize), 1, title ? title : "");
+        text_->Draw(S16(w / 2), S16(above ? h + 3 * GrCharSize : -8 * GrCharSize), 1,
+                    title ? title : "");
         text_->Draw(S16(w / 2), S16(above ? h + GrCharSize : -4 * GrCharSize), 1, subtitle);
     });
 }
@@ -259,14 +268,16 @@ void GrWindow::DrawText(const char* text, std::int16_t x, std::int16_t y) {
 
 // ---- Plain operations ------------------------------------------------------------------------
 
-void GrWindow::GetRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrWindow::GetRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                       std::int16_t& y2) const {
     x1 = x1_;
     y1 = y1_;
     x2 = x2_;
     y2 = y2_;
 }
 
-void GrWindow::GetItemRect(int i, std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrWindow::GetItemRect(int i, std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                           std::int16_t& y2) const {
     if (i >= 0 && i < ItemCount()) Item(i)->GetRect(x1, y1, x2, y2);
 }
 
@@ -278,7 +289,8 @@ void GrWindow::SetRegion(std::int16_t rx1, std::int16_t ry1, std::int16_t rx2, s
 }
 
 bool GrWindow::InRegion(std::int32_t x, std::int32_t y) const {
-    return x1_ + regionX1_ <= x && x <= x1_ + regionX2_ && y1_ + regionY1_ <= y && y <= y1_ + regionY2_;
+    return x1_ + regionX1_ <= x && x <= x1_ + regionX2_ && y1_ + regionY1_ <= y &&
+           y <= y1_ + regionY2_;
 }
 
 void GrWindow::SetAction(Action* action) { action_.reset(action); }
@@ -298,7 +310,8 @@ void GrWindow::FillArea(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
     pen_.SetColor(S16(inkColour_));
 }
 
-void GrWindow::EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t mode) {
+void GrWindow::EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                         std::uint16_t mode) {
     MouseAside aside;
     pen_.SetModeValue(S16(mode));
     pen_.SetOperation(0);
@@ -307,11 +320,13 @@ void GrWindow::EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std:
 }
 
 void GrWindow::EraseAround(std::uint16_t mode, std::int16_t d) {
-    EraseRect(S16(marginX1_ - d), S16(marginY1_ - d), S16(InnerWidth() + d), S16(InnerHeight() + d), mode);
+    EraseRect(S16(marginX1_ - d), S16(marginY1_ - d), S16(InnerWidth() + d), S16(InnerHeight() + d),
+              mode);
 }
 
 void GrWindow::EraseAroundXY(std::int16_t dx, std::int16_t dy) {
-    EraseRect(S16(marginX1_ - dx), S16(marginY1_ - dy), S16(InnerWidth() + dx), S16(InnerHeight() + dy), 2);
+    EraseRect(S16(marginX1_ - dx), S16(marginY1_ - dy), S16(InnerWidth() + dx),
+              S16(InnerHeight() + dy), 2);
 }
 
 bool GrWindow::LeftClick() {
@@ -487,7 +502,8 @@ void GrWindow::Drawing(F draw) {
     pen_.SetModeValue(S16(drawMode_));
 }
 
-void GrWindow::SetInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2, std::int16_t my2) {
+void GrWindow::SetInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t mx2,
+                               std::int16_t my2) {
     marginX1_ = mx1;
     marginY1_ = my1;
     marginX2_ = mx2;
@@ -495,7 +511,8 @@ void GrWindow::SetInnerMargins(std::int16_t mx1, std::int16_t my1, std::int16_t 
     port_.Set(S16(x1_ + mx1), S16(y1_ + my1));
 }
 
-void GrWindow::GetInnerRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrWindow::GetInnerRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                            std::int16_t& y2) const {
     x1 = S16(x1_ + marginX1_);
     y1 = S16(y1_ + marginY1_);
     x2 = S16(x2_ + marginX2_);
@@ -542,7 +559,8 @@ void GrWindow::DrawStyledLine(std::int16_t x1, std::int16_t y1, std::int16_t x2,
     });
 }
 
-void GrWindow::PlotDot(std::int16_t x, std::int16_t y, std::uint16_t mode, std::uint16_t colour, std::int16_t op) {
+void GrWindow::PlotDot(std::int16_t x, std::int16_t y, std::uint16_t mode, std::uint16_t colour,
+                       std::int16_t op) {
     DrawStyledLine(x, y, S16(x + 1), S16(y + 1), mode, colour, op);
 }
 
@@ -555,15 +573,16 @@ void GrWindow::DrawDashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2,
     });
 }
 
-void GrWindow::DrawPolyline(const std::int16_t* points, int n, std::uint16_t mode, std::uint16_t colour,
-                            std::int16_t op, bool sticks) {
+void GrWindow::DrawPolyline(const std::int16_t* points, int n, std::uint16_t mode,
+                            std::uint16_t colour, std::int16_t op, bool sticks) {
     if (!points || n <= 0) return;
     Drawing([&] {
         pen_.SetModeValue(S16(mode));
         pen_.SetColor(S16(colour));
         pen_.SetOperation(op);
         std::vector<GrPoint> list(static_cast<std::size_t>(n));
-        for (int i = 0; i < n; ++i) list[static_cast<std::size_t>(i)] = {points[2 * i], points[2 * i + 1]};
+        for (int i = 0; i < n; ++i)
+            list[static_cast<std::size_t>(i)] = {points[2 * i], points[2 * i + 1]};
         if (!sticks) {
             pen_.Polygon(list.data(), n);
             return;
@@ -578,28 +597,32 @@ void GrWindow::EraseInner(std::uint16_t mode) {
 
 void GrWindow::EraseInnerRect(std::uint16_t mode, std::int16_t x1, std::int16_t y1, std::int16_t x2,
                               std::int16_t y2) {
-    EraseRect(S16(x1 + marginX1_), S16(y1 + marginY1_), S16(x2 + marginX1_), S16(y2 + marginY1_), mode);
+    EraseRect(S16(x1 + marginX1_), S16(y1 + marginY1_), S16(x2 + marginX1_), S16(y2 + marginY1_),
+              mode);
 }
 
-void GrWindow::DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
-                         double value2) {
+void GrWindow::DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count,
+                         std::int16_t direction, double value2) {
     std::int32_t from = x1_ + marginX1_, to = x2_ + marginX2_;
     if (direction < 1) std::swap(from, to);
     const std::int32_t y = y1_ + marginY1_;
     Drawing([&] { DrawAxis(from, y, to, y, value, flagA, 0, 0, flagB, count, value2, 1); });
 }
 
-void GrWindow::DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
-                         double value2, bool left) {
+void GrWindow::DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count,
+                         std::int16_t direction, double value2, bool left) {
     const std::int32_t x = left ? x1_ + marginX1_ : x2_ - marginX2_;
     std::int32_t from = y1_ + marginY1_, to = y2_ + marginY2_;
     if (direction < 1) std::swap(from, to);
-    Drawing([&] { DrawAxis(x, from, x, to, value, flagA, 2, 1, flagB, count, value2, left ? 1 : 0); });
+    Drawing(
+        [&] { DrawAxis(x, from, x, to, value, flagA, 2, 1, flagB, count, value2, left ? 1 : 0); });
 }
 
-void GrWindow::DrawValueScale(double low, double range, std::int16_t direction, std::int16_t ticks) {
+void GrWindow::DrawValueScale(double low, double range, std::int16_t direction,
+                              std::int16_t ticks) {
     const std::int32_t x = x1_ + marginX1_;
-    const auto labels = ValueScaleLabels(low, range, direction, ticks, y1_ + marginY1_, y2_ + marginY2_);
+    const auto labels =
+        ValueScaleLabels(low, range, direction, ticks, y1_ + marginY1_, y2_ + marginY2_);
     Drawing([&] {
         // Labels stand upright beside their ticks, in the underlay.
         text_->SetAngle(90);
@@ -610,7 +633,8 @@ void GrWindow::DrawValueScale(double low, double range, std::int16_t direction, 
             pen_.SetModeValue(S16(drawMode_));
             pen_.SetColor(S16(kTickColour));
             pen_.SetOperation(kXorOperation);
-            pen_.Line(ToLocalX(S16(x - 8)), ToLocalY(S16(label.y)), ToLocalX(S16(x)), ToLocalY(S16(label.y)));
+            pen_.Line(ToLocalX(S16(x - 8)), ToLocalY(S16(label.y)), ToLocalX(S16(x)),
+                      ToLocalY(S16(label.y)));
         }
         text_->SetAngle(0);
         text_->SetMode(S16(drawMode_));

@@ -42,15 +42,17 @@ struct GrScaleStep {
 };
 GrScaleStep ValueScaleStep(double range, std::int16_t ticks);
 // The labels of a scale whose inner area runs from screen y `bottom` to `top`.
-std::vector<GrScaleLabel> ValueScaleLabels(double low, double range, std::int16_t direction, std::int16_t ticks,
-                                           std::int32_t bottom, std::int32_t top);
+std::vector<GrScaleLabel> ValueScaleLabels(double low, double range, std::int16_t direction,
+                                           std::int16_t ticks, std::int32_t bottom,
+                                           std::int32_t top);
 
 class GrWindow {
 public:
     static constexpr int kMaxChildren = 64;
     using Callback = std::int16_t (*)();
 
-    GrWindow(const std::int16_t* rect, std::uint16_t ink, std::uint16_t back, std::uint16_t mode = 0);
+    GrWindow(const std::int16_t* rect, std::uint16_t ink, std::uint16_t back,
+             std::uint16_t mode = 0);
     GrWindow(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t ink,
              std::uint16_t back, std::uint16_t mode = 0);
     virtual ~GrWindow();
@@ -69,10 +71,10 @@ public:
     virtual void UnhighlightItem(int i);
     virtual void RegionChanged(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
     virtual void SetTrackedCursor(GrTrackable* cursor);
-    virtual void SetEventState(std::int16_t x, std::int16_t y, std::uint16_t buttons, std::int16_t dx,
-                               std::int16_t dy);
-    virtual void GetEventState(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons, std::int16_t& dx,
-                               std::int16_t& dy) const;
+    virtual void SetEventState(std::int16_t x, std::int16_t y, std::uint16_t buttons,
+                               std::int16_t dx, std::int16_t dy);
+    virtual void GetEventState(std::int16_t& x, std::int16_t& y, std::uint16_t& buttons,
+                               std::int16_t& dx, std::int16_t& dy) const;
     virtual void SetRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
     // Serves windows with items; a window without items overrides it.
     virtual int HandleEvent();
@@ -81,7 +83,8 @@ public:
     virtual void DrawText(const char* text, std::int16_t x, std::int16_t y);
 
     void GetRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const;
-    void GetItemRect(int i, std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const;
+    void GetItemRect(int i, std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                     std::int16_t& y2) const;
     void SetRegion(std::int16_t rx1, std::int16_t ry1, std::int16_t rx2, std::int16_t ry2);
     bool InRegion(std::int32_t x, std::int32_t y) const;
     bool PointerInRegion() const { return InRegion(GrEventState.x, GrEventState.y); }
@@ -90,7 +93,8 @@ public:
     void SetAction(Action* action);
     void SetBackground(std::uint16_t colour);
     void FillArea(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-    void EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t mode);
+    void EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                   std::uint16_t mode);
     void EraseAround(std::uint16_t mode, std::int16_t d);
     void EraseAroundXY(std::int16_t dx, std::int16_t dy);
 
@@ -140,19 +144,22 @@ public:
     void HCentreLine(std::uint16_t mode, std::uint16_t colour);
     void VCentreLine(std::uint16_t mode, std::uint16_t colour);
     void CentreCircle(std::uint16_t mode, std::uint16_t colour);
-    void DrawStyledLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t mode,
-                        std::uint16_t colour, std::int16_t op);
-    void PlotDot(std::int16_t x, std::int16_t y, std::uint16_t mode, std::uint16_t colour, std::int16_t op);
-    void DrawDashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, std::uint16_t mode,
-                        std::uint16_t colour);
-    void DrawPolyline(const std::int16_t* points, int n, std::uint16_t mode, std::uint16_t colour, std::int16_t op,
-                      bool sticks);
+    void DrawStyledLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                        std::uint16_t mode, std::uint16_t colour, std::int16_t op);
+    void PlotDot(std::int16_t x, std::int16_t y, std::uint16_t mode, std::uint16_t colour,
+                 std::int16_t op);
+    void DrawDashedLine(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                        std::uint16_t mode, std::uint16_t colour);
+    void DrawPolyline(const std::int16_t* points, int n, std::uint16_t mode, std::uint16_t colour,
+                      std::int16_t op, bool sticks);
     void EraseInner(std::uint16_t mode);
-    void EraseInnerRect(std::uint16_t mode, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+    void EraseInnerRect(std::uint16_t mode, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                        std::int16_t y2);
     // Axes along the inner rectangle's lower edge and along its left or right side.
-    void DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction, double value2);
-    void DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction, double value2,
-                   bool left);
+    void DrawHAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
+                   double value2);
+    void DrawVAxis(double value, bool flagA, bool flagB, std::int32_t count, std::int16_t direction,
+                   double value2, bool left);
     void DrawValueScale(double low, double range, std::int16_t direction, std::int16_t ticks);
     void DrawCaptions(const char* left, const char* right);
     void DrawSideCaptions(const char* first, const char* second);

@@ -53,7 +53,9 @@ public:
     }
 
     int Count() const { return count_; }
-    GrWindow* Window(int i) const { return i >= 0 && i < count_ ? windows_[static_cast<std::size_t>(i)] : nullptr; }
+    GrWindow* Window(int i) const {
+        return i >= 0 && i < count_ ? windows_[static_cast<std::size_t>(i)] : nullptr;
+    }
     GrWindow* Current() const { return current_; }
     GrTrackable* Cursor() const { return cursor_; }
     GrTrackable* Arrow() const { return arrow_.get(); }
@@ -85,4 +87,3 @@ private:
 
 // The one list of the process, made by the core main.
 extern GwinList* gwinList;
-

@@ -26,18 +26,18 @@ GwinList* ImageDevice::List() const { return list_ ? list_ : gwinList; }
 std::int32_t ImageDevice::CursorFor(int shape) {
     namespace ui = platform::ui;
     switch (shape) {
-        case 1296: return ui::cursorArrow;
-        case 1297: return ui::cursorIBeam;
-        case 1298: return ui::cursorWait;
-        case 1299: return ui::cursorSizeAll;
-        case 1300: return ui::cursorSizeWE;
-        case 1301: return ui::cursorSizeNS;
-        case 1302: return ui::cursorSizeNWSE;
-        case 1303: return ui::cursorSizeNESW;
-        case 1304:
-        case 1305:
-        case 1306: return ui::cursorCross;
-        default: return ui::cursorHelp;
+    case 1296: return ui::cursorArrow;
+    case 1297: return ui::cursorIBeam;
+    case 1298: return ui::cursorWait;
+    case 1299: return ui::cursorSizeAll;
+    case 1300: return ui::cursorSizeWE;
+    case 1301: return ui::cursorSizeNS;
+    case 1302: return ui::cursorSizeNWSE;
+    case 1303: return ui::cursorSizeNESW;
+    case 1304:
+    case 1305:
+    case 1306: return ui::cursorCross;
+    default: return ui::cursorHelp;
     }
 }
 
@@ -74,7 +74,8 @@ int ImageDevice::Event(const UI_EVENT& event) {
 
 void ImageDevice::UpdateShape(int oldState, int oldShape) {
     if (deviceState == oldState && image_ == oldShape) return;
-    host_.SetCursor(Target::screen, deviceState == DC_CARET_ON ? CursorFor(image_) : platform::ui::cursorNone);
+    host_.SetCursor(Target::screen,
+                    deviceState == DC_CARET_ON ? CursorFor(image_) : platform::ui::cursorNone);
 }
 
 void ImageDevice::PostPosition(std::int32_t raw) {

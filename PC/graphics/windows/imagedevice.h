@@ -23,7 +23,8 @@ public:
     // Display request 789: the system pointer over the window (a platform cursor id, 0 none).
     virtual void SetCursor(Target window, std::int32_t cursorId) = 0;
     // Display request 790: capture on or off, with or without a pointer position.
-    virtual void Capture(Target window, bool on, bool usePosition, std::int32_t x, std::int32_t y) = 0;
+    virtual void Capture(Target window, bool on, bool usePosition, std::int32_t x,
+                         std::int32_t y) = 0;
     // The display's pointer placement (screen pixels).
     virtual void PlacePointer(std::int32_t x, std::int32_t y) = 0;
     virtual void ScreenSize(std::int32_t& width, std::int32_t& height) = 0;

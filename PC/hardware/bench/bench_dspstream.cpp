@@ -109,7 +109,12 @@ void BM_StreamAtLineRate(benchmark::State& state) {
         state.counters["lines"] = double(producer.Lines());
     }
 }
-BENCHMARK(BM_StreamAtLineRate)->Args({10, 20})->Args({2000, 512})->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StreamAtLineRate)
+    ->Args({10, 20})
+    ->Args({2000, 512})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -13,12 +13,13 @@ struct Entry {
     void* address;
 };
 
-#define ENTRY(fn) {#fn, reinterpret_cast<void*>(&fn)}
+#define ENTRY(fn) \
+    { #fn, reinterpret_cast < void*>(&fn) }
 const Entry entries[] = {
-    ENTRY(ComInit),   ENTRY(ComClose),        ENTRY(ComOpen),         ENTRY(ComGet),
-    ENTRY(ComPut),    ENTRY(ComSetDTR),       ENTRY(ComSetRTS),       ENTRY(ComCTS),
-    ENTRY(ComDSR),    ENTRY(ComDTR),          ENTRY(ComRTS),          ENTRY(ComSetRxTimeout),
-    ENTRY(ComSetTxTimeout), ENTRY(ComFlush),  ENTRY(ComRxError),      ENTRY(ComTxError),
+    ENTRY(ComInit),         ENTRY(ComClose),  ENTRY(ComOpen),    ENTRY(ComGet),
+    ENTRY(ComPut),          ENTRY(ComSetDTR), ENTRY(ComSetRTS),  ENTRY(ComCTS),
+    ENTRY(ComDSR),          ENTRY(ComDTR),    ENTRY(ComRTS),     ENTRY(ComSetRxTimeout),
+    ENTRY(ComSetTxTimeout), ENTRY(ComFlush),  ENTRY(ComRxError), ENTRY(ComTxError),
 };
 #undef ENTRY
 

@@ -90,7 +90,9 @@ protected:
     double oldTimeout_ = 2.0;
 };
 
-std::string Received(CidReaderSim& sim) { return sim.GetTranscript().Bytes(sim::serial::Direction::Rx); }
+std::string Received(CidReaderSim& sim) {
+    return sim.GetTranscript().Bytes(sim::serial::Direction::Rx);
+}
 
 TEST(CidReaderFrame, FramesAreByteExact) {
     EXPECT_EQ(CidReaderSim::Frame('N', ""), std::string("S02N0\r2240"));
@@ -202,7 +204,9 @@ TEST_F(CidReaderTest, SilentUnitTimesOutThreeTimes) {
     EXPECT_TRUE(IdReaderReset(0));
     double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_GE(took, 0.14);
-    EXPECT_EQ(alwaysLog, "ID port timed out, port 0.\nID port timed out, port 0.\nID port timed out, port 0.\n");
+    EXPECT_EQ(
+        alwaysLog,
+        "ID port timed out, port 0.\nID port timed out, port 0.\nID port timed out, port 0.\n");
     EXPECT_EQ(IdReaderFailureCode(0), '0');
     EXPECT_EQ(Unit(0).Commands().size(), 4u);  // set-up and three attempts
 }

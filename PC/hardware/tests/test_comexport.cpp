@@ -80,7 +80,8 @@ protected:
                 far_[com] = std::move(far);
                 uint32_t moved = 0;
                 if (!preload_[com].empty())
-                    far_[com]->Write(preload_[com].data(), static_cast<uint32_t>(preload_[com].size()), moved);
+                    far_[com]->Write(preload_[com].data(),
+                                     static_cast<uint32_t>(preload_[com].size()), moved);
                 return std::move(near);
             });
         }
@@ -299,7 +300,7 @@ TEST_F(ComExportTest, DevicePortsStayWithTheirDevices) {
 
 TEST_F(ComExportTest, PortClosedByAnotherPathIsNoLongerThePlugins) {
     ASSERT_FALSE(Open(1));
-    manager_->Close(0);  // e.g. the set-up windows
+    manager_->Close(0);   // e.g. the set-up windows
     PLUGIN(ComClose)(1);  // already closed: nothing
     EXPECT_EQ(serialLog, "");
     SerComm device(26);

@@ -25,7 +25,9 @@ int CaptureDebug(DebugType type, const char* format, va_list args) {
 
 // Queued transfer routines, run when the test says so (the I/O thread's turn).
 std::vector<std::pair<void (*)(std::uintptr_t), std::uintptr_t>> queued;
-void QueueForLater(void (*routine)(std::uintptr_t), std::uintptr_t value) { queued.emplace_back(routine, value); }
+void QueueForLater(void (*routine)(std::uintptr_t), std::uintptr_t value) {
+    queued.emplace_back(routine, value);
+}
 void RunQueued() {
     auto calls = std::move(queued);
     queued.clear();
@@ -120,9 +122,12 @@ TEST_F(ComPortTest, ParityAndStopBitsMapping) {
         uint8_t wantParity;
         uint8_t wantStop;
     };
-    const Case cases[] = {{'E', 1, serial::EvenParity, serial::OneStopBit}, {'O', 2, serial::OddParity, serial::TwoStopBits},
-                          {'o', 0, serial::OddParity, serial::OneStopBit},  {'N', 3, serial::NoParity, serial::OneStopBit},
-                          {'M', 1, serial::NoParity, serial::OneStopBit},   {'S', 1, serial::NoParity, serial::OneStopBit}};
+    const Case cases[] = {{'E', 1, serial::EvenParity, serial::OneStopBit},
+                          {'O', 2, serial::OddParity, serial::TwoStopBits},
+                          {'o', 0, serial::OddParity, serial::OneStopBit},
+                          {'N', 3, serial::NoParity, serial::OneStopBit},
+                          {'M', 1, serial::NoParity, serial::OneStopBit},
+                          {'S', 1, serial::NoParity, serial::OneStopBit}};
     for (const Case& c : cases) {
         Win32Comm port;
         ASSERT_FALSE(port.Open(2, 9600, c.parity, 8, c.stopBits, 0, 0, 0)) << c.parity;
@@ -263,7 +268,11 @@ TEST_F(ComPortOpenTest, ReadAndWriteTimeoutValues) {
         uint32_t interval, constant;
     };
     // Sub-millisecond time-outs round up to 1 ms: 0 would mean "wait for ever".
-    const Case rx[] = {{0.0f, serial::MaxDword, 0}, {0.0015f, 0, 1}, {0.0004f, 0, 1}, {-1.0f, 0, 1}, {2.5f, 0, 2500}};
+    const Case rx[] = {{0.0f, serial::MaxDword, 0},
+                       {0.0015f, 0, 1},
+                       {0.0004f, 0, 1},
+                       {-1.0f, 0, 1},
+                       {2.5f, 0, 2500}};
     for (const Case& c : rx) {
         EXPECT_FALSE(port.SetRxTimeout(c.seconds)) << c.seconds;
         serial::Timeouts t;

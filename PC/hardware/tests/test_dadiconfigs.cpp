@@ -83,7 +83,8 @@ std::set<std::string> ProfileFileLists() {
     return lists;
 }
 
-std::string FileList(int controller, int microscope, int extender = 0, int sensor = 0, int ecPot = 0) {
+std::string FileList(int controller, int microscope, int extender = 0, int sensor = 0,
+                     int ecPot = 0) {
     DadiSelection s;
     s.controller = controller;
     s.microscope = microscope;
@@ -123,7 +124,8 @@ TEST(DadiConfigFiles, EachFileHasItsHeaderAndCrLfLines) {
         SCOPED_TRACE(name);
         const std::string text = Text(name);
         // Comments first, then the header section naming the file.
-        const std::string header = std::string("CorvaneConfiguration = ") + name + "\r\n{\r\n\tConfig = ";
+        const std::string header =
+            std::string("CorvaneConfiguration = ") + name + "\r\n{\r\n\tConfig = ";
         const auto at = text.find(header);
         ASSERT_NE(at, std::string::npos);
         std::size_t line = 0;
@@ -189,15 +191,20 @@ TEST(DadiConfigFiles, BaseFileHasTheClockAndItsElevenAlternativesInOrder) {
     };
     const Alternative alternatives[] = {
         {"!modeHas4x && !HasOptoXYFeedback&& !(modeForcePlot || modeSweep) && modeLinearizeOff && "
-         "!(modeLift || modeLinear || modeKOVAOn)", "16"},
+         "!(modeLift || modeLinear || modeKOVAOn)",
+         "16"},
         {"!modeHas4x && HasOptoXYFeedback&& !(modeForcePlot || modeSweep) && modeLinearizeOff && "
-         "!(modeLift || modeLinear || modeKOVAOn)", "17.5"},
+         "!(modeLift || modeLinear || modeKOVAOn)",
+         "17.5"},
         {"modeHas4x && !(modeForcePlot || modeSweep) && modeLinearizeOff && !(modeLift || modeLinear || "
-         "modeKOVAOn)", "10"},
+         "modeKOVAOn)",
+         "10"},
         {"!modeHas4x && !(modeForcePlot || modeSweep) && modeLinearizeOff && (modeLift || modeLinear || "
-         "modeKOVAOn)", "25"},
+         "modeKOVAOn)",
+         "25"},
         {"modeHas4x && !(modeForcePlot || modeSweep) && modeLinearizeOff && (modeLift || modeLinear || "
-         "modeKOVAOn)", "12"},
+         "modeKOVAOn)",
+         "12"},
         {"!modeHas4x && !(modeForcePlot || modeSweep) && !modeLinearizeOff", "50"},
         {"modeHas4x && !(modeForcePlot || modeSweep) && !modeLinearizeOff", "25"},
         {"modeSweep", "20"},
@@ -208,9 +215,10 @@ TEST(DadiConfigFiles, BaseFileHasTheClockAndItsElevenAlternativesInOrder) {
     std::size_t at = text.find(clock);
     for (const Alternative& a : alternatives) {
         SCOPED_TRACE(a.mode);
-        const std::string block = std::string("Output\r\n{\r\n\tSoft = Clock\r\n\tConnect = dspClock\r\n") +
-                                  "\tFlag = AutoSelect AutoUpdate\r\n\tMode = " + a.mode +
-                                  "\r\n\tDefaultValue = " + a.value + "\r\n}\r\n";
+        const std::string block =
+            std::string("Output\r\n{\r\n\tSoft = Clock\r\n\tConnect = dspClock\r\n") +
+            "\tFlag = AutoSelect AutoUpdate\r\n\tMode = " + a.mode +
+            "\r\n\tDefaultValue = " + a.value + "\r\n}\r\n";
         const auto next = text.find(block, at);
         ASSERT_NE(next, std::string::npos);
         at = next + block.size();
@@ -291,18 +299,30 @@ TEST_F(DadiConfigLoad, AfmConfigurationAnswersForItsCoreSignals) {
         int reg;
     };
     const Signal signals[] = {
-        {softHeight, "inHeight", 256},           {softDeflection, "inDeflection", 257},
-        {softLateral, "inFriction", 258},        {softAmplitude, "inAmplitude", 260},
-        {softPhase, "inPhase", 261},             {softLaserSum, "inSum", 263},
-        {softBias, "outBias", 512},              {softCantDrive, "outDrive", 513},
-        {softCantFrequency, "outDriveFreq", 1033}, {softCantPhase, "outDrivePhase", 1043},
-        {softXoffset, "outXoffset", 528},        {softYoffset, "outYoffset", 529},
-        {softXsize, "outXsize", 530},            {softYsize, "outYsize", 531},
-        {softXscan, "outXscan", 532},            {softYscan, "outYscan", 533},
-        {softZscan, "outZscan", 535},            {softZlimit, "outZlimit", 1059},
-        {softDeflectionSetpoint, "spDeflection", 1027}, {softSPMFbIgain, "fbIgain", 1029},
-        {softSPMFbPgain, "fbPgain", 1030},       {softSPMFbSgain, "fbSgain", 1031},
-        {softSPMFbAccum, "fbAccum", 1032},       {softZsweep, "outZsweep", 535},
+        {softHeight, "inHeight", 256},
+        {softDeflection, "inDeflection", 257},
+        {softLateral, "inFriction", 258},
+        {softAmplitude, "inAmplitude", 260},
+        {softPhase, "inPhase", 261},
+        {softLaserSum, "inSum", 263},
+        {softBias, "outBias", 512},
+        {softCantDrive, "outDrive", 513},
+        {softCantFrequency, "outDriveFreq", 1033},
+        {softCantPhase, "outDrivePhase", 1043},
+        {softXoffset, "outXoffset", 528},
+        {softYoffset, "outYoffset", 529},
+        {softXsize, "outXsize", 530},
+        {softYsize, "outYsize", 531},
+        {softXscan, "outXscan", 532},
+        {softYscan, "outYscan", 533},
+        {softZscan, "outZscan", 535},
+        {softZlimit, "outZlimit", 1059},
+        {softDeflectionSetpoint, "spDeflection", 1027},
+        {softSPMFbIgain, "fbIgain", 1029},
+        {softSPMFbPgain, "fbPgain", 1030},
+        {softSPMFbSgain, "fbSgain", 1031},
+        {softSPMFbAccum, "fbAccum", 1032},
+        {softZsweep, "outZsweep", 535},
     };
     for (const Signal& s : signals) {
         SCOPED_TRACE(DadiKeywordName(s.soft));
@@ -330,8 +350,8 @@ TEST_F(DadiConfigLoad, AfmConfigurationAnswersForItsCoreSignals) {
     EXPECT_EQ(clock->Register(), 518);
 
     // Lists, groups and the "Off" input.
-    for (int soft : {softImageOff, softInterleaveList, softMicroscopeList, softImageData, softOutputList,
-                     softRampList}) {
+    for (int soft : {softImageOff, softInterleaveList, softMicroscopeList, softImageData,
+                     softOutputList, softRampList}) {
         SCOPED_TRACE(DadiKeywordName(soft));
         ASSERT_NE(DadiGetElt(soft), nullptr);
         EXPECT_EQ(DadiGetElt(soft)->Soft(), soft);
@@ -351,8 +371,9 @@ TEST_F(DadiConfigLoad, StmConfigurationAnswersForItsCoreSignals) {
         int reg;
     };
     const Signal signals[] = {
-        {softHeight, "inHeight", 256}, {softCurrent, "inCurrent", 262}, {softBias, "outBias", 512},
-        {softZscan, "outZscan", 535},  {softSPMFbIgain, "fbIgain", 1029},
+        {softHeight, "inHeight", 256},     {softCurrent, "inCurrent", 262},
+        {softBias, "outBias", 512},        {softZscan, "outZscan", 535},
+        {softSPMFbIgain, "fbIgain", 1029},
     };
     for (const Signal& s : signals) {
         SCOPED_TRACE(DadiKeywordName(s.soft));
@@ -398,7 +419,8 @@ TEST_F(DadiConfigLoad, AfmTechniqueSelectsItsLoopFlagsEngageAndLockins) {
     DadiElt* fbAmplitude = nullptr;
     for (int serial = 324; serial <= dadi_mgr.LastSerial(); ++serial) {
         DadiElt* e = DadiGetElt(serial);
-        if (e == nullptr || e->Name() == nullptr || e->Owner() != DadiGetElt(softDefaultGroup)) continue;
+        if (e == nullptr || e->Name() == nullptr || e->Owner() != DadiGetElt(softDefaultGroup))
+            continue;
         const std::string name = e->Name();
         if (name == "SetMainLockin") mainLockin = dynamic_cast<DadiIO*>(e);
         if (name == "SetAuxLockin") auxLockin = dynamic_cast<DadiIO*>(e);

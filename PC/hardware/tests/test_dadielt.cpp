@@ -108,9 +108,11 @@ protected:
         return g;
     }
     static void FillSerialTable() {
-        dadi_mgr.serialTable.assign(static_cast<std::size_t>(dadi_mgr.LastSerial() - kDadiFirstSerial + 1), nullptr);
+        dadi_mgr.serialTable.assign(
+            static_cast<std::size_t>(dadi_mgr.LastSerial() - kDadiFirstSerial + 1), nullptr);
         for (DadiIter it; it; it.Next())
-            dadi_mgr.serialTable[static_cast<std::size_t>(it.Current()->SerialNo() - kDadiFirstSerial)] = it.Current();
+            dadi_mgr.serialTable[static_cast<std::size_t>(it.Current()->SerialNo() -
+                                                          kDadiFirstSerial)] = it.Current();
     }
 };
 
@@ -274,7 +276,9 @@ TEST_F(DadiCoreTest, ConnectionLendsFlagsAndPutsItsConditionLeft) {
 
     std::string dump;
     x->Dump(dump);
-    EXPECT_NE(dump.find("            Mode: (" + Short(a) + " && " + Short(b) + ")\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("            Mode: (" + Short(a) + " && " + Short(b) + ")\n"),
+              std::string::npos)
+        << dump;
 
     // Selection of b alone does not make x's mode hold; both do.
     b->Select(true);
@@ -522,7 +526,7 @@ TEST_F(DadiCoreTest, GroupItemsSequencesAndDump) {
     struct Case {
         const char* soft;
         int sequence;
-    } cases[] = {{"ImageMainGroup", 770}, {"ForceMainGroup", 770}, {"ImageInterGroup", 771},
+    } cases[] = {{"ImageMainGroup", 770},  {"ForceMainGroup", 770}, {"ImageInterGroup", 771},
                  {"ForceInterGroup", 771}, {"SweepMainGroup", 0},   {"DefaultGroup", 0}};
     for (const Case& c : cases) {
         DadiGroup* g = Make<DadiGroup>(nullptr, kindGroup);
@@ -545,14 +549,25 @@ TEST_F(DadiCoreTest, GroupItemsSequencesAndDump) {
 TEST_F(DadiCoreTest, GroupFactoryChoosesTheRequiredClass) {
     EXPECT_EQ(ErrorText([] { DadiNewGroup("g", kindGroup, 0, modShutdown); }), "unknown modifier");
     EXPECT_EQ(ErrorText([] { DadiNewList("l", kindList, 0, modInAtten8x); }), "unknown modifier");
-    EXPECT_NE(dynamic_cast<DadiDefaultGroup*>(DadiNewGroup("a", kindGroup, softDefaultGroup, 0)), nullptr);
-    EXPECT_NE(dynamic_cast<DadiSystemGroup*>(DadiNewGroup("a", kindGroup, softSystemDefaultGroup, 0)), nullptr);
-    EXPECT_NE(dynamic_cast<DadiImageMainGroup*>(DadiNewGroup("a", kindGroup, softImageMainGroup, 0)), nullptr);
-    EXPECT_NE(dynamic_cast<DadiImageInterGroup*>(DadiNewGroup("a", kindGroup, softImageInterGroup, 0)), nullptr);
+    EXPECT_NE(dynamic_cast<DadiDefaultGroup*>(DadiNewGroup("a", kindGroup, softDefaultGroup, 0)),
+              nullptr);
+    EXPECT_NE(
+        dynamic_cast<DadiSystemGroup*>(DadiNewGroup("a", kindGroup, softSystemDefaultGroup, 0)),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<DadiImageMainGroup*>(DadiNewGroup("a", kindGroup, softImageMainGroup, 0)),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<DadiImageInterGroup*>(DadiNewGroup("a", kindGroup, softImageInterGroup, 0)),
+        nullptr);
     DadiElt* force = DadiNewGroup("a", kindGroup, softForceInterGroup, 0);
     EXPECT_EQ(typeid(*force), typeid(DadiModeGroup));
-    EXPECT_NE(dynamic_cast<DadiSweepMainGroup*>(DadiNewGroup("a", kindGroup, softSweepMainGroup, 0)), nullptr);
-    EXPECT_NE(dynamic_cast<DadiSweepInterGroup*>(DadiNewGroup("a", kindGroup, softSweepInterGroup, 0)), nullptr);
+    EXPECT_NE(
+        dynamic_cast<DadiSweepMainGroup*>(DadiNewGroup("a", kindGroup, softSweepMainGroup, 0)),
+        nullptr);
+    EXPECT_NE(
+        dynamic_cast<DadiSweepInterGroup*>(DadiNewGroup("a", kindGroup, softSweepInterGroup, 0)),
+        nullptr);
     DadiElt* plain = DadiNewGroup("a", kindGroup, softHeight, 0);
     EXPECT_EQ(typeid(*plain), typeid(DadiGroup));
     DadiElt* data = DadiNewList("d", kindList, softRampList, 0);
@@ -625,7 +640,7 @@ TEST_F(DadiCoreTest, BindFindsCounterpartsAtTheSameDepth) {
     EXPECT_EQ(eMain->StoredCounterpart(softImageInterGroup), eInter);
     EXPECT_EQ(eInter->StoredCounterpart(softImageMainGroup), eMain);
     EXPECT_EQ(eMain->StoredCounterpart(softImageMainGroup), nullptr);  // not itself
-    EXPECT_FALSE(e->HasCounterparts());  // the original is one level higher
+    EXPECT_FALSE(e->HasCounterparts());                    // the original is one level higher
     EXPECT_EQ(e->Counterpart(softImageMainGroup), eMain);  // found, not stored
     // Connection and expressions now name the copies in the owner's scope.
     EXPECT_EQ(eMain->Connection(), mMain);
@@ -765,7 +780,7 @@ TEST_F(DadiCoreListTest, TestChoiceTriesWithoutTheChosenMember) {
     EXPECT_FALSE(list->TestChoice(user, &sel));  // user holds only through contact
     EXPECT_EQ(contact->SelectCount(), 1);        // given back
     EXPECT_FALSE(dadi_mgr.whatIf);
-    EXPECT_TRUE(list->TestChoice(off, &sel));    // no mode: holds anyway
+    EXPECT_TRUE(list->TestChoice(off, &sel));  // no mode: holds anyway
 }
 
 TEST_F(DadiCoreTest, ImageOffIsRefusedWhenEveryOtherChannelIsOff) {
@@ -888,11 +903,12 @@ TEST_F(DadiCoreConfigTest, DeviceOperationsRunTheUpdates) {
 }
 
 TEST_F(DadiCoreConfigTest, LoadedConnectionPrintsBothConditions) {
-    const std::string text = std::string(daditest::kBase) +
-                             "Mode = ma\r\n{\r\n}\r\n"
-                             "Mode = mb\r\n{\r\n}\r\n"
-                             "Output = dspClock\r\n{\r\nSoft = Clock\r\nMode = ma\r\nFlag = AutoUpdate\r\n}\r\n"
-                             "Output\r\n{\r\nSoft = Clock\r\nConnect = dspClock\r\nMode = mb\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "Mode = ma\r\n{\r\n}\r\n"
+        "Mode = mb\r\n{\r\n}\r\n"
+        "Output = dspClock\r\n{\r\nSoft = Clock\r\nMode = ma\r\nFlag = AutoUpdate\r\n}\r\n"
+        "Output\r\n{\r\nSoft = Clock\r\nConnect = dspClock\r\nMode = mb\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"base.iao", text}}), "");
     DadiElt* ma = InGroup(softDefaultGroup, "ma");
     DadiElt* mb = InGroup(softDefaultGroup, "mb");
@@ -905,7 +921,9 @@ TEST_F(DadiCoreConfigTest, LoadedConnectionPrintsBothConditions) {
     EXPECT_TRUE(alt->HasFlag(flagAutoUpdate));
     std::string dump;
     alt->DadiElt::Dump(dump);
-    EXPECT_NE(dump.find("            Mode: (" + Short(ma) + " && " + Short(mb) + ")\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("            Mode: (" + Short(ma) + " && " + Short(mb) + ")\n"),
+              std::string::npos)
+        << dump;
 }
 
 TEST_F(DadiCoreConfigTest, CircularConnectionFailsTheLoad) {
@@ -918,7 +936,8 @@ TEST_F(DadiCoreConfigTest, CircularConnectionFailsTheLoad) {
 
 TEST_F(DadiCoreConfigTest, DescriptionErrorsCarryFileAndLine) {
     // Lines are counted from the end of the base text.
-    const auto baseLines = static_cast<int>(std::count(daditest::kBase, daditest::kBase + std::strlen(daditest::kBase), '\n'));
+    const auto baseLines = static_cast<int>(
+        std::count(daditest::kBase, daditest::kBase + std::strlen(daditest::kBase), '\n'));
     struct Case {
         const char* text;
         int line;  // of the offending item, within text
@@ -935,28 +954,32 @@ TEST_F(DadiCoreConfigTest, DescriptionErrorsCarryFileAndLine) {
                   "&:\\base.iao (" + std::to_string(baseLines + c.line) + ") : " + c.error);
     }
     // A group cannot be copied into the force groups.
-    EXPECT_EQ(daditest::Load({{"base.iao", std::string(daditest::kBase) + "Group = g\r\n{\r\nClass = Interleave\r\n}\r\n"}}),
+    EXPECT_EQ(daditest::Load({{"base.iao", std::string(daditest::kBase) +
+                                               "Group = g\r\n{\r\nClass = Interleave\r\n}\r\n"}}),
               "Can't Dup a group");
     // An owner must be a group.
-    EXPECT_EQ(daditest::Load({{"base.iao", std::string(daditest::kBase) + "Group = g\r\n{\r\nOwner = modeSweep\r\n}\r\n"}}),
+    EXPECT_EQ(daditest::Load({{"base.iao", std::string(daditest::kBase) +
+                                               "Group = g\r\n{\r\nOwner = modeSweep\r\n}\r\n"}}),
               "Bad owner: g");
 }
 
 TEST_F(DadiCoreConfigTest, DataListsCollectTheirSignals) {
-    const std::string text = std::string(daditest::kBase) +
-                             "List = dataType\r\n{\r\nSoft = Image Data\r\nClass = User IO\r\nFlag = AllocInChan\r\n}\r\n"
-                             "List = sweepOut\r\n{\r\nSoft = Output List\r\nClass = User IO Sweep\r\n}\r\n"
-                             "List = rampOut\r\n{\r\nSoft = Ramp List\r\nClass = IO Ramp\r\n}\r\n"
-                             "Input = inA\r\n{\r\nClass = User\r\n}\r\n"
-                             "Input = inHidden\r\n{\r\n}\r\n"
-                             "Input = inB\r\n{\r\nClass = User\r\n}\r\n"
-                             "Output = outSweep\r\n{\r\nClass = Sweep\r\n}\r\n"
-                             "Output = outRamp\r\n{\r\nClass = Ramp User\r\n}\r\n"
-                             "Output = outUser\r\n{\r\nClass = User\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "List = dataType\r\n{\r\nSoft = Image Data\r\nClass = User IO\r\nFlag = AllocInChan\r\n}\r\n"
+        "List = sweepOut\r\n{\r\nSoft = Output List\r\nClass = User IO Sweep\r\n}\r\n"
+        "List = rampOut\r\n{\r\nSoft = Ramp List\r\nClass = IO Ramp\r\n}\r\n"
+        "Input = inA\r\n{\r\nClass = User\r\n}\r\n"
+        "Input = inHidden\r\n{\r\n}\r\n"
+        "Input = inB\r\n{\r\nClass = User\r\n}\r\n"
+        "Output = outSweep\r\n{\r\nClass = Sweep\r\n}\r\n"
+        "Output = outRamp\r\n{\r\nClass = Ramp User\r\n}\r\n"
+        "Output = outUser\r\n{\r\nClass = User\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"base.iao", text}}), "");
     auto names = [](DadiElt* list) {
         std::string out;
-        for (DadiElt* m : static_cast<DadiList*>(list)->Members()) out += std::string(m->Name()) + " ";
+        for (DadiElt* m : static_cast<DadiList*>(list)->Members())
+            out += std::string(m->Name()) + " ";
         return out;
     };
     EXPECT_EQ(names(InGroup(softDefaultGroup, "dataType")), "inA inB ");
@@ -966,8 +989,8 @@ TEST_F(DadiCoreConfigTest, DataListsCollectTheirSignals) {
     DadiGroup* force = DadiRequiredGroup(softForceMainGroup);
     auto* forceData = static_cast<DadiList*>(InGroup(softForceMainGroup, "dataType"));
     ASSERT_NE(forceData, nullptr);
-    EXPECT_EQ(forceData->Members(),
-              (std::vector<DadiElt*>{InGroup(softForceMainGroup, "inA"), InGroup(softForceMainGroup, "inB")}));
+    EXPECT_EQ(forceData->Members(), (std::vector<DadiElt*>{InGroup(softForceMainGroup, "inA"),
+                                                           InGroup(softForceMainGroup, "inB")}));
     EXPECT_EQ(forceData->Members()[0]->Owner(), force);
     EXPECT_EQ(InGroup(softForceMainGroup, "rampOut"), nullptr);  // not a user list
     // Every group that holds lists orders them.
@@ -994,28 +1017,17 @@ TEST_F(DadiCoreConfigTest, RequiredGroupsCollectTheirMembers) {
         const char* name;
         bool present;
     } cases[] = {
-        {softSystemDefaultGroup, "mulPlain", true},
-        {softSystemDefaultGroup, "mulVirtual", false},
-        {softSystemDefaultGroup, "mulHidden", false},
-        {softSystemDefaultGroup, "inHeight", false},
-        {softForceMainGroup, "modeInterleave", true},
-        {softForceMainGroup, "mulVirtual", true},
-        {softForceMainGroup, "mulPlain", false},
-        {softForceMainGroup, "outX", false},
-        {softForceMainGroup, "outZlimit", false},
-        {softForceMainGroup, "outBias", true},
-        {softForceMainGroup, "inHeight", true},
-        {softForceMainGroup, "inHidden", false},
-        {softForceMainGroup, "modeMain", false},
-        {softImageMainGroup, "modeMain", true},
-        {softImageMainGroup, "modeInter", false},
-        {softImageMainGroup, "modeInvAmpl", true},
-        {softImageMainGroup, "outBias", true},
-        {softImageInterGroup, "modeInter", true},
-        {softImageInterGroup, "modeInvAmpl", true},
-        {softSweepMainGroup, "modeMain", true},
-        {softSweepMainGroup, "modeInvAmpl", false},
-        {softSweepInterGroup, "modeInter", true},
+        {softSystemDefaultGroup, "mulPlain", true},   {softSystemDefaultGroup, "mulVirtual", false},
+        {softSystemDefaultGroup, "mulHidden", false}, {softSystemDefaultGroup, "inHeight", false},
+        {softForceMainGroup, "modeInterleave", true}, {softForceMainGroup, "mulVirtual", true},
+        {softForceMainGroup, "mulPlain", false},      {softForceMainGroup, "outX", false},
+        {softForceMainGroup, "outZlimit", false},     {softForceMainGroup, "outBias", true},
+        {softForceMainGroup, "inHeight", true},       {softForceMainGroup, "inHidden", false},
+        {softForceMainGroup, "modeMain", false},      {softImageMainGroup, "modeMain", true},
+        {softImageMainGroup, "modeInter", false},     {softImageMainGroup, "modeInvAmpl", true},
+        {softImageMainGroup, "outBias", true},        {softImageInterGroup, "modeInter", true},
+        {softImageInterGroup, "modeInvAmpl", true},   {softSweepMainGroup, "modeMain", true},
+        {softSweepMainGroup, "modeInvAmpl", false},   {softSweepInterGroup, "modeInter", true},
         {softSweepInterGroup, "inHeight", true},
     };
     for (const Case& c : cases) {

@@ -89,14 +89,17 @@ protected:
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }
-    void LoadElements() { ASSERT_EQ(daditest::Load({{"io.iao", std::string(daditest::kBase) + kElements}}), ""); }
+    void LoadElements() {
+        ASSERT_EQ(daditest::Load({{"io.iao", std::string(daditest::kBase) + kElements}}), "");
+    }
     void SetReg(int reg, std::int32_t value) { sim->SetRegisterWord(reg, Word(reg, value)); }
     std::vector<Words> Commands() const { return sim->CommandWords(); }
     // Position of the first sequence step that writes value to reg (-1 when none).
     int StepIndex(int sequence, int reg, std::int32_t value) const {
         const std::vector<Words> c = Commands();
         for (std::size_t i = 0; i < c.size(); ++i)
-            if (c[i].size() == 4 && c[i][0] == 34 && c[i][1] == static_cast<std::uint32_t>(sequence) &&
+            if (c[i].size() == 4 && c[i][0] == 34 &&
+                c[i][1] == static_cast<std::uint32_t>(sequence) &&
                 c[i][2] == static_cast<std::uint32_t>(reg) && c[i][3] == Word(reg, value))
                 return static_cast<int>(i);
         return -1;
@@ -104,7 +107,8 @@ protected:
     int CountCommands(const Words& prefix) const {
         int n = 0;
         for (const Words& w : Commands())
-            if (w.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), w.begin())) ++n;
+            if (w.size() >= prefix.size() && std::equal(prefix.begin(), prefix.end(), w.begin()))
+                ++n;
         return n;
     }
     static DadiIO* Named(const char* name) {
@@ -161,12 +165,12 @@ TEST_F(DadiIOTest, RangeQueries) {
         const char* name;
         double min, half;
     } cases[] = {
-        {"out20", -10, 10},       // signed: half the sensitivity either way
-        {"unsig", 0, 10},         // unsigned: 0 to the sensitivity
-        {"mult", 0, 10},          // a multiplier is never negative
-        {"ampl", 0, 1},           // amplitude entry starts at 0
-        {"limited", -5, 2.5},     // limits times the sensitivity
-        {"potSet", -3, 10},       // "Potential setpoint" takes its minimum as it is
+        {"out20", -10, 10},    // signed: half the sensitivity either way
+        {"unsig", 0, 10},      // unsigned: 0 to the sensitivity
+        {"mult", 0, 10},       // a multiplier is never negative
+        {"ampl", 0, 1},        // amplitude entry starts at 0
+        {"limited", -5, 2.5},  // limits times the sensitivity
+        {"potSet", -3, 10},    // "Potential setpoint" takes its minimum as it is
         {"otherSet", -5, 10},
     };
     for (const auto& c : cases) {
@@ -296,7 +300,8 @@ TEST_F(DadiIOTest, VirtualChannelsAreBorrowedSharedAndReturned) {
     vin3->Select(true);
     EXPECT_EQ(vin3->VirtualChannel(), vdac1);
     EXPECT_EQ(vdac1->RawInt(), 4);
-    EXPECT_EQ(AbortText([&] { vin4->Select(true); }), "DadiIO::Select: could not find unselected virtual for selection!");
+    EXPECT_EQ(AbortText([&] { vin4->Select(true); }),
+              "DadiIO::Select: could not find unselected virtual for selection!");
     vin4->Select(false);
     EXPECT_FALSE(vin4->ModeHolds());
 
@@ -315,9 +320,11 @@ TEST_F(DadiIOTest, VirtualChannelsAreBorrowedSharedAndReturned) {
     EXPECT_EQ(vin4->VirtualChannel(), vdac0);
     vin4->Select(false);
 
-    EXPECT_EQ(AbortText([&] { vin1->FindVirtualSumMux(); }), "FindVirtualSumMux: virtual channel not allocated yet");
+    EXPECT_EQ(AbortText([&] { vin1->FindVirtualSumMux(); }),
+              "FindVirtualSumMux: virtual channel not allocated yet");
     vin1->SetVirtualChannel(Named("out20"));
-    EXPECT_EQ(AbortText([&] { vin1->FindVirtualSumMux(); }), "FindVirtualSumMux: virtual output register out of range");
+    EXPECT_EQ(AbortText([&] { vin1->FindVirtualSumMux(); }),
+              "FindVirtualSumMux: virtual output register out of range");
     vin1->SetVirtualChannel(nullptr);
 }
 
@@ -328,13 +335,13 @@ TEST_F(DadiIOTest, Conflicts) {
         const char* b;
         bool conflict;
     } cases[] = {
-        {"inMux1", "inMux2", true},   // different In1Mux
-        {"inMux1", "inMux1b", false}, // the same In1Mux
-        {"inMux1", "out20", false},   // the other has none
-        {"ext31", "ext32", true},     // one extender mux, two settings
-        {"ext31", "ext41", false},    // different muxes
-        {"vin1", "ext56", true},      // VirtualSum 5 against entry 5 = 6
-        {"vin1", "ext55", false},     // entry 5 = 5 agrees
+        {"inMux1", "inMux2", true},    // different In1Mux
+        {"inMux1", "inMux1b", false},  // the same In1Mux
+        {"inMux1", "out20", false},    // the other has none
+        {"ext31", "ext32", true},      // one extender mux, two settings
+        {"ext31", "ext41", false},     // different muxes
+        {"vin1", "ext56", true},       // VirtualSum 5 against entry 5 = 6
+        {"vin1", "ext55", false},      // entry 5 = 5 agrees
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);
@@ -387,7 +394,8 @@ TEST_F(DadiIOTest, DualPortChannels) {
         EXPECT_EQ(dp[i]->DPBufferOffset(), i * 2048);
         EXPECT_EQ(DspReadRegister(1035 + i), dp[i]->Register());
     }
-    EXPECT_EQ(AbortText([&] { Named("dp4")->DPSelect(true); }), "DadiGroup::DPSelect: Out of dual port channels");
+    EXPECT_EQ(AbortText([&] { Named("dp4")->DPSelect(true); }),
+              "DadiGroup::DPSelect: Out of dual port channels");
     // A second dual-port selection keeps the channel; the last release frees it.
     dp[1]->DPSelect(true);
     dp[1]->DPSelect(false);
@@ -446,8 +454,9 @@ TEST_F(DadiIOTest, SamplingAnUnselectedInputConnectsReadsAndRestores) {
     EXPECT_EQ(CountCommands({33, 769}), 0);
     in1->Select(false);
 
-    EXPECT_EQ(AbortText([&] { Named("vin1")->SampleLSBint(); }),
-              "DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
+    EXPECT_EQ(
+        AbortText([&] { Named("vin1")->SampleLSBint(); }),
+        "DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
 }
 
 TEST_F(DadiIOTest, SamplingInTheAfmConfigurationLeavesTheRoutingAlone) {
@@ -519,9 +528,10 @@ TEST_F(DadiIOTest, ApplyingInAnActiveSequenceRoutesBeforeTheValue) {
 // --------------------------------------------------------------- Z centre and Z hand-over
 
 TEST_F(DadiIOTest, ZCenterUsesTheConfigurationsElements) {
-    const std::string text = std::string(daditest::kBase) +
-                             "Output = zoff\r\n{\r\nSoft = Zoffset\r\nDSPreg = O 0x1B 16s\r\nRange = 20 V\r\n}\r\n"
-                             "Output = zscan\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = -20 V\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "Output = zoff\r\n{\r\nSoft = Zoffset\r\nDSPreg = O 0x1B 16s\r\nRange = 20 V\r\n}\r\n"
+        "Output = zscan\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = -20 V\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"z.iao", text}}), "");
     ASSERT_NE(DadiGetElt(softZscan), nullptr);
     SetReg(534, 100);
@@ -562,12 +572,13 @@ protected:
 };
 
 TEST_F(DadiIOZHandOverTest, RampsZAndSetsTheAccumulator) {
-    const std::string text = std::string(daditest::kBase) +
-                             "Mode = modeEngaging\r\n{\r\nSoft = EngagingMode\r\n}\r\n"
-                             "SoftSensitivity = zSens\r\n{\r\n}\r\n"
-                             "Output = zOut\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = 20 V\r\n"
-                             "SoftSensitivity = zSens\r\n}\r\n"
-                             "Output = accum\r\n{\r\nSoft = SPMFbAccum\r\nDSPreg = S SPMFbAccum 16s\r\nRange = 20 V\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "Mode = modeEngaging\r\n{\r\nSoft = EngagingMode\r\n}\r\n"
+        "SoftSensitivity = zSens\r\n{\r\n}\r\n"
+        "Output = zOut\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = 20 V\r\n"
+        "SoftSensitivity = zSens\r\n}\r\n"
+        "Output = accum\r\n{\r\nSoft = SPMFbAccum\r\nDSPreg = S SPMFbAccum 16s\r\nRange = 20 V\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"z.iao", text}}), "");
     auto* zscan = dynamic_cast<DadiIO*>(DadiGetElt(softZscan));
     ASSERT_NE(zscan, nullptr);
@@ -583,8 +594,10 @@ TEST_F(DadiIOZHandOverTest, RampsZAndSetsTheAccumulator) {
     int ramp = -1, accum = -1, halt = -1;
     const std::uint32_t accumWord = Word(1032, 3277);
     for (std::size_t i = 0; i < c.size(); ++i) {
-        if (ramp < 0 && c[i][0] == 36 && c[i].size() > 4 && c[i][4] == 538u) ramp = static_cast<int>(i);
-        if (accum < 0 && c[i][0] == 34 && c[i].size() == 4 && c[i][2] == 1032u && c[i][3] == accumWord)
+        if (ramp < 0 && c[i][0] == 36 && c[i].size() > 4 && c[i][4] == 538u)
+            ramp = static_cast<int>(i);
+        if (accum < 0 && c[i][0] == 34 && c[i].size() == 4 && c[i][2] == 1032u &&
+            c[i][3] == accumWord)
             accum = static_cast<int>(i);
         if (halt < 0 && c[i][0] == 5) halt = static_cast<int>(i);
     }
@@ -597,9 +610,10 @@ TEST_F(DadiIOZHandOverTest, RampsZAndSetsTheAccumulator) {
 }
 
 TEST_F(DadiIOZHandOverTest, SkippedWithoutASensitivityParameter) {
-    const std::string text = std::string(daditest::kBase) +
-                             "Mode = modeEngaging\r\n{\r\nSoft = EngagingMode\r\n}\r\n"
-                             "Output = zOut\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = 20 V\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "Mode = modeEngaging\r\n{\r\nSoft = EngagingMode\r\n}\r\n"
+        "Output = zOut\r\n{\r\nSoft = Zscan\r\nDSPreg = O 0x1A 16s\r\nRange = 20 V\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"z.iao", text}}), "");
     debugLines.clear();
     SetDebugOutputHook(&CaptureDebug);
@@ -608,7 +622,8 @@ TEST_F(DadiIOZHandOverTest, SkippedWithoutASensitivityParameter) {
     SetDebugOutputHook(nullptr);
     bool logged = false;
     for (const std::string& line : debugLines)
-        logged = logged || line.find("Z hand-over skipped: no parameter bound") != std::string::npos;
+        logged =
+            logged || line.find("Z hand-over skipped: no parameter bound") != std::string::npos;
     EXPECT_TRUE(logged);
     EXPECT_EQ(CountCommands({5}), 0);
     EXPECT_EQ(CountCommands({36}), 0);

@@ -33,11 +33,12 @@ namespace {
 std::string Base(const std::vector<const char*>& on) {
     std::string text = daditest::kBase;
     text.resize(text.find("Mode = modeEngaged\r\n"));
-    for (const char* mode : {"modeEngaged", "modeForcePlot", "modeSweep", "modeSelMain", "modeSelInter",
-                             "modeInterleaveOff"}) {
+    for (const char* mode : {"modeEngaged", "modeForcePlot", "modeSweep", "modeSelMain",
+                             "modeSelInter", "modeInterleaveOff"}) {
         bool selected = false;
         for (const char* o : on) selected = selected || std::string(o) == mode;
-        text += std::string("Mode = ") + mode + "\r\n{\r\n" + (selected ? "Flag = AutoSelect\r\n" : "") + "}\r\n";
+        text += std::string("Mode = ") + mode + "\r\n{\r\n" +
+                (selected ? "Flag = AutoSelect\r\n" : "") + "}\r\n";
     }
     return text;
 }
@@ -48,7 +49,8 @@ std::string Desc(const std::string& head, const std::string& items) {
     std::size_t start = 0;
     while (start <= items.size()) {
         const std::size_t bar = items.find('|', start);
-        const std::string item = items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
+        const std::string item =
+            items.substr(start, bar == std::string::npos ? std::string::npos : bar - start);
         if (!item.empty()) text += item + "\r\n";
         if (bar == std::string::npos) break;
         start = bar + 1;
@@ -56,7 +58,9 @@ std::string Desc(const std::string& head, const std::string& items) {
     return text + "}\r\n";
 }
 
-std::string File(const std::string& body) { return "CorvaneConfiguration = var.iao\r\n{\r\n}\r\n" + body; }
+std::string File(const std::string& body) {
+    return "CorvaneConfiguration = var.iao\r\n{\r\n}\r\n" + body;
+}
 
 // A selection parameter bound to a list, reporting the member it selects.
 class TestSelector : public parm, public DadiSelector {
@@ -96,7 +100,8 @@ protected:
     // The element of that name in the default group (not one of its copies).
     static DadiElt* Named(const char* name) {
         for (DadiIter it(softDefaultGroup); it; it.Next())
-            if (it.Current()->Name() && std::string(it.Current()->Name()) == name) return it.Current();
+            if (it.Current()->Name() && std::string(it.Current()->Name()) == name)
+                return it.Current();
         return nullptr;
     }
     template <class T>
@@ -106,8 +111,13 @@ protected:
         return e;
     }
     // Register 516 as the controller holds it.
-    int SwitchWord() const { return static_cast<int>(sim->RegisterWord(DadiIoSwitched::kSwitchRegister) >> 8) & 0x1F; }
-    void SetSwitchWord(int bits) { sim->SetRegisterWord(DadiIoSwitched::kSwitchRegister, static_cast<std::uint32_t>(bits) << 8); }
+    int SwitchWord() const {
+        return static_cast<int>(sim->RegisterWord(DadiIoSwitched::kSwitchRegister) >> 8) & 0x1F;
+    }
+    void SetSwitchWord(int bits) {
+        sim->SetRegisterWord(DadiIoSwitched::kSwitchRegister, static_cast<std::uint32_t>(bits)
+                                                                  << 8);
+    }
 
     std::shared_ptr<sim::SimController> sim;
     equip_plist equip;
@@ -199,8 +209,8 @@ TEST_F(DadiIoVarAttenTest, DecadeMapsRatiosToTheNearestCode) {
         double volts;
         double code;
     } cases[] = {
-        {10, 4095}, {20, 4095}, {7.6, 4095}, {7.5, 2048}, {5, 2048},  {3, 1024},   {2.5, 1024},
-        {1.8, 1024}, {1.7, 409}, {1, 409},    {0.3, 102}, {0.2, 102}, {0.1, 41},   {0, 41},
+        {10, 4095},  {20, 4095}, {7.6, 4095}, {7.5, 2048}, {5, 2048},  {3, 1024}, {2.5, 1024},
+        {1.8, 1024}, {1.7, 409}, {1, 409},    {0.3, 102},  {0.2, 102}, {0.1, 41}, {0, 41},
     };
     for (const Case& c : cases) EXPECT_EQ(decade->MeasToLSB(V(c.volts)), c.code) << c.volts << " V";
 }
@@ -210,9 +220,9 @@ TEST_F(DadiIoVarAttenTest, DecadeReadsCodesBackAsFactors) {
         double code;
         double factor;
     } cases[] = {
-        {4095, 1.0}, {3072, 1.0}, {3071, 0.5},  {2048, 0.5},   {1537, 0.5},   {1536, 0.25}, {1000, 0.25},
-        {717, 0.25}, {716, 0.1},  {409, 0.1},   {102, 0.025}, {41, 0.01},    {0, 0.01},    {1536.4, 0.25},
-        {1536.5, 0.5},
+        {4095, 1.0},  {3072, 1.0},  {3071, 0.5}, {2048, 0.5},    {1537, 0.5},
+        {1536, 0.25}, {1000, 0.25}, {717, 0.25}, {716, 0.1},     {409, 0.1},
+        {102, 0.025}, {41, 0.01},   {0, 0.01},   {1536.4, 0.25}, {1536.5, 0.5},
     };
     for (const Case& c : cases) {
         const Meas m = decade->LSBToMeas(c.code);
@@ -227,7 +237,8 @@ TEST_F(DadiIoVarAttenTest, DecadeStepsAndQuantizes) {
         double down;
         double quantized;
     } cases[] = {
-        {10, 10, 5, 10}, {2.5, 5, 1, 2.5}, {3, 5, 1, 2.5}, {0.1, 0.25, 0.1, 0.1}, {0.5, 1, 0.25, 0.5},
+        {10, 10, 5, 10},       {2.5, 5, 1, 2.5},    {3, 5, 1, 2.5},
+        {0.1, 0.25, 0.1, 0.1}, {0.5, 1, 0.25, 0.5},
     };
     for (const Case& c : cases) {
         Meas m = V(c.from);
@@ -268,9 +279,12 @@ TEST_F(DadiIoVarAttenTest, EightTimesAttenuatorIsInOrOut) {
 class DadiIoVarPathTest : public DadiIoVarTest {
 protected:
     static std::string Body(bool activeTip) {
-        return Desc("Input = inLateral", "Soft = Lateral|Class = User|DSPreg = I 0x03 16s|Range = 10 V") +
-               Desc("Input = inFast", "Soft = FastDeflection|Class = User|DSPreg = I 0x04 16s|Range = 10 V") +
-               Desc("Mode = modeActiveTip", std::string("Soft = ActiveTipMode") + (activeTip ? "|Flag = AutoSelect" : "")) +
+        return Desc("Input = inLateral",
+                    "Soft = Lateral|Class = User|DSPreg = I 0x03 16s|Range = 10 V") +
+               Desc("Input = inFast",
+                    "Soft = FastDeflection|Class = User|DSPreg = I 0x04 16s|Range = 10 V") +
+               Desc("Mode = modeActiveTip",
+                    std::string("Soft = ActiveTipMode") + (activeTip ? "|Flag = AutoSelect" : "")) +
                Desc("Mode = modeWithdrawn", "Soft = WithdrawnMode");
     }
     // Selects the group's copy of the element with the soft id.
@@ -293,14 +307,24 @@ TEST_F(DadiIoVarPathTest, LateralHoldsOnlyWhileFastDeflectionIsNotInUse) {
         int fastIn;  // group whose fast-deflection copy is selected, 0 none
         bool holds;
     } cases[] = {
-        {"image main uses fast deflection", {"modeSelMain"}, controllerG4, true, softImageMainGroup, false},
+        {"image main uses fast deflection",
+         {"modeSelMain"},
+         controllerG4,
+         true,
+         softImageMainGroup,
+         false},
         {"other controller", {"modeSelMain"}, controllerG3, true, softImageMainGroup, true},
         {"active tip off", {"modeSelMain"}, controllerG4, false, softImageMainGroup, true},
         {"image main without it", {"modeSelMain"}, controllerG4, true, 0, true},
         {"image inter uses it", {"modeSelInter"}, controllerG4, true, softImageInterGroup, false},
         {"no image group selected", {}, controllerG4, true, 0, false},
         {"sweep group without it", {"modeSelMain", "modeSweep"}, controllerG4, true, 0, true},
-        {"sweep group uses it", {"modeSelMain", "modeSweep"}, controllerG4, true, softSweepMainGroup, false},
+        {"sweep group uses it",
+         {"modeSelMain", "modeSweep"},
+         controllerG4,
+         true,
+         softSweepMainGroup,
+         false},
         {"force group without it", {"modeSelInter", "modeForcePlot"}, controllerG4, true, 0, true},
     };
     for (const Case& c : cases) {
@@ -405,7 +429,8 @@ TEST_F(DadiIoVarTest, TRAnalog3PolarityFollowsTheDriveAttenuator) {
     for (const Case& c : cases) {
         LoadOk(Desc("Input = inTR3", "Soft = TRAnalog3|DSPreg = I 0x05 16s|Range = 10 V") +
                Desc("Input = inTR3neg", "Soft = TRAnalog3|DSPreg = I 0x06 16s|Range = -10 V") +
-               Desc("Mode = modeAttenOff", "Soft = DriveAttenOff") + Desc("Mode = modeAttenOn", "Soft = DriveAttenOn") +
+               Desc("Mode = modeAttenOff", "Soft = DriveAttenOff") +
+               Desc("Mode = modeAttenOn", "Soft = DriveAttenOn") +
                Desc("List = lstAtten", "Soft = DriveAttenState|Member = modeAttenOff modeAttenOn"));
         equip.microscope()->set_value(c.microscope);
         equip.sensor()->set_value(c.sensor);
@@ -415,7 +440,8 @@ TEST_F(DadiIoVarTest, TRAnalog3PolarityFollowsTheDriveAttenuator) {
         auto* tr = As<DadiIoTRAnalog3>("inTR3");
         auto* neg = As<DadiIoTRAnalog3>("inTR3neg");
         ASSERT_TRUE(tr && neg);
-        EXPECT_EQ(tr->LSBFactor(), c.polarity) << c.microscope << "/" << c.sensor << " " << c.chosen;
+        EXPECT_EQ(tr->LSBFactor(), c.polarity)
+            << c.microscope << "/" << c.sensor << " " << c.chosen;
         EXPECT_EQ(neg->LSBFactor(), -c.polarity);
         dadi_mgr.Reset();
     }
@@ -430,12 +456,14 @@ protected:
         Controller(controllerG4);
         std::string body;
         for (int soft : {softCellCurrent, softCellPotential}) body += Element(soft);
-        for (int soft = softVDAC1Switched; soft <= softAnalog0NotSwitchedToADC4; ++soft) body += Element(soft);
+        for (int soft = softVDAC1Switched; soft <= softAnalog0NotSwitchedToADC4; ++soft)
+            body += Element(soft);
         LoadOk(body, {"modeSelMain"});
     }
     static std::string Element(int soft) {
-        return Desc(std::string("Input = sw") + std::to_string(soft),
-                    std::string("Soft = ") + DadiKeywordName(soft) + "|DSPreg = I 0x07 16s|Range = 10 V");
+        return Desc(
+            std::string("Input = sw") + std::to_string(soft),
+            std::string("Soft = ") + DadiKeywordName(soft) + "|DSPreg = I 0x07 16s|Range = 10 V");
     }
     static DadiIoSwitched* Switched(int soft) {
         return dynamic_cast<DadiIoSwitched*>(Named(("sw" + std::to_string(soft)).c_str()));
@@ -456,12 +484,22 @@ TEST_F(DadiIoVarSwitchTest, SequenceConnectSetsTheBitsAndRestorePutsThemBack) {
         int setMask;    // bits turned on
         int clearMask;  // bits turned off
     } cases[] = {
-        {softCellCurrent, 0x05, 0},       {softCellPotential, 0x18, 0},     {softVDAC1Switched, 0, 0x02},
-        {softVDAC2Switched, 0, 0x10},     {softVDAC3Switched, 0, 0x01},     {softInput1Switched, 0x02, 0},
-        {softInput2Switched, 0x18, 0},    {softInput3Switched, 0x05, 0},    {softXsensSwitched, 0x01, 0x04},
-        {softYsensSwitched, 0x10, 0x08},  {softAnalog0SwitchedToADC3, 0, 0x10}, {softAnalog2SwitchedToADC3, 0, 0x10},
-        {softAnalog0SwitchedToADC4, 0, 0x01}, {softAnalog2SwitchedToADC4, 0, 0x01},
-        {softAnalog0NotSwitchedToADC3, 0x18, 0}, {softAnalog0NotSwitchedToADC4, 0x05, 0},
+        {softCellCurrent, 0x05, 0},
+        {softCellPotential, 0x18, 0},
+        {softVDAC1Switched, 0, 0x02},
+        {softVDAC2Switched, 0, 0x10},
+        {softVDAC3Switched, 0, 0x01},
+        {softInput1Switched, 0x02, 0},
+        {softInput2Switched, 0x18, 0},
+        {softInput3Switched, 0x05, 0},
+        {softXsensSwitched, 0x01, 0x04},
+        {softYsensSwitched, 0x10, 0x08},
+        {softAnalog0SwitchedToADC3, 0, 0x10},
+        {softAnalog2SwitchedToADC3, 0, 0x10},
+        {softAnalog0SwitchedToADC4, 0, 0x01},
+        {softAnalog2SwitchedToADC4, 0, 0x01},
+        {softAnalog0NotSwitchedToADC3, 0x18, 0},
+        {softAnalog0NotSwitchedToADC4, 0x05, 0},
     };
     for (const Case& c : cases) {
         DadiIoSwitched* e = Switched(c.soft);
@@ -523,7 +561,8 @@ TEST_F(DadiIoVarSwitchTest, ConnectOutsideASequenceLeavesTheBitsToTheApply) {
 // Selected in a selected group, the apply sets the bits; the last deselection puts them back
 // (also for the signals whose bits a connection in a sequence would not have recorded).
 TEST_F(DadiIoVarSwitchTest, ApplyWhileSelectedAndDeselectionRestores) {
-    for (int soft : {softVDAC3Switched, softAnalog0SwitchedToADC4, softYsensSwitched, softCellCurrent}) {
+    for (int soft :
+         {softVDAC3Switched, softAnalog0SwitchedToADC4, softYsensSwitched, softCellCurrent}) {
         SCOPED_TRACE(DadiKeywordName(soft));
         DadiIoSwitched* e = Switched(soft);
         ASSERT_NE(e, nullptr);
@@ -550,13 +589,14 @@ class DadiIoVarGainTest : public DadiIoVarTest {
 protected:
     void SetUp() override {
         DadiIoVarTest::SetUp();
-        LoadOk(Desc("Input = inDefl", "DSPreg = I 0x01 16s|Range = 10 V") +
-               Desc("Input = inNeg", "DSPreg = I 0x02 16s|Range = -10 V") +
-               Desc("Multiplier = mZ", "DSPreg = S MDAC0 16u|Range = 20 V") +
-               Desc("Output = outZ", "DSPreg = O 0x00 16s|Range = 20 V|Multiplier = mZ") +
-               Desc("Output = fbI", "Soft = SPMFbIgain|DSPreg = S SPMFbIgain 16s|Range = 2") +
-               Desc("Output = fbP", "Soft = SPMFbPgain|DSPreg = S SPMFbPgain 16s|Range = 2") +
-               Desc("SPMFeedback = fbLoop", "Input = inDefl|Output = outZ|Igain = fbI|Pgain = fbP"));
+        LoadOk(
+            Desc("Input = inDefl", "DSPreg = I 0x01 16s|Range = 10 V") +
+            Desc("Input = inNeg", "DSPreg = I 0x02 16s|Range = -10 V") +
+            Desc("Multiplier = mZ", "DSPreg = S MDAC0 16u|Range = 20 V") +
+            Desc("Output = outZ", "DSPreg = O 0x00 16s|Range = 20 V|Multiplier = mZ") +
+            Desc("Output = fbI", "Soft = SPMFbIgain|DSPreg = S SPMFbIgain 16s|Range = 2") +
+            Desc("Output = fbP", "Soft = SPMFbPgain|DSPreg = S SPMFbPgain 16s|Range = 2") +
+            Desc("SPMFeedback = fbLoop", "Input = inDefl|Output = outZ|Igain = fbI|Pgain = fbP"));
         gainI = As<DadiIoFbGain>("fbI");
         gainP = As<DadiIoFbGain>("fbP");
         defl = As<DadiIO>("inDefl");
@@ -628,11 +668,15 @@ class DadiIoVarMeterTest : public DadiIoVarTest {
 protected:
     void SetUp() override {
         DadiIoVarTest::SetUp();
-        LoadOk(Desc("Input = inVert", "Soft = MeterVert|Flag = OstSelAFM|DSPreg = I 0x02 16s|Range = 10 V") +
-               Desc("Input = inHorz", "Soft = MeterHorz|DSPreg = I 0x03 16s|Range = 10 V") +
-               Desc("Input = inSum", "Soft = MeterSum|Flag = OstSelAFM|DSPreg = I 0x04 16s|Range = 10 V|Virtual = VDAC") +
-               Desc("Output = VDAC0", "Class = Virtual|DSPreg = S VMux0 16s|Range = 10 V") +
-               Desc("Mode = modeAFM", "Soft = AFMMode"));
+        LoadOk(
+            Desc("Input = inVert",
+                 "Soft = MeterVert|Flag = OstSelAFM|DSPreg = I 0x02 16s|Range = 10 V") +
+            Desc("Input = inHorz", "Soft = MeterHorz|DSPreg = I 0x03 16s|Range = 10 V") +
+            Desc(
+                "Input = inSum",
+                "Soft = MeterSum|Flag = OstSelAFM|DSPreg = I 0x04 16s|Range = 10 V|Virtual = VDAC") +
+            Desc("Output = VDAC0", "Class = Virtual|DSPreg = S VMux0 16s|Range = 10 V") +
+            Desc("Mode = modeAFM", "Soft = AFMMode"));
         vert = As<DadiIoMeter>("inVert");
         horz = As<DadiIoMeter>("inHorz");
         afm = Named("modeAFM");
@@ -683,7 +727,9 @@ TEST_F(DadiIoVarMeterTest, SamplingHoldsAFMModeAroundTheRead) {
         sum->SampleLSBint();
         ADD_FAILURE() << "sampling an unselected virtual input must fail";
     } catch (const SysAbortError& e) {
-        EXPECT_STREQ(e.what(), "DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
+        EXPECT_STREQ(
+            e.what(),
+            "DadiIO::SampleLSBint: sampling unselected inputs dependent on virtuals is inherently unsafe!");
     }
     EXPECT_EQ(afm->SelectCount(), 0);
 }

@@ -25,15 +25,16 @@ using coretest::AbortText;
 
 // A configuration with a sub-group of its own, elements in several groups, a list, inputs and
 // a feedback element.
-const std::string kTree = std::string(daditest::kBase) +
-                          "Group = SubA\r\n{\r\nOwner = ImageMainGroup\r\nFlag = AutoSelect\r\n}\r\n"
-                          "Group = SubB\r\n{\r\nOwner = SubA\r\n}\r\n"
-                          "Input = inA\r\n{\r\nClass = User\r\nUserName = Same\r\n}\r\n"
-                          "Input = inB\r\n{\r\nClass = User\r\nUserName = Same\r\n}\r\n"
-                          "Output = outC\r\n{\r\nClass = User Sweep\r\nUserName = Other\r\n}\r\n"
-                          "Mode = modeX\r\n{\r\nClass = User\r\n}\r\n"
-                          "Mode = modeY\r\n{\r\nMode = modeX\r\n}\r\n"
-                          "List = listL\r\n{\r\nClass = User\r\nMember = modeX modeY\r\n}\r\n";
+const std::string kTree =
+    std::string(daditest::kBase) +
+    "Group = SubA\r\n{\r\nOwner = ImageMainGroup\r\nFlag = AutoSelect\r\n}\r\n"
+    "Group = SubB\r\n{\r\nOwner = SubA\r\n}\r\n"
+    "Input = inA\r\n{\r\nClass = User\r\nUserName = Same\r\n}\r\n"
+    "Input = inB\r\n{\r\nClass = User\r\nUserName = Same\r\n}\r\n"
+    "Output = outC\r\n{\r\nClass = User Sweep\r\nUserName = Other\r\n}\r\n"
+    "Mode = modeX\r\n{\r\nClass = User\r\n}\r\n"
+    "Mode = modeY\r\n{\r\nMode = modeX\r\n}\r\n"
+    "List = listL\r\n{\r\nClass = User\r\nMember = modeX modeY\r\n}\r\n";
 
 class DadiIterTest : public ::testing::Test {
 protected:
@@ -236,10 +237,10 @@ TEST_F(DadiIterTest, GroupIdWalksOnlyThatGroupsMembers) {
     EXPECT_EQ(allGroups.First(), root);
     std::vector<std::string> names;
     for (DadiElt* e = allGroups.First(); e; e = allGroups.Next()) names.push_back(Name(e));
-    const std::vector<std::string> expected = {"DefaultGroup",    "SystemDefaultGroup", "ImageMainGroup",
-                                               "SubA",            "SubB",               "ImageInterGroup",
-                                               "ForceMainGroup",  "ForceInterGroup",    "SweepMainGroup",
-                                               "SweepInterGroup"};
+    const std::vector<std::string> expected = {
+        "DefaultGroup",   "SystemDefaultGroup", "ImageMainGroup", "SubA",
+        "SubB",           "ImageInterGroup",    "ForceMainGroup", "ForceInterGroup",
+        "SweepMainGroup", "SweepInterGroup"};
     EXPECT_EQ(names, expected);
 
     // The members of ImageMainGroup, by id, contain SubA but not SubA's member.
@@ -294,10 +295,11 @@ TEST_F(DadiIterTest, FiltersByKindClassAndUser) {
 }
 
 TEST_F(DadiIterTest, UserInputsWithEnhancedFeatures) {
-    const std::string text = std::string(daditest::kBase) +
-                             "Input = cnInput2\r\n{\r\nFlag = EnhancedInput\r\nUserName = Raw 2\r\n}\r\n"
-                             "Input = aux\r\n{\r\nClass = User\r\nUserName = Aux 2\r\n}\r\n"
-                             "Output = plain\r\n{\r\nFlag = EnhancedInput\r\nUserName = Raw out\r\n}\r\n";
+    const std::string text =
+        std::string(daditest::kBase) +
+        "Input = cnInput2\r\n{\r\nFlag = EnhancedInput\r\nUserName = Raw 2\r\n}\r\n"
+        "Input = aux\r\n{\r\nClass = User\r\nUserName = Aux 2\r\n}\r\n"
+        "Output = plain\r\n{\r\nFlag = EnhancedInput\r\nUserName = Raw out\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"user.iao", text}}), "");
     auto names = [] {
         std::vector<std::string> out;
@@ -322,13 +324,19 @@ TEST_F(DadiIterTest, AddItemAndListInvariants) {
     it.AddItem(softImageMainGroup);
     EXPECT_EQ(AbortText([&] { it.AddItem(softForceMainGroup); }), "DadiIter::AddItem: Group");
     for (int bad : {12, 16, 55, 72, 93, 205, 324, -1})
-        EXPECT_EQ(AbortText([&] { DadiIter other; other.AddItem(bad); }), "DadiIter::AddItem: Bad") << bad;
+        EXPECT_EQ(AbortText([&] {
+                      DadiIter other;
+                      other.AddItem(bad);
+                  }),
+                  "DadiIter::AddItem: Bad")
+            << bad;
     EXPECT_EQ(AbortText([] { DadiIter three(kindMode, kindList, 0); }), "DadiIter::AddItem: Type");
 
     DadiUserListIter lists;
     ASSERT_NE(lists.Current(), nullptr);
     DadiIter filtered(kindMode);
-    EXPECT_EQ(AbortText([&] { filtered.List(lists.Current()); }), "DadiIter::List: Not a list iterator");
+    EXPECT_EQ(AbortText([&] { filtered.List(lists.Current()); }),
+              "DadiIter::List: Not a list iterator");
 
     // A plain iterator on modeY moves onto the list, positioned on modeY's copy there.
     DadiIter plain;
@@ -353,7 +361,8 @@ TEST_F(DadiIterTest, FirstSameNameFindsTheEarliestDisplayName) {
     DadiElt* first = nullptr;
     DadiElt* second = nullptr;
     for (DadiElt* e : seen) {
-        if (e->DisplayName() && std::strcmp(e->DisplayName(), "Same") == 0) (first ? second : first) = e;
+        if (e->DisplayName() && std::strcmp(e->DisplayName(), "Same") == 0)
+            (first ? second : first) = e;
     }
     ASSERT_NE(first, nullptr);
     ASSERT_NE(second, nullptr);
@@ -420,7 +429,8 @@ TEST_F(DadiIterTest, EltListRebuildRestoresDescriptionOrder) {
     EXPECT_EQ(Name(copies.Elements().front()), "inA");
     EXPECT_EQ(Name(copies.Elements().back()), "outC");
     for (std::size_t i = 1; i < copies.Size(); ++i)
-        EXPECT_LT(copies.Elements()[i - 1]->Origin()->SerialNo(), copies.Elements()[i]->Origin()->SerialNo());
+        EXPECT_LT(copies.Elements()[i - 1]->Origin()->SerialNo(),
+                  copies.Elements()[i]->Origin()->SerialNo());
 }
 
 }  // namespace

@@ -62,7 +62,9 @@ protected:
         platform::RunQueuedCalls();
         DspLoSetDriver(nullptr);
     }
-    static std::string LoadWith(const std::string& text) { return daditest::Load({{"base.iao", daditest::kBase}, {"x.iao", text}}); }
+    static std::string LoadWith(const std::string& text) {
+        return daditest::Load({{"base.iao", daditest::kBase}, {"x.iao", text}});
+    }
 
     // The element described under that name (not a copy).
     static DadiElt* Find(const char* name) {
@@ -75,7 +77,8 @@ protected:
     static std::vector<DadiSoftSens*> Sensitivities() {
         std::vector<DadiSoftSens*> out;
         for (DadiIter it; it; it.Next())
-            if (auto* s = dynamic_cast<DadiSoftSens*>(it.Current()); s && s->Origin() == s) out.push_back(s);
+            if (auto* s = dynamic_cast<DadiSoftSens*>(it.Current()); s && s->Origin() == s)
+                out.push_back(s);
         return out;
     }
 
@@ -95,7 +98,8 @@ struct ErrorCase {
 TEST_F(DadiLangTest, ErrorsCarryFileAndLine) {
     const std::string longName(33, 'a');
     std::string manyConstants;
-    for (int i = 0; i < 501; ++i) manyConstants += "c" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
+    for (int i = 0; i < 501; ++i)
+        manyConstants += "c" + std::to_string(i) + " = " + std::to_string(i) + "\r\n";
     const std::vector<ErrorCase> cases = {
         {"empty file", "", "&:\\x.iao (0) : Unknown format"},
         {"description first", "Input = i1\r\n{\r\n}\r\n", "&:\\x.iao (1) : Unknown format"},
@@ -103,40 +107,62 @@ TEST_F(DadiLangTest, ErrorsCarryFileAndLine) {
          "&:\\x.iao (5) : Unknown modifier"},
         {"no blank before the parenthesis", Desc("Mode(Shutdown) = m1", ""),
          "&:\\x.iao (5) : Unknown description type: m1"},
-        {"unknown kind, unnamed", Desc("Widget", ""), "&:\\x.iao (5) : Unknown description type: (null)"},
+        {"unknown kind, unnamed", Desc("Widget", ""),
+         "&:\\x.iao (5) : Unknown description type: (null)"},
         {"header kind later", kHeader + "CorvaneConfiguration = again\r\n{\r\n}\r\n",
          "&:\\x.iao (5) : Unknown description type: again"},
-        {"underscore in a name", Desc("Input = cn_Input", ""), "&:\\x.iao (5) : Only alphanumeric characters allowed"},
+        {"underscore in a name", Desc("Input = cn_Input", ""),
+         "&:\\x.iao (5) : Only alphanumeric characters allowed"},
         {"repeated description", Desc("Input = i1", "") + "Output = i1\r\n{\r\n}\r\n",
          "&:\\x.iao (8) : Repeated description: i1"},
-        {"repeated across files", Desc("Mode = modeSweep", ""), "&:\\x.iao (5) : Repeated description: modeSweep"},
-        {"nested section", Desc("Input = i1", "Inner\r\n{\r\n}\r\n"), "&:\\x.iao (7) : Item expected"},
-        {"unknown item", Desc("Input = i1", "Colour = red\r\n"), "&:\\x.iao (7) : Unknown item: Colour"},
-        {"repeated Soft", Desc("Input = i1", "Soft = Height\r\nSoft = Height\r\n"), "&:\\x.iao (8) : Repeated item: Soft"},
-        {"unknown soft", Desc("Input = i1", "Soft = Altitude\r\n"), "&:\\x.iao (7) : Unknown soft channel: Altitude"},
-        {"unknown flag", Desc("Input = i1", "Flag = AutoSelect Sometimes\r\n"), "&:\\x.iao (7) : Unknown flag: Sometimes"},
-        {"unknown class", Desc("Input = i1", "Class = User Admin\r\n"), "&:\\x.iao (7) : Unknown class: Admin"},
-        {"missing connection", Desc("Input = i1", "Connect = nosuch\r\n"), "&:\\x.iao (7) : Missing description: nosuch"},
-        {"name too long", Desc("Input = i1", "Flag = " + longName + "\r\n"), "&:\\x.iao (7) : Name too long"},
+        {"repeated across files", Desc("Mode = modeSweep", ""),
+         "&:\\x.iao (5) : Repeated description: modeSweep"},
+        {"nested section", Desc("Input = i1", "Inner\r\n{\r\n}\r\n"),
+         "&:\\x.iao (7) : Item expected"},
+        {"unknown item", Desc("Input = i1", "Colour = red\r\n"),
+         "&:\\x.iao (7) : Unknown item: Colour"},
+        {"repeated Soft", Desc("Input = i1", "Soft = Height\r\nSoft = Height\r\n"),
+         "&:\\x.iao (8) : Repeated item: Soft"},
+        {"unknown soft", Desc("Input = i1", "Soft = Altitude\r\n"),
+         "&:\\x.iao (7) : Unknown soft channel: Altitude"},
+        {"unknown flag", Desc("Input = i1", "Flag = AutoSelect Sometimes\r\n"),
+         "&:\\x.iao (7) : Unknown flag: Sometimes"},
+        {"unknown class", Desc("Input = i1", "Class = User Admin\r\n"),
+         "&:\\x.iao (7) : Unknown class: Admin"},
+        {"missing connection", Desc("Input = i1", "Connect = nosuch\r\n"),
+         "&:\\x.iao (7) : Missing description: nosuch"},
+        {"name too long", Desc("Input = i1", "Flag = " + longName + "\r\n"),
+         "&:\\x.iao (7) : Name too long"},
         {"invalid expression", Desc("Input = i1", "Mode = modeSweep modeSelMain\r\n"),
          "&:\\x.iao (7) : Invalid expression:  modeSelMain"},
         {"too many constants", manyConstants, "&:\\x.iao (501) : Max constants of 500 reached"},
-        {"repeated constant, any case", "Lt_Off = 1\r\nLT_OFF = 2\r\n", "&:\\x.iao (2) : Repeated constant: LT_OFF"},
+        {"repeated constant, any case", "Lt_Off = 1\r\nLT_OFF = 2\r\n",
+         "&:\\x.iao (2) : Repeated constant: LT_OFF"},
         {"unknown constant", Desc("Output = o1", "DefaultValue = nosuch value\r\n"),
          "&:\\x.iao (7) : Could not find constant \"nosuch value\""},
-        {"modifier on a group", Desc("Group (Shutdown) = g1", ""), "&:\\x.iao (5) : unknown modifier"},
-        {"modifier on a list", Desc("List (InAtten8x) = l1", ""), "&:\\x.iao (5) : unknown modifier"},
-        {"modifier on a sensitivity", Desc("SoftSensitivity (InAttenDecade) = s1", ""), "&:\\x.iao (5) : unknown modifier"},
-        {"Shutdown on an input", Desc("Input (Shutdown) = i1", ""), "&:\\x.iao (5) : unknown modifier"},
+        {"modifier on a group", Desc("Group (Shutdown) = g1", ""),
+         "&:\\x.iao (5) : unknown modifier"},
+        {"modifier on a list", Desc("List (InAtten8x) = l1", ""),
+         "&:\\x.iao (5) : unknown modifier"},
+        {"modifier on a sensitivity", Desc("SoftSensitivity (InAttenDecade) = s1", ""),
+         "&:\\x.iao (5) : unknown modifier"},
+        {"Shutdown on an input", Desc("Input (Shutdown) = i1", ""),
+         "&:\\x.iao (5) : unknown modifier"},
         // signal items
-        {"register space letter", Desc("Input = i1", "DSPreg = X 0x01 16s\r\n"), "&:\\x.iao (7) : Bad format, item: DSPreg"},
-        {"register without sign", Desc("Input = i1", "DSPreg = I 0x01 16\r\n"), "&:\\x.iao (7) : Bad format, item: DSPreg"},
-        {"register sign letter", Desc("Input = i1", "DSPreg = I 0x01 16x\r\n"), "&:\\x.iao (7) : Bad format, item: DSPreg"},
+        {"register space letter", Desc("Input = i1", "DSPreg = X 0x01 16s\r\n"),
+         "&:\\x.iao (7) : Bad format, item: DSPreg"},
+        {"register without sign", Desc("Input = i1", "DSPreg = I 0x01 16\r\n"),
+         "&:\\x.iao (7) : Bad format, item: DSPreg"},
+        {"register sign letter", Desc("Input = i1", "DSPreg = I 0x01 16x\r\n"),
+         "&:\\x.iao (7) : Bad format, item: DSPreg"},
         {"register name", Desc("Input = i1", "DSPreg = S NoSuchRegister 16s\r\n"),
          "&:\\x.iao (7) : Invalid register name: NoSuchRegister"},
-        {"no bits", Desc("Input = i1", "DSPreg = I 0x01 0s\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
-        {"33 bits", Desc("Input = i1", "DSPreg = S Freq0 33u\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
-        {"negative bits", Desc("Input = i1", "DSPreg = O 0x01 -16s\r\n"), "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"no bits", Desc("Input = i1", "DSPreg = I 0x01 0s\r\n"),
+         "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"33 bits", Desc("Input = i1", "DSPreg = S Freq0 33u\r\n"),
+         "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
+        {"negative bits", Desc("Input = i1", "DSPreg = O 0x01 -16s\r\n"),
+         "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
         {"bits past 32-bit range", Desc("Input = i1", "DSPreg = I 0x01 4294967312s\r\n"),
          "&:\\x.iao (7) : Bad bit count, item: DSPreg"},
         {"input register past its space", Desc("Input = i1", "DSPreg = I 0x100 16s\r\n"),
@@ -151,16 +177,24 @@ TEST_F(DadiLangTest, ErrorsCarryFileAndLine) {
          "&:\\x.iao (8) : Repeated item Gain in description for Range"},
         {"Gain after Range", Desc("Input = i1", "Range = 20 V\r\nGain = 2\r\n"),
          "&:\\x.iao (8) : Repeated item Range in description for Gain"},
-        {"In1Mux range", Desc("Input = i1", "In1Mux = 4\r\n"), "&:\\x.iao (7) : Bad format, item: In1Mux"},
-        {"TndExtMux number", Desc("Input = i1", "TndExtMux = 16 4\r\n"), "&:\\x.iao (7) : Bad mux #, item: TndExtMux"},
-        {"TndExtMux value", Desc("Input = i1", "TndExtMux = 3 16\r\n"), "&:\\x.iao (7) : Bad mux value, item: TndExtMux"},
-        {"TndExtMux alone", Desc("Input = i1", "TndExtMux = 3\r\n"), "&:\\x.iao (7) : Bad mux #, item: TndExtMux"},
-        {"VirtualSum range", Desc("Input = i1", "VirtualSum = 16\r\n"), "&:\\x.iao (7) : Bad mux #, item: VirtualSum"},
-        {"virtual name", Desc("Input = i1", "Virtual = -3\r\n"), "&:\\x.iao (7) : Missing virtual name, item: Virtual"},
+        {"In1Mux range", Desc("Input = i1", "In1Mux = 4\r\n"),
+         "&:\\x.iao (7) : Bad format, item: In1Mux"},
+        {"TndExtMux number", Desc("Input = i1", "TndExtMux = 16 4\r\n"),
+         "&:\\x.iao (7) : Bad mux #, item: TndExtMux"},
+        {"TndExtMux value", Desc("Input = i1", "TndExtMux = 3 16\r\n"),
+         "&:\\x.iao (7) : Bad mux value, item: TndExtMux"},
+        {"TndExtMux alone", Desc("Input = i1", "TndExtMux = 3\r\n"),
+         "&:\\x.iao (7) : Bad mux #, item: TndExtMux"},
+        {"VirtualSum range", Desc("Input = i1", "VirtualSum = 16\r\n"),
+         "&:\\x.iao (7) : Bad mux #, item: VirtualSum"},
+        {"virtual name", Desc("Input = i1", "Virtual = -3\r\n"),
+         "&:\\x.iao (7) : Missing virtual name, item: Virtual"},
         {"virtual register", Desc("Input = i1", "Virtual = VDAC -1\r\n"),
          "&:\\x.iao (7) : Bad virtual register #, item: Virtual"},
-        {"offset of another kind", Desc("Input = i1", "Offset = modeSweep\r\n"), "&:\\x.iao (7) : Bad format, item: Offset"},
-        {"sensitivity item", Desc("SoftSensitivity = s1", "Range = 1 V\r\n"), "&:\\x.iao (7) : Bad format, sens. item: Range"},
+        {"offset of another kind", Desc("Input = i1", "Offset = modeSweep\r\n"),
+         "&:\\x.iao (7) : Bad format, item: Offset"},
+        {"sensitivity item", Desc("SoftSensitivity = s1", "Range = 1 V\r\n"),
+         "&:\\x.iao (7) : Bad format, sens. item: Range"},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -190,17 +224,20 @@ TEST_F(DadiLangTest, SectionKeysAndItems) {
     bool found = false;
     for (DadiIter it(0, kindInput); it; it.Next()) {
         DadiElt* e = it.Current();
-        if (e->Name() == nullptr && e->HasFlag(flagAutoSelect) && e->HasFlag(flagAutoUpdate)) found = true;
+        if (e->Name() == nullptr && e->HasFlag(flagAutoSelect) && e->HasFlag(flagAutoUpdate))
+            found = true;
     }
     EXPECT_TRUE(found);
 }
 
 TEST_F(DadiLangTest, Constants) {
     // Used in the first file, defined in the second; any case.
-    const std::string user = Desc("Output = o1", "DSPreg = O 0x01 16s\r\nRange = 10 V\r\nDefaultValue = LT_OFF\r\n"
-                                                 "MaximumValue = -3.5\r\nMinimumValue = +.5\r\n");
+    const std::string user = Desc("Output = o1",
+                                  "DSPreg = O 0x01 16s\r\nRange = 10 V\r\nDefaultValue = LT_OFF\r\n"
+                                  "MaximumValue = -3.5\r\nMinimumValue = +.5\r\n");
     const std::string defs = "lt_off = 2.5\r\nWhole = 2\r\nText = abc\r\n";
-    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"x.iao", user}, {"defs.iao", defs}}), "");
+    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"x.iao", user}, {"defs.iao", defs}}),
+              "");
     auto* o1 = dynamic_cast<DadiIO*>(Find("o1"));
     ASSERT_NE(o1, nullptr);
     EXPECT_DOUBLE_EQ(o1->DefaultValue(), 2.5);
@@ -222,7 +259,8 @@ TEST_F(DadiLangTest, Constants) {
     // In the dump: whole values with %d, others with %f, in definition order.
     std::string dump;
     DadiDumpText(dump);
-    EXPECT_NE(dump.find("          lt_off= 2.500000\n           Whole= 2\n            Text= 0\n"), std::string::npos)
+    EXPECT_NE(dump.find("          lt_off= 2.500000\n           Whole= 2\n            Text= 0\n"),
+              std::string::npos)
         << dump.substr(0, 400);
 
     // Exactly 500 constants load.
@@ -257,21 +295,26 @@ TEST_F(DadiLangTest, ReadNameAndDescriptions) {
 
 TEST_F(DadiLoadTest, DefaultGroupMustComeFirst) {
     const std::string input = kHeader + "Input = early\r\n{\r\n}\r\n";
-    EXPECT_EQ(daditest::Load({{"a.iao", input}, {"base.iao", daditest::kBase}}), "Bad default group");
+    EXPECT_EQ(daditest::Load({{"a.iao", input}, {"base.iao", daditest::kBase}}),
+              "Bad default group");
     // No description at all: an empty list, or files of constants only.
     EXPECT_EQ(daditest::Load({}), "Bad default group");
     EXPECT_EQ(daditest::Load({{"c.iao", "A = 1\r\n"}}), "Bad default group");
     // A first description with the soft id but of another kind.
-    EXPECT_EQ(daditest::Load({{"m.iao", kHeader + "Mode = m\r\n{\r\nSoft = DefaultGroup\r\n}\r\n"}, {"base.iao", BaseWithout("DefaultGroup")}}),
+    EXPECT_EQ(daditest::Load({{"m.iao", kHeader + "Mode = m\r\n{\r\nSoft = DefaultGroup\r\n}\r\n"},
+                              {"base.iao", BaseWithout("DefaultGroup")}}),
               "Bad default group");
 }
 
 TEST_F(DadiLoadTest, RequiredGroups) {
-    EXPECT_EQ(LoadWith(Desc("Group = second", "Soft = ImageMainGroup\r\n")), "Repeat group: second");
-    EXPECT_EQ(daditest::Load({{"base.iao", BaseWithout("SweepInterGroup")}}), "Missing group: SweepInterGroup");
+    EXPECT_EQ(LoadWith(Desc("Group = second", "Soft = ImageMainGroup\r\n")),
+              "Repeat group: second");
+    EXPECT_EQ(daditest::Load({{"base.iao", BaseWithout("SweepInterGroup")}}),
+              "Missing group: SweepInterGroup");
     std::string two = BaseWithout("SweepInterGroup");
-    two.erase(two.find("Group = ForceInterGroup"), two.find("}\r\n", two.find("Group = ForceInterGroup")) + 3 -
-                                                         two.find("Group = ForceInterGroup"));
+    two.erase(two.find("Group = ForceInterGroup"),
+              two.find("}\r\n", two.find("Group = ForceInterGroup")) + 3 -
+                  two.find("Group = ForceInterGroup"));
     EXPECT_EQ(daditest::Load({{"base.iao", two}}), "Missing group: ForceInterGroup");
     // A group outside the required ids is an ordinary group.
     EXPECT_EQ(LoadWith(Desc("Group = extra", "Soft = Height\r\n")), "");
@@ -279,11 +322,12 @@ TEST_F(DadiLoadTest, RequiredGroups) {
 }
 
 TEST_F(DadiLoadTest, SensitivitiesRealSensFirstMicroSensLinked) {
-    const std::string text = kHeader +
-                             "Input = both\r\n{\r\nUserName = Aux 2\r\nClass = User RealSens\r\nClass = MicroSens\r\n}\r\n"
-                             "Input = real\r\n{\r\nClass = RealSens\r\n}\r\n"
-                             "Input = micro\r\n{\r\nClass = MicroSens\r\nMode = modeSweep\r\n}\r\n"
-                             "Input = user\r\n{\r\nClass = User\r\n}\r\n";
+    const std::string text =
+        kHeader +
+        "Input = both\r\n{\r\nUserName = Aux 2\r\nClass = User RealSens\r\nClass = MicroSens\r\n}\r\n"
+        "Input = real\r\n{\r\nClass = RealSens\r\n}\r\n"
+        "Input = micro\r\n{\r\nClass = MicroSens\r\nMode = modeSweep\r\n}\r\n"
+        "Input = user\r\n{\r\nClass = User\r\n}\r\n";
     ASSERT_EQ(LoadWith(text), "");
     const auto sens = Sensitivities();
     ASSERT_EQ(sens.size(), 4u);
@@ -295,7 +339,8 @@ TEST_F(DadiLoadTest, SensitivitiesRealSensFirstMicroSensLinked) {
     EXPECT_TRUE(sens[2]->HasClass(classMicroSens));
     EXPECT_FALSE(sens[2]->HasClass(classRealSens));
     EXPECT_STREQ(sens[3]->Name(), "micro");
-    for (std::size_t i = 1; i < sens.size(); ++i) EXPECT_LT(sens[i - 1]->SerialNo(), sens[i]->SerialNo());
+    for (std::size_t i = 1; i < sens.size(); ++i)
+        EXPECT_LT(sens[i - 1]->SerialNo(), sens[i]->SerialNo());
     for (auto* s : sens) {
         EXPECT_EQ(s->Kind(), kindSoftSensitivity);
         EXPECT_EQ(s->State(), dsResolved);
@@ -306,7 +351,8 @@ TEST_F(DadiLoadTest, SensitivitiesRealSensFirstMicroSensLinked) {
 }
 
 TEST_F(DadiLoadTest, FailureLeavesErrorUntilReset) {
-    EXPECT_EQ(LoadWith(Desc("Input = i1", "Colour = red\r\n")), "&:\\x.iao (7) : Unknown item: Colour");
+    EXPECT_EQ(LoadWith(Desc("Input = i1", "Colour = red\r\n")),
+              "&:\\x.iao (7) : Unknown item: Colour");
     EXPECT_TRUE(dadi_mgr.HasError());
     EXPECT_STREQ(dadi_mgr.ErrorText(), "&:\\x.iao (7) : Unknown item: Colour");
     EXPECT_EQ(dadi_mgr.currentFile, nullptr);
@@ -314,7 +360,8 @@ TEST_F(DadiLoadTest, FailureLeavesErrorUntilReset) {
     std::string partial;
     DadiDumpText(partial);
     EXPECT_EQ(partial.rfind("           Files: ", 0), 0u);
-    EXPECT_EQ(daditest::Load({{"base.iao", BaseWithout("SweepInterGroup")}}), "Missing group: SweepInterGroup");
+    EXPECT_EQ(daditest::Load({{"base.iao", BaseWithout("SweepInterGroup")}}),
+              "Missing group: SweepInterGroup");
     partial.clear();
     DadiDumpText(partial);
     EXPECT_NE(partial.find("*<"), std::string::npos);
@@ -345,7 +392,8 @@ TEST_F(DadiLoadTest, FileNames) {
 }
 
 TEST_F(DadiLoadTest, TwiceKeepsTheElementCount) {
-    const std::string text = Desc("Input = i1", "Class = User RealSens\r\nDSPreg = I 0x01 16s\r\nRange = 20 V\r\n");
+    const std::string text =
+        Desc("Input = i1", "Class = User RealSens\r\nDSPreg = I 0x01 16s\r\nRange = 20 V\r\n");
     ASSERT_EQ(LoadWith(text), "");
     const std::size_t count = dadi_mgr.ElementCount();
     EXPECT_GT(count, 20u);
@@ -357,14 +405,17 @@ TEST_F(DadiLoadTest, TwiceKeepsTheElementCount) {
 // -------------------------------------------------------------------- inputs and outputs
 
 TEST_F(DadiLoadTest, SignalItems) {
-    const std::string text = kHeader +
-                             "Output = o1\r\n{\r\nDSPreg = O 0x1A 16s\r\nRange = -20 V\r\nTndExtMux = 0 4\r\nTndExtMux = 15 4\r\n"
-                             "In1Mux = 2\r\nVirtualSum = 7\r\nLinearIncrement = 0.25\r\n}\r\n"
-                             "Input = i1\r\n{\r\nDSPreg = I 0x1A 16s\r\nRange = 20 V\r\nSoftSensitivity = neg\r\n}\r\n"
-                             "SoftSensitivity = neg\r\n{\r\nGain = -2 nm/V\r\n}\r\n"
-                             "Input = named\r\n{\r\nDSPreg = S " + std::string(DspRegisterName(1030)) + " 24u\r\n}\r\n"
-                             "Output = target\r\n{\r\nDSPreg = O 0x02 16s\r\nRange = 20 V\r\nDefaultValue = 5\r\n}\r\n"
-                             "Output = share\r\n{\r\nConnect = target\r\nGain = +0.125 V/V\r\n}\r\n";
+    const std::string text =
+        kHeader +
+        "Output = o1\r\n{\r\nDSPreg = O 0x1A 16s\r\nRange = -20 V\r\nTndExtMux = 0 4\r\nTndExtMux = 15 4\r\n"
+        "In1Mux = 2\r\nVirtualSum = 7\r\nLinearIncrement = 0.25\r\n}\r\n"
+        "Input = i1\r\n{\r\nDSPreg = I 0x1A 16s\r\nRange = 20 V\r\nSoftSensitivity = neg\r\n}\r\n"
+        "SoftSensitivity = neg\r\n{\r\nGain = -2 nm/V\r\n}\r\n"
+        "Input = named\r\n{\r\nDSPreg = S " +
+        std::string(DspRegisterName(1030)) +
+        " 24u\r\n}\r\n"
+        "Output = target\r\n{\r\nDSPreg = O 0x02 16s\r\nRange = 20 V\r\nDefaultValue = 5\r\n}\r\n"
+        "Output = share\r\n{\r\nConnect = target\r\nGain = +0.125 V/V\r\n}\r\n";
     ASSERT_EQ(LoadWith(text), "");
     auto* o1 = dynamic_cast<DadiIO*>(Find("o1"));
     auto* i1 = dynamic_cast<DadiIO*>(Find("i1"));
@@ -415,15 +466,18 @@ TEST_F(DadiLoadTest, SignalItems) {
     EXPECT_NE(dump.find(" LinearIncrement: 0.25\n"), std::string::npos) << dump;
     dump.clear();
     named->Dump(dump);
-    EXPECT_NE(dump.find("          DSPreg: S " + std::string(DspRegisterName(1030)) + " 24u\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("          DSPreg: S " + std::string(DspRegisterName(1030)) + " 24u\n"),
+              std::string::npos)
+        << dump;
 }
 
 TEST_F(DadiLoadTest, VirtualUsersTakeTheChannelTypeButNoRegister) {
-    const std::string channels = kHeader +
-                                 "Output = vdacType\r\n{\r\nDSPreg = O 0x04 16s\r\nRange = 10 V\r\nMaximumValue = 0.25\r\n}\r\n"
-                                 "Output = VDAC0\r\n{\r\nClass = Virtual\r\nConnect = vdacType\r\nTndExtMux = 4 1\r\n}\r\n"
-                                 "Output = user\r\n{\r\nVirtual = VDAC dt_ZERO\r\nDSPreg = I 0x01 16s\r\n}\r\n"
-                                 "dt_ZERO = 3\r\n";
+    const std::string channels =
+        kHeader +
+        "Output = vdacType\r\n{\r\nDSPreg = O 0x04 16s\r\nRange = 10 V\r\nMaximumValue = 0.25\r\n}\r\n"
+        "Output = VDAC0\r\n{\r\nClass = Virtual\r\nConnect = vdacType\r\nTndExtMux = 4 1\r\n}\r\n"
+        "Output = user\r\n{\r\nVirtual = VDAC dt_ZERO\r\nDSPreg = I 0x01 16s\r\n}\r\n"
+        "dt_ZERO = 3\r\n";
     ASSERT_EQ(LoadWith(channels), "");
     auto* user = dynamic_cast<DadiIO*>(Find("user"));
     ASSERT_NE(user, nullptr);
@@ -451,24 +505,27 @@ TEST_F(DadiLoadTest, VirtualUsersTakeTheChannelTypeButNoRegister) {
 }
 
 TEST_F(DadiLoadTest, InheritedRegisterMayNotRepeat) {
-    const std::string text = kHeader + "Input = base1\r\n{\r\nDSPreg = I 0x01 16s\r\n}\r\n"
-                                       "Input = user1\r\n{\r\nUserName = Aux\r\nConnect = base1\r\nDSPreg = I 0x02 16s\r\n}\r\n";
+    const std::string text =
+        kHeader +
+        "Input = base1\r\n{\r\nDSPreg = I 0x01 16s\r\n}\r\n"
+        "Input = user1\r\n{\r\nUserName = Aux\r\nConnect = base1\r\nDSPreg = I 0x02 16s\r\n}\r\n";
     EXPECT_EQ(LoadWith(text), "Repeated item DSPreg in description for Aux");
 }
 
 // ---------------------------------------------------------------------------------- dump
 
-const std::string kSmall = kHeader +
-                           "Zero = 0\r\nHalf = 0.5\r\n"
-                           "Output = dspClock\r\n{\r\nSoft = Clock\r\nFlag = 56000ClockEntry\r\nDSPreg = O 0x06 16u\r\n"
-                           "Range = 6553.6 us\r\nDefaultValue = 16\r\n}\r\n"
-                           "Input = cnInput2\r\n{\r\nFlag = EnhancedInput\r\nDSPreg = I 0x03 16s\r\nRange = -20 V\r\n}\r\n"
-                           "Input\r\n{\r\nUserName = Aux 2\r\nClass = User\r\nConnect = cnInput2\r\nClass = RealSens\r\n}\r\n"
-                           "SoftSensitivity = DeflSens\r\n{\r\nClass = RealSens\r\nGain = 1.0 nm/V\r\n}\r\n"
-                           "Output = zOut\r\n{\r\nSoft = Zscan\r\nClass = User Interleave\r\nDSPreg = O 0x10 16s\r\nRange = 220 V\r\n"
-                           "MinimumValue = Half\r\nSoftSensitivity = DeflSens\r\nMode = modeSweep || modeSelMain\r\n}\r\n"
-                           "Mode = modeA\r\n{\r\nUserName = Alpha\r\n}\r\nMode = modeB\r\n{\r\n}\r\n"
-                           "List = choice\r\n{\r\nUserName = Choice\r\nClass = User\r\nMember = modeA modeB\r\n}\r\n";
+const std::string kSmall =
+    kHeader +
+    "Zero = 0\r\nHalf = 0.5\r\n"
+    "Output = dspClock\r\n{\r\nSoft = Clock\r\nFlag = 56000ClockEntry\r\nDSPreg = O 0x06 16u\r\n"
+    "Range = 6553.6 us\r\nDefaultValue = 16\r\n}\r\n"
+    "Input = cnInput2\r\n{\r\nFlag = EnhancedInput\r\nDSPreg = I 0x03 16s\r\nRange = -20 V\r\n}\r\n"
+    "Input\r\n{\r\nUserName = Aux 2\r\nClass = User\r\nConnect = cnInput2\r\nClass = RealSens\r\n}\r\n"
+    "SoftSensitivity = DeflSens\r\n{\r\nClass = RealSens\r\nGain = 1.0 nm/V\r\n}\r\n"
+    "Output = zOut\r\n{\r\nSoft = Zscan\r\nClass = User Interleave\r\nDSPreg = O 0x10 16s\r\nRange = 220 V\r\n"
+    "MinimumValue = Half\r\nSoftSensitivity = DeflSens\r\nMode = modeSweep || modeSelMain\r\n}\r\n"
+    "Mode = modeA\r\n{\r\nUserName = Alpha\r\n}\r\nMode = modeB\r\n{\r\n}\r\n"
+    "List = choice\r\n{\r\nUserName = Choice\r\nClass = User\r\nMember = modeA modeB\r\n}\r\n";
 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -496,7 +553,8 @@ TEST_F(DadiLoadTest, DumpMatchesGolden) {
         GTEST_SKIP() << "golden written: " << golden;
     }
     const std::string expected = ReadFile(golden);
-    ASSERT_FALSE(expected.empty()) << "no golden " << golden << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
+    ASSERT_FALSE(expected.empty())
+        << "no golden " << golden << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
     EXPECT_EQ(written, expected);
 }
 
@@ -506,7 +564,8 @@ TEST_F(DadiLoadTest, DumpHeaderLines) {
     EXPECT_EQ(dynamic_cast<DadiIO*>(Find("dspClock"))->RawInt(), 159);
     std::string text;
     DadiDumpText(text);
-    EXPECT_EQ(text.rfind("           Files: &:\\base.iao &:\\x.iao\n            Flag: ", 0), 0u) << text.substr(0, 200);
+    EXPECT_EQ(text.rfind("           Files: &:\\base.iao &:\\x.iao\n            Flag: ", 0), 0u)
+        << text.substr(0, 200);
     EXPECT_NE(text.find("            Zero= 0\n            Half= 0.500000\n"), std::string::npos);
     // Every group line: "*", the short form, 60 stars.
     EXPECT_NE(text.find("*<"), std::string::npos);

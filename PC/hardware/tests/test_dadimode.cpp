@@ -33,7 +33,6 @@ const std::type_info& TypeOf(T& object) {
     return typeid(object);
 }
 
-
 // Every test of this executable runs against one simulated controller.
 class SimEnvironment : public ::testing::Environment {
 public:
@@ -43,12 +42,15 @@ public:
     }
     std::shared_ptr<sim::SimInstrument> inst;
 };
-SimEnvironment* const kEnv = static_cast<SimEnvironment*>(::testing::AddGlobalTestEnvironment(new SimEnvironment));
+SimEnvironment* const kEnv =
+    static_cast<SimEnvironment*>(::testing::AddGlobalTestEnvironment(new SimEnvironment));
 
 // The original (not a clone) of the element with that name.
 DadiElt* Find(const char* name) {
     for (DadiElt* e : dadi_mgr.serialTable)
-        if (e != nullptr && e->Origin() == e && e->Name() != nullptr && std::string(e->Name()) == name) return e;
+        if (e != nullptr && e->Origin() == e && e->Name() != nullptr &&
+            std::string(e->Name()) == name)
+            return e;
     return nullptr;
 }
 DadiMode* FindMode(const char* name) { return dynamic_cast<DadiMode*>(Find(name)); }
@@ -56,11 +58,14 @@ DadiMode* FindMode(const char* name) { return dynamic_cast<DadiMode*>(Find(name)
 std::string Desc(const std::string& kind, const std::string& name, const std::string& items) {
     return kind + " = " + name + "\r\n{\r\n" + items + "}\r\n";
 }
-std::string Header(const char* file) { return std::string("CorvaneConfiguration = ") + file + "\r\n{\r\n}\r\n"; }
+std::string Header(const char* file) {
+    return std::string("CorvaneConfiguration = ") + file + "\r\n{\r\n}\r\n";
+}
 
 // Loads the base and one file made of the descriptions; the error text ("" on success).
 std::string LoadModes(const std::string& descriptions) {
-    return daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", Header("modes.iao") + descriptions}});
+    return daditest::Load(
+        {{"base.iao", daditest::kBase}, {"modes.iao", Header("modes.iao") + descriptions}});
 }
 
 // The dump line that starts with the label.
@@ -74,10 +79,11 @@ std::string DumpLine(DadiElt* e, const char* label) {
 }
 
 // Four plain target modes and four outputs that can hold raw values.
-const std::string kTargets = Desc("Mode", "SetTMMuxes", "") + Desc("Mode", "SetAuxA", "") + Desc("Mode", "SetAuxB", "") +
-                             Desc("Output", "SetDAC4", "") + Desc("Output", "SetSamplingRate0", "") +
-                             Desc("Output", "SetSamplingRate1", "") + Desc("Output", "SetMainLockin", "") +
-                             Desc("Output", "SetAuxLockin", "");
+const std::string kTargets =
+    Desc("Mode", "SetTMMuxes", "") + Desc("Mode", "SetAuxA", "") + Desc("Mode", "SetAuxB", "") +
+    Desc("Output", "SetDAC4", "") + Desc("Output", "SetSamplingRate0", "") +
+    Desc("Output", "SetSamplingRate1", "") + Desc("Output", "SetMainLockin", "") +
+    Desc("Output", "SetAuxLockin", "");
 
 class DadiModeTest : public ::testing::Test {
 protected:
@@ -88,8 +94,8 @@ protected:
 
 TEST_F(DadiModeTest, SelectLinesAddUpInOrderWithValues) {
     ASSERT_EQ(LoadModes(kTargets + Desc("Mode", "modeTM",
-                                         "Select = SetTMMuxes SetDAC4(0)\r\n"
-                                         "Select = SetSamplingRate0(80) SetSamplingRate1(0)\r\n")),
+                                        "Select = SetTMMuxes SetDAC4(0)\r\n"
+                                        "Select = SetSamplingRate0(80) SetSamplingRate1(0)\r\n")),
               "");
     DadiMode* m = FindMode("modeTM");
     ASSERT_NE(m, nullptr);
@@ -118,8 +124,11 @@ TEST_F(DadiModeTest, SelectLinesAddUpInOrderWithValues) {
 }
 
 TEST_F(DadiModeTest, DumpWritesFractionsWithSixDecimalsAndWholeValuesAsIntegers) {
-    ASSERT_EQ(LoadModes(kTargets + Desc("Mode", "modeA", "Select = SetDAC4(1.5) SetSamplingRate0(-3) SetSamplingRate1(+2.0)\r\n")),
-              "");
+    ASSERT_EQ(
+        LoadModes(kTargets +
+                  Desc("Mode", "modeA",
+                       "Select = SetDAC4(1.5) SetSamplingRate0(-3) SetSamplingRate1(+2.0)\r\n")),
+        "");
     DadiMode* m = FindMode("modeA");
     std::string expected = "          Select: ";
     const char* suffix[] = {"(1.500000)", "(-3)", "(2)"};
@@ -133,15 +142,18 @@ TEST_F(DadiModeTest, DumpWritesFractionsWithSixDecimalsAndWholeValuesAsIntegers)
 
 TEST_F(DadiModeTest, ConstantsServeAsValues) {
     ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase},
-                              {"modes.iao", Header("modes.iao") + kTargets +
-                                                Desc("Mode", "modeA", "Select = SetMainLockin(lt_off) SetAuxLockin(LT_ON)\r\n")},
+                              {"modes.iao",
+                               Header("modes.iao") + kTargets +
+                                   Desc("Mode", "modeA",
+                                        "Select = SetMainLockin(lt_off) SetAuxLockin(LT_ON)\r\n")},
                               {"consts.iao", "lt_off = 3\r\nlt_on = 7.25\r\n"}}),
               "");
     DadiMode* m = FindMode("modeA");
     EXPECT_EQ(m->SelectValue(0), 3.0);
     EXPECT_EQ(m->SelectValue(1), 7.25);
 
-    const std::string error = LoadModes(kTargets + Desc("Mode", "modeA", "Select = SetMainLockin(lt_nowhere)\r\n"));
+    const std::string error =
+        LoadModes(kTargets + Desc("Mode", "modeA", "Select = SetMainLockin(lt_nowhere)\r\n"));
     EXPECT_NE(error.find("Could not find constant \"lt_nowhere\""), std::string::npos) << error;
 }
 
@@ -158,7 +170,8 @@ TEST_F(DadiModeTest, SelectErrors) {
     for (const auto& c : cases) {
         const std::string error = LoadModes(kTargets + Desc("Mode", "modeA", c.items));
         ASSERT_GE(error.size(), std::string(c.message).size()) << c.items;
-        EXPECT_EQ(error.substr(error.size() - std::string(c.message).size()), c.message) << c.items << " -> " << error;
+        EXPECT_EQ(error.substr(error.size() - std::string(c.message).size()), c.message)
+            << c.items << " -> " << error;
         EXPECT_NE(error.find("modes.iao ("), std::string::npos) << error;
     }
 }
@@ -171,13 +184,18 @@ TEST_F(DadiModeTest, TwentyEntriesLoadAndATwentyFirstFails) {
     EXPECT_NE(FindMode("modeA")->SelectElt(19), nullptr);
 
     const char* kTooMany = "Too many items for Select (limit: 20)";
-    std::string error = LoadModes(kTargets + Desc("Mode", "modeA", "Select = " + twenty + "SetAuxB\r\n"));
+    std::string error =
+        LoadModes(kTargets + Desc("Mode", "modeA", "Select = " + twenty + "SetAuxB\r\n"));
     EXPECT_NE(error.find(kTooMany), std::string::npos) << error;
     // Spread over lines: 19, then 2.
-    error = LoadModes(kTargets + Desc("Mode", "modeA", "Select = " + nineteen + "\r\nSelect = SetAuxB SetDAC4(2)\r\n"));
+    error =
+        LoadModes(kTargets + Desc("Mode", "modeA",
+                                  "Select = " + nineteen + "\r\nSelect = SetAuxB SetDAC4(2)\r\n"));
     EXPECT_NE(error.find(kTooMany), std::string::npos) << error;
     // 19 and 1 make 20.
-    EXPECT_EQ(LoadModes(kTargets + Desc("Mode", "modeA", "Select = " + nineteen + "\r\nSelect = SetAuxB\r\n")), "");
+    EXPECT_EQ(LoadModes(kTargets +
+                        Desc("Mode", "modeA", "Select = " + nineteen + "\r\nSelect = SetAuxB\r\n")),
+              "");
 }
 
 // ---- UserWarn and Engage
@@ -192,8 +210,11 @@ TEST_F(DadiModeTest, RepeatedWarnOrEngageFails) {
 TEST_F(DadiModeTest, EngageNamesGiveTheirPositions) {
     const char* names[] = {"AFM", "TM", "STM", "ECAFM", "ECSTM", "ISAFM", "ISTM", "4PtProbe"};
     std::string descs;
-    for (int i = 0; i < 8; ++i) descs += Desc("Mode", "mode" + std::to_string(i), std::string("Engage = ") + names[i] + "\r\n");
-    ASSERT_EQ(LoadModes(descs + Desc("Mode", "modeWarn", "UserWarn = Lift the head first\r\n")), "");
+    for (int i = 0; i < 8; ++i)
+        descs +=
+            Desc("Mode", "mode" + std::to_string(i), std::string("Engage = ") + names[i] + "\r\n");
+    ASSERT_EQ(LoadModes(descs + Desc("Mode", "modeWarn", "UserWarn = Lift the head first\r\n")),
+              "");
     for (int i = 0; i < 8; ++i) {
         DadiMode* m = FindMode(("mode" + std::to_string(i)).c_str());
         EXPECT_EQ(m->EngageKind(), i + 1) << names[i];
@@ -211,7 +232,8 @@ TEST_F(DadiModeTest, EngageNamesGiveTheirPositions) {
 
 TEST_F(DadiModeTest, UnknownEngageWordFails) {
     for (const char* word : {"afm", "Tapping", "4ptprobe"}) {
-        const std::string error = LoadModes(Desc("Mode", "modeA", std::string("Engage = ") + word + "\r\n"));
+        const std::string error =
+            LoadModes(Desc("Mode", "modeA", std::string("Engage = ") + word + "\r\n"));
         EXPECT_NE(error.find(std::string("Unknown engage: ") + word), std::string::npos) << error;
     }
 }
@@ -225,16 +247,19 @@ TEST_F(DadiModeTest, ShutdownModifierWinsOverSoftAndOtherModifiersFail) {
     EXPECT_EQ(s->Question(), modShutdown);
 
     for (const char* mod : {"InAtten8x", "InAttenDecade"}) {
-        const std::string error = LoadModes(std::string("Mode (") + mod + ") = modeX\r\n{\r\n}\r\n");
+        const std::string error =
+            LoadModes(std::string("Mode (") + mod + ") = modeX\r\n{\r\n}\r\n");
         EXPECT_NE(error.find("unknown modifier"), std::string::npos) << error;
     }
 }
 
 TEST_F(DadiModeTest, FactoryClassBySoftId) {
-    EXPECT_EQ(LoadModes(Desc("Mode", "modeP", "") + Desc("Mode", "modeMain", "Soft = MainMode\r\n") +
-                        Desc("Mode", "modeAFM", "Soft = AFMMode\r\n") + Desc("Mode", "modeX", "Soft = HasTndmodXY\r\n") +
-                        Desc("Mode", "modeSw", "Soft = Input1SwitchedMode\r\n")),
-              "");
+    EXPECT_EQ(
+        LoadModes(Desc("Mode", "modeP", "") + Desc("Mode", "modeMain", "Soft = MainMode\r\n") +
+                  Desc("Mode", "modeAFM", "Soft = AFMMode\r\n") +
+                  Desc("Mode", "modeX", "Soft = HasTndmodXY\r\n") +
+                  Desc("Mode", "modeSw", "Soft = Input1SwitchedMode\r\n")),
+        "");
     EXPECT_EQ(TypeOf(*Find("modeP")), typeid(DadiMode));
     EXPECT_EQ(TypeOf(*Find("modeMain")), typeid(DadiMode));
     EXPECT_EQ(TypeOf(*Find("modeAFM")), typeid(DadiTechniqueMode));
@@ -245,9 +270,12 @@ TEST_F(DadiModeTest, FactoryClassBySoftId) {
 // ---- Connect
 
 TEST_F(DadiModeTest, ConnectLendsEngageKindAndSelectList) {
-    ASSERT_EQ(LoadModes(kTargets + Desc("Mode", "modeBase", "Engage = TM\r\nSelect = SetTMMuxes SetDAC4(4)\r\n") +
-                        Desc("Mode", "modeUser", "Connect = modeBase\r\nSelect = SetAuxA SetAuxB SetSamplingRate0\r\n")),
-              "");
+    ASSERT_EQ(
+        LoadModes(kTargets +
+                  Desc("Mode", "modeBase", "Engage = TM\r\nSelect = SetTMMuxes SetDAC4(4)\r\n") +
+                  Desc("Mode", "modeUser",
+                       "Connect = modeBase\r\nSelect = SetAuxA SetAuxB SetSamplingRate0\r\n")),
+        "");
     DadiMode* m = FindMode("modeUser");
     EXPECT_EQ(m->EngageKind(), 2);
     EXPECT_TRUE(m->HasParm(itemEngage));
@@ -259,19 +287,26 @@ TEST_F(DadiModeTest, ConnectLendsEngageKindAndSelectList) {
 }
 
 TEST_F(DadiModeTest, ConnectWithEngageOnBothSidesFails) {
-    std::string error = LoadModes(Desc("Mode", "modeBase", "Engage = TM\r\n") +
-                                  Desc("Mode", "modeUser", "Connect = modeBase\r\nEngage = AFM\r\n"));
-    EXPECT_NE(error.find("Repeated item Engage in description for modeUser"), std::string::npos) << error;
+    std::string error =
+        LoadModes(Desc("Mode", "modeBase", "Engage = TM\r\n") +
+                  Desc("Mode", "modeUser", "Connect = modeBase\r\nEngage = AFM\r\n"));
+    EXPECT_NE(error.find("Repeated item Engage in description for modeUser"), std::string::npos)
+        << error;
     // The display name is the user name when there is one.
-    error = LoadModes(Desc("Mode", "modeBase", "Engage = TM\r\n") +
-                      Desc("Mode", "modeUser", "UserName = Tapping\r\nConnect = modeBase\r\nEngage = AFM\r\n"));
-    EXPECT_NE(error.find("Repeated item Engage in description for Tapping"), std::string::npos) << error;
+    error = LoadModes(
+        Desc("Mode", "modeBase", "Engage = TM\r\n") +
+        Desc("Mode", "modeUser", "UserName = Tapping\r\nConnect = modeBase\r\nEngage = AFM\r\n"));
+    EXPECT_NE(error.find("Repeated item Engage in description for Tapping"), std::string::npos)
+        << error;
 }
 
 // ---- selection
 
 TEST_F(DadiModeTest, CountedSelectionWritesValuesAndSelectsTheListOnce) {
-    ASSERT_EQ(LoadModes(kTargets + Desc("Mode", "modeA", "Select = SetTMMuxes SetDAC4(12.75) SetSamplingRate0(-7)\r\n")), "");
+    ASSERT_EQ(
+        LoadModes(kTargets + Desc("Mode", "modeA",
+                                  "Select = SetTMMuxes SetDAC4(12.75) SetSamplingRate0(-7)\r\n")),
+        "");
     DadiMode* m = FindMode("modeA");
     DadiElt* muxes = m->SelectElt(0);
     auto* dac = dynamic_cast<DadiIO*>(m->SelectElt(1));
@@ -305,7 +340,10 @@ TEST_F(DadiModeTest, CountedSelectionWritesValuesAndSelectsTheListOnce) {
 }
 
 TEST_F(DadiModeTest, CloneOwnsItsOwnCopyOfTextAndList) {
-    ASSERT_EQ(LoadModes(kTargets + Desc("Mode", "modeA", "UserWarn = careful\r\nEngage = STM\r\nSelect = SetDAC4(5)\r\n")), "");
+    ASSERT_EQ(
+        LoadModes(kTargets + Desc("Mode", "modeA",
+                                  "UserWarn = careful\r\nEngage = STM\r\nSelect = SetDAC4(5)\r\n")),
+        "");
     DadiMode* m = FindMode("modeA");
     auto* c = dynamic_cast<DadiMode*>(m->Clone());
     ASSERT_NE(c, nullptr);
@@ -336,8 +374,9 @@ TEST_F(DadiModeTest, AssertDadiSelectWithoutListIsABrokenInvariant) {
 
 // ---- feedback elements
 
-const std::string kLoop = Desc("Input", "fbIn", "DSPreg = I 5 16s\r\n") + Desc("Output", "fbOut", "") +
-                          Desc("Output", "fbSet", "") + Desc("Output", "fbAcc", "") + Desc("Output", "fbI", "") +
+const std::string kLoop = Desc("Input", "fbIn", "DSPreg = I 5 16s\r\n") +
+                          Desc("Output", "fbOut", "") + Desc("Output", "fbSet", "") +
+                          Desc("Output", "fbAcc", "") + Desc("Output", "fbI", "") +
                           Desc("Output", "fbP", "") + Desc("Output", "fbS", "");
 const char* const kLoopItems =
     "Input = fbIn\r\nOutput = fbOut\r\nSetpoint = fbSet\r\nAccum = fbAcc\r\nIgain = fbI\r\nPgain = fbP\r\nSgain = fbS\r\n"
@@ -346,7 +385,9 @@ const char* const kLoopItems =
 class DadiModeFeedbackTest : public DadiModeTest {};
 
 TEST_F(DadiModeFeedbackTest, ItemsNameTheLoopAndTheDumpListsThem) {
-    ASSERT_EQ(LoadModes(kLoop + Desc("SPMFeedback", "fbMain", std::string(kLoopItems) + "Engage = TM\r\n")), "");
+    ASSERT_EQ(LoadModes(kLoop +
+                        Desc("SPMFeedback", "fbMain", std::string(kLoopItems) + "Engage = TM\r\n")),
+              "");
     auto* fb = dynamic_cast<DadiSPMFeedback*>(Find("fbMain"));
     ASSERT_NE(fb, nullptr);
     EXPECT_EQ(fb->Soft(), softSPMFb);
@@ -361,33 +402,39 @@ TEST_F(DadiModeFeedbackTest, ItemsNameTheLoopAndTheDumpListsThem) {
     EXPECT_EQ(fb->Lut(), 5);
 
     std::string expected;
-    for (const auto& [label, e] : std::vector<std::pair<const char*, DadiElt*>>{{"Input", fb->Input()},
-                                                                               {"Setpoint", fb->Setpoint()},
-                                                                               {"Sgain", fb->Sgain()}}) {
+    for (const auto& [label, e] : std::vector<std::pair<const char*, DadiElt*>>{
+             {"Input", fb->Input()}, {"Setpoint", fb->Setpoint()}, {"Sgain", fb->Sgain()}}) {
         expected = std::string(16 - std::strlen(label), ' ') + label + ": ";
         e->ShortForm(expected);
         EXPECT_EQ(DumpLine(fb, label), expected + "\n");
     }
     EXPECT_EQ(DumpLine(fb, "FBLut"), "           FBLut: Log.lut\n");
 
-    const std::string error = LoadModes(kLoop + Desc("SPMFeedback", "fbMain", "Input = fbNowhere\r\n"));
+    const std::string error =
+        LoadModes(kLoop + Desc("SPMFeedback", "fbMain", "Input = fbNowhere\r\n"));
     EXPECT_NE(error.find("Missing description: fbNowhere"), std::string::npos) << error;
-    EXPECT_NE(LoadModes(kLoop + "SPMFeedback (Shutdown) = fbX\r\n{\r\n}\r\n").find("unknown modifier"), std::string::npos);
+    EXPECT_NE(
+        LoadModes(kLoop + "SPMFeedback (Shutdown) = fbX\r\n{\r\n}\r\n").find("unknown modifier"),
+        std::string::npos);
 }
 
 TEST_F(DadiModeFeedbackTest, ConnectHandsOverTheLoopAndRefusesRepeats) {
-    ASSERT_EQ(LoadModes(kLoop + Desc("SPMFeedback", "fbBase", kLoopItems) +
-                        Desc("SPMFeedback", "fbUser", "Connect = fbBase\r\nUserName = Deflection\r\n")),
-              "");
+    ASSERT_EQ(
+        LoadModes(kLoop + Desc("SPMFeedback", "fbBase", kLoopItems) +
+                  Desc("SPMFeedback", "fbUser", "Connect = fbBase\r\nUserName = Deflection\r\n")),
+        "");
     auto* fb = dynamic_cast<DadiSPMFeedback*>(Find("fbUser"));
     EXPECT_EQ(fb->Input(), Find("fbIn"));
     EXPECT_EQ(fb->Sgain(), Find("fbS"));
     EXPECT_EQ(fb->Lut(), 5);
     EXPECT_TRUE(fb->HasParm(itemFBLut));
 
-    const std::string error = LoadModes(kLoop + Desc("SPMFeedback", "fbBase", kLoopItems) +
-                                        Desc("SPMFeedback", "fbUser", "Connect = fbBase\r\nUserName = Deflection\r\nSetpoint = fbOut\r\n"));
-    EXPECT_NE(error.find("Repeated item Setpoint in description for Deflection"), std::string::npos) << error;
+    const std::string error =
+        LoadModes(kLoop + Desc("SPMFeedback", "fbBase", kLoopItems) +
+                  Desc("SPMFeedback", "fbUser",
+                       "Connect = fbBase\r\nUserName = Deflection\r\nSetpoint = fbOut\r\n"));
+    EXPECT_NE(error.find("Repeated item Setpoint in description for Deflection"), std::string::npos)
+        << error;
 }
 
 TEST_F(DadiModeFeedbackTest, SelectingTwiceSelectsTheSignalsOnce) {
@@ -395,7 +442,8 @@ TEST_F(DadiModeFeedbackTest, SelectingTwiceSelectsTheSignalsOnce) {
                         Desc("SPMFeedback", "fbPart", "Input = fbIn\r\nSetpoint = fbSet\r\n")),
               "");
     auto* fb = dynamic_cast<DadiSPMFeedback*>(Find("fbMain"));
-    std::vector<DadiElt*> signals = {fb->Input(), fb->Output(), fb->Setpoint(), fb->Accum(), fb->Igain(), fb->Pgain(), fb->Sgain()};
+    std::vector<DadiElt*> signals = {fb->Input(), fb->Output(), fb->Setpoint(), fb->Accum(),
+                                     fb->Igain(), fb->Pgain(),  fb->Sgain()};
     fb->Select(true);
     fb->Select(true);
     for (DadiElt* e : signals) EXPECT_EQ(e->SelectCount(), 1) << e->Name();

@@ -34,10 +34,11 @@ const std::type_info& TypeOf(T& object) {
     return typeid(object);
 }
 
-
 DadiElt* Find(const char* name) {
     for (DadiElt* e : dadi_mgr.serialTable)
-        if (e != nullptr && e->Origin() == e && e->Name() != nullptr && std::string(e->Name()) == name) return e;
+        if (e != nullptr && e->Origin() == e && e->Name() != nullptr &&
+            std::string(e->Name()) == name)
+            return e;
     return nullptr;
 }
 
@@ -48,7 +49,8 @@ std::string Desc(const std::string& name, const std::string& items) {
 // One mode per soft word, named "m" + the word.
 std::string ModesFor(const std::vector<const char*>& softs) {
     std::string text = "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n";
-    for (const char* s : softs) text += Desc(std::string("m") + s, std::string("Soft = ") + s + "\r\n");
+    for (const char* s : softs)
+        text += Desc(std::string("m") + s, std::string("Soft = ") + s + "\r\n");
     return text;
 }
 
@@ -71,16 +73,18 @@ void Put(List& list, std::int32_t tag, std::int32_t value) {
 }
 
 const std::vector<const char*> kEquipModes = {
-    "IsBasicPolymount", "HasLinearize", "HasCARP",      "HasKOVA",      "ECMode",        "ECSTMMode",
-    "ECAFMMode",        "HasThermal",   "HasOldThermal", "HasCapacitance", "HasOldSCM",  "HasMSM",
-    "HasSSRM",          "HasHFMFM",     "HasHFMSM",     "HasPiezoResp", "HasCorvPot",    "HasTorsion",
-    "HasBasicTorsion",  "HasTRKova",    "HasFourPtProbe", "HasUnivPot", "HasClimara",    "HasAttenSwitch",
-    "CvG1",             "HasActiveTip", "HasSECPM",     "HasOptoXYFeedback", "TRTappingTune", "TRTorsionTune"};
-const std::vector<const char*> kScanModes = {"ImageMode",       "ForcePlotMode", "SweepMode",    "SelMainMode",
-                                             "SelInterMode",    "LinearizeOffMode", "LinearizeMode", "DriveFeedback"};
-const std::vector<const char*> kOtherModes = {"WithdrawnMode", "EngagingMode", "EngagedMode",  "QControl",
-                                              "CelerixSwitchedOff", "HasTndmodXY", "Version6", "Has4xDSP",
-                                              "IsOptoXYFeedback"};
+    "IsBasicPolymount", "HasLinearize", "HasCARP",           "HasKOVA",         "ECMode",
+    "ECSTMMode",        "ECAFMMode",    "HasThermal",        "HasOldThermal",   "HasCapacitance",
+    "HasOldSCM",        "HasMSM",       "HasSSRM",           "HasHFMFM",        "HasHFMSM",
+    "HasPiezoResp",     "HasCorvPot",   "HasTorsion",        "HasBasicTorsion", "HasTRKova",
+    "HasFourPtProbe",   "HasUnivPot",   "HasClimara",        "HasAttenSwitch",  "CvG1",
+    "HasActiveTip",     "HasSECPM",     "HasOptoXYFeedback", "TRTappingTune",   "TRTorsionTune"};
+const std::vector<const char*> kScanModes = {"ImageMode",     "ForcePlotMode", "SweepMode",
+                                             "SelMainMode",   "SelInterMode",  "LinearizeOffMode",
+                                             "LinearizeMode", "DriveFeedback"};
+const std::vector<const char*> kOtherModes = {
+    "WithdrawnMode", "EngagingMode", "EngagedMode", "QControl",        "CelerixSwitchedOff",
+    "HasTndmodXY",   "Version6",     "Has4xDSP",    "IsOptoXYFeedback"};
 
 int optoXY = -1;
 
@@ -121,10 +125,13 @@ protected:
         std::vector<const char*> all = kEquipModes;
         all.insert(all.end(), kScanModes.begin(), kScanModes.end());
         all.insert(all.end(), kOtherModes.begin(), kOtherModes.end());
-        ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", ModesFor(all) + extra}}), "");
+        ASSERT_EQ(
+            daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", ModesFor(all) + extra}}),
+            "");
     }
     // Equipment choices; -1 leaves a choice as it is.
-    void Equip(int controller, int microscope, int sensor, int ecPot = 0, int extender = 0, int analog2 = 1) {
+    void Equip(int controller, int microscope, int sensor, int ecPot = 0, int extender = 0,
+               int analog2 = 1) {
         equip.controller()->set_value(controller);
         equip.microscope()->set_value(microscope);
         equip.sensor()->set_value(sensor);
@@ -150,7 +157,13 @@ TEST_F(DadiBuiltinModeTest, EquipmentModesFollowTheEquipmentList) {
         {7, 7, 7, 0, 0, 0, {"HasPiezoResp", "HasLinearize", "HasCARP", "HasClimara"}},
         {8, 3, 5, 0, 0, 0, {"HasPiezoResp", "HasLinearize", "HasKOVA", "HasSECPM"}},
         {4, 2, 6, 1, 0, 0, {"HasPiezoResp", "HasActiveTip", "HasKOVA", "ECMode", "ECAFMMode"}},
-        {5, 1, 3, 3, 0, 0, {"HasPiezoResp", "HasActiveTip", "HasThermal", "ECMode", "ECSTMMode", "HasUnivPot"}},
+        {5,
+         1,
+         3,
+         3,
+         0,
+         0,
+         {"HasPiezoResp", "HasActiveTip", "HasThermal", "ECMode", "ECSTMMode", "HasUnivPot"}},
         {6, 5, 1, 2, 0, 0, {"HasPiezoResp", "HasOldSCM", "ECMode", "ECSTMMode"}},
         {1, 0, 2, 0, 0, 0, {"HasPiezoResp", "HasCapacitance"}},
         {1, 0, 4, 0, 0, 0, {"HasPiezoResp", "HasMSM"}},
@@ -169,7 +182,8 @@ TEST_F(DadiBuiltinModeTest, EquipmentModesFollowTheEquipmentList) {
         for (const char* mode : kEquipModes) {
             bool expected = false;
             for (const char* h : c.holding) expected = expected || std::strcmp(h, mode) == 0;
-            EXPECT_EQ(Holds(mode), expected) << mode << " with C" << c.c << " M" << c.m << " S" << c.s << " P" << c.p;
+            EXPECT_EQ(Holds(mode), expected)
+                << mode << " with C" << c.c << " M" << c.m << " S" << c.s << " P" << c.p;
         }
     }
 }
@@ -177,7 +191,8 @@ TEST_F(DadiBuiltinModeTest, EquipmentModesFollowTheEquipmentList) {
 TEST_F(DadiBuiltinModeTest, WithoutEquipmentListOnlyPiezoRespHolds) {
     LoadAll();
     Pequip = nullptr;
-    for (const char* mode : kEquipModes) EXPECT_EQ(Holds(mode), std::strcmp(mode, "HasPiezoResp") == 0) << mode;
+    for (const char* mode : kEquipModes)
+        EXPECT_EQ(Holds(mode), std::strcmp(mode, "HasPiezoResp") == 0) << mode;
 }
 
 TEST_F(DadiBuiltinModeTest, OptoXYFeedbackModes) {
@@ -316,8 +331,9 @@ TEST_F(DadiBuiltinModeTest, ExtenderVersionAndControllerModel) {
 
 TEST_F(DadiBuiltinModeTest, ShutdownModeHoldsBetweenShutdownAndReset) {
     ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase},
-                              {"modes.iao", "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n"
-                                            "Mode (Shutdown) = modeShutdown\r\n{\r\n}\r\n"}}),
+                              {"modes.iao",
+                               "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n"
+                               "Mode (Shutdown) = modeShutdown\r\n{\r\n}\r\n"}}),
               "");
     DadiElt* s = Find("modeShutdown");
     ASSERT_NE(s, nullptr);
@@ -344,13 +360,17 @@ TEST_F(DadiBuiltinModeTest, Input2SwitchedHoldsThroughEitherImageGroup) {
     SetCaptureSet(&set);
     Put(realtime, kTagOperatingMode, opModeImage);
     Put(realtime, kTagParameterSelect, parmSelectInterleave);
-    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase},
-                              {"modes.iao", "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n" +
-                                                Desc("modeAux", "Soft = SwitchedAuxBoard\r\nFlag = AutoSelect\r\nMode = modeAuxOn\r\n") +
-                                                Desc("modeAuxOn", "") + Desc("modeIn2", "Soft = Input2Switched\r\n") +
-                                                Desc("modeSw2", "Soft = Input2SwitchedMode\r\n") +
-                                                Desc("modeSw1", "Soft = Input1SwitchedMode\r\n")}}),
-              "");
+    ASSERT_EQ(
+        daditest::Load(
+            {{"base.iao", daditest::kBase},
+             {"modes.iao",
+              "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n" +
+                  Desc("modeAux",
+                       "Soft = SwitchedAuxBoard\r\nFlag = AutoSelect\r\nMode = modeAuxOn\r\n") +
+                  Desc("modeAuxOn", "") + Desc("modeIn2", "Soft = Input2Switched\r\n") +
+                  Desc("modeSw2", "Soft = Input2SwitchedMode\r\n") +
+                  Desc("modeSw1", "Soft = Input1SwitchedMode\r\n")}}),
+        "");
     DadiGroup* main = DadiRequiredGroup(softImageMainGroup);
     DadiGroup* inter = DadiRequiredGroup(softImageInterGroup);
     ASSERT_NE(main, nullptr);
@@ -391,12 +411,14 @@ TEST_F(DadiBuiltinModeTest, Input2SwitchedHoldsThroughEitherImageGroup) {
 
 TEST_F(DadiBuiltinModeTest, CellCurrentIsSwitchedOnlyOnFourthGenerationAndNeverHolds) {
     Equip(controllerG4, 2, 0);
-    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase},
-                              {"modes.iao", "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n" +
-                                                Desc("modeAux", "Soft = SwitchedAuxBoard\r\nFlag = AutoSelect\r\n") +
-                                                Desc("modeCell", "Soft = CellCurrent\r\n") +
-                                                Desc("modePot", "Soft = CellPotential\r\n")}}),
-              "");
+    ASSERT_EQ(
+        daditest::Load(
+            {{"base.iao", daditest::kBase},
+             {"modes.iao", "CorvaneConfiguration = modes.iao\r\n{\r\n}\r\n" +
+                               Desc("modeAux", "Soft = SwitchedAuxBoard\r\nFlag = AutoSelect\r\n") +
+                               Desc("modeCell", "Soft = CellCurrent\r\n") +
+                               Desc("modePot", "Soft = CellPotential\r\n")}}),
+        "");
     DadiElt* cell = Find("modeCell");
     EXPECT_EQ(typeid(*cell), typeid(DadiSwitchedInputMode));
     EXPECT_EQ(TypeOf(*Find("modePot")), typeid(DadiSwitchedInputMode));
@@ -419,29 +441,52 @@ TEST_F(DadiBuiltinModeTest, TechniqueStageModeTable) {
         const char* soft;
         int extender, sensor, expected;
     } cases[] = {
-        {"STMMode", 0, 0, 1},          {"SECPMMode", 0, 0, 1},       {"AFMMode", 1, 0, 0},
-        {"SSRMMode", 0, 0, 0},         {"CARPMode", 0, 0, 0},        {"KOVAMode", 0, 0, 0},
-        {"FourPtProbeMode", 0, 0, 0},  {"TMMode", 1, 0, 0},          {"TMMode", 0, 0, 2},
-        {"TMMode", 1, 13, 2},          {"TMMode", 1, 14, 2},         {"TMMode", 1, 12, 0},
-        {"SCMMode", 1, 0, 0},          {"SCMMode", 0, 0, 2},         {"MSMMode", 0, 0, 2},
-        {"HFMFMMode", 1, 0, 0},        {"HFMSMMode", 0, 0, 2},       {"TappingTRMode", 1, 0, 2},
-        {"TRPeckMode", 0, 0, 2},       {"DynamicFrictionMode", 0, 0, 2}, {"TRKovaMode", 1, 0, 2},
-        {"TRTRMode", 0, 0, 7},         {"ThermalMode", 0, 0, 7},     {"PiezoRespMode", 1, 0, 7},
+        {"STMMode", 0, 0, 1},         {"SECPMMode", 0, 0, 1},
+        {"AFMMode", 1, 0, 0},         {"SSRMMode", 0, 0, 0},
+        {"CARPMode", 0, 0, 0},        {"KOVAMode", 0, 0, 0},
+        {"FourPtProbeMode", 0, 0, 0}, {"TMMode", 1, 0, 0},
+        {"TMMode", 0, 0, 2},          {"TMMode", 1, 13, 2},
+        {"TMMode", 1, 14, 2},         {"TMMode", 1, 12, 0},
+        {"SCMMode", 1, 0, 0},         {"SCMMode", 0, 0, 2},
+        {"MSMMode", 0, 0, 2},         {"HFMFMMode", 1, 0, 0},
+        {"HFMSMMode", 0, 0, 2},       {"TappingTRMode", 1, 0, 2},
+        {"TRPeckMode", 0, 0, 2},      {"DynamicFrictionMode", 0, 0, 2},
+        {"TRKovaMode", 1, 0, 2},      {"TRTRMode", 0, 0, 7},
+        {"ThermalMode", 0, 0, 7},     {"PiezoRespMode", 1, 0, 7},
         {"CorvPotMode", 0, 0, 7},
     };
     for (const auto& c : cases) {
         Equip(4, 2, c.sensor, 0, c.extender);
-        EXPECT_EQ(DadiTechniqueStageMode(DadiSoftId(c.soft), 7), c.expected) << c.soft << " x" << c.extender << " s" << c.sensor;
+        EXPECT_EQ(DadiTechniqueStageMode(DadiSoftId(c.soft), 7), c.expected)
+            << c.soft << " x" << c.extender << " s" << c.sensor;
     }
 }
 
 TEST_F(DadiBuiltinModeTest, TechniqueHandsItsZModeToTheStageAndBack) {
-    std::vector<const char*> techniques = {"STMMode", "AFMMode", "TMMode", "TappingTRMode", "TRPeckMode", "TRTRMode",
-                                           "DynamicFrictionMode", "TRKovaMode", "ThermalMode", "SCMMode", "MSMMode",
-                                           "SSRMMode", "CARPMode", "KOVAMode", "HFMFMMode", "HFMSMMode",
-                                           "PiezoRespMode", "CorvPotMode", "FourPtProbeMode", "SECPMMode"};
-    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", ModesFor(techniques)}}), "");
-    for (const char* t : techniques) EXPECT_EQ(TypeOf(*Find((std::string("m") + t).c_str())), typeid(DadiTechniqueMode)) << t;
+    std::vector<const char*> techniques = {"STMMode",
+                                           "AFMMode",
+                                           "TMMode",
+                                           "TappingTRMode",
+                                           "TRPeckMode",
+                                           "TRTRMode",
+                                           "DynamicFrictionMode",
+                                           "TRKovaMode",
+                                           "ThermalMode",
+                                           "SCMMode",
+                                           "MSMMode",
+                                           "SSRMMode",
+                                           "CARPMode",
+                                           "KOVAMode",
+                                           "HFMFMMode",
+                                           "HFMSMMode",
+                                           "PiezoRespMode",
+                                           "CorvPotMode",
+                                           "FourPtProbeMode",
+                                           "SECPMMode"};
+    ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"modes.iao", ModesFor(techniques)}}),
+              "");
+    for (const char* t : techniques)
+        EXPECT_EQ(TypeOf(*Find((std::string("m") + t).c_str())), typeid(DadiTechniqueMode)) << t;
 
     Stage stage;
     Cstage = &stage;

@@ -143,7 +143,8 @@ TEST_F(DadiParmValueTest, NamesComeFromTheElementAndAnElementWithoutNamesIsFatal
     EXPECT_STREQ(labelled.Tag(), "Z offset");
 
     TestIO nameless(nullptr, 20.0, 16, true);
-    EXPECT_EQ(AbortText([&] { DadiParmValue q(&nameless, nullptr); }), "DadiParmValue::DadiParmValue: No tag!");
+    EXPECT_EQ(AbortText([&] { DadiParmValue q(&nameless, nullptr); }),
+              "DadiParmValue::DadiParmValue: No tag!");
 }
 
 TEST_F(DadiParmValueTest, HardwareReadFollowsALiveSensitivityChange) {
@@ -284,7 +285,8 @@ TEST_F(DadiParmValueTest, SensitivityParameterNamesAndUnits) {
     EXPECT_FALSE(q.AnyUnits());
 
     TestSens nameless(nullptr, Meas(1.0));
-    EXPECT_EQ(AbortText([&] { DadiParmSens r(&nameless); }), "DadiParmSens::DadiParmSens: No label!");
+    EXPECT_EQ(AbortText([&] { DadiParmSens r(&nameless); }),
+              "DadiParmSens::DadiParmSens: No label!");
 }
 
 TEST_F(DadiParmValueTest, ScaleLinkFallsBackToTheSensitivityParameter) {
@@ -350,13 +352,14 @@ protected:
     // Three inputs a list offers and one it lists but whose mode never holds; the list is a
     // user IO list, so the mode groups hold copies of it.
     void LoadChannels() {
-        const std::string text = std::string(daditest::kBase) +
-                                 "Input = inHeight\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n"
-                                 "Input = inAux\r\n{\r\nUserName = Aux 1\r\nClass = User\r\n}\r\n"
-                                 "Input = inGone\r\n{\r\nSoft = Amplitude\r\nClass = User\r\nMode = modeSweep\r\n}\r\n"
-                                 "Input = inDefl\r\n{\r\nSoft = Deflection\r\nClass = User\r\n}\r\n"
-                                 "List = chans\r\n{\r\nClass = User IO\r\nMember = inHeight inAux inGone inDefl\r\n}\r\n"
-                                 "List = solo\r\n{\r\nMember = inGone inHeight\r\n}\r\n";
+        const std::string text =
+            std::string(daditest::kBase) +
+            "Input = inHeight\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n"
+            "Input = inAux\r\n{\r\nUserName = Aux 1\r\nClass = User\r\n}\r\n"
+            "Input = inGone\r\n{\r\nSoft = Amplitude\r\nClass = User\r\nMode = modeSweep\r\n}\r\n"
+            "Input = inDefl\r\n{\r\nSoft = Deflection\r\nClass = User\r\n}\r\n"
+            "List = chans\r\n{\r\nClass = User IO\r\nMember = inHeight inAux inGone inDefl\r\n}\r\n"
+            "List = solo\r\n{\r\nMember = inGone inHeight\r\n}\r\n";
         ASSERT_EQ(daditest::Load({{"base.iao", text}}), "");
         chans = InGroup(softDefaultGroup, "chans");
         forceChans = InGroup(softForceMainGroup, "chans");
@@ -412,8 +415,8 @@ TEST_F(DadiParmSelectTest, SetValueTakesKeyOrSerialAndFallsBackToTheFirstChoice)
         std::int32_t number;
         DadiElt* member;
     } cases[] = {
-        {softDeflection, defl},        {aux->SerialNo(), aux},    {height->SerialNo(), height},
-        {9999, height},                {gone->SerialNo(), height}, {softAmplitude, height},
+        {softDeflection, defl},   {aux->SerialNo(), aux},     {height->SerialNo(), height},
+        {9999, height},           {gone->SerialNo(), height}, {softAmplitude, height},
         {defl->SerialNo(), defl},
     };
     for (const Case& c : cases) {
@@ -443,7 +446,8 @@ TEST_F(DadiParmSelectTest, KnobStepsOneAcceptedMemberAndWraps) {
     struct Step {
         int count;
         DadiElt* member;
-    } steps[] = {{5, height}, {-1, defl}, {-7, aux}, {-1, height}, {1, aux}, {1, defl}, {1, height}, {1, aux}};
+    } steps[] = {{5, height}, {-1, defl}, {-7, aux},   {-1, height},
+                 {1, aux},    {1, defl},  {1, height}, {1, aux}};
     for (const Step& s : steps) {
         p.TempStep(s.count);
         EXPECT_EQ(p.TempIndex(), s.member->SerialNo()) << s.count;
@@ -474,8 +478,7 @@ TEST_F(DadiParmSelectTest, ListTextAndBinaryStateRoundTripByNames) {
         const char* text;
         DadiElt* member;
     } cases[] = {
-        {"S [Deflection] \"inDefl\"", defl},
-        {"S [] \"Aux 1\"", aux},
+        {"S [Deflection] \"inDefl\"", defl}, {"S [] \"Aux 1\"", aux},
         {"S [Height] \"inDefl\"", defl},     // the display text decides
         {"S [inDefl] \"nothing\"", defl},    // then the element name
         {"S [nobody] \"nothing\"", height},  // then the first choice
@@ -599,7 +602,8 @@ TEST_F(DadiParmSelectTest, ModeSelectOffersByModeValue) {
     struct Case {
         int mode;
         DadiElt* offered;
-    } cases[] = {{0, chans}, {1, chans}, {4, solo}, {5, forceChans}, {6, forceChans}, {7, chans}, {-1, chans}};
+    } cases[] = {{0, chans},      {1, chans}, {4, solo},  {5, forceChans},
+                 {6, forceChans}, {7, chans}, {-1, chans}};
     for (const Case& c : cases) {
         mode.set_value(c.mode);
         EXPECT_EQ(p.OfferedElement(), c.offered) << c.mode;

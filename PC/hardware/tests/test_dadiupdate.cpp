@@ -35,11 +35,12 @@ std::string Base(std::initializer_list<const char*> on) {
     std::string text = daditest::kBase;
     const std::string tail = "Mode = modeEngaged\r\n";
     text.resize(text.find(tail));
-    for (const char* mode : {"modeEngaged", "modeForcePlot", "modeSweep", "modeSelMain", "modeSelInter",
-                             "modeInterleaveOff", "modeEngaging"}) {
+    for (const char* mode : {"modeEngaged", "modeForcePlot", "modeSweep", "modeSelMain",
+                             "modeSelInter", "modeInterleaveOff", "modeEngaging"}) {
         bool auto_ = false;
         for (const char* o : on) auto_ = auto_ || std::string(o) == mode;
-        text += std::string("Mode = ") + mode + "\r\n{\r\n" + (auto_ ? "Flag = AutoSelect\r\n" : "") + "}\r\n";
+        text += std::string("Mode = ") + mode + "\r\n{\r\n" +
+                (auto_ ? "Flag = AutoSelect\r\n" : "") + "}\r\n";
     }
     return text;
 }
@@ -67,7 +68,8 @@ protected:
     // The element of that name in the default group (not one of its copies).
     static DadiElt* Named(const char* name) {
         for (DadiIter it(softDefaultGroup); it; it.Next())
-            if (it.Current()->Name() && std::string(it.Current()->Name()) == name) return it.Current();
+            if (it.Current()->Name() && std::string(it.Current()->Name()) == name)
+                return it.Current();
         return nullptr;
     }
 
@@ -97,7 +99,9 @@ void CheckTranscript(const std::vector<Words>& got, const std::vector<Expect>& g
         EXPECT_EQ(at(i++), (Words{32, static_cast<std::uint32_t>(g.sequence)}));
         EXPECT_EQ(at(i++), (Words{34, static_cast<std::uint32_t>(g.sequence), 1024, 0x500}));
         // Steps that the finish adds to the same sequence.
-        while (i < got.size() && got[i][0] == 34 && got[i][1] == static_cast<std::uint32_t>(g.sequence)) ++i;
+        while (i < got.size() && got[i][0] == 34 &&
+               got[i][1] == static_cast<std::uint32_t>(g.sequence))
+            ++i;
         if (g.run) {
             EXPECT_EQ(at(i++), (Words{33, static_cast<std::uint32_t>(g.sequence)}));
         }
@@ -127,7 +131,8 @@ TEST_F(DadiUpdateTest, ForcedUpdateWritesEverySelectedGroupsSequence) {
     // the sync reply (256 from the simulator).
     const std::uint32_t w = got[0].size() == 1 ? sim->Commands()[0].replies.at(0) : 0;
     auto group = [&](std::uint32_t seq, bool run) {
-        std::vector<Words> out = {{3}, {32, seq}, {34, seq, 1024, 0x500}, {34, seq, 1024, 0x501}, {34, seq, 1024, 0x504}};
+        std::vector<Words> out = {
+            {3}, {32, seq}, {34, seq, 1024, 0x500}, {34, seq, 1024, 0x501}, {34, seq, 1024, 0x504}};
         if (run) out.push_back({33, seq});
         out.push_back({22, w});
         return out;
@@ -164,7 +169,8 @@ TEST_F(DadiUpdateTest, ALoneSequenceGroupRunsItsOwnSequence) {
 }
 
 TEST_F(DadiUpdateTest, AFailedConfigurationWritesNothing) {
-    EXPECT_NE(daditest::Load({{"bad.iao", Base({}) + "Mode = broken\r\n{\r\nMode = a b\r\n}\r\n"}}), "");
+    EXPECT_NE(daditest::Load({{"bad.iao", Base({}) + "Mode = broken\r\n{\r\nMode = a b\r\n}\r\n"}}),
+              "");
     ASSERT_TRUE(dadi_mgr.HasError());
     sim->ClearRecords();
     DadiUpdateModes();
@@ -180,7 +186,8 @@ TEST_F(DadiUpdateTest, AFailedConfigurationWritesNothing) {
 
 TEST_F(DadiUpdateTest, TwoSubGroupsSupplyingDifferentElementsLeaveTheIdUndefinedUpwards) {
     // A user input with Soft Height is copied into every image, force and sweep group.
-    const std::string text = Base({"modeEngaged"}) + "Input = hgt\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n";
+    const std::string text =
+        Base({"modeEngaged"}) + "Input = hgt\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"h.iao", text}}), "");
     DadiGroup* system = DadiRequiredGroup(softSystemDefaultGroup);
     DadiGroup* main = DadiRequiredGroup(softImageMainGroup);
@@ -202,8 +209,9 @@ TEST_F(DadiUpdateTest, TwoSubGroupsSupplyingDifferentElementsLeaveTheIdUndefined
     EXPECT_EQ(force->Elt(softHeight)->Origin(), original);
 
     // With one image group selected its copy is the answer everywhere above it.
-    ASSERT_EQ(daditest::Load({{"h.iao", Base({"modeSelMain", "modeInterleaveOff"}) +
-                                            "Input = hgt\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n"}}),
+    ASSERT_EQ(daditest::Load(
+                  {{"h.iao", Base({"modeSelMain", "modeInterleaveOff"}) +
+                                 "Input = hgt\r\n{\r\nSoft = Height\r\nClass = User\r\n}\r\n"}}),
               "");
     main = DadiRequiredGroup(softImageMainGroup);
     ASSERT_NE(main->Elt(softHeight), nullptr);
@@ -229,12 +237,13 @@ TEST_F(DadiUpdateTest, TwoSubGroupsSupplyingTheSameElementKeepIt) {
 TEST_F(DadiUpdateTest, SoftTableSweepsPreferTheOnlyThenSelectedThenHolding) {
     // Two alternatives for Clock: the one whose mode holds is the answer; a third, selected
     // through AutoSelect, takes precedence over a merely holding one.
-    const std::string text = Base({"modeEngaged"}) +
-                             "Output = dspClock\r\n{\r\nSoft = Clock\r\n}\r\n"
-                             "Output\r\n{\r\nSoft = Clock\r\nConnect = dspClock\r\nMode = modeSweep\r\n}\r\n"
-                             "Output = holds\r\n{\r\nSoft = Clock\r\nMode = modeEngaged\r\n}\r\n"
-                             "Output = auto\r\n{\r\nSoft = Clock\r\nFlag = AutoSelect AutoUpdate\r\nMode = modeEngaged\r\n}\r\n"
-                             "Output = only\r\n{\r\nSoft = Xscan\r\nMode = modeSweep\r\n}\r\n";
+    const std::string text =
+        Base({"modeEngaged"}) +
+        "Output = dspClock\r\n{\r\nSoft = Clock\r\n}\r\n"
+        "Output\r\n{\r\nSoft = Clock\r\nConnect = dspClock\r\nMode = modeSweep\r\n}\r\n"
+        "Output = holds\r\n{\r\nSoft = Clock\r\nMode = modeEngaged\r\n}\r\n"
+        "Output = auto\r\n{\r\nSoft = Clock\r\nFlag = AutoSelect AutoUpdate\r\nMode = modeEngaged\r\n}\r\n"
+        "Output = only\r\n{\r\nSoft = Xscan\r\nMode = modeSweep\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"c.iao", text}}), "");
     EXPECT_EQ(DadiGetElt(softClock), Named("auto"));
     // The only element of its id is taken even though its mode does not hold.
@@ -242,9 +251,10 @@ TEST_F(DadiUpdateTest, SoftTableSweepsPreferTheOnlyThenSelectedThenHolding) {
 }
 
 TEST_F(DadiUpdateTest, AutoSelectedElementsCountAsSelectedWithoutACount) {
-    const std::string text = Base({"modeEngaged"}) +
-                             "Mode = modeAuto\r\n{\r\nFlag = AutoSelect\r\nMode = modeEngaged\r\n}\r\n"
-                             "Mode = modeUser\r\n{\r\nMode = modeAuto && !modeSweep\r\n}\r\n";
+    const std::string text =
+        Base({"modeEngaged"}) +
+        "Mode = modeAuto\r\n{\r\nFlag = AutoSelect\r\nMode = modeEngaged\r\n}\r\n"
+        "Mode = modeUser\r\n{\r\nMode = modeAuto && !modeSweep\r\n}\r\n";
     ASSERT_EQ(daditest::Load({{"a.iao", text}}), "");
     DadiElt* autoMode = Named("modeAuto");
     ASSERT_NE(autoMode, nullptr);

@@ -64,8 +64,9 @@ std::string Hex(const void* p) {
 // ---- Sizes and indexes --------------------------------------------------------------------------
 
 TEST(DataChannelLayout, ElementSizesByTypeCode) {
-    const std::pair<int, int> table[] = {{0, 0},  {1, 1},  {4, 1},  {5, 2},  {8, 2},  {9, 3},  {10, 3},
-                                         {11, 4}, {16, 4}, {17, 8}, {18, 8}, {19, 0}, {-1, 0}};
+    const std::pair<int, int> table[] = {{0, 0},  {1, 1},  {4, 1},  {5, 2},  {8, 2},
+                                         {9, 3},  {10, 3}, {11, 4}, {16, 4}, {17, 8},
+                                         {18, 8}, {19, 0}, {-1, 0}};
     for (auto [type, size] : table) EXPECT_EQ(DataChannel::ElementSizeOf(type), size) << type;
 }
 
@@ -248,7 +249,8 @@ TEST(DataChannelRegistry, SinkMayLeaveDuringNotification) {
 namespace {
 
 // Writes `count` lines, each value being the write's number, and records where each landed.
-std::vector<std::pair<int, int>> WriteLines(DataChannel& c, int count, RecordingSink* sink = nullptr,
+std::vector<std::pair<int, int>> WriteLines(DataChannel& c, int count,
+                                            RecordingSink* sink = nullptr,
                                             std::vector<int>* frameAfter = nullptr) {
     std::vector<std::pair<int, int>> at;
     std::vector<std::int16_t> line(static_cast<std::size_t>(c.ValuesPerSubBuffer()));
@@ -290,7 +292,8 @@ TEST(DataChannelFill, AlternatingRingGoesUpThenDown) {
 TEST(DataChannelFill, FactorOneFillsEveryBufferUpward) {
     DataChannel c(5, 2, 3, 2, false);
     const auto at = WriteLines(c, 7);
-    const std::vector<std::pair<int, int>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0}, {1, 1}, {1, 2}, {0, 0}};
+    const std::vector<std::pair<int, int>> want = {{0, 0}, {0, 1}, {0, 2}, {1, 0},
+                                                   {1, 1}, {1, 2}, {0, 0}};
     EXPECT_EQ(at, want);
 }
 
@@ -306,7 +309,8 @@ TEST(DataChannelFill, ChannelOverGivenDataStopsMoving) {
     auto* data = HeapNew(4 * 2 * 2, nullptr);
     DataChannel c(data, 2, 4);
     const auto at = WriteLines(c, 8);
-    const std::vector<std::pair<int, int>> want = {{0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 3}, {0, 0}, {0, 0}, {0, 0}};
+    const std::vector<std::pair<int, int>> want = {{0, 0}, {0, 1}, {0, 2}, {0, 3},
+                                                   {0, 3}, {0, 0}, {0, 0}, {0, 0}};
     EXPECT_EQ(at, want);
 }
 
@@ -382,7 +386,8 @@ TEST(DataChannelSource, RegisterThroughSourceHearsEverything) {
     EXPECT_FALSE(src.Register(&s, 5));
     src.Channel(1)->Register(&s, 3);
     src.UnRegister(&s, 1);
-    for (int t = 0; t < DataChannel::kEventTypes; ++t) EXPECT_FALSE(src.Channel(1)->IsRegistered(&s, t));
+    for (int t = 0; t < DataChannel::kEventTypes; ++t)
+        EXPECT_FALSE(src.Channel(1)->IsRegistered(&s, t));
     src.Register(&s, 0);
     src.CancelRegistrations();
     EXPECT_EQ(src.Channel(0)->GetNumRegistered(), 0);
@@ -394,7 +399,8 @@ TEST(DataChannelGenerator, SineLineValues) {
     DataChannel c(128, 4, 2);
     c.WriteSimulatedData();
     const auto* v = static_cast<const std::int16_t*>(c.SubBuffer(0, 0));
-    const std::pair<int, int> want[] = {{0, 0}, {16, 14}, {32, 19}, {48, 14}, {64, 0}, {96, -19}, {112, -14}};
+    const std::pair<int, int> want[] = {{0, 0},  {16, 14},  {32, 19},  {48, 14},
+                                        {64, 0}, {96, -19}, {112, -14}};
     for (auto [i, value] : want) EXPECT_EQ(v[i], value) << i;
     EXPECT_EQ(c.CurrentSubBuffer(), 1);
 }
@@ -480,9 +486,9 @@ TEST(DataChannelLog, RegistrationEventAndGeneratorLines) {
     c.WriteSimulatedData();
     SetDebugOutputHook(nullptr);
     g_log = nullptr;
-    EXPECT_EQ(log, "DataChannel::Register(...) called. dataSink: " + Hex(&plain) + ", dataEvent: 3\n" +
-                       "DataSink::DataEvent() called: this = " + Hex(&plain) + ", event = 3\n" +
-                       "\ncurBuffer = 0, curSubBuffer = 0\n");
+    EXPECT_EQ(log, "DataChannel::Register(...) called. dataSink: " + Hex(&plain) +
+                       ", dataEvent: 3\n" + "DataSink::DataEvent() called: this = " + Hex(&plain) +
+                       ", event = 3\n" + "\ncurBuffer = 0, curSubBuffer = 0\n");
 }
 
 // ---- Sources over data files -------------------------------------------------------------------
@@ -535,7 +541,8 @@ TEST_F(FileSourceTest, ChannelsFollowTheImageHeadersAndUseTheFilesBlocks) {
             EXPECT_EQ(source.SamplesPerLine(i), sizes[i][0]);
             EXPECT_EQ(source.Lines(i), sizes[i][1]);
             EXPECT_EQ(source.Channel(i)->Buffer(0), source.File()->ImageBlock(i));
-            EXPECT_EQ(static_cast<const std::int16_t*>(source.Channel(i)->Buffer(0))[1], 1000 * i + 1);
+            EXPECT_EQ(static_cast<const std::int16_t*>(source.Channel(i)->Buffer(0))[1],
+                      1000 * i + 1);
             EXPECT_EQ(source.ImageHeader(i), source.ListSet()->DataList(i));
         }
         EXPECT_EQ(source.ImageHeader(3), nullptr);

@@ -48,7 +48,9 @@ protected:
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }
-    void SetReg(int reg, std::int32_t value) { sim->SetRegisterWord(reg, W24(DspRegisterWord(reg, value))); }
+    void SetReg(int reg, std::int32_t value) {
+        sim->SetRegisterWord(reg, W24(DspRegisterWord(reg, value)));
+    }
     // Registers of the single writes (command 34) in order.
     std::vector<std::uint32_t> WrittenRegisters() const {
         std::vector<std::uint32_t> out;
@@ -89,8 +91,12 @@ TEST(DspFilterMath, UnsignedFromRealIsExactAboveTwoToThe31) {
         double x;
         std::uint32_t expected;
     } cases[] = {
-        {2147483649.75, 2147483649u}, {2147483648.0, 2147483648u}, {3000000001.5, 3000000001u},
-        {4294967295.0, 4294967295u},  {4294967294.2, 4294967294u}, {12.9, 12u},
+        {2147483649.75, 2147483649u},
+        {2147483648.0, 2147483648u},
+        {3000000001.5, 3000000001u},
+        {4294967295.0, 4294967295u},
+        {4294967294.2, 4294967294u},
+        {12.9, 12u},
         {0.0, 0u},
     };
     for (const auto& k : cases) EXPECT_EQ(DspUnsignedFromReal(k.x), k.expected) << k.x;
@@ -144,7 +150,7 @@ TEST_F(DspFilterTest, SweepAndRampSetupWords) {
     ASSERT_EQ(c[1].words.size(), 29u);
     EXPECT_EQ(c[1].words[2], 512u);
     EXPECT_EQ(c[1].words[7], 1200u);
-    EXPECT_EQ(c[1].words[8], 6u);   // q = 2
+    EXPECT_EQ(c[1].words[8], 6u);  // q = 2
     EXPECT_EQ(c[1].words[9], 10u);
     EXPECT_EQ(c[1].words[14], 3u);
     EXPECT_EQ(c[1].words[26], W24(-256));

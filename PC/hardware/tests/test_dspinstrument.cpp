@@ -61,13 +61,14 @@ protected:
         DspLoSetDriver(nullptr);
     }
     static void Pump() {
-        while (platform::RunQueuedCalls() > 0) {
-        }
+        while (platform::RunQueuedCalls() > 0) {}
     }
     // A 64 x 16 scan over half the travel in X and Y, centred.
     void SetUpScan() {
-        const DspShapingGroup groups[4] = {{0.5, 0.0, 100.0 * kPoints}, {0.5, 0.0, 400.0},
-                                           {0.5, 0.0, 100.0 * kLines}, {0.5, 0.0, 400.0}};
+        const DspShapingGroup groups[4] = {{0.5, 0.0, 100.0 * kPoints},
+                                           {0.5, 0.0, 400.0},
+                                           {0.5, 0.0, 100.0 * kLines},
+                                           {0.5, 0.0, 400.0}};
         DspSetupScan(kPoints, kLines, 1, 0, 0.0, 0.0, 0.0, groups);
         DspSetScanGeometry(0x8000, 0, 0x8000, 0);
     }

@@ -199,7 +199,8 @@ TEST_F(DspLinkTest, SetRegisterIsAMaskedWrite) {
     Open();
     DspSetRegister(1067, -1);
     const std::vector<Words> expected = {
-        {13}, {32, 768}, {35, 768, 1067, 0xFFFF00, 0xFFFF00}, {34, 768, 1024, 0x504}, {33, 768}, {13},
+        {13},      {32, 768}, {35, 768, 1067, 0xFFFF00, 0xFFFF00}, {34, 768, 1024, 0x504},
+        {33, 768}, {13},
     };
     EXPECT_EQ(Commands(), expected);
     EXPECT_EQ(DspReadRegister(1067), -1);
@@ -334,13 +335,14 @@ TEST_P(DspStartupTest, DownloadsChecksAndIdentifies) {
     // Generation 1 gets the words 10 and 1, each alone, after the identification.
     const auto requests = sim->Requests();
     const std::size_t n = requests.size();
-    const bool initSent = n >= 2 && requests[n - 2].in == Words{10} && requests[n - 1].in == Words{1} &&
-                          requests[n - 1].out.empty();
+    const bool initSent = n >= 2 && requests[n - 2].in == Words{10} &&
+                          requests[n - 1].in == Words{1} && requests[n - 1].out.empty();
     EXPECT_EQ(initSent, GetParam().generation == 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, DspStartupTest,
-                         ::testing::Values(StartupCase{sim::DspBoard::Gen1, 1, 0}, StartupCase{sim::DspBoard::Gen2, 2, 2},
+                         ::testing::Values(StartupCase{sim::DspBoard::Gen1, 1, 0},
+                                           StartupCase{sim::DspBoard::Gen2, 2, 2},
                                            StartupCase{sim::DspBoard::Gen3, 3, 1},
                                            StartupCase{sim::DspBoard::Gen3Plus, 3, 3},
                                            StartupCase{sim::DspBoard::Gen4, 4, 4}));

@@ -25,12 +25,17 @@ TEST(DspRegisters, TablesAndNames) {
     EXPECT_STREQ(DspLutName(0), "");
     EXPECT_STREQ(DspLutName(3), "Aboost.lut");
 
-    struct Case { int number, width; bool isSigned; int offset; };
+    struct Case {
+        int number, width;
+        bool isSigned;
+        int offset;
+    };
     const Case cases[] = {
-        {1024, 24, true, 0x1E00}, {1028, 24, true, 0x1E08}, {1033, 32, false, 0x1E12}, {1034, 16, false, 0x1E14},
-        {1047, 32, false, 0x1E2E}, {1101, 32, true, 0x1E9A}, {1102, 16, true, 0x1E9C}, {1067, 16, true, 0x1E56},
-        {518, 16, false, 0x1F8C}, {513, 16, true, 0x1F82}, {258, 16, false, 0x1F74}, {263, 16, true, 0x1F7E},
-        {600, 16, true, -1},      {1119, 16, true, -1},
+        {1024, 24, true, 0x1E00},  {1028, 24, true, 0x1E08},  {1033, 32, false, 0x1E12},
+        {1034, 16, false, 0x1E14}, {1047, 32, false, 0x1E2E}, {1101, 32, true, 0x1E9A},
+        {1102, 16, true, 0x1E9C},  {1067, 16, true, 0x1E56},  {518, 16, false, 0x1F8C},
+        {513, 16, true, 0x1F82},   {258, 16, false, 0x1F74},  {263, 16, true, 0x1F7E},
+        {600, 16, true, -1},       {1119, 16, true, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
@@ -41,15 +46,19 @@ TEST(DspRegisters, TablesAndNames) {
 }
 
 TEST(DspRegisters, ValuesBecomeLimitedWords) {
-    struct Case { int number; std::int32_t value; std::int32_t word; };
+    struct Case {
+        int number;
+        std::int32_t value;
+        std::int32_t word;
+    };
     const Case cases[] = {
-        {1067, 0x9000, 0x7FFFFF},     // signed 16: 0x900000 is out of range
-        {1059, 0x9000, 0x900000},     // unsigned 16
+        {1067, 0x9000, 0x7FFFFF},  // signed 16: 0x900000 is out of range
+        {1059, 0x9000, 0x900000},  // unsigned 16
         {1067, -1, -256},
         {1059, -1, 0},
-        {1024, 0x123456, 0x123456},   // 24 bits unchanged
+        {1024, 0x123456, 0x123456},  // 24 bits unchanged
         {1024, 0x1234567, 0x7FFFFF},
-        {1033, 0x12345678, 0x123456}, // 32 bits: upper 24
+        {1033, 0x12345678, 0x123456},    // 32 bits: upper 24
         {1034, 0x12345678, 0x34567800},  // an LSB register is not limited
         {1101, -256, -1},
     };
@@ -67,7 +76,11 @@ TEST(DspRegisters, ValuesBecomeLimitedWords) {
 }
 
 TEST(DspRegisters, DualPortReadAgreesOrTakesTheMedian) {
-    struct Case { std::vector<std::uint16_t> reads; std::uint16_t result; std::size_t used; };
+    struct Case {
+        std::vector<std::uint16_t> reads;
+        std::uint16_t result;
+        std::size_t used;
+    };
     const Case cases[] = {
         {{7, 7}, 7, 2},
         {{1, 2, 2}, 2, 3},
@@ -131,7 +144,12 @@ TEST(DspFirmwareImage, LengthAndCheckWord) {
 }
 
 TEST(DspIdentification, RulesInOrder) {
-    struct Case { const char* text; bool flag; int generation; int name; };
+    struct Case {
+        const char* text;
+        bool flag;
+        int generation;
+        int name;
+    };
     const Case cases[] = {
         {"Corvane G03 SPM4+", false, 4, 4},  // '4' beats '+'
         {"Corvane G03 SPMx+", true, 3, 3},

@@ -39,7 +39,9 @@ protected:
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }
-    void SetReg(int reg, std::int32_t value) { sim->SetRegisterWord(reg, W24(DspRegisterWord(reg, value))); }
+    void SetReg(int reg, std::int32_t value) {
+        sim->SetRegisterWord(reg, W24(DspRegisterWord(reg, value)));
+    }
     std::vector<sim::DspCommandRecord> Cmds() const { return sim->Commands(); }
     std::vector<std::uint32_t> Numbers() const {
         std::vector<std::uint32_t> out;
@@ -47,7 +49,9 @@ protected:
         return out;
     }
     // Seconds a recorded ramp step command takes: steps x samples per step x sample period.
-    static double RampSeconds(const sim::DspCommandRecord& c) { return double(c.words[1]) * c.words[2] * 25.6e-6; }
+    static double RampSeconds(const sim::DspCommandRecord& c) {
+        return double(c.words[1]) * c.words[2] * 25.6e-6;
+    }
 
     std::shared_ptr<sim::SimController> sim;
 };
@@ -62,12 +66,11 @@ TEST_F(DspScanTest, SetupScanWithoutTurnaroundSendsDInTheSamePacket) {
     const auto c = Cmds();
     ASSERT_EQ(c.size(), 1u);
     EXPECT_EQ(c[0].number, 0u);
-    const Words expected = {8, 2, 4,
-                            0x400000, 0x200000, 0, 0,   // 0.5, 2/8
-                            0x800000, 0x400000, 0, 0,   // -1.5 limited, 2/4
-                            0x200000, 0x200000, 0, 0,   // 0.25
-                            0x7FFFFF, 0x400000, 0, 0,   // 2.0 limited
-                            0, 7};
+    const Words expected = {8,        2,        4, 0x400000, 0x200000, 0, 0,  // 0.5, 2/8
+                            0x800000, 0x400000, 0, 0,                         // -1.5 limited, 2/4
+                            0x200000, 0x200000, 0, 0,                         // 0.25
+                            0x7FFFFF, 0x400000, 0, 0,                         // 2.0 limited
+                            0,        7};
     EXPECT_EQ(c[0].words, expected);
     EXPECT_EQ(c[0].replies, (Words{0x100}));
     EXPECT_EQ(DspScan().samplesPerLine, 16);
@@ -86,8 +89,9 @@ TEST_F(DspScanTest, SetupScanSendsTwoTurnaroundTablesThenD) {
     ASSERT_EQ(c[0].words.size(), 20u + 16u + 1u);
     EXPECT_EQ(c[0].words[19], 4u);
     ASSERT_GE(c[0].replies.size(), 8u);
-    EXPECT_EQ(Words(c[0].replies.begin(), c[0].replies.begin() + 8),
-              (Words{2516584, 838860, 4194304, W24(-838860), 2097152, 1048576, 4194304, W24(-1048576)}));
+    EXPECT_EQ(
+        Words(c[0].replies.begin(), c[0].replies.begin() + 8),
+        (Words{2516584, 838860, 4194304, W24(-838860), 2097152, 1048576, 4194304, W24(-1048576)}));
     std::vector<std::int32_t> t(8);
     DspTurnaroundTable(4194304, 4194304, 2097152, 1677720, -1677720, 2, t.data(), 4);
     Words expected;
@@ -167,9 +171,8 @@ TEST_F(DspScanTest, ScanLineAndFlagsTable) {
         std::int32_t line;
         std::uint32_t sent;
     } cases[] = {
-        {false, false, true, 10, 502}, {false, false, false, 10, 10},
-        {true, false, false, 10, 20},  {true, true, false, 10, 10},
-        {true, false, true, 10, 492},
+        {false, false, true, 10, 502}, {false, false, false, 10, 10}, {true, false, false, 10, 20},
+        {true, true, false, 10, 10},   {true, false, true, 10, 492},
     };
     for (const Case& k : cases) {
         DspScanReset();
@@ -195,7 +198,8 @@ TEST_F(DspScanTest, ClosedLoopSignsAndSecondPass) {
     DspSetSecondPass(1, 0x9000, -2, 0, 0);
     const auto c = Cmds();
     ASSERT_EQ(c.size(), 3u);
-    EXPECT_EQ(c[0].words, (Words{1, 1, 2, 3, 4, 5, 6, 7, 0x800000, 0x7FFFFF, 0x7FFFFF, 0x800000, 0x7FFFFF, 0x7FFFFF}));
+    EXPECT_EQ(c[0].words, (Words{1, 1, 2, 3, 4, 5, 6, 7, 0x800000, 0x7FFFFF, 0x7FFFFF, 0x800000,
+                                 0x7FFFFF, 0x7FFFFF}));
     EXPECT_EQ(c[1].words, (Words{0}));
     EXPECT_EQ(c[2].words, (Words{1, 0x7FFFFF, W24(-512), 1, 0}));
 }
@@ -206,8 +210,10 @@ TEST_F(DspScanTest, RotationChangeSetsTheMarkBeyondATenthOfATurn) {
     const struct {
         float angle;
         bool marked;
-    } cases[] = {{float(0.1 * std::numbers::pi), false}, {float(0.5 * std::numbers::pi), true},
-                 {float(-0.5 * std::numbers::pi), true}, {float(1.9 * std::numbers::pi), false}};
+    } cases[] = {{float(0.1 * std::numbers::pi), false},
+                 {float(0.5 * std::numbers::pi), true},
+                 {float(-0.5 * std::numbers::pi), true},
+                 {float(1.9 * std::numbers::pi), false}};
     for (const auto& k : cases) {
         DspScanReset();
         DspScan().scanChanged = false;

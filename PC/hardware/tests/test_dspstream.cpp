@@ -98,8 +98,8 @@ TEST(DspRequestList, DescriptorOperandsAreNotMarkers) {
     };
     const Case cases[] = {
         {{8, 0}, 4},
-        {{9, 0, 0, 0}, 4},         // operand bytes 0 do not end it
-        {{9, 9, 10, 0}, 4},        // operand bytes 9 and 10 are not markers
+        {{9, 0, 0, 0}, 4},   // operand bytes 0 do not end it
+        {{9, 9, 10, 0}, 4},  // operand bytes 9 and 10 are not markers
         {{10, 10, 9, 7, 0}, 8},
         {{1, 2, 3, 0}, 4},
         {{1, 2, 3, 4, 0}, 8},
@@ -164,8 +164,8 @@ public:
     std::uint32_t Open(const char* p) override { return sim->Open(p); }
     void Close() override { sim->Close(); }
     bool IsOpen() const override { return sim->IsOpen(); }
-    bool Request(std::uint32_t code, const void* in, std::size_t inLen, void* out, std::size_t outLen,
-                 std::size_t& returned) override {
+    bool Request(std::uint32_t code, const void* in, std::size_t inLen, void* out,
+                 std::size_t outLen, std::size_t& returned) override {
         if (code == platform::kDspIoStartStream && notReady > 0) {
             --notReady;
             sim->CompleteRead(nullptr, 0, platform::kDspErrorNotReady);
@@ -213,8 +213,7 @@ protected:
         SetMessageBoxAnswerHook(previousHook);
     }
     static void Pump() {
-        while (platform::RunQueuedCalls() > 0) {
-        }
+        while (platform::RunQueuedCalls() > 0) {}
     }
 
     std::shared_ptr<sim::SimController> sim;
@@ -289,9 +288,10 @@ TEST_F(DspStreamTest, NotReadyWhilePrimingIsPostedAgainButLaterIsAnOverflow) {
     Pump();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "Corvane Driver: Data overflow has occurred");
-    EXPECT_EQ(boxes[0].text,
-              "Warning: The Corvane data collection rate has exceeded capacity:\nPlease reduce the scan "
-              "rate.\n\nNote: You must withdraw and reengage to restart data collection.");
+    EXPECT_EQ(
+        boxes[0].text,
+        "Warning: The Corvane data collection rate has exceeded capacity:\nPlease reduce the scan "
+        "rate.\n\nNote: You must withdraw and reengage to restart data collection.");
 
     // Restart after an error stop: the stale reads go first.
     DspLoStartData();

@@ -32,8 +32,8 @@ const char* ParameterPath() { return "c:\\par"; }
 
 // The two lines that an absent port leaves while being opened.
 std::string AbsentLines(int com) {
-    return "\nWin32Comm::Open(" + std::to_string(com) + ") failed: error=2\nWin32CommManager::Open(" +
-           std::to_string(com) + ") failed";
+    return "\nWin32Comm::Open(" + std::to_string(com) +
+           ") failed: error=2\nWin32CommManager::Open(" + std::to_string(com) + ") failed";
 }
 
 // A scratch instrument directory, a machine with COM1..COM<ports> as simulated lines.
@@ -131,8 +131,8 @@ TEST_F(PortManagerTest, SettingsComeFromTheAssignmentFile) {
     {
         rs232_plist list;
         list.InitParms();
-        list.Port(3, kRs232Baud)->set_value(5);  // "2400"
-        list.Port(3, kRs232Parity)->set_value(1);  // "E"
+        list.Port(3, kRs232Baud)->set_value(5);      // "2400"
+        list.Port(3, kRs232Parity)->set_value(1);    // "E"
         list.Port(3, kRs232WordSize)->set_value(0);  // "7"
         list.Port(3, kRs232StopBits)->set_value(1);  // "2"
         list.Port(3, kRs232EquipType)->set_value(kSerialEquipTempController);
@@ -336,7 +336,9 @@ TEST_F(PortManagerTest, HandlesBindToTheFirstPresentPortOfTheirType) {
     char c = 0;
     EXPECT_TRUE(above.GetChar(c));
     above.Close();
-    EXPECT_EQ(serialLog, "\nSerComm::Close Port 0\n\nRS232Manager::Close(0) failed - out of bounds or not open");
+    EXPECT_EQ(
+        serialLog,
+        "\nSerComm::Close Port 0\n\nRS232Manager::Close(0) failed - out of bounds or not open");
 
     serialLog.clear();
     ASSERT_FALSE(temp.Open(80));
@@ -421,7 +423,8 @@ TEST_F(PortManagerTest, DestroyingAHandleClosesItsPortAndClearsItsEntry) {
     }
     EXPECT_FALSE(m.IsOpen(1));
     EXPECT_EQ(serCommManager.entries[kTemp].handle, nullptr);
-    EXPECT_EQ(serialLog, "\nSerComm::Close Port 2\n\nSerComm Destructor: Temp Controller Port: 2\n");
+    EXPECT_EQ(serialLog,
+              "\nSerComm::Close Port 2\n\nSerComm Destructor: Temp Controller Port: 2\n");
 }
 
 }  // namespace

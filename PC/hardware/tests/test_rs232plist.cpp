@@ -52,7 +52,9 @@ protected:
         return list;
     }
     std::filesystem::path FilePath() const { return root_ / "par" / "rs232.par"; }
-    void WriteFile(const std::string& text) const { std::ofstream(FilePath(), std::ios::binary) << text; }
+    void WriteFile(const std::string& text) const {
+        std::ofstream(FilePath(), std::ios::binary) << text;
+    }
     // A fresh list loaded from text, with the load's result.
     std::unique_ptr<rs232_plist> Loaded(const std::string& text, int expect = 0) const {
         WriteFile(text);
@@ -85,7 +87,8 @@ TEST_F(Rs232List, FreshListHoldsDefaultsAndSavesTheGoldenFile) {
     EXPECT_EQ(list_->ItemCount(), rs232_plist::kParmCount);
     for (int com = 1; com <= rs232_plist::kComCount; ++com) ExpectDefaults(*list_, com);
     ASSERT_EQ(list_->Save(rs232_plist::kFileName), 0);
-    EXPECT_EQ(ReadHostFile(FilePath()), ReadHostFile(std::string(RS232_GOLDEN_DIR) + "rs232_defaults.par"));
+    EXPECT_EQ(ReadHostFile(FilePath()),
+              ReadHostFile(std::string(RS232_GOLDEN_DIR) + "rs232_defaults.par"));
 }
 
 TEST_F(Rs232List, MissingOrForeignFileLeavesDefaults) {
@@ -127,7 +130,8 @@ TEST_F(Rs232List, TagsTextsAndOrderFollowTheComNumber) {
         const int com = i / kRs232FieldCount + 1;
         const int field = i % kRs232FieldCount;
         EXPECT_EQ(it.Tag(), rs232_plist::kFirstTag + i);
-        EXPECT_EQ(std::string(it.Parm()->Tag()), "COM" + std::to_string(com) + " " + kFieldNames[field]);
+        EXPECT_EQ(std::string(it.Parm()->Tag()),
+                  "COM" + std::to_string(com) + " " + kFieldNames[field]);
         EXPECT_EQ(std::string(it.Parm()->Label()),
                   "COM " + std::to_string(com) + " " + kFieldLabels[field]);
         EXPECT_EQ(it.Parm()->Type(), 3);
@@ -138,8 +142,12 @@ TEST_F(Rs232List, TagsTextsAndOrderFollowTheComNumber) {
 
 TEST_F(Rs232List, AccessorsReachTheirOwnParameter) {
     using Accessor = parm_select* (rs232_plist::*)();
-#define ROW(n) {&rs232_plist::com##n##_baud, &rs232_plist::com##n##_parity, &rs232_plist::com##n##_wordsize, \
-                &rs232_plist::com##n##_stopbits, &rs232_plist::com##n##_equiptype}
+#define ROW(n)                                                                \
+    {                                                                         \
+        &rs232_plist::com##n##_baud, &rs232_plist::com##n##_parity,           \
+            &rs232_plist::com##n##_wordsize, &rs232_plist::com##n##_stopbits, \
+            &rs232_plist::com##n##_equiptype                                  \
+    }
     const Accessor table[rs232_plist::kComCount][kRs232FieldCount] = {
         ROW(1),  ROW(2),  ROW(3),  ROW(4),  ROW(5),  ROW(6),  ROW(7),  ROW(8),  ROW(9),
         ROW(10), ROW(11), ROW(12), ROW(13), ROW(14), ROW(15), ROW(16), ROW(17), ROW(18)};
@@ -147,7 +155,8 @@ TEST_F(Rs232List, AccessorsReachTheirOwnParameter) {
     for (int com = 1; com <= rs232_plist::kComCount; ++com) {
         for (int field = 0; field < kRs232FieldCount; ++field) {
             parm_select* p = ((*list_).*table[com - 1][field])();
-            EXPECT_EQ(p, list_->search(rs232_plist::Tag(com, field), false)) << "COM" << com << " " << field;
+            EXPECT_EQ(p, list_->search(rs232_plist::Tag(com, field), false))
+                << "COM" << com << " " << field;
         }
     }
 }
@@ -163,9 +172,9 @@ TEST_F(Rs232List, ItemTables) {
     EXPECT_STREQ(com1->com1_baud()->ItemText(11), "115200");
     EXPECT_EQ(EquipTypeNames[kEquipTypeCount], nullptr);
     const std::pair<int, const char*> names[] = {
-        {0, "Track Ball"},   {3, "DarkFld Illum"}, {8, "SECSII/GEM"},      {9, "HP Wave Generator"},
-        {12, "Carrier ID A"}, {15, "SMIF/FOUP_1"}, {20, "SMIF/FOUP_6"},    {21, "Temp Controller"},
-        {24, "4 Pt Probe"},  {25, "Vudizaviv IV"},  {26, "NOT USED"}};
+        {0, "Track Ball"},    {3, "DarkFld Illum"}, {8, "SECSII/GEM"},   {9, "HP Wave Generator"},
+        {12, "Carrier ID A"}, {15, "SMIF/FOUP_1"},  {20, "SMIF/FOUP_6"}, {21, "Temp Controller"},
+        {24, "4 Pt Probe"},   {25, "Vudizaviv IV"}, {26, "NOT USED"}};
     for (const auto& [type, name] : names) EXPECT_STREQ(EquipTypeNames[type], name) << type;
 }
 
@@ -206,19 +215,22 @@ TEST_F(Rs232List, SavedChangesReadBackWhole) {
     ASSERT_EQ(list_->Save(rs232_plist::kFileName), 0);
     const std::string text = ReadHostFile(FilePath());
     EXPECT_NE(text.find("\\COM2 baud: 57600\r\n\\COM2 parity: E\r\n"), std::string::npos);
-    EXPECT_NE(text.find("\\COM18 stopbits: 2\r\n\\COM18 equiptype: 4 Pt Probe\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\\COM18 stopbits: 2\r\n\\COM18 equiptype: 4 Pt Probe\r\n"),
+              std::string::npos);
 
     auto back = Fresh();
     ASSERT_EQ(back->Load(rs232_plist::kFileName), 0);
     for (int com = 1; com <= rs232_plist::kComCount; ++com)
         for (int field = 0; field < kRs232FieldCount; ++field)
-            EXPECT_EQ(back->Port(com, field)->AsLong(), list_->Port(com, field)->AsLong()) << com << " " << field;
+            EXPECT_EQ(back->Port(com, field)->AsLong(), list_->Port(com, field)->AsLong())
+                << com << " " << field;
     EXPECT_EQ(back->TextForm(), list_->TextForm());
 }
 
 TEST_F(Rs232List, MissingParametersAreFatal) {
     rs232_plist unbuilt;
-    EXPECT_EQ(SysAbortText([&] { unbuilt.com1_baud(); }), "parmlist::search: Didn't find @00001000, in Parmlist");
+    EXPECT_EQ(SysAbortText([&] { unbuilt.com1_baud(); }),
+              "parmlist::search: Didn't find @00001000, in Parmlist");
     EXPECT_EQ(SysAbortText([&] { unbuilt.com18_equiptype(); }),
               "parmlist::search: Didn't find @00001059, in Parmlist");
     EXPECT_NE(SysAbortText([&] { list_->Port(19, kRs232Baud); }), "<none>");
@@ -263,8 +275,8 @@ TEST(Rs232ListHex, ReadsHexAndMovesPastIt) {
         int moved;
     };
     const Case cases[] = {
-        {"1a2B", 6699, 4},  {"FF\r\n", 255, 2}, {" \t1a2Bzz", 6699, 6}, {"ffffffff", -1, 8},
-        {"zz", 7, 0},       {"", 7, 0},         {"  \r\n1F", 7, 0},     {"0x10 rest", 16, 4},
+        {"1a2B", 6699, 4}, {"FF\r\n", 255, 2}, {" \t1a2Bzz", 6699, 6}, {"ffffffff", -1, 8},
+        {"zz", 7, 0},      {"", 7, 0},         {"  \r\n1F", 7, 0},     {"0x10 rest", 16, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -82,7 +82,7 @@ TEST_F(SecsPortFileTest, PortReader) {
         {"COM\r\n5\r\n", -1},  // the number must stand on the token's line
         {"COM99999999999\r\n", -1},
         {"no token here\r\n", -1},
-        {"com3\r\n", -1},  // the token is upper case
+        {"com3\r\n", -1},               // the token is upper case
         {"COMMENT 5\r\nCOM2\r\n", -1},  // the first "COM" counts, whatever follows it
         {"COM2\r\nCOM5\r\n", 1},
     };
@@ -159,7 +159,8 @@ TEST_F(SecsPortFileTest, Rewrite) {
          "COM4\r\nBAUD 1200\r\n"},
         {"first BAUD after the port line", "BAUD 1\r\nCOM1\r\nA\r\nBAUD 2\r\nBAUD 3\r\n", 2, "4800",
          "BAUD 1\r\nCOM2\r\nA\r\nBAUD 4800\r\nBAUD 3\r\n"},
-        {"no baud text keeps the baud line", "COM1\r\nBAUD 14400 x\r\n", 4, nullptr, "COM4\r\nBAUD 14400 x\r\n"},
+        {"no baud text keeps the baud line", "COM1\r\nBAUD 14400 x\r\n", 4, nullptr,
+         "COM4\r\nBAUD 14400 x\r\n"},
         {"no baud text needs no baud token", "COM1\r\nrest\r\n", 2, nullptr, "COM2\r\nrest\r\n"},
     };
     for (const RewriteCase& c : cases) {
@@ -208,7 +209,7 @@ TEST_F(SecsPortFileTest, RewriteOfMissingOrEmptyFileWritesNothing) {
 TEST_F(SecsPortFileTest, FailedWriteKeepsOldFile) {
     const std::string before = "COM1\r\nBAUD 9600\r\n";
     Put(before);
-    rlimit old {};
+    rlimit old{};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
     const auto oldHandler = signal(SIGXFSZ, SIG_IGN);
     rlimit small = old;
@@ -241,12 +242,10 @@ struct ToWriteCase {
 
 TEST(SecsPortFileBaud, RateToWrite) {
     const ToWriteCase cases[] = {
-        {"9600", "9600", "9600", "9600"},
-        {"9600", "9600", "19200", "19200"},
-        {"9600", "9600", "110", "110"},  // a real choice of 110 is written
+        {"9600", "9600", "9600", "9600"},   {"9600", "9600", "19200", "19200"},
+        {"9600", "9600", "110", "110"},    // a real choice of 110 is written
         {"14400", "110", "110", nullptr},  // 110 only stood in for a rate it cannot show
-        {"14400", "110", "19200", "19200"},
-        {"", "110", "110", nullptr},  // never read
+        {"14400", "110", "19200", "19200"}, {"", "110", "110", nullptr},  // never read
         {nullptr, nullptr, "110", nullptr},
     };
     for (const ToWriteCase& c : cases) {

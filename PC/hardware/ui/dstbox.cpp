@@ -13,7 +13,8 @@ constexpr double kTickSeconds = 0.2;
 }  // namespace
 
 dstBox::dstBox() : Dialog("DataSource Test Features", DF_OVER_MODAL | DF_MODELESS, 0) {
-    Add(new (ToolkitHeap()) Label("For testing DataSource features under development. (4k points, etc.)"));
+    Add(new (ToolkitHeap())
+            Label("For testing DataSource features under development. (4k points, etc.)"));
     Add(new (ToolkitHeap()) Label(""));
     auto* group = new (ToolkitHeap()) GroupBox(0u);
     Add(group);
@@ -21,8 +22,9 @@ dstBox::dstBox() : Dialog("DataSource Test Features", DF_OVER_MODAL | DF_MODELES
     group->AddToLayout(row);
     row->Add(new (ToolkitHeap()) PushButton(
         new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), "Send &New Data Notifications",
-        new (ToolkitHeap()) FnAction(static_cast<void*>(this), FnRef(&dstBox::Test_SendNewDataNotifications), 0,
-                                     ActionArgs::List(acInt)),
+        new (ToolkitHeap())
+            FnAction(static_cast<void*>(this), FnRef(&dstBox::Test_SendNewDataNotifications), 0,
+                     ActionArgs::List(acInt)),
         0));
     Add(new (ToolkitHeap()) Label(""));
     Add(new (ToolkitHeap()) Label(""));
@@ -34,7 +36,8 @@ dstBox::~dstBox() {
     if (source_) {
         for (auto& sink : sinks_) source_->UnRegister(sink.get(), 0);
         DataChannel* channel = source_->Channel(0);
-        Debug("\nnumber registered: %d\n", channel ? static_cast<int>(channel->GetNumRegistered()) : 0);
+        Debug("\nnumber registered: %d\n",
+              channel ? static_cast<int>(channel->GetNumRegistered()) : 0);
     }
     Debug("\ndelete objects\n");
     // The source's channels stop the generator and free their buffers.

@@ -19,7 +19,8 @@ class SPMDataSource;
 // Callers pass LS_FIT for both sizes and 0 or LF_NO_SPACING | LF_NO_MARGINS for the flags.
 class PosCode2007 : public StackLayout {
 public:
-    PosCode2007(int width, int height, int flags = 0) : StackLayout(LP_LEFT, LP_SAME_TOP, width, height, flags) {}
+    PosCode2007(int width, int height, int flags = 0)
+        : StackLayout(LP_LEFT, LP_SAME_TOP, width, height, flags) {}
 };
 
 class dstBox : public Dialog {

@@ -7,17 +7,35 @@
 
 namespace {
 
-constexpr GrArrow::Shape kArrow = {{0, 10, 5, 8, 6, 3, 0, 0}, {0, -16, -15, -27, -27, -15, -18, 0}, 7,
-                                   10, 27, 0, 27, 0, -27, 10, 0};
-constexpr GrArrow::Shape kArrowUp = {{0, 5, 1, 1, -1, -1, -5, 0}, {-1, -15, -13, -25, -25, -13, -15, 0}, 7,
-                                     10, 25, 5, 25, -5, -25, 5, -1};
-constexpr GrArrow::Shape kArrowLeft = {{1, 15, 13, 25, 25, 13, 15, 0}, {0, 5, 1, 1, -1, -1, -5, 0}, 7,
-                                       25, 10, 0, 5, 1, -5, 25, 5};
+constexpr GrArrow::Shape kArrow = {{0, 10, 5, 8, 6, 3, 0, 0},
+                                   {0, -16, -15, -27, -27, -15, -18, 0},
+                                   7,
+                                   10,
+                                   27,
+                                   0,
+                                   27,
+                                   0,
+                                   -27,
+                                   10,
+                                   0};
+constexpr GrArrow::Shape kArrowUp = {{0, 5, 1, 1, -1, -1, -5, 0},
+                                     {-1, -15, -13, -25, -25, -13, -15, 0},
+                                     7,
+                                     10,
+                                     25,
+                                     5,
+                                     25,
+                                     -5,
+                                     -25,
+                                     5,
+                                     -1};
+constexpr GrArrow::Shape kArrowLeft = {
+    {1, 15, 13, 25, 25, 13, 15, 0}, {0, 5, 1, 1, -1, -1, -5, 0}, 7, 25, 10, 0, 5, 1, -5, 25, 5};
 constexpr GrArrow::Shape kHourglass = {{}, {}, 0, 11, 27, 5, 13, -5, -13, 6, 14};
 
 // Per row from the bottom: the inset of the painted run, -1 for an empty row.
-constexpr std::int16_t kHourglassInsets[27] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1, 2, 3, 4, 4,
-                                               4, 3, 2, 1, 1, 1, 1, 1, 1, -1, 0, 0, 0};
+constexpr std::int16_t kHourglassInsets[27] = {0, 0, 0, -1, 1, 1, 1, 1, 1, 1,  2, 3, 4, 4,
+                                               4, 3, 2, 1,  1, 1, 1, 1, 1, -1, 0, 0, 0};
 
 std::vector<std::uint8_t> arrowImage, arrowUpImage, arrowLeftImage, hourglassImage;
 
@@ -25,7 +43,10 @@ std::vector<std::uint8_t> arrowImage, arrowUpImage, arrowLeftImage, hourglassIma
 class PenKeeper {
 public:
     explicit PenKeeper(GrDevice& device)
-        : device_(device), mode_(device.Mode()), operation_(device.Operation()), colour_(device.Color()),
+        : device_(device),
+          mode_(device.Mode()),
+          operation_(device.Operation()),
+          colour_(device.Color()),
           background_(device.Background()) {}
     ~PenKeeper() {
         device_.SetMode(mode_);
@@ -75,15 +96,18 @@ void GrArrow::useShape(const Shape& shape, std::vector<std::uint8_t>& classImage
 // flashes on the screen.
 void GrArrow::renderImage(std::vector<std::uint8_t>& classImage) {
     if (!grDevice || !grDevice->IsOpen()) {
-        ServiceNoteOnce("GrArrow::image", "GrArrow: no open drawing device at the first pointer; its picture is "
-                                          "made at the next construction\n");
+        ServiceNoteOnce("GrArrow::image",
+                        "GrArrow: no open drawing device at the first pointer; its picture is "
+                        "made at the next construction\n");
         return;
     }
     GrDevice& device = *grDevice;
     PenKeeper pen(device);
     const std::int32_t columns = width_ + 2, rows = extentY2_ - extentY1_ + 2;
     std::vector<std::uint8_t> corner(static_cast<std::size_t>(columns * rows));
-    auto cornerRow = [&corner, columns](std::int32_t r) { return &corner[static_cast<std::size_t>(r * columns)]; };
+    auto cornerRow = [&corner, columns](std::int32_t r) {
+        return &corner[static_cast<std::size_t>(r * columns)];
+    };
     for (std::int32_t r = 0; r < rows; ++r) device.ReadRowRaw(0, r, cornerRow(r), columns);
 
     device.SetGraphicColor(240, RGBColor{0, 0, 0});
@@ -123,7 +147,8 @@ void GrArrow::saveRows() {
     for (std::int32_t k = 0; k <= extentY2_ - extentY1_; ++k) {
         std::int32_t x = 0, skip = 0, n = 0;
         if (rowPart(k, x, skip, n))
-            grDevice->ReadSpan(&saveUnder_[static_cast<std::size_t>(k * width_ + skip)], x, y_ + extentY1_ + k, n);
+            grDevice->ReadSpan(&saveUnder_[static_cast<std::size_t>(k * width_ + skip)], x,
+                               y_ + extentY1_ + k, n);
     }
 }
 
@@ -146,7 +171,8 @@ void GrArrow::erase() {
         if (!rowPart(k, x, skip, n)) continue;
         grDevice->SetMode(2);
         grDevice->SetOperation(0);
-        grDevice->WriteSpan(&saveUnder_[static_cast<std::size_t>(k * width_ + skip)], x, y_ + extentY1_ + k, n);
+        grDevice->WriteSpan(&saveUnder_[static_cast<std::size_t>(k * width_ + skip)], x,
+                            y_ + extentY1_ + k, n);
     }
     grDevice->SetOperation(style);
 }
@@ -154,12 +180,14 @@ void GrArrow::erase() {
 void GrArrow::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     if (!grDevice || !drawn_ || !overlaps(x1, y1, x2, y2) || image_->empty()) return;
     if (!GwinListActive()) {
-        ServiceNoteOnce("GrArrow::repaintRect", "GrArrow: the graphic window list is not active; a pointer does "
-                                                "not repaint itself over new background\n");
+        ServiceNoteOnce("GrArrow::repaintRect",
+                        "GrArrow: the graphic window list is not active; a pointer does "
+                        "not repaint itself over new background\n");
         return;
     }
     const std::int32_t bottom = std::max<std::int32_t>({std::min(y1, y2), y_ + extentY1_, 0});
-    const std::int32_t top = std::min<std::int32_t>({std::max(y1, y2), y_ + extentY2_, grDevice->Height() - 1});
+    const std::int32_t top =
+        std::min<std::int32_t>({std::max(y1, y2), y_ + extentY2_, grDevice->Height() - 1});
     const std::int32_t left = std::max<std::int32_t>({std::min(x1, x2), x_ + extentX1_, 0});
     const std::int32_t right =
         std::min<std::int32_t>({std::max(x1, x2) + 1, x_ + extentX1_ + width_, grDevice->Width()});
@@ -168,18 +196,21 @@ void GrArrow::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std
     applyPen();
     grDevice->SetOperation(3);
     for (std::int32_t row = bottom; row <= top; ++row) {
-        const std::size_t at = static_cast<std::size_t>((row - (y_ + extentY1_)) * width_ + left - (x_ + extentX1_));
+        const std::size_t at =
+            static_cast<std::size_t>((row - (y_ + extentY1_)) * width_ + left - (x_ + extentX1_));
         grDevice->ReadSpan(&saveUnder_[at], left, row, n);
         grDevice->WriteSpan(&(*image_)[at], left, row, n);
     }
 }
 
-void GrArrow::repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0, std::int16_t step,
-                             std::int16_t count, std::int16_t colour, std::int16_t style) {
+void GrArrow::repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0,
+                             std::int16_t step, std::int16_t count, std::int16_t colour,
+                             std::int16_t style) {
     if (!grDevice || !drawn_ || !values || step == 0 || image_->empty()) return;
     if (!GwinListActive()) {
-        ServiceNoteOnce("GrArrow::repaintProfile", "GrArrow: the graphic window list is not active; a pointer "
-                                                   "does not repaint itself over a profile\n");
+        ServiceNoteOnce("GrArrow::repaintProfile",
+                        "GrArrow: the graphic window list is not active; a pointer "
+                        "does not repaint itself over a profile\n");
         return;
     }
     std::int32_t i = (x_ - x0) / step - 2;

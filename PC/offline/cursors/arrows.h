@@ -21,8 +21,9 @@ public:
 
     void draw() override;
     void erase() override;
-    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0, std::int16_t step,
-                        std::int16_t count, std::int16_t colour, std::int16_t style) override;
+    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0,
+                        std::int16_t step, std::int16_t count, std::int16_t colour,
+                        std::int16_t style) override;
     void repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override;
 
     // The class picture: rows of width bytes from the bottom extent row up (empty when no device

@@ -7,8 +7,8 @@
 
 // ---- GrSquareCursor ----------------------------------------------------------------------------
 
-GrSquareCursor::GrSquareCursor(std::int16_t half, std::int16_t colour, std::int16_t x1, std::int16_t y1,
-                               std::int16_t x2, std::int16_t y2)
+GrSquareCursor::GrSquareCursor(std::int16_t half, std::int16_t colour, std::int16_t x1,
+                               std::int16_t y1, std::int16_t x2, std::int16_t y2)
     : GrCursor(2) {
     hotX_ = hotY_ = half;
     width_ = height_ = static_cast<std::int16_t>(2 * half);
@@ -17,8 +17,10 @@ GrSquareCursor::GrSquareCursor(std::int16_t half, std::int16_t colour, std::int1
     colour_ = colour;
     style_ = 0;
     const std::int16_t in = static_cast<std::int16_t>(half + 1);
-    setLimits(static_cast<std::int16_t>(std::min(x1, x2) + in), static_cast<std::int16_t>(std::min(y1, y2) + in),
-              static_cast<std::int16_t>(std::max(x1, x2) - in), static_cast<std::int16_t>(std::max(y1, y2) - in));
+    setLimits(static_cast<std::int16_t>(std::min(x1, x2) + in),
+              static_cast<std::int16_t>(std::min(y1, y2) + in),
+              static_cast<std::int16_t>(std::max(x1, x2) - in),
+              static_cast<std::int16_t>(std::max(y1, y2) - in));
     setPos(static_cast<std::int16_t>((x1 + x2) >> 1), static_cast<std::int16_t>((y1 + y2) >> 1));
 }
 
@@ -38,14 +40,17 @@ bool GrSquareCursor::grab(std::int16_t x, std::int16_t y) {
     return grabbed_;
 }
 
-void GrSquareCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+void GrSquareCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                 std::int16_t y2) {
     if (!drawn_ || !overlaps(x1, y1, x2, y2)) return;
-    square_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, true);
+    square_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+                   true);
 }
 
 // ---- GrBoxCursor -------------------------------------------------------------------------------
 
-GrBoxCursor::GrBoxCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) : GrCursor(0) {
+GrBoxCursor::GrBoxCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+    : GrCursor(0) {
     colour_ = 243;
     style_ = 0;
     setLimits(x1, y1, x2, y2);
@@ -65,14 +70,16 @@ void GrBoxCursor::draw() {
 
 void GrBoxCursor::erase() { band_.Restore(); }
 
-void GrBoxCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrBoxCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                          std::int16_t& y2) const {
     x1 = std::min(x1_, x_);
     y1 = std::min(y1_, y_);
     x2 = std::max(x1_, x_);
     y2 = std::max(y1_, y_);
 }
 
-void GrBoxCursor::getEnds(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrBoxCursor::getEnds(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                          std::int16_t& y2) const {
     x1 = x1_;
     y1 = y1_;
     x2 = x_;
@@ -81,5 +88,6 @@ void GrBoxCursor::getEnds(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, 
 
 void GrBoxCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     if (!drawn_ || !overlaps(x1, y1, x2, y2)) return;
-    band_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, true);
+    band_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+                 true);
 }

@@ -13,8 +13,8 @@
 class GrSquareCursor : public GrCursor {
 public:
     // Half-size h, colour, confining rectangle (x1, y1)-(x2, y2).
-    GrSquareCursor(std::int16_t half, std::int16_t colour, std::int16_t x1, std::int16_t y1, std::int16_t x2,
-                   std::int16_t y2);
+    GrSquareCursor(std::int16_t half, std::int16_t colour, std::int16_t x1, std::int16_t y1,
+                   std::int16_t x2, std::int16_t y2);
 
     void draw() override;
     void erase() override;
@@ -33,9 +33,11 @@ public:
     void draw() override;
     void erase() override;
     // The band's corners, in order.
-    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const override;
+    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                 std::int16_t& y2) const override;
     // The anchor, then the free point.
-    void getEnds(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const override;
+    void getEnds(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                 std::int16_t& y2) const override;
     void repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override;
 
 private:

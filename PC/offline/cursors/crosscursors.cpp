@@ -6,7 +6,8 @@
 
 // ---- GrCrossCursor -----------------------------------------------------------------------------
 
-GrCrossCursor::GrCrossCursor(std::int16_t n, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+GrCrossCursor::GrCrossCursor(std::int16_t n, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                             std::int16_t y2)
     : GrCursor(0) {
     hotX_ = hotY_ = n;
     width_ = height_ = static_cast<std::int16_t>(2 * n + 1);
@@ -64,7 +65,8 @@ void GrCrossCursor::setSize(std::int16_t w, std::int16_t h) {
     extentY2_ = h;
 }
 
-void GrCrossCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+void GrCrossCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                std::int16_t y2) {
     if (!grDevice || !drawn_ || !overlaps(x1, y1, x2, y2)) return;
     const Arms a = arms();
     const std::int32_t rx1 = std::max<std::int32_t>(a.left, std::min(x1, x2));
@@ -88,7 +90,8 @@ void GrCrossCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x
 
 // ---- GrSpanCursor ------------------------------------------------------------------------------
 
-GrSpanCursor::GrSpanCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool horizontal)
+GrSpanCursor::GrSpanCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                           bool horizontal)
     : GrCrossCursor(1, x1, y1, x2, y2), horizontal_(horizontal) {
     if (horizontal) {
         extentX1_ = x1;
@@ -123,7 +126,8 @@ void GrSpanCursor::draw() {
 
 void GrSpanCursor::erase() { line_.Restore(); }
 
-void GrSpanCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrSpanCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                           std::int16_t& y2) const {
     if (horizontal_) {
         x1 = limitX1_;
         x2 = limitX2_;
@@ -141,8 +145,10 @@ void GrSpanCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2
     // The line leaves out its far end.
     const std::int32_t lx1 = horizontal_ ? limitX1_ : x_, ly1 = horizontal_ ? y_ : limitY1_;
     const std::int32_t lx2 = horizontal_ ? limitX2_ - 1 : x_, ly2 = horizontal_ ? y_ : limitY2_ - 1;
-    const GrRect piece{std::max<std::int32_t>(lx1, std::min(x1, x2)), std::max<std::int32_t>(ly1, std::min(y1, y2)),
-                       std::min<std::int32_t>(lx2, std::max(x1, x2)), std::min<std::int32_t>(ly2, std::max(y1, y2))};
+    const GrRect piece{std::max<std::int32_t>(lx1, std::min(x1, x2)),
+                       std::max<std::int32_t>(ly1, std::min(y1, y2)),
+                       std::min<std::int32_t>(lx2, std::max(x1, x2)),
+                       std::min<std::int32_t>(ly2, std::max(y1, y2))};
     if (piece.x1 > piece.x2 || piece.y1 > piece.y2) return;
     line_.Update(piece);
     grDevice->SetMode(mode_);
@@ -151,15 +157,17 @@ void GrSpanCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2
     grDevice->Line(piece.x1, piece.y1, piece.x2, piece.y2, 0);
 }
 
-void GrSpanCursor::repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0, std::int16_t step,
-                                  std::int16_t count, std::int16_t colour, std::int16_t style) {
+void GrSpanCursor::repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0,
+                                  std::int16_t step, std::int16_t count, std::int16_t colour,
+                                  std::int16_t style) {
     if (!grDevice || horizontal_ || !drawn_ || !values || step == 0 || count < 3) return;
     const std::int32_t i = std::clamp((x_ - x0) / step, 1, count - 2);
     std::vector<GrPoint> points, piece;
     grDevice->SetOperation(style);
     grDevice->SetColor(colour);
     for (std::int32_t k = i - 1; k <= i; ++k) {
-        grDevice->LinePoints(piece, x0 + step * k, y0 + values[k], x0 + step * (k + 1), y0 + values[k + 1], GrNoLast);
+        grDevice->LinePoints(piece, x0 + step * k, y0 + values[k], x0 + step * (k + 1),
+                             y0 + values[k + 1], GrNoLast);
         points.insert(points.end(), piece.begin(), piece.end());
     }
     grDevice->SetColor(colour_);

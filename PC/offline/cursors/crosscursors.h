@@ -9,7 +9,8 @@
 class GrCrossCursor : public GrCursor {
 public:
     // Arms of n pixels each side, within the limits (x1, y1)-(x2, y2).
-    GrCrossCursor(std::int16_t n, std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
+    GrCrossCursor(std::int16_t n, std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                  std::int16_t y2);
 
     void draw() override;
     void erase() override;
@@ -29,16 +30,19 @@ protected:
 
 class GrSpanCursor : public GrCrossCursor {
 public:
-    GrSpanCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2, bool horizontal);
+    GrSpanCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
+                 bool horizontal);
 
     void draw() override;
     void erase() override;
     // The line's rectangle: limitX1..limitX2 on the row of a horizontal span, limitY1..limitY2
     // on the column of a vertical one.
-    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const override;
+    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                 std::int16_t& y2) const override;
     void repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override;
-    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0, std::int16_t step,
-                        std::int16_t count, std::int16_t colour, std::int16_t style) override;
+    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0,
+                        std::int16_t step, std::int16_t count, std::int16_t colour,
+                        std::int16_t style) override;
 
     bool horizontal() const { return horizontal_; }
 

@@ -129,7 +129,8 @@ void GrCursor::setEnds(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::i
     y2_ = y2;
 }
 
-void GrCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                       std::int16_t& y2) const {
     x1 = x_ - hotX_;
     y1 = y_ - hotY_;
     x2 = x_ - hotX_ + width_;
@@ -165,7 +166,8 @@ void GrCursor::centreOnChild(const GrCursorParent& window, std::int32_t index) {
     deactivate();
     GrRect r;
     if (window.childRect(index, r))
-        setPos(static_cast<std::int16_t>((r.x1 + r.x2) >> 1), static_cast<std::int16_t>((r.y1 + r.y2) >> 1));
+        setPos(static_cast<std::int16_t>((r.x1 + r.x2) >> 1),
+               static_cast<std::int16_t>((r.y1 + r.y2) >> 1));
     activate();
 }
 

@@ -72,12 +72,13 @@ public:
     virtual void setActive(bool b) { active_ = b; }
     virtual bool isDrawn() const { return drawn_; }
     virtual void setEnds(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2);
-    virtual void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const;
+    virtual void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                         std::int16_t& y2) const;
     virtual bool overlaps(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) const;
     // A profile polyline of count vertices, vertex i at (x0 + step * i, y0 + values[i]), was just
     // drawn in colour with style while the cursor stayed on: take it into the saved pixels.
-    virtual void repaintProfile(const std::int16_t*, std::int16_t, std::int16_t, std::int16_t, std::int16_t,
-                                std::int16_t, std::int16_t) {}
+    virtual void repaintProfile(const std::int16_t*, std::int16_t, std::int16_t, std::int16_t,
+                                std::int16_t, std::int16_t, std::int16_t) {}
     // The owner drew into the rectangle while the cursor stayed on: take the new background in
     // and paint the cursor's part there again.
     virtual void repaintRect(std::int16_t, std::int16_t, std::int16_t, std::int16_t) {}
@@ -111,7 +112,8 @@ public:
     std::int16_t mode() const { return mode_; }
     float stepScaleX() const { return stepScaleX_; }
     float stepScaleY() const { return stepScaleY_; }
-    void storedPoints(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+    void storedPoints(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                      std::int16_t& y2) const {
         x1 = x1_;
         y1 = y1_;
         x2 = x2_;

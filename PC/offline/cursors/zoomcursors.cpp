@@ -7,7 +7,8 @@
 
 // ---- GrResizeCursor ----------------------------------------------------------------------------
 
-GrResizeCursor::GrResizeCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) : GrCursor(0) {
+GrResizeCursor::GrResizeCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+    : GrCursor(0) {
     hotX_ = hotY_ = width_ = height_ = 8;
     setEnds(0, 0, 8, 8);
     setPos(4, 4);
@@ -34,8 +35,8 @@ void GrResizeCursor::clamp(std::int16_t& p, std::int16_t& q) {
         } else if (q - h < limitY1_) {
             q = static_cast<std::int16_t>(limitY1_ + h);
         }
-        setEnds(static_cast<std::int16_t>(p - h), static_cast<std::int16_t>(q - h), static_cast<std::int16_t>(p + h),
-                static_cast<std::int16_t>(q + h));
+        setEnds(static_cast<std::int16_t>(p - h), static_cast<std::int16_t>(q - h),
+                static_cast<std::int16_t>(p + h), static_cast<std::int16_t>(q + h));
         width_ = height_ = static_cast<std::int16_t>(2 * h);
         return;
     }
@@ -48,8 +49,8 @@ void GrResizeCursor::clamp(std::int16_t& p, std::int16_t& q) {
     q = static_cast<std::int16_t>((ly + uy) >> 1);
     const std::int32_t s = std::min(ux - lx, uy - ly);
     const std::int32_t h = s < 8 ? 4 : s >> 1;
-    setEnds(static_cast<std::int16_t>(p - h), static_cast<std::int16_t>(q - h), static_cast<std::int16_t>(p + h),
-            static_cast<std::int16_t>(q + h));
+    setEnds(static_cast<std::int16_t>(p - h), static_cast<std::int16_t>(q - h),
+            static_cast<std::int16_t>(p + h), static_cast<std::int16_t>(q + h));
     width_ = height_ = static_cast<std::int16_t>(2 * h);
 }
 
@@ -74,23 +75,27 @@ void GrResizeCursor::hide() {
     box_.Restore();
 }
 
-void GrResizeCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const {
+void GrResizeCursor::getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                             std::int16_t& y2) const {
     x1 = x1_;
     y1 = y1_;
     x2 = x2_;
     y2 = y2_;
 }
 
-void GrResizeCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
+void GrResizeCursor::repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                 std::int16_t y2) {
     if (!drawn_) return;
-    box_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)}, true);
+    box_.Update(GrRect{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)},
+                true);
 }
 
 void GrResizeCursor::setRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
     if (!movable_) return;
     if (active_) hide();
     setEnds(x1, y1, x2, y2);
-    std::int16_t p = static_cast<std::int16_t>((x1 + x2) >> 1), q = static_cast<std::int16_t>((y1 + y2) >> 1);
+    std::int16_t p = static_cast<std::int16_t>((x1 + x2) >> 1),
+                 q = static_cast<std::int16_t>((y1 + y2) >> 1);
     setPos(p, q);
     clamp(p, q);
     setPos(p, q);
@@ -99,7 +104,8 @@ void GrResizeCursor::setRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
 
 // ---- GrTwinLineCursor --------------------------------------------------------------------------
 
-GrTwinLineCursor::GrTwinLineCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2)
+GrTwinLineCursor::GrTwinLineCursor(std::int16_t x1, std::int16_t y1, std::int16_t x2,
+                                   std::int16_t y2)
     : GrCursor(0) {
     width_ = height_ = hotX_ = hotY_ = 0;
     setLimits(x1, y1, x2, y2);
@@ -208,16 +214,17 @@ void GrTwinLineCursor::repaintProfile(const std::int16_t* values, std::int16_t x
     grDevice->SetColor(colour);
 }
 
-void GrTwinLineCursor::repaintLine(GrLineSave& line, std::int32_t x, const std::int16_t* values, std::int16_t x0,
-                                   std::int16_t y0, std::int16_t step, std::int16_t count, std::int16_t colour,
-                                   std::int16_t style) {
+void GrTwinLineCursor::repaintLine(GrLineSave& line, std::int32_t x, const std::int16_t* values,
+                                   std::int16_t x0, std::int16_t y0, std::int16_t step,
+                                   std::int16_t count, std::int16_t colour, std::int16_t style) {
     const std::int32_t i = std::min((x - x0) / step, count - 2);
     if (i < 0 || line.Buffer().empty()) return;
     grDevice->SetOperation(style);
     grDevice->SetColor(colour);
     std::vector<GrPoint> points, piece;
     for (std::int32_t k = std::max(i - 1, 0); k <= i; ++k) {
-        grDevice->LinePoints(piece, x0 + step * k, y0 + values[k], x0 + step * (k + 1), y0 + values[k + 1], GrNoLast);
+        grDevice->LinePoints(piece, x0 + step * k, y0 + values[k], x0 + step * (k + 1),
+                             y0 + values[k + 1], GrNoLast);
         points.insert(points.end(), piece.begin(), piece.end());
     }
     grDevice->SetColor(colour_);

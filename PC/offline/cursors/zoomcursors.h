@@ -25,7 +25,8 @@ public:
     void hide() override;
     void setGrabbed(bool b) override { grabbed_ = b; }
     // The box's corners.
-    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2, std::int16_t& y2) const override;
+    void getRect(std::int16_t& x1, std::int16_t& y1, std::int16_t& x2,
+                 std::int16_t& y2) const override;
     void repaintRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) override;
     void start() override;
 
@@ -44,8 +45,9 @@ public:
     void hide() override;
     // Grabbed: the position's x becomes the centre; else the right line.
     void setGrabbed(bool b) override;
-    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0, std::int16_t step,
-                        std::int16_t count, std::int16_t colour, std::int16_t style) override;
+    void repaintProfile(const std::int16_t* values, std::int16_t x0, std::int16_t y0,
+                        std::int16_t step, std::int16_t count, std::int16_t colour,
+                        std::int16_t style) override;
     void start() override;
 
     void getLines(std::int16_t& left, std::int16_t& right) const;
@@ -55,8 +57,9 @@ public:
 private:
     // The pair rebuilt from a pointer x in the current mode.
     void update(std::int16_t x);
-    void repaintLine(GrLineSave& line, std::int32_t x, const std::int16_t* values, std::int16_t x0, std::int16_t y0,
-                     std::int16_t step, std::int16_t count, std::int16_t colour, std::int16_t style);
+    void repaintLine(GrLineSave& line, std::int32_t x, const std::int16_t* values, std::int16_t x0,
+                     std::int16_t y0, std::int16_t step, std::int16_t count, std::int16_t colour,
+                     std::int16_t style);
 
     GrLineSave left_, right_;
 };

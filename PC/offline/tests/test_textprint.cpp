@@ -32,7 +32,8 @@ struct Journal {
 // A PDF job that notes every line and page it prints.
 class RecordingDevice : public ui::PrintDevice {
 public:
-    RecordingDevice(Journal& journal, std::unique_ptr<ui::PrintDevice> pdf) : journal_(journal), pdf_(std::move(pdf)) {}
+    RecordingDevice(Journal& journal, std::unique_ptr<ui::PrintDevice> pdf)
+        : journal_(journal), pdf_(std::move(pdf)) {}
     bool StartDocument(const char* name) override { return pdf_->StartDocument(name); }
     bool StartPage() override {
         std::lock_guard<std::mutex> lock(journal_.mutex);
@@ -41,7 +42,8 @@ public:
     }
     int PageWidth() const override { return pdf_->PageWidth(); }
     int PageHeight() const override { return pdf_->PageHeight(); }
-    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const ui::BgrxEntry* t, const ui::Rect& r) override {
+    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const ui::BgrxEntry* t,
+                      const ui::Rect& r) override {
         return pdf_->DrawIndexed8(p, w, h, s, t, r);
     }
     bool DrawTextLine(const char* text, int length, int x, int y, int height) override {
@@ -63,16 +65,19 @@ private:
 
 class PdfBackend : public ui::PrintBackend {
 public:
-    explicit PdfBackend(std::string path, bool hasPrinter = true) : path_(std::move(path)), hasPrinter_(hasPrinter) {}
+    explicit PdfBackend(std::string path, bool hasPrinter = true)
+        : path_(std::move(path)), hasPrinter_(hasPrinter) {}
     std::string DefaultPrinterName() override { return hasPrinter_ ? "pdf" : ""; }
     bool PrinterDefaults(const std::string& name, ui::PrinterSettings& s) override {
         s.name = name;
         return true;
     }
     std::unique_ptr<ui::PrintDevice> OpenPrinter(const ui::PrinterSettings&) override {
-        return std::make_unique<RecordingDevice>(journal, ui::MakePdfPrintDevice(path_, 850, 1100, 100));
+        return std::make_unique<RecordingDevice>(journal,
+                                                 ui::MakePdfPrintDevice(path_, 850, 1100, 100));
     }
-    ui::PrintDialogEnd RunPrintDialog(ui::PrintDialogRequest&, std::unique_ptr<ui::PrintDevice>&) override {
+    ui::PrintDialogEnd RunPrintDialog(ui::PrintDialogRequest&,
+                                      std::unique_ptr<ui::PrintDevice>&) override {
         return ui::PrintDialogEnd::cancel;
     }
     Journal journal;
@@ -82,7 +87,9 @@ private:
     bool hasPrinter_;
 };
 
-std::string TempPdf() { return std::string(::testing::TempDir()) + "textprint" + std::to_string(::getpid()) + ".pdf"; }
+std::string TempPdf() {
+    return std::string(::testing::TempDir()) + "textprint" + std::to_string(::getpid()) + ".pdf";
+}
 
 }  // namespace
 

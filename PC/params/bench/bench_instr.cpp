@@ -21,10 +21,12 @@ const std::string& OneMegabyteText() {
         for (int site = 0; s.size() < (1u << 20); ++site) {
             std::snprintf(line, sizeof line, "Site = %d\r\n{\r\n", site);
             s += line;
-            std::snprintf(line, sizeof line, "\tx = %g\r\n\ty = %g\r\n\tz = %g\r\n", site * 0.5, site * -1.25, 0.001 * site);
+            std::snprintf(line, sizeof line, "\tx = %g\r\n\ty = %g\r\n\tz = %g\r\n", site * 0.5,
+                          site * -1.25, 0.001 * site);
             s += line;
             s += "\tunit = refMicrons\r\n";
-            std::snprintf(line, sizeof line, "\trecipe = c:\\recipes\\wafer_inspection_%05d.rcp\r\n", site);
+            std::snprintf(line, sizeof line,
+                          "\trecipe = c:\\recipes\\wafer_inspection_%05d.rcp\r\n", site);
             s += line;
             s += "\tScan\r\n\t{\r\n\t\tscan size = 10\r\n\t\tlines = 512\r\n\t}\r\n}\r\n";
         }

@@ -14,9 +14,12 @@ namespace {
 std::vector<char> MakeHeader() {
     std::string text = "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n";
     text += "\\*Dadi scan list\r\n";
-    for (int i = 0; i < 200; ++i) text += "\\Parameter " + std::to_string(i) + ": " + std::to_string(i * 3) + "\r\n";
-    text += "\\*Equipment list\r\n\\Description: Bench head\r\n\\Robot: Genmark\r\n\\Microscope: Lark\r\n";
-    for (int i = 0; i < 4; ++i) text += "\\*Dadi image list\r\n\\Samps/line: 512\r\n\\Number of lines: 512\r\n";
+    for (int i = 0; i < 200; ++i)
+        text += "\\Parameter " + std::to_string(i) + ": " + std::to_string(i * 3) + "\r\n";
+    text +=
+        "\\*Equipment list\r\n\\Description: Bench head\r\n\\Robot: Genmark\r\n\\Microscope: Lark\r\n";
+    for (int i = 0; i < 4; ++i)
+        text += "\\*Dadi image list\r\n\\Samps/line: 512\r\n\\Number of lines: 512\r\n";
     text += "\\*File list end\r\n\x1a";
     std::vector<char> header(text.begin(), text.end());
     header.resize(kDataFileHeaderSize, '\0');

@@ -20,7 +20,8 @@ constexpr int kNameFieldWidth = 20;
 // The handlers may ask questions and run the provider's editor, so each runs in a fiber of its
 // own rather than on the fiber that steps the gui.
 Action* Handler(NamedSetDialog* dialog, int (NamedSetDialog::*member)()) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), 1, ActionArgs::List(acInt));
 }
 
 std::string KindText(const char* format, const char* kind) {
@@ -40,16 +41,20 @@ const char* TextOf(UI_OBJECT* object) {
 const char* NamedSetNameProblem(const char* name) {
     if (!name || !*name) return "The name is empty.";
     const std::size_t length = std::strlen(name);
-    if (length > static_cast<std::size_t>(kNamedSetNameMax)) return "The name is longer than 47 characters.";
+    if (length > static_cast<std::size_t>(kNamedSetNameMax))
+        return "The name is longer than 47 characters.";
     for (const char* p = name; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         // Latin-1 text: control characters (line breaks among them) cannot stand in a file line.
-        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0)) return "The name may hold printable characters only.";
-        if (c == '{' || c == '}' || c == '=') return "The name may not contain \"{\", \"}\" or \"=\".";
+        if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0))
+            return "The name may hold printable characters only.";
+        if (c == '{' || c == '}' || c == '=')
+            return "The name may not contain \"{\", \"}\" or \"=\".";
     }
     if (name[0] == '#') return "The name may not begin with \"#\".";
     // The file reader trims blanks around a value: such a name would read back as another.
-    if (name[0] == ' ' || name[length - 1] == ' ') return "The name may not begin or end with a blank.";
+    if (name[0] == ' ' || name[length - 1] == ' ')
+        return "The name may not begin or end with a blank.";
     return nullptr;
 }
 
@@ -60,8 +65,8 @@ NamedSetDialog::NamedSetDialog(NamedSetProvider* provider)
     auto* column = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
     AddToLayout(column);
     auto button = [&](const char* text, Action* action, std::int32_t value, UIBFlags flags) {
-        column->Add(new (ToolkitHeap())
-                        PushButton(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), text, action, value, flags));
+        column->Add(new (ToolkitHeap()) PushButton(
+            new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), text, action, value, flags));
     };
     button("&Ok", Handler(this, &NamedSetDialog::OnOk), 1, uibNone);
     button("&Cancel", nullptr, 0, uibClose);
@@ -69,8 +74,8 @@ NamedSetDialog::NamedSetDialog(NamedSetProvider* provider)
     button("&New...", Handler(this, &NamedSetDialog::OnNew), -1, uibNone);
     button("&Delete...", Handler(this, &NamedSetDialog::OnDelete), -1, uibNone);
 
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), -24, 8, 1, 0,
-                                            WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                            -24, 8, 1, 0, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     // Byte order of the names (the window's compare is strcmp over the item texts).
     std::uint16_t sorted = WF_SORTED;
     list_->Information(I_SET_FLAGS, &sorted);
@@ -151,7 +156,8 @@ int NamedSetDialog::OnNew() {
     const std::string title = KindText("New %s", provider_->KindName());
     char name[kNamedSetNameMax + 1] = {};
     for (;;) {
-        if (!AskStringOkCancel(title.c_str(), kNamePrompt, kNameFieldWidth, name, kNamedSetNameMax)) return 0;
+        if (!AskStringOkCancel(title.c_str(), kNamePrompt, kNameFieldWidth, name, kNamedSetNameMax))
+            return 0;
         if (!*name) return 0;
         const char* problem = NamedSetNameProblem(name);
         if (!problem && Listed(name)) problem = "A set of that name exists already.";

@@ -22,17 +22,13 @@ constexpr int kLamp = 10;
 constexpr std::int8_t T = -1;
 
 // A round lamp of one colour with a highlight pixel; the corners let the background through.
-#define LAMP_ROWS(C, H)                \
-    {T, C, C, C, C, C, C, C, C, T,     \
-     C, C, H, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     C, C, C, C, C, C, C, C, C, C,     \
-     T, C, C, C, C, C, C, C, C, T}
+#define LAMP_ROWS(C, H)                                                                            \
+    {                                                                                              \
+        T, C, C, C, C, C, C, C, C, T, C, C, H, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C,  \
+            C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, \
+            C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, C, \
+            C, C, T, C, C, C, C, C, C, C, C, T                                                     \
+    }
 
 std::int8_t litPixels[kLamp * kLamp] = LAMP_ROWS(2, 7);
 std::int8_t darkPixels[kLamp * kLamp] = LAMP_ROWS(8, 7);
@@ -91,7 +87,9 @@ const ButtonImages linkLampBitmaps = MakeLampSet();
 
 // ---- Construction ------------------------------------------------------------------------------------
 
-Action* ParmControl::WrapParameter(parm* parameter) { return new (ToolkitHeap()) ConstAddressAction(parameter); }
+Action* ParmControl::WrapParameter(parm* parameter) {
+    return new (ToolkitHeap()) ConstAddressAction(parameter);
+}
 
 Action* ParmControl::WrapFunction(ParmChangeFn fn) {
     if (!fn) return nullptr;
@@ -105,68 +103,102 @@ ParmControl::ParmControl(NoInit) : UI_WINDOW(0, 0, 0, 0) {}
 
 // Label from the parameter, parameter by pointer.
 ParmControl::ParmControl(parm* p, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, WrapParameter(p), nullptr, nullptr)
-ParmControl::ParmControl(LayoutItem* l, parm* p, std::int32_t tag, int flags, int options)
-    PC_BODY(l, nullptr, WrapParameter(p), nullptr, nullptr)
-ParmControl::ParmControl(parm* p, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, WrapParameter(p), c, nullptr)
-ParmControl::ParmControl(LayoutItem* l, parm* p, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(l, nullptr, WrapParameter(p), c, nullptr)
-ParmControl::ParmControl(parm* p, ParmChangeFn fn, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, WrapParameter(p), WrapFunction(fn), nullptr)
-ParmControl::ParmControl(parm* p, Action* c, Action* e, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, WrapParameter(p), c, e)
-ParmControl::ParmControl(LayoutItem* l, parm* p, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, nullptr, WrapParameter(p), c, e)
-// Label from the parameter, parameter through an Action.
-ParmControl::ParmControl(Action* s, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, s, nullptr, nullptr)
-ParmControl::ParmControl(LayoutItem* l, Action* s, std::int32_t tag, int flags, int options)
-    PC_BODY(l, nullptr, s, nullptr, nullptr)
-ParmControl::ParmControl(Action* s, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, s, c, nullptr)
-ParmControl::ParmControl(LayoutItem* l, Action* s, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(l, nullptr, s, c, nullptr)
-ParmControl::ParmControl(Action* s, ParmChangeFn fn, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, s, WrapFunction(fn), nullptr)
-ParmControl::ParmControl(Action* s, Action* c, Action* e, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, nullptr, s, c, e)
-ParmControl::ParmControl(LayoutItem* l, Action* s, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, nullptr, s, c, e)
-// Label given, parameter by pointer.
-ParmControl::ParmControl(const char* t, parm* p, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, WrapParameter(p), nullptr, nullptr)
-ParmControl::ParmControl(LayoutItem* l, const char* t, parm* p, std::int32_t tag, int flags, int options)
-    PC_BODY(l, t, WrapParameter(p), nullptr, nullptr)
-ParmControl::ParmControl(const char* t, parm* p, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, WrapParameter(p), c, nullptr)
-ParmControl::ParmControl(LayoutItem* l, const char* t, parm* p, Action* c, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, t, WrapParameter(p), c, nullptr)
-ParmControl::ParmControl(const char* t, parm* p, ParmChangeFn fn, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, WrapParameter(p), WrapFunction(fn), nullptr)
-ParmControl::ParmControl(const char* t, parm* p, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(nullptr, t, WrapParameter(p), c, e)
-ParmControl::ParmControl(LayoutItem* l, const char* t, parm* p, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, t, WrapParameter(p), c, e)
-// Label given, parameter through an Action.
-ParmControl::ParmControl(const char* t, Action* s, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, s, nullptr, nullptr)
-ParmControl::ParmControl(LayoutItem* l, const char* t, Action* s, std::int32_t tag, int flags, int options)
-    PC_BODY(l, t, s, nullptr, nullptr)
-ParmControl::ParmControl(const char* t, Action* s, Action* c, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, s, c, nullptr)
-ParmControl::ParmControl(LayoutItem* l, const char* t, Action* s, Action* c, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, t, s, c, nullptr)
-ParmControl::ParmControl(const char* t, Action* s, ParmChangeFn fn, std::int32_t tag, int flags, int options)
-    PC_BODY(nullptr, t, s, WrapFunction(fn), nullptr)
-ParmControl::ParmControl(const char* t, Action* s, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(nullptr, t, s, c, e)
-ParmControl::ParmControl(LayoutItem* l, const char* t, Action* s, Action* c, Action* e, std::int32_t tag, int flags,
-                         int options) PC_BODY(l, t, s, c, e)
-
+    PC_BODY(nullptr, nullptr, WrapParameter(p), nullptr,
+            nullptr) ParmControl::ParmControl(LayoutItem* l, parm* p, std::int32_t tag, int flags,
+                                              int options)
+        PC_BODY(l, nullptr, WrapParameter(p), nullptr,
+                nullptr) ParmControl::ParmControl(parm* p, Action* c, std::int32_t tag, int flags,
+                                                  int options)
+            PC_BODY(nullptr, nullptr, WrapParameter(p), c,
+                    nullptr) ParmControl::ParmControl(LayoutItem* l, parm* p, Action* c,
+                                                      std::int32_t tag, int flags, int options)
+                PC_BODY(l, nullptr, WrapParameter(p), c,
+                        nullptr) ParmControl::ParmControl(parm* p, ParmChangeFn fn,
+                                                          std::int32_t tag, int flags, int options)
+                    PC_BODY(nullptr, nullptr, WrapParameter(p), WrapFunction(fn),
+                            nullptr) ParmControl::ParmControl(parm* p, Action* c, Action* e,
+                                                              std::int32_t tag, int flags,
+                                                              int options)
+                        PC_BODY(nullptr, nullptr, WrapParameter(p), c,
+                                e) ParmControl::ParmControl(LayoutItem* l, parm* p, Action* c,
+                                                            Action* e, std::int32_t tag, int flags,
+                                                            int options)
+                            PC_BODY(l, nullptr, WrapParameter(p), c, e)
+    // Label from the parameter, parameter through an Action.
+    ParmControl::ParmControl(Action* s, std::int32_t tag, int flags, int options)
+        PC_BODY(nullptr, nullptr, s, nullptr,
+                nullptr) ParmControl::ParmControl(LayoutItem* l, Action* s, std::int32_t tag,
+                                                  int flags, int options)
+            PC_BODY(l, nullptr, s, nullptr,
+                    nullptr) ParmControl::ParmControl(Action* s, Action* c, std::int32_t tag,
+                                                      int flags, int options)
+                PC_BODY(nullptr, nullptr, s, c,
+                        nullptr) ParmControl::ParmControl(LayoutItem* l, Action* s, Action* c,
+                                                          std::int32_t tag, int flags, int options)
+                    PC_BODY(l, nullptr, s, c,
+                            nullptr) ParmControl::ParmControl(Action* s, ParmChangeFn fn,
+                                                              std::int32_t tag, int flags,
+                                                              int options)
+                        PC_BODY(nullptr, nullptr, s, WrapFunction(fn),
+                                nullptr) ParmControl::ParmControl(Action* s, Action* c, Action* e,
+                                                                  std::int32_t tag, int flags,
+                                                                  int options)
+                            PC_BODY(nullptr, nullptr, s, c,
+                                    e) ParmControl::ParmControl(LayoutItem* l, Action* s, Action* c,
+                                                                Action* e, std::int32_t tag,
+                                                                int flags, int options)
+                                PC_BODY(l, nullptr, s, c, e)
+    // Label given, parameter by pointer.
+    ParmControl::ParmControl(const char* t, parm* p, std::int32_t tag, int flags, int options)
+        PC_BODY(nullptr, t, WrapParameter(p), nullptr,
+                nullptr) ParmControl::ParmControl(LayoutItem* l, const char* t, parm* p,
+                                                  std::int32_t tag, int flags, int options)
+            PC_BODY(l, t, WrapParameter(p), nullptr,
+                    nullptr) ParmControl::ParmControl(const char* t, parm* p, Action* c,
+                                                      std::int32_t tag, int flags, int options)
+                PC_BODY(nullptr, t, WrapParameter(p), c,
+                        nullptr) ParmControl::ParmControl(LayoutItem* l, const char* t, parm* p,
+                                                          Action* c, std::int32_t tag, int flags,
+                                                          int options)
+                    PC_BODY(l, t, WrapParameter(p), c,
+                            nullptr) ParmControl::ParmControl(const char* t, parm* p,
+                                                              ParmChangeFn fn, std::int32_t tag,
+                                                              int flags, int options)
+                        PC_BODY(nullptr, t, WrapParameter(p), WrapFunction(fn),
+                                nullptr) ParmControl::ParmControl(const char* t, parm* p, Action* c,
+                                                                  Action* e, std::int32_t tag,
+                                                                  int flags, int options)
+                            PC_BODY(nullptr, t, WrapParameter(p), c,
+                                    e) ParmControl::ParmControl(LayoutItem* l, const char* t,
+                                                                parm* p, Action* c, Action* e,
+                                                                std::int32_t tag, int flags,
+                                                                int options)
+                                PC_BODY(l, t, WrapParameter(p), c, e)
+    // Label given, parameter through an Action.
+    ParmControl::ParmControl(const char* t, Action* s, std::int32_t tag, int flags, int options)
+        PC_BODY(nullptr, t, s, nullptr,
+                nullptr) ParmControl::ParmControl(LayoutItem* l, const char* t, Action* s,
+                                                  std::int32_t tag, int flags, int options)
+            PC_BODY(l, t, s, nullptr, nullptr) ParmControl::ParmControl(const char* t, Action* s,
+                                                                        Action* c, std::int32_t tag,
+                                                                        int flags, int options)
+                PC_BODY(nullptr, t, s, c,
+                        nullptr) ParmControl::ParmControl(LayoutItem* l, const char* t, Action* s,
+                                                          Action* c, std::int32_t tag, int flags,
+                                                          int options)
+                    PC_BODY(l, t, s, c, nullptr) ParmControl::ParmControl(const char* t, Action* s,
+                                                                          ParmChangeFn fn,
+                                                                          std::int32_t tag,
+                                                                          int flags, int options)
+                        PC_BODY(nullptr, t, s, WrapFunction(fn), nullptr)
+                            ParmControl::ParmControl(const char* t, Action* s, Action* c, Action* e,
+                                                     std::int32_t tag, int flags, int options)
+                                PC_BODY(nullptr, t, s, c, e) ParmControl::ParmControl(
+                                    LayoutItem* l, const char* t, Action* s, Action* c, Action* e,
+                                    std::int32_t tag, int flags, int options) PC_BODY(l, t, s, c, e)
 #undef PC_BODY
 
-ParmControl::~ParmControl() {
+                                    ParmControl::~ParmControl() {
     // Without a value field nobody took the actions over: they are ours to delete.
     if (ownsActions_) {
         delete enable_;
@@ -174,15 +206,16 @@ ParmControl::~ParmControl() {
     }
 }
 
-void ParmControl::Init(LayoutItem* layout, const char* labelText, Action* source, Action* changed, Action* enable,
-                       std::int32_t tag, int flags, int options) {
+void ParmControl::Init(LayoutItem* layout, const char* labelText, Action* source, Action* changed,
+                       Action* enable, std::int32_t tag, int flags, int options) {
     // Logical events are looked up under the control's own ID first.
     for (int i = 4; i > 0; --i) typeIDs[i] = typeIDs[i - 1];
     typeIDs[0] = idParmControl;
     numberID = idParmControl;
     SetUserData(tag);
 
-    if (!layout) layout = new (ToolkitHeap()) LayoutItem(LP_BELOW, LP_LEFT, LS_FILL, LS_FIT, LF_NO_MARGINS);
+    if (!layout)
+        layout = new (ToolkitHeap()) LayoutItem(LP_BELOW, LP_LEFT, LS_FILL, LS_FIT, LF_NO_MARGINS);
     SetLayout(layout);
 
     source_ = source;
@@ -206,7 +239,8 @@ void ParmControl::Init(LayoutItem* layout, const char* labelText, Action* source
     }
 }
 
-void ParmControl::Build(const char* labelText, Action* changed, Action* enable, int flags, int options) {
+void ParmControl::Build(const char* labelText, Action* changed, Action* enable, int flags,
+                        int options) {
     if (options) SetWindowFlags(static_cast<std::uint32_t>(options));
     const bool enabled = IsEnabled();
     const std::uint32_t enableOption = enabled ? OPT_ENABLED : OPT_DISABLED;
@@ -229,8 +263,8 @@ void ParmControl::Build(const char* labelText, Action* changed, Action* enable, 
         const std::size_t room = static_cast<std::size_t>(kParmLabelMax) - (colon ? 1 : 0);
         if (text.size() > room) text.resize(room);
         if (colon) text += ":";
-        label_ = new (ToolkitHeap()) Label(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0), text.c_str(),
-                                           enableOption);
+        label_ = new (ToolkitHeap()) Label(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0),
+                                           text.c_str(), enableOption);
     }
 
     auto* valueLayout = new (ToolkitHeap()) RowLayout(cells * LayoutCellWidth(), LS_OBJECT, 0);
@@ -273,11 +307,12 @@ void ParmControl::Build(const char* labelText, Action* changed, Action* enable, 
         auto* lampLayout = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_FILL, 0);
         lampLayout->SetSpacing1(0);
         lampLayout->SetSpacing2(kLampSpacing);
-        Action* toggle =
-            new (ToolkitHeap()) FnAction(this, FnRef(&ParmControl::ToggleLink), 0, ActionArgs::List(acInt));
+        Action* toggle = new (ToolkitHeap())
+            FnAction(this, FnRef(&ParmControl::ToggleLink), 0, ActionArgs::List(acInt));
         const std::uint32_t lampOptions =
             kLampOptions | (p->IsLinked() ? OPT_SELECTED : OPT_UNSELECTED) | enableOption;
-        linkBox_ = new (ToolkitHeap()) CheckBox(lampLayout, &linkLampBitmaps, toggle, 0, uibNone, lampOptions);
+        linkBox_ = new (ToolkitHeap())
+            CheckBox(lampLayout, &linkLampBitmaps, toggle, 0, uibNone, lampOptions);
         Add(linkBox_);
     } else if (flags & PCF_LAMP_SPACE) {
         auto* space = new (ToolkitHeap()) RowLayout(linkLampBitmaps.Width(), LS_FILL, 0);
@@ -367,8 +402,7 @@ int ParmControl::Event(const UI_EVENT& event) {
     case L_NEXT:
         // The enclosing window moves on; the control's parts are not stepped through.
         return S_UNKNOWN;
-    default:
-        break;
+    default: break;
     }
     if (event.type == E_KEY && (event.Word(1) & 0xFF) == kKeyLink && Parameter()->LinkTarget()) {
         FlipLink();

@@ -23,12 +23,12 @@ class CheckBox;
 class LayoutItem;
 
 // ---- Flags of the constructors -----------------------------------------------------------------
-constexpr int PCF_WIDTH_14 = 2;       // value field 14 cells wide (12 without a width flag)
-constexpr int PCF_WIDTH_16 = 4;       // 16 cells
-constexpr int PCF_WIDTH_25 = 8;       // 25 cells
-constexpr int PCF_LAMP_SPACE = 16;    // no link target: keep the lamp's width free anyway
-constexpr int PCF_NO_COLON = 32;      // no colon after the label
-constexpr int PCF_WIDEST_CHOICE = 64; // a selector as wide as its widest choice + 10 pixels
+constexpr int PCF_WIDTH_14 = 2;        // value field 14 cells wide (12 without a width flag)
+constexpr int PCF_WIDTH_16 = 4;        // 16 cells
+constexpr int PCF_WIDTH_25 = 8;        // 25 cells
+constexpr int PCF_LAMP_SPACE = 16;     // no link target: keep the lamp's width free anyway
+constexpr int PCF_NO_COLON = 32;       // no colon after the label
+constexpr int PCF_WIDEST_CHOICE = 64;  // a selector as wide as its widest choice + 10 pixels
 
 // The longest label the control shows, colon included.
 constexpr int kParmLabelMax = 79;
@@ -43,53 +43,61 @@ class ParmControl : public UI_WINDOW {
 public:
     // ---- Label from the parameter ----
     ParmControl(parm* parameter, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, parm* parameter, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(parm* parameter, Action* changed, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, parm* parameter, Action* changed, std::int32_t tag = 0, int flags = 0,
+    ParmControl(LayoutItem* layout, parm* parameter, std::int32_t tag = 0, int flags = 0,
                 int options = 0);
-    ParmControl(parm* parameter, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(parm* parameter, Action* changed, Action* enable, std::int32_t tag = 0, int flags = 0,
+    ParmControl(parm* parameter, Action* changed, std::int32_t tag = 0, int flags = 0,
                 int options = 0);
-    ParmControl(LayoutItem* layout, parm* parameter, Action* changed, Action* enable, std::int32_t tag = 0,
+    ParmControl(LayoutItem* layout, parm* parameter, Action* changed, std::int32_t tag = 0,
                 int flags = 0, int options = 0);
+    ParmControl(parm* parameter, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0,
+                int options = 0);
+    ParmControl(parm* parameter, Action* changed, Action* enable, std::int32_t tag = 0,
+                int flags = 0, int options = 0);
+    ParmControl(LayoutItem* layout, parm* parameter, Action* changed, Action* enable,
+                std::int32_t tag = 0, int flags = 0, int options = 0);
     ParmControl(Action* source, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, Action* source, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(Action* source, Action* changed, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, Action* source, Action* changed, std::int32_t tag = 0, int flags = 0,
+    ParmControl(LayoutItem* layout, Action* source, std::int32_t tag = 0, int flags = 0,
                 int options = 0);
-    ParmControl(Action* source, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(Action* source, Action* changed, Action* enable, std::int32_t tag = 0, int flags = 0,
+    ParmControl(Action* source, Action* changed, std::int32_t tag = 0, int flags = 0,
                 int options = 0);
-    ParmControl(LayoutItem* layout, Action* source, Action* changed, Action* enable, std::int32_t tag = 0,
+    ParmControl(LayoutItem* layout, Action* source, Action* changed, std::int32_t tag = 0,
                 int flags = 0, int options = 0);
+    ParmControl(Action* source, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0,
+                int options = 0);
+    ParmControl(Action* source, Action* changed, Action* enable, std::int32_t tag = 0,
+                int flags = 0, int options = 0);
+    ParmControl(LayoutItem* layout, Action* source, Action* changed, Action* enable,
+                std::int32_t tag = 0, int flags = 0, int options = 0);
 
     // ---- Label given ----
-    ParmControl(const char* label, parm* parameter, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, parm* parameter, std::int32_t tag = 0, int flags = 0,
+    ParmControl(const char* label, parm* parameter, std::int32_t tag = 0, int flags = 0,
                 int options = 0);
-    ParmControl(const char* label, parm* parameter, Action* changed, std::int32_t tag = 0, int flags = 0,
-                int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, parm* parameter, Action* changed, std::int32_t tag = 0,
+    ParmControl(LayoutItem* layout, const char* label, parm* parameter, std::int32_t tag = 0,
                 int flags = 0, int options = 0);
-    ParmControl(const char* label, parm* parameter, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0,
-                int options = 0);
-    ParmControl(const char* label, parm* parameter, Action* changed, Action* enable, std::int32_t tag = 0,
+    ParmControl(const char* label, parm* parameter, Action* changed, std::int32_t tag = 0,
                 int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, parm* parameter, Action* changed, Action* enable,
+    ParmControl(LayoutItem* layout, const char* label, parm* parameter, Action* changed,
                 std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(const char* label, Action* source, std::int32_t tag = 0, int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, Action* source, std::int32_t tag = 0, int flags = 0,
-                int options = 0);
-    ParmControl(const char* label, Action* source, Action* changed, std::int32_t tag = 0, int flags = 0,
-                int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, Action* source, Action* changed, std::int32_t tag = 0,
+    ParmControl(const char* label, parm* parameter, ParmChangeFn changed, std::int32_t tag = 0,
                 int flags = 0, int options = 0);
-    ParmControl(const char* label, Action* source, ParmChangeFn changed, std::int32_t tag = 0, int flags = 0,
-                int options = 0);
-    ParmControl(const char* label, Action* source, Action* changed, Action* enable, std::int32_t tag = 0,
-                int flags = 0, int options = 0);
-    ParmControl(LayoutItem* layout, const char* label, Action* source, Action* changed, Action* enable,
+    ParmControl(const char* label, parm* parameter, Action* changed, Action* enable,
                 std::int32_t tag = 0, int flags = 0, int options = 0);
+    ParmControl(LayoutItem* layout, const char* label, parm* parameter, Action* changed,
+                Action* enable, std::int32_t tag = 0, int flags = 0, int options = 0);
+    ParmControl(const char* label, Action* source, std::int32_t tag = 0, int flags = 0,
+                int options = 0);
+    ParmControl(LayoutItem* layout, const char* label, Action* source, std::int32_t tag = 0,
+                int flags = 0, int options = 0);
+    ParmControl(const char* label, Action* source, Action* changed, std::int32_t tag = 0,
+                int flags = 0, int options = 0);
+    ParmControl(LayoutItem* layout, const char* label, Action* source, Action* changed,
+                std::int32_t tag = 0, int flags = 0, int options = 0);
+    ParmControl(const char* label, Action* source, ParmChangeFn changed, std::int32_t tag = 0,
+                int flags = 0, int options = 0);
+    ParmControl(const char* label, Action* source, Action* changed, Action* enable,
+                std::int32_t tag = 0, int flags = 0, int options = 0);
+    ParmControl(LayoutItem* layout, const char* label, Action* source, Action* changed,
+                Action* enable, std::int32_t tag = 0, int flags = 0, int options = 0);
 
     ~ParmControl() override;
 
@@ -116,8 +124,8 @@ protected:
     // The bare window for the derived controls, which build their parameter and then run Init.
     struct NoInit {};
     explicit ParmControl(NoInit);
-    void Init(LayoutItem* layout, const char* label, Action* source, Action* changed, Action* enable,
-              std::int32_t tag, int flags, int options);
+    void Init(LayoutItem* layout, const char* label, Action* source, Action* changed,
+              Action* enable, std::int32_t tag, int flags, int options);
     static Action* WrapParameter(parm* parameter);
     static Action* WrapFunction(ParmChangeFn fn);
 

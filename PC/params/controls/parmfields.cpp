@@ -37,12 +37,9 @@ bool ParmFieldEnabled(Action* source, Action* enable) {
     result.SetInt(1);
     enable->Do(nullptr, result);
     switch (result.Type()) {
-    case acNone:
-        return true;
-    case acDouble:
-        return result.AsDouble() != 0;
-    default:
-        return result.Data() != 0;
+    case acNone: return true;
+    case acDouble: return result.AsDouble() != 0;
+    default: return result.Data() != 0;
     }
 }
 
@@ -111,14 +108,17 @@ void RequestGuiUpdate() {
     if (guiObject) guiObject->RequestUpdate();
 }
 
-bool CtrlOrAlt(const UI_EVENT& event) { return event.type == E_KEY && (event.Word(0) & (4 | 8)) != 0; }
+bool CtrlOrAlt(const UI_EVENT& event) {
+    return event.type == E_KEY && (event.Word(0) & (4 | 8)) != 0;
+}
 int KeyValue(const UI_EVENT& event) { return event.Word(1) & 0xFF; }
 
 // While a linked parameter's field handles an event, its palette lookups answer the toolkit's
 // colours for linked objects.
 class LinkedColours {
 public:
-    LinkedColours(UI_OBJECT* object, bool linked, UI_PALETTE_MAP (&map)[2]) : object_(object), kept_(object->paletteMap) {
+    LinkedColours(UI_OBJECT* object, bool linked, UI_PALETTE_MAP (&map)[2])
+        : object_(object), kept_(object->paletteMap) {
         if (!linked) return;
         std::int16_t ids[5];
         SearchIds(object->typeIDs, 0, ids);
@@ -174,11 +174,14 @@ void ParmFieldBinding::Take(Action* sourceAction, Action* changedAction, Action*
     linkedShown = Parameter()->IsLinked();
 }
 
-void ParmFieldBinding::RunChanged(const UI_OBJECT* field) { RunCallback(changed.get(), callbackEvent, field); }
+void ParmFieldBinding::RunChanged(const UI_OBJECT* field) {
+    RunCallback(changed.get(), callbackEvent, field);
+}
 
 // ---- PopupListField ---------------------------------------------------------------------------------
 
-PopupListField::PopupListField(LayoutItem* layout) : UI_STRING(0, 0, 0, "", 30, STF_VIEW_ONLY, OF_BORDER) {
+PopupListField::PopupListField(LayoutItem* layout)
+    : UI_STRING(0, 0, 0, "", 30, STF_VIEW_ONLY, OF_BORDER) {
     PushTypeId(this, idOptionEntry);
     if (layout) SetLayout(layout);
     menu_ = new (ToolkitHeap()) ParmSelectorMenu(this);
@@ -186,7 +189,8 @@ PopupListField::PopupListField(LayoutItem* layout) : UI_STRING(0, 0, 0, "", 30, 
 
 PopupListField::~PopupListField() {
     if (menu_) {
-        if (windowManager && windowManager->IsUp(menu_)) windowManager->Subtract(menu_, false, false);
+        if (windowManager && windowManager->IsUp(menu_))
+            windowManager->Subtract(menu_, false, false);
         delete menu_;
         menu_ = nullptr;
     }
@@ -235,7 +239,9 @@ void PopupListField::ShowIndex(std::int32_t index) {
     if (*Text()) SetText("");
 }
 
-int PopupListField::Event(const UI_EVENT& event) { return BaseEvent(event, LogicalEvent(event, idOptionEntry)); }
+int PopupListField::Event(const UI_EVENT& event) {
+    return BaseEvent(event, LogicalEvent(event, idOptionEntry));
+}
 
 void PopupListField::OpenMenu(const UI_EVENT& event, bool byClick) {
     if (byClick) {
@@ -250,11 +256,13 @@ void PopupListField::OpenMenu(const UI_EVENT& event, bool byClick) {
     const UI_DISPLAY* display = displayObject;
     int itemHeight = 0;
     if (UI_OBJECT* firstItem = menu_->First()) itemHeight = firstItem->relative.Height();
-    if (itemHeight <= 0 && display) itemHeight = display->cellHeight - display->preSpace - display->postSpace;
+    if (itemHeight <= 0 && display)
+        itemHeight = display->cellHeight - display->preSpace - display->postSpace;
     const int count = ItemCount();
     const int height = count * itemHeight + 2;
     int position = 0;
-    for (UI_OBJECT* o = menu_->First(); o && o != current; o = static_cast<UI_OBJECT*>(o->Next())) ++position;
+    for (UI_OBJECT* o = menu_->First(); o && o != current; o = static_cast<UI_OBJECT*>(o->Next()))
+        ++position;
     if (!current) position = 0;
     int top = std::max(0, screenRegion.top - position * itemHeight);
     if (display && top + height > display->height) top = std::max(0, display->height - height);
@@ -274,12 +282,9 @@ void PopupListField::OpenMenu(const UI_EVENT& event, bool byClick) {
 int PopupListField::BaseEvent(const UI_EVENT& event, int code) {
     switch (code) {
     case L_CANCEL:
-    case L_ENTER:
-        return S_UNKNOWN;
+    case L_ENTER: return S_UNKNOWN;
     case L_SELECT:
-    case L_BEGIN_MARK:
-        OpenMenu(event, code == L_BEGIN_MARK);
-        return code;
+    case L_BEGIN_MARK: OpenMenu(event, code == L_BEGIN_MARK); return code;
     case S_CREATE:
         if (shownIndex_ < 0 && menu_->First()) ShowItem(menu_->First());
         return UI_STRING::Event(event);
@@ -287,8 +292,7 @@ int PopupListField::BaseEvent(const UI_EVENT& event, int code) {
         // The shown text is never typed over.
         if (CtrlOrAlt(event)) return S_UNKNOWN;
         return code;
-    default:
-        return UI_STRING::Event(event);
+    default: return UI_STRING::Event(event);
     }
 }
 
@@ -330,8 +334,7 @@ int ParmSelectorMenu::Event(const UI_EVENT& event) {
             return code;
         }
         return UI_POPUP_MENU::Event(event);
-    default:
-        return UI_POPUP_MENU::Event(event);
+    default: return UI_POPUP_MENU::Event(event);
     }
 }
 
@@ -461,8 +464,7 @@ int ParmSelector::Event(const UI_EVENT& event) {
         if (!menu_->First()) BuildMenu();
         if (UI_OBJECT* item = FindItemIndex(shownIndex_)) ShowItem(item);
         return BaseEvent(event, code);
-    default:
-        return BaseEvent(event, code);
+    default: return BaseEvent(event, code);
     }
 }
 
@@ -508,12 +510,14 @@ void ParmNumberField::Scaler::OnPointerInput(PointerRecord* input) {
     if (field && input) field->OnMotion(input);
 }
 
-ParmNumberField::ParmNumberField(LayoutItem* layout, Action* source, Action* changed, Action* enable)
+ParmNumberField::ParmNumberField(LayoutItem* layout, Action* source, Action* changed,
+                                 Action* enable)
     : UI_STRING(0, 0, 0, "", 15, STF_VIEW_ONLY, OF_BORDER) {
     Init(layout, source, changed, enable);
 }
 
-ParmNumberField::ParmNumberField(LayoutItem* layout, parm* parameter, Action* changed, Action* enable)
+ParmNumberField::ParmNumberField(LayoutItem* layout, parm* parameter, Action* changed,
+                                 Action* enable)
     : UI_STRING(0, 0, 0, "", 15, STF_VIEW_ONLY, OF_BORDER) {
     Init(layout, new (ToolkitHeap()) ConstAddressAction(parameter), changed, enable);
 }
@@ -645,9 +649,7 @@ int ParmNumberField::Event(const UI_EVENT& event) {
             return code;
         }
         return UI_STRING::Event(event);
-    case S_CREATE:
-        Refresh(false);
-        return UI_STRING::Event(event);
+    case S_CREATE: Refresh(false); return UI_STRING::Event(event);
     case S_DEINITIALIZE:
         if (adjusting_) {
             adjusting_ = false;
@@ -704,8 +706,7 @@ int ParmNumberField::Event(const UI_EVENT& event) {
         }
         if (typing_) return UI_STRING::Event(event);
         return code;
-    default:
-        return UI_STRING::Event(event);
+    default: return UI_STRING::Event(event);
     }
 }
 
@@ -815,8 +816,7 @@ int ParmTextField::Event(const UI_EVENT& event) {
         binding_.linkedShown = p->IsLinked();
         return UI_STRING::Event(event);
     }
-    default:
-        return UI_STRING::Event(event);
+    default: return UI_STRING::Event(event);
     }
 }
 

@@ -45,8 +45,8 @@ bool ParmFieldEnabled(Action* source, Action* enable);
 // Toolkit codes the fields use.
 // The refresh is msgUpdate (raw code 0 from the gui, 1 from a link toggle); the pop-up list
 // field's number ID is idOptionEntry.
-constexpr int kParmFieldDoubleClick = 50;      // hundredths of a second
-constexpr int kParmFieldOption = 0x1000000;    // the toolkit flag every value field carries
+constexpr int kParmFieldDoubleClick = 50;    // hundredths of a second
+constexpr int kParmFieldOption = 0x1000000;  // the toolkit flag every value field carries
 
 // Device command to the pointing device for pointer movement over a field not typing.
 constexpr int kDevicePointerTrack = 1300;

@@ -36,7 +36,8 @@ double LengthFactor(int from, int to) {
 
 class OwnFloat : public parm_float {
 public:
-    OwnFloat(const char* label, float minimum, float maximum, int units, float value) : parm_float(nullptr) {
+    OwnFloat(const char* label, float minimum, float maximum, int units, float value)
+        : parm_float(nullptr) {
         SetLabelText(label);
         SetLimits(minimum, maximum);
         SetSteps(0.1f, 0.0f, 0.1f);
@@ -93,12 +94,12 @@ VariableParmControl::~VariableParmControl() {
     user_.reset();
 }
 
-void VariableParmControl::Start(LayoutItem* layout, parm* own, Action* user, Action* enable, std::int32_t tag,
-                                int flags, int options) {
+void VariableParmControl::Start(LayoutItem* layout, parm* own, Action* user, Action* enable,
+                                std::int32_t tag, int flags, int options) {
     own_.reset(own);
     user_.reset(user);
-    Action* writeBack =
-        new (ToolkitHeap()) OneArgFnAction(static_cast<void*>(this), FnRef(&VariableParmControl::WriteBack), acInt);
+    Action* writeBack = new (ToolkitHeap())
+        OneArgFnAction(static_cast<void*>(this), FnRef(&VariableParmControl::WriteBack), acInt);
     Init(layout, nullptr, WrapParameter(own_.get()), writeBack, enable, tag, flags, options);
 }
 
@@ -115,40 +116,45 @@ int VariableParmControl::Event(const UI_EVENT& event) {
 
 // ---- LongParmControl ---------------------------------------------------------------------------------
 
-void LongParmControl::Build(bool hex, LayoutItem* layout, const char* label, int minimum, int maximum,
-                            Action* user, Action* enable, std::int32_t tag, int flags, int options) {
-    parm* own = hex ? static_cast<parm*>(new (ToolkitHeap()) OwnHex(label, minimum, maximum, *variable_))
-                    : static_cast<parm*>(new (ToolkitHeap()) OwnLong(label, minimum, maximum, *variable_));
+void LongParmControl::Build(bool hex, LayoutItem* layout, const char* label, int minimum,
+                            int maximum, Action* user, Action* enable, std::int32_t tag, int flags,
+                            int options) {
+    parm* own =
+        hex ? static_cast<parm*>(new (ToolkitHeap()) OwnHex(label, minimum, maximum, *variable_))
+            : static_cast<parm*>(new (ToolkitHeap()) OwnLong(label, minimum, maximum, *variable_));
     Start(layout, own, user, enable, tag, flags, options);
 }
 
-LongParmControl::LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
-                                 std::int32_t tag, int flags, int options)
+LongParmControl::LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum,
+                                 int maximum, std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(false, layout, label, minimum, maximum, nullptr, nullptr, tag, flags, options);
 }
-LongParmControl::LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
-                                 Action* user, std::int32_t tag, int flags, int options)
+LongParmControl::LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum,
+                                 int maximum, Action* user, std::int32_t tag, int flags,
+                                 int options)
     : variable_(variable) {
     Build(false, layout, label, minimum, maximum, user, nullptr, tag, flags, options);
 }
-LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum, std::int32_t tag,
-                                 int flags, int options)
+LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum,
+                                 std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(false, nullptr, label, minimum, maximum, nullptr, nullptr, tag, flags, options);
 }
-LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
-                                 std::int32_t tag, int flags, int options)
+LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum,
+                                 Action* user, std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(false, nullptr, label, minimum, maximum, user, nullptr, tag, flags, options);
 }
-LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
-                                 Action* enable, std::int32_t tag, int flags, int options)
+LongParmControl::LongParmControl(const char* label, int* variable, int minimum, int maximum,
+                                 Action* user, Action* enable, std::int32_t tag, int flags,
+                                 int options)
     : variable_(variable) {
     Build(false, nullptr, label, minimum, maximum, user, enable, tag, flags, options);
 }
-LongParmControl::LongParmControl(Hex, LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
-                                 Action* user, Action* enable, std::int32_t tag, int flags, int options)
+LongParmControl::LongParmControl(Hex, LayoutItem* layout, const char* label, int* variable,
+                                 int minimum, int maximum, Action* user, Action* enable,
+                                 std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(true, layout, label, minimum, maximum, user, enable, tag, flags, options);
 }
@@ -165,65 +171,76 @@ void LongParmControl::StoreVariable() {
 
 // ---- HexParmControl ----------------------------------------------------------------------------------
 
-HexParmControl::HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
+HexParmControl::HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum,
+                               int maximum, std::int32_t tag, int flags, int options)
+    : LongParmControl(Hex{}, layout, label, variable, minimum, maximum, nullptr, nullptr, tag,
+                      flags, options) {}
+HexParmControl::HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum,
+                               int maximum, Action* user, std::int32_t tag, int flags, int options)
+    : LongParmControl(Hex{}, layout, label, variable, minimum, maximum, user, nullptr, tag, flags,
+                      options) {}
+HexParmControl::HexParmControl(const char* label, int* variable, int minimum, int maximum,
                                std::int32_t tag, int flags, int options)
-    : LongParmControl(Hex{}, layout, label, variable, minimum, maximum, nullptr, nullptr, tag, flags, options) {}
-HexParmControl::HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
+    : LongParmControl(Hex{}, nullptr, label, variable, minimum, maximum, nullptr, nullptr, tag,
+                      flags, options) {}
+HexParmControl::HexParmControl(const char* label, int* variable, int minimum, int maximum,
                                Action* user, std::int32_t tag, int flags, int options)
-    : LongParmControl(Hex{}, layout, label, variable, minimum, maximum, user, nullptr, tag, flags, options) {}
-HexParmControl::HexParmControl(const char* label, int* variable, int minimum, int maximum, std::int32_t tag,
-                               int flags, int options)
-    : LongParmControl(Hex{}, nullptr, label, variable, minimum, maximum, nullptr, nullptr, tag, flags, options) {}
-HexParmControl::HexParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
-                               std::int32_t tag, int flags, int options)
-    : LongParmControl(Hex{}, nullptr, label, variable, minimum, maximum, user, nullptr, tag, flags, options) {}
+    : LongParmControl(Hex{}, nullptr, label, variable, minimum, maximum, user, nullptr, tag, flags,
+                      options) {}
 
 // ---- FloatParmControl --------------------------------------------------------------------------------
 
-void FloatParmControl::Build(LayoutItem* layout, const char* label, float minimum, float maximum, int units,
-                             Action* user, Action* enable, std::int32_t tag, int flags, int options) {
-    Start(layout, new (ToolkitHeap()) OwnFloat(label, minimum, maximum, units, *variable_), user, enable, tag, flags,
-          options);
+void FloatParmControl::Build(LayoutItem* layout, const char* label, float minimum, float maximum,
+                             int units, Action* user, Action* enable, std::int32_t tag, int flags,
+                             int options) {
+    Start(layout, new (ToolkitHeap()) OwnFloat(label, minimum, maximum, units, *variable_), user,
+          enable, tag, flags, options);
 }
 
-FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
-                                   float maximum, int units, std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable,
+                                   float minimum, float maximum, int units, std::int32_t tag,
+                                   int flags, int options)
     : variable_(variable) {
     Build(layout, label, minimum, maximum, units, nullptr, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
-                                   float maximum, int units, Action* user, std::int32_t tag, int flags,
-                                   int options)
+FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable,
+                                   float minimum, float maximum, int units, Action* user,
+                                   std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(layout, label, minimum, maximum, units, user, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
-                                   float maximum, Action* user, std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(LayoutItem* layout, const char* label, float* variable,
+                                   float minimum, float maximum, Action* user, std::int32_t tag,
+                                   int flags, int options)
     : variable_(variable) {
     Build(layout, label, minimum, maximum, 0, user, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum, int units,
-                                   std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum,
+                                   int units, std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(nullptr, label, minimum, maximum, units, nullptr, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum, int units,
-                                   Action* user, std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum,
+                                   int units, Action* user, std::int32_t tag, int flags,
+                                   int options)
     : variable_(variable) {
     Build(nullptr, label, minimum, maximum, units, user, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum, Action* user,
-                                   std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum,
+                                   Action* user, std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(nullptr, label, minimum, maximum, 0, user, nullptr, tag, flags, options);
 }
-FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum, Action* user,
-                                   Action* enable, std::int32_t tag, int flags, int options)
+FloatParmControl::FloatParmControl(const char* label, float* variable, float minimum, float maximum,
+                                   Action* user, Action* enable, std::int32_t tag, int flags,
+                                   int options)
     : variable_(variable) {
     Build(nullptr, label, minimum, maximum, 0, user, enable, tag, flags, options);
 }
 
-parm_float* FloatParmControl::FloatParameter() const { return dynamic_cast<parm_float*>(own_.get()); }
+parm_float* FloatParmControl::FloatParameter() const {
+    return dynamic_cast<parm_float*>(own_.get());
+}
 
 void FloatParmControl::LoadVariable() {
     if (auto* p = FloatParameter()) p->set_value(*variable_, 1, 1);
@@ -235,38 +252,45 @@ void FloatParmControl::StoreVariable() {
 
 // ---- SelectParmControl -------------------------------------------------------------------------------
 
-void SelectParmControl::Build(LayoutItem* layout, const char* label, const char* const* choices, Action* user,
-                              Action* enable, std::int32_t tag, int flags, int options) {
-    Start(layout, new (ToolkitHeap()) OwnSelect(label, choices, *variable_), user, enable, tag, flags, options);
+void SelectParmControl::Build(LayoutItem* layout, const char* label, const char* const* choices,
+                              Action* user, Action* enable, std::int32_t tag, int flags,
+                              int options) {
+    Start(layout, new (ToolkitHeap()) OwnSelect(label, choices, *variable_), user, enable, tag,
+          flags, options);
 }
 
-SelectParmControl::SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices,
-                                     int* variable, std::int32_t tag, int flags, int options)
+SelectParmControl::SelectParmControl(LayoutItem* layout, const char* label,
+                                     const char* const* choices, int* variable, std::int32_t tag,
+                                     int flags, int options)
     : variable_(variable) {
     Build(layout, label, choices, nullptr, nullptr, tag, flags, options);
 }
-SelectParmControl::SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices,
-                                     int* variable, Action* user, std::int32_t tag, int flags, int options)
+SelectParmControl::SelectParmControl(LayoutItem* layout, const char* label,
+                                     const char* const* choices, int* variable, Action* user,
+                                     std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(layout, label, choices, user, nullptr, tag, flags, options);
 }
-SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable, std::int32_t tag,
-                                     int flags, int options)
+SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable,
+                                     std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(nullptr, label, choices, nullptr, nullptr, tag, flags, options);
 }
-SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable, Action* user,
-                                     std::int32_t tag, int flags, int options)
+SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable,
+                                     Action* user, std::int32_t tag, int flags, int options)
     : variable_(variable) {
     Build(nullptr, label, choices, user, nullptr, tag, flags, options);
 }
-SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable, Action* user,
-                                     Action* enable, std::int32_t tag, int flags, int options)
+SelectParmControl::SelectParmControl(const char* label, const char* const* choices, int* variable,
+                                     Action* user, Action* enable, std::int32_t tag, int flags,
+                                     int options)
     : variable_(variable) {
     Build(nullptr, label, choices, user, enable, tag, flags, options);
 }
 
-parm_select* SelectParmControl::SelectParameter() const { return dynamic_cast<parm_select*>(own_.get()); }
+parm_select* SelectParmControl::SelectParameter() const {
+    return dynamic_cast<parm_select*>(own_.get());
+}
 
 void SelectParmControl::LoadVariable() {
     if (auto* p = SelectParameter()) p->set_value(*variable_);

@@ -28,8 +28,8 @@ public:
 protected:
     VariableParmControl();
     // Runs ParmControl::Init over the own parameter, with the write-back as change call-back.
-    void Start(LayoutItem* layout, parm* own, Action* user, Action* enable, std::int32_t tag, int flags,
-               int options);
+    void Start(LayoutItem* layout, parm* own, Action* user, Action* enable, std::int32_t tag,
+               int flags, int options);
     // Variable into own parameter (clamped), and own parameter into variable.
     virtual void LoadVariable() = 0;
     virtual void StoreVariable() = 0;
@@ -47,27 +47,28 @@ class LongParmControl : public VariableParmControl {
 public:
     LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
                     std::int32_t tag = 0, int flags = 0, int options = 0);
-    LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum, Action* user,
+    LongParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
+                    Action* user, std::int32_t tag = 0, int flags = 0, int options = 0);
+    LongParmControl(const char* label, int* variable, int minimum, int maximum,
                     std::int32_t tag = 0, int flags = 0, int options = 0);
-    LongParmControl(const char* label, int* variable, int minimum, int maximum, std::int32_t tag = 0, int flags = 0,
-                    int options = 0);
-    LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user, std::int32_t tag = 0,
-                    int flags = 0, int options = 0);
-    LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user, Action* enable,
+    LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
                     std::int32_t tag = 0, int flags = 0, int options = 0);
+    LongParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
+                    Action* enable, std::int32_t tag = 0, int flags = 0, int options = 0);
 
     parm_long* LongParameter() const;
 
 protected:
     struct Hex {};
-    LongParmControl(Hex, LayoutItem* layout, const char* label, int* variable, int minimum, int maximum, Action* user,
-                    Action* enable, std::int32_t tag, int flags, int options);
+    LongParmControl(Hex, LayoutItem* layout, const char* label, int* variable, int minimum,
+                    int maximum, Action* user, Action* enable, std::int32_t tag, int flags,
+                    int options);
     void LoadVariable() override;
     void StoreVariable() override;
 
 private:
-    void Build(bool hex, LayoutItem* layout, const char* label, int minimum, int maximum, Action* user,
-               Action* enable, std::int32_t tag, int flags, int options);
+    void Build(bool hex, LayoutItem* layout, const char* label, int minimum, int maximum,
+               Action* user, Action* enable, std::int32_t tag, int flags, int options);
 
     int* variable_;
 };
@@ -77,32 +78,35 @@ class HexParmControl : public LongParmControl {
 public:
     HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
                    std::int32_t tag = 0, int flags = 0, int options = 0);
-    HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum, Action* user,
-                   std::int32_t tag = 0, int flags = 0, int options = 0);
-    HexParmControl(const char* label, int* variable, int minimum, int maximum, std::int32_t tag = 0, int flags = 0,
-                   int options = 0);
-    HexParmControl(const char* label, int* variable, int minimum, int maximum, Action* user, std::int32_t tag = 0,
+    HexParmControl(LayoutItem* layout, const char* label, int* variable, int minimum, int maximum,
+                   Action* user, std::int32_t tag = 0, int flags = 0, int options = 0);
+    HexParmControl(const char* label, int* variable, int minimum, int maximum, std::int32_t tag = 0,
                    int flags = 0, int options = 0);
+    HexParmControl(const char* label, int* variable, int minimum, int maximum, Action* user,
+                   std::int32_t tag = 0, int flags = 0, int options = 0);
 };
 
 // A float variable in the units of a units index; typed input in micrometres, nanometres and
 // millimetres is converted ("500nm", "2m") when the units index is one of those three.
 class FloatParmControl : public VariableParmControl {
 public:
-    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum, float maximum, int units,
-                     std::int32_t tag = 0, int flags = 0, int options = 0);
-    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum, float maximum, int units,
-                     Action* user, std::int32_t tag = 0, int flags = 0, int options = 0);
-    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum, float maximum,
-                     Action* user, std::int32_t tag = 0, int flags = 0, int options = 0);
+    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
+                     float maximum, int units, std::int32_t tag = 0, int flags = 0,
+                     int options = 0);
+    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
+                     float maximum, int units, Action* user, std::int32_t tag = 0, int flags = 0,
+                     int options = 0);
+    FloatParmControl(LayoutItem* layout, const char* label, float* variable, float minimum,
+                     float maximum, Action* user, std::int32_t tag = 0, int flags = 0,
+                     int options = 0);
     FloatParmControl(const char* label, float* variable, float minimum, float maximum, int units,
                      std::int32_t tag = 0, int flags = 0, int options = 0);
-    FloatParmControl(const char* label, float* variable, float minimum, float maximum, int units, Action* user,
-                     std::int32_t tag = 0, int flags = 0, int options = 0);
+    FloatParmControl(const char* label, float* variable, float minimum, float maximum, int units,
+                     Action* user, std::int32_t tag = 0, int flags = 0, int options = 0);
     FloatParmControl(const char* label, float* variable, float minimum, float maximum, Action* user,
                      std::int32_t tag = 0, int flags = 0, int options = 0);
-    FloatParmControl(const char* label, float* variable, float minimum, float maximum, Action* user, Action* enable,
-                     std::int32_t tag = 0, int flags = 0, int options = 0);
+    FloatParmControl(const char* label, float* variable, float minimum, float maximum, Action* user,
+                     Action* enable, std::int32_t tag = 0, int flags = 0, int options = 0);
 
     parm_float* FloatParameter() const;
 
@@ -111,8 +115,8 @@ protected:
     void StoreVariable() override;
 
 private:
-    void Build(LayoutItem* layout, const char* label, float minimum, float maximum, int units, Action* user,
-               Action* enable, std::int32_t tag, int flags, int options);
+    void Build(LayoutItem* layout, const char* label, float minimum, float maximum, int units,
+               Action* user, Action* enable, std::int32_t tag, int flags, int options);
 
     float* variable_;
 };
@@ -121,16 +125,17 @@ private:
 // or empty text and must live as long as the control).
 class SelectParmControl : public VariableParmControl {
 public:
-    SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices, int* variable,
+    SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices,
+                      int* variable, std::int32_t tag = 0, int flags = 0, int options = 0);
+    SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices,
+                      int* variable, Action* user, std::int32_t tag = 0, int flags = 0,
+                      int options = 0);
+    SelectParmControl(const char* label, const char* const* choices, int* variable,
                       std::int32_t tag = 0, int flags = 0, int options = 0);
-    SelectParmControl(LayoutItem* layout, const char* label, const char* const* choices, int* variable, Action* user,
-                      std::int32_t tag = 0, int flags = 0, int options = 0);
-    SelectParmControl(const char* label, const char* const* choices, int* variable, std::int32_t tag = 0,
-                      int flags = 0, int options = 0);
     SelectParmControl(const char* label, const char* const* choices, int* variable, Action* user,
                       std::int32_t tag = 0, int flags = 0, int options = 0);
-    SelectParmControl(const char* label, const char* const* choices, int* variable, Action* user, Action* enable,
-                      std::int32_t tag = 0, int flags = 0, int options = 0);
+    SelectParmControl(const char* label, const char* const* choices, int* variable, Action* user,
+                      Action* enable, std::int32_t tag = 0, int flags = 0, int options = 0);
 
     parm_select* SelectParameter() const;
 
@@ -139,8 +144,8 @@ protected:
     void StoreVariable() override;
 
 private:
-    void Build(LayoutItem* layout, const char* label, const char* const* choices, Action* user, Action* enable,
-               std::int32_t tag, int flags, int options);
+    void Build(LayoutItem* layout, const char* label, const char* const* choices, Action* user,
+               Action* enable, std::int32_t tag, int flags, int options);
 
     int* variable_;
 };

@@ -31,7 +31,8 @@ void ReadText(parm& p, const char* text) {
 
 std::string Base(std::int32_t handle, bool set, bool linked) {
     std::string b;
-    for (std::uint32_t w : {static_cast<std::uint32_t>(handle), 0u, set ? 1u : 0u, linked ? 1u : 0u, 0u}) {
+    for (std::uint32_t w :
+         {static_cast<std::uint32_t>(handle), 0u, set ? 1u : 0u, linked ? 1u : 0u, 0u}) {
         for (int i = 0; i < 4; ++i) b += static_cast<char>((w >> (8 * i)) & 0xFF);
     }
     return b;
@@ -72,7 +73,8 @@ TEST(DynParm, ValueTextTable) {
     } rows[] = {
         {"V 0.5 nm/V", "", 0, 0, "", 0.5, "nm/V", false, true},
         {"V [Gain] 2 V", "Gain", 0, 0, "", 2, "V", false, true},
-        {"V [3:Sens. Zscan] (0.001 V/LSB) 12.5 um linked", "Sens. Zscan", 3, 0.001, "V/LSB", 12.5, "um", true, true},
+        {"V [3:Sens. Zscan] (0.001 V/LSB) 12.5 um linked", "Sens. Zscan", 3, 0.001, "V/LSB", 12.5,
+         "um", true, true},
         {"V 1e-09 m\r\n\\Next: 1", "", 0, 0, "", 1e-9, "m", false, true},  // ends at the line end
         {"C 4", "", 0, 0, "", 7, "", false, false},                        // another letter: unread
         {"", "", 0, 0, "", 7, "", false, false},
@@ -129,8 +131,8 @@ TEST(DynParm, ValueStateRecordIsByteExact) {
     parmlist list;
     ParmValue v("Zsens", nullptr, &list);
     ReadText(v, "V [2:Gain] 0.5 nm/V");
-    std::string expected = std::string("V\0\0\0", 4) + std::string("Gain\0", 5) + std::string("\x02\0\0\0", 4) +
-                           std::string(8, '\0');
+    std::string expected = std::string("V\0\0\0", 4) + std::string("Gain\0", 5) +
+                           std::string("\x02\0\0\0", 4) + std::string(8, '\0');
     const double half = 0.5;
     char bytes[8];
     std::memcpy(bytes, &half, 8);  // the host is little-endian
@@ -168,10 +170,10 @@ TEST(DynParm, SelectTextTable) {
     } rows[] = {
         {"S [Height] \"Z Sensor\"", "Height", "Z Sensor", true, false},
         {"S [Height] \"Z\" linked", "Height", "Z", true, true},
-        {"S [Height]", "", "", false, false},         // no quoted text: nothing kept
+        {"S [Height]", "", "", false, false},  // no quoted text: nothing kept
         {"S [Height] \"open", "", "", false, false},
         {"S no brackets", "", "", false, false},
-        {"V [Height] \"Z\"", "", "", false, false},    // another letter: unread
+        {"V [Height] \"Z\"", "", "", false, false},  // another letter: unread
     };
     for (const auto& r : rows) {
         parmlist list;

@@ -44,7 +44,7 @@ TEST(EquipConvertWords, FindOldChoice) {
         {"\\Robot: Equipe\r\n", "\\Robot:", OldRobotTable, 2},
         {"\\Robot: Yes\r\n", "\\Robot:", OldRobotTable, 1},
         {"\\Robot: Genmark\r\n", "\\Robot:", OldRobotTable, 1},
-        {"\\Robot: None\r\n", "\\Robot:", OldRobotTable, 0},  // begins with "No"
+        {"\\Robot: None\r\n", "\\Robot:", OldRobotTable, 0},     // begins with "No"
         {"\\Robot: equipe\r\n", "\\Robot:", OldRobotTable, -1},  // exact case
         {"\\Robot: Maybe\r\n", "\\Robot:", OldRobotTable, -1},
         {"\\Lines: 5\r\n", "\\Robot:", OldRobotTable, -1},
@@ -153,8 +153,8 @@ protected:
     }
     static std::string OldFile(const char* kind, const char* serial, const char* extra) {
         return std::string("\\*") + kind +
-               "\r\n\\Z sensitivity: 12.5\r\n\\Is FM: 1\r\n\\Is Linear: 1\r\n\\Serial number: " + serial +
-               "\r\n" + extra;
+               "\r\n\\Z sensitivity: 12.5\r\n\\Is FM: 1\r\n\\Is Linear: 1\r\n\\Serial number: " +
+               serial + "\r\n" + extra;
     }
     system_plist* system_ = nullptr;
     std::filesystem::path root_;
@@ -166,7 +166,8 @@ TEST_F(EquipConvertFiles, OldFileBecomesScannerAndEquipmentFiles) {
                            "\\Start context:   LS_SR_AFM\r\n\\Robot: Genmark\r\n\\Is serial: No\r\n"
                            "\\Motor sensitivity: 2.5\r\n"));
     ConvertOldEquipFiles();
-    EXPECT_EQ(gWindow, (std::vector<std::string>{"show Equip converter|Converting old equip files", "erase"}));
+    EXPECT_EQ(gWindow, (std::vector<std::string>{"show Equip converter|Converting old equip files",
+                                                 "erase"}));
     EXPECT_FALSE(Has("lab.par"));
     EXPECT_TRUE(Has("lab.000"));
     ASSERT_TRUE(Has("AB1234.scn")) << gLog;
@@ -202,7 +203,8 @@ TEST_F(EquipConvertFiles, OldFileBecomesScannerAndEquipmentFiles) {
 }
 
 TEST_F(EquipConvertFiles, LarkWithoutRobotStaysLark) {
-    Put("one.par", OldFile("Microscope list", "S1", "\\Start context: LS_SR_AFM\r\n\\Is serial: Yes\r\n"));
+    Put("one.par",
+        OldFile("Microscope list", "S1", "\\Start context: LS_SR_AFM\r\n\\Is serial: Yes\r\n"));
     ASSERT_TRUE(ConvertOldEquipFile(FileName("c:\\equip\\one.par"))) << gLog;
     EXPECT_EQ(Eqp().rfind("lark", 0), 0u) << gLog;
     EXPECT_TRUE(Has("one.par"));  // moving aside is the loop's job
@@ -240,12 +242,14 @@ TEST_F(EquipConvertFiles, UnsafeSerialFallsBackToTheOldStem) {
     for (const char* serial : serials) {
         const std::string stem = "old" + std::to_string(n++);
         Put(stem + ".par", OldFile("Microscope list", serial, ""));
-        ASSERT_TRUE(ConvertOldEquipFile(FileName(("c:\\equip\\" + stem + ".par").c_str()))) << serial;
+        ASSERT_TRUE(ConvertOldEquipFile(FileName(("c:\\equip\\" + stem + ".par").c_str())))
+            << serial;
         EXPECT_TRUE(Has(stem + ".scn")) << serial;
     }
     // Nothing was written outside the equipment directory.
     for (const auto& e : std::filesystem::recursive_directory_iterator(root_))
-        EXPECT_EQ(e.path().parent_path().filename(), e.is_directory() ? root_.filename() : "equip") << e.path();
+        EXPECT_EQ(e.path().parent_path().filename(), e.is_directory() ? root_.filename() : "equip")
+            << e.path();
 }
 
 TEST_F(EquipConvertFiles, UnreadableFilesAreStillMovedAside) {

@@ -64,8 +64,10 @@ Cfg Read(equip_plist& list) {
 
 std::string Show(const Cfg& g) {
     char text[200];
-    std::snprintf(text, sizeof text, "C%d M%d X%d S%d P%d R%d F%d tip%d secs%d serial%d vision%d zoom%d air%d an%d", g.c,
-                  g.m, g.x, g.s, g.p, g.r, g.f, g.tip, g.secs, g.serial, g.vision, g.zoom, g.air, g.analog2);
+    std::snprintf(text, sizeof text,
+                  "C%d M%d X%d S%d P%d R%d F%d tip%d secs%d serial%d vision%d zoom%d air%d an%d",
+                  g.c, g.m, g.x, g.s, g.p, g.r, g.f, g.tip, g.secs, g.serial, g.vision, g.zoom,
+                  g.air, g.analog2);
     return text;
 }
 
@@ -83,7 +85,9 @@ protected:
         portAnswer = 0;
         optoXY = -1;
         EquipServiceHooks hooks;
-        hooks.sayMessage = [](const char* title, const char* text) { boxes.push_back(std::string(title) + "|" + text); };
+        hooks.sayMessage = [](const char* title, const char* text) {
+            boxes.push_back(std::string(title) + "|" + text);
+        };
         hooks.findComPortForEquip = [](int type) {
             ++portQueries;
             return type == kEquipTypeTempController ? portAnswer : 0;
@@ -132,7 +136,8 @@ TEST_F(EquipTest, FreshListTextFormHoldsEveryParameterInTagOrder) {
               "\\Temp Controller: None\r\n");
     // Tags run 0x1000..0x1017 in insertion order.
     pi_list::Iter it(list);
-    for (std::int32_t tag = equip_plist::kFirstTag; tag <= equip_plist::kLastTag; ++tag) EXPECT_EQ(it.Next().Tag(), tag);
+    for (std::int32_t tag = equip_plist::kFirstTag; tag <= equip_plist::kLastTag; ++tag)
+        EXPECT_EQ(it.Next().Tag(), tag);
 }
 
 TEST_F(EquipTest, SelectionItemTables) {
@@ -142,13 +147,17 @@ TEST_F(EquipTest, SelectionItemTables) {
     };
     const std::vector<Row> rows = {
         {list.controller(),
-         {"G1", "G3", "VARE", "VARE + A/D", "G4", "G4a", "G4/VARE Emulation", "Diduzodiv", "Dadi Vuvi", "Tarvin"}},
-        {list.microscope(), {"None", "STM", "AFM", "SECPM", "Polymount", "Tern STM", "Vitrel", "Climara", "WrenMan",
-                             "Wren", "Wren1", "LarkR", "Lark", "Finch", "Heron", "Heron3", "Vireo", "Vireo3", "Orrin3",
-                             "Series Orrin"}},
+         {"G1", "G3", "VARE", "VARE + A/D", "G4", "G4a", "G4/VARE Emulation", "Diduzodiv",
+          "Dadi Vuvi", "Tarvin"}},
+        {list.microscope(),
+         {"None",    "STM",     "AFM",   "SECPM",  "Polymount", "Tern STM",    "Vitrel",
+          "Climara", "WrenMan", "Wren",  "Wren1",  "LarkR",     "Lark",        "Finch",
+          "Heron",   "Heron3",  "Vireo", "Vireo3", "Orrin3",    "Series Orrin"}},
         {list.extender(), {"None", "Basic", "Lattix"}},
-        {list.sensor(), {"None", "Vintage SCM", "SCM", "Thermal", "MSM", "KOVA", "Ext. KOVA", "C-AFM", "SSRM", "HFMFM",
-                         "MSM & HFMFM", "CorvPotentio", "Torsion", "TR + KOVA", "TR + Ext. KOVA", "4 Pt Probe"}},
+        {list.sensor(),
+         {"None", "Vintage SCM", "SCM", "Thermal", "MSM", "KOVA", "Ext. KOVA", "C-AFM", "SSRM",
+          "HFMFM", "MSM & HFMFM", "CorvPotentio", "Torsion", "TR + KOVA", "TR + Ext. KOVA",
+          "4 Pt Probe"}},
         {list.tip_exchange(), {"None", "Basic"}},
         {list.secs(), {"None", "SECS", "GEM/HSMS", "GEM/RS232"}},
         {list.serial_stage(), {"No", "Yes"}},
@@ -189,8 +198,9 @@ TEST_F(EquipTest, NumericParametersAndTexts) {
     EXPECT_EQ(cassettes->MinStep(), 1);
     EXPECT_EQ(cassettes->Quantum(), 1);
 
-    for (parm_text* t : {list.description(), list.scanner_file(), list.profile_name(), list.controller_dadi(),
-                         list.microscope_dadi(), list.input_dadi(), list.custom_dadi()})
+    for (parm_text* t :
+         {list.description(), list.scanner_file(), list.profile_name(), list.controller_dadi(),
+          list.microscope_dadi(), list.input_dadi(), list.custom_dadi()})
         EXPECT_EQ(t->Length(), 80) << t->Label();
     EXPECT_STREQ(list.profile_name()->GetText(), "default");
 }
@@ -245,7 +255,10 @@ TEST_F(EquipTest, CapabilityQueries) {
         {"HasHFMFM", &equip_plist::HasHFMFM, {{.s = 9}, {.s = 10}}, {{.s = 4}, {.s = 11}}},
         {"IsMSMAndHFMFM", &equip_plist::IsMSMAndHFMFM, {{.s = 10}}, {{.s = 9}, {.s = 4}}},
         {"IsPotentioSensor", &equip_plist::IsPotentioSensor, {{.s = 11}}, {{.s = 10}}},
-        {"HasTorsion", &equip_plist::HasTorsion, {{.s = 12}, {.s = 13}, {.s = 14}}, {{.s = 11}, {.s = 15}}},
+        {"HasTorsion",
+         &equip_plist::HasTorsion,
+         {{.s = 12}, {.s = 13}, {.s = 14}},
+         {{.s = 11}, {.s = 15}}},
         {"IsTorsion", &equip_plist::IsTorsion, {{.s = 12}}, {{.s = 13}}},
         {"IsTorsionKOVA", &equip_plist::IsTorsionKOVA, {{.s = 13}, {.s = 14}}, {{.s = 12}}},
         {"IsFourPointProbe", &equip_plist::IsFourPointProbe, {{.s = 15}}, {{.s = 14}}},
@@ -254,29 +267,55 @@ TEST_F(EquipTest, CapabilityQueries) {
         {"AlwaysFalseQuery", &equip_plist::AlwaysFalseQuery, {}, {{}}},
         {"HasECPot", &equip_plist::HasECPot, {{.p = 1}}, {{.p = 0}}},
         {"IsUniversalPotentiostat", &equip_plist::IsUniversalPotentiostat, {{.p = 3}}, {{.p = 2}}},
-        {"HasECStm", &equip_plist::HasECStm, {{.m = 1, .p = 1}, {.m = 3, .p = 3}}, {{.m = 2, .p = 1}, {.m = 1}}},
-        {"HasECAfm", &equip_plist::HasECAfm, {{.m = 2, .p = 1}, {.m = 4, .p = 2}},
+        {"HasECStm",
+         &equip_plist::HasECStm,
+         {{.m = 1, .p = 1}, {.m = 3, .p = 3}},
+         {{.m = 2, .p = 1}, {.m = 1}}},
+        {"HasECAfm",
+         &equip_plist::HasECAfm,
+         {{.m = 2, .p = 1}, {.m = 4, .p = 2}},
          {{.m = 1, .p = 1}, {.m = 3, .p = 1}, {.m = 5, .p = 1}, {.m = 2}}},
         {"IsStmCapable", &equip_plist::IsStmCapable, {{.m = 1}, {.m = 3}}, {{.m = 2}}},
-        {"IsAfmCapable", &equip_plist::IsAfmCapable, {{.m = 0}, {.m = 2}, {.m = 4}, {.m = 6}},
+        {"IsAfmCapable",
+         &equip_plist::IsAfmCapable,
+         {{.m = 0}, {.m = 2}, {.m = 4}, {.m = 6}},
          {{.m = 1}, {.m = 3}, {.m = 5}}},
-        {"IsMicroscopeTypeA", &equip_plist::IsMicroscopeTypeA, {{.m = 3}, {.m = 4}, {.m = 6}, {.m = 19}},
+        {"IsMicroscopeTypeA",
+         &equip_plist::IsMicroscopeTypeA,
+         {{.m = 3}, {.m = 4}, {.m = 6}, {.m = 19}},
          {{.m = 0}, {.m = 2}, {.m = 5}}},
-        {"IsControllerGen4", &equip_plist::IsControllerGen4, {{.c = 4}, {.c = 5}}, {{.c = 3}, {.c = 6}}},
-        {"IsControllerIV", &equip_plist::IsControllerIV, {{.c = 4}, {.c = 5}}, {{.c = 3}, {.c = 6}}},
+        {"IsControllerGen4",
+         &equip_plist::IsControllerGen4,
+         {{.c = 4}, {.c = 5}},
+         {{.c = 3}, {.c = 6}}},
+        {"IsControllerIV",
+         &equip_plist::IsControllerIV,
+         {{.c = 4}, {.c = 5}},
+         {{.c = 3}, {.c = 6}}},
         {"IsMetrologyController", &equip_plist::IsMetrologyController, {{.c = 7}}, {{.c = 8}}},
         {"IsTubeLoopController", &equip_plist::IsTubeLoopController, {{.c = 8}}, {{.c = 7}}},
-        {"IsClosedLoopController", &equip_plist::IsClosedLoopController, {{.c = 7}, {.c = 8}}, {{.c = 9}, {.c = 6}}},
-        {"IsSmallSampleLattix", &equip_plist::IsSmallSampleLattix, {{.m = 4, .x = 2}},
+        {"IsClosedLoopController",
+         &equip_plist::IsClosedLoopController,
+         {{.c = 7}, {.c = 8}},
+         {{.c = 9}, {.c = 6}}},
+        {"IsSmallSampleLattix",
+         &equip_plist::IsSmallSampleLattix,
+         {{.m = 4, .x = 2}},
          {{.m = 5, .x = 2}, {.m = 4, .x = 1}}},
         {"IsPolymount", &equip_plist::IsPolymount, {{.m = 4}}, {{.m = 3}}},
-        {"IsPolymountTorsion", &equip_plist::IsPolymountTorsion, {{.m = 4, .s = 12}, {.m = 4, .s = 14}},
+        {"IsPolymountTorsion",
+         &equip_plist::IsPolymountTorsion,
+         {{.m = 4, .s = 12}, {.m = 4, .s = 14}},
          {{.m = 4, .s = 11}, {.m = 3, .s = 12}}},
         {"IsVitrel", &equip_plist::IsVitrel, {{.m = 6}}, {{.m = 7}}},
         {"IsClimara", &equip_plist::IsClimara, {{.m = 7}}, {{.m = 6}}},
         {"IsSECPM", &equip_plist::IsSECPM, {{.m = 3}}, {{.m = 4}}},
-        {"HasVireoMSMHFMFM", &equip_plist::HasVireoMSMHFMFM, {{.c = 2, .m = 16, .x = 2, .s = 10}},
-         {{.c = 4, .m = 16, .x = 2, .s = 10}, {.c = 2, .m = 17, .x = 2, .s = 10}, {.c = 2, .m = 16, .x = 1, .s = 10},
+        {"HasVireoMSMHFMFM",
+         &equip_plist::HasVireoMSMHFMFM,
+         {{.c = 2, .m = 16, .x = 2, .s = 10}},
+         {{.c = 4, .m = 16, .x = 2, .s = 10},
+          {.c = 2, .m = 17, .x = 2, .s = 10},
+          {.c = 2, .m = 16, .x = 1, .s = 10},
           {.c = 2, .m = 16, .x = 2, .s = 9}}},
         {"MicroscopeAtMost5", &equip_plist::MicroscopeAtMost5, {{.m = 5}, {.m = 0}}, {{.m = 6}}},
         {"MicroscopeAtLeast5", &equip_plist::MicroscopeAtLeast5, {{.m = 5}}, {{.m = 4}}},
@@ -288,16 +327,30 @@ TEST_F(EquipTest, CapabilityQueries) {
         {"MicroscopeAtLeast12", &equip_plist::MicroscopeAtLeast12, {{.m = 12}}, {{.m = 11}}},
         {"MicroscopeAtLeast13", &equip_plist::MicroscopeAtLeast13, {{.m = 13}}, {{.m = 12}}},
         {"MicroscopeAtLeast14", &equip_plist::MicroscopeAtLeast14, {{.m = 14}}, {{.m = 13}}},
-        {"MicroscopeAtLeast16", &equip_plist::MicroscopeAtLeast16, {{.m = 16}, {.m = 19}}, {{.m = 15}}},
+        {"MicroscopeAtLeast16",
+         &equip_plist::MicroscopeAtLeast16,
+         {{.m = 16}, {.m = 19}},
+         {{.m = 15}}},
         {"HasPolarStage", &equip_plist::HasPolarStage, {{.m = 11}}, {{.m = 12}}},
         {"HasXYStage", &equip_plist::HasXYStage, {{.m = 9}, {.m = 12}}, {{.m = 8}, {.m = 11}}},
-        {"IsWrenMicroscope", &equip_plist::IsWrenMicroscope, {{.m = 9}, {.m = 10}}, {{.m = 8}, {.m = 11}}},
+        {"IsWrenMicroscope",
+         &equip_plist::IsWrenMicroscope,
+         {{.m = 9}, {.m = 10}},
+         {{.m = 8}, {.m = 11}}},
         {"IsLarkMicroscope", &equip_plist::IsLarkMicroscope, {{.m = 12}}, {{.m = 11}}},
         {"IsOrrinMicroscope", &equip_plist::IsOrrinMicroscope, {{.m = 18}, {.m = 19}}, {{.m = 17}}},
         {"IsVireoOrOrrin", &equip_plist::IsVireoOrOrrin, {{.m = 16}, {.m = 19}}, {{.m = 15}}},
-        {"AllowsRobot", &equip_plist::AllowsRobot, {{.m = 13}, {.m = 16}, {.m = 19}}, {{.m = 12}, {.m = 14}, {.m = 15}}},
-        {"AllowsAirTable", &equip_plist::AllowsAirTable, {{.m = 9}, {.m = 17}}, {{.m = 8}, {.m = 18}}},
-        {"HasSerialStage", &equip_plist::HasSerialStage, {{.m = 6, .serial = 1}},
+        {"AllowsRobot",
+         &equip_plist::AllowsRobot,
+         {{.m = 13}, {.m = 16}, {.m = 19}},
+         {{.m = 12}, {.m = 14}, {.m = 15}}},
+        {"AllowsAirTable",
+         &equip_plist::AllowsAirTable,
+         {{.m = 9}, {.m = 17}},
+         {{.m = 8}, {.m = 18}}},
+        {"HasSerialStage",
+         &equip_plist::HasSerialStage,
+         {{.m = 6, .serial = 1}},
          {{.m = 5, .serial = 1}, {.m = 6, .serial = 0}}},
         {"HasTipExchange", &equip_plist::HasTipExchange, {{.tip = 1}}, {{.tip = 0}}},
         {"HasRobot", &equip_plist::HasRobot, {{.r = 1}}, {{.r = 0}}},
@@ -305,15 +358,26 @@ TEST_F(EquipTest, CapabilityQueries) {
         {"IsEquipeRobot", &equip_plist::IsEquipeRobot, {{.r = 2}}, {{.r = 3}}},
         {"IsVireoEquipeRobot", &equip_plist::IsVireoEquipeRobot, {{.r = 3}}, {{.r = 4}}},
         {"IsTrackRobot", &equip_plist::IsTrackRobot, {{.r = 4}}, {{.r = 3}}},
-        {"HasEquipeRobot", &equip_plist::HasEquipeRobot, {{.r = 2}, {.r = 3}, {.r = 4}}, {{.r = 1}, {.r = 0}}},
-        {"HasVireoEquipeRobot", &equip_plist::HasVireoEquipeRobot, {{.r = 3}, {.r = 4}}, {{.r = 2}}},
+        {"HasEquipeRobot",
+         &equip_plist::HasEquipeRobot,
+         {{.r = 2}, {.r = 3}, {.r = 4}},
+         {{.r = 1}, {.r = 0}}},
+        {"HasVireoEquipeRobot",
+         &equip_plist::HasVireoEquipeRobot,
+         {{.r = 3}, {.r = 4}},
+         {{.r = 2}}},
         {"IsSecsLink", &equip_plist::IsSecsLink, {{.secs = 1}}, {{.secs = 2}}},
-        {"IsGemLink", &equip_plist::IsGemLink, {{.secs = 2}, {.secs = 3}}, {{.secs = 1}, {.secs = 0}}},
+        {"IsGemLink",
+         &equip_plist::IsGemLink,
+         {{.secs = 2}, {.secs = 3}},
+         {{.secs = 1}, {.secs = 0}}},
         {"HasFrameGrabber", &equip_plist::HasFrameGrabber, {{.vision = 1}}, {{.vision = 0}}},
         {"HasTwoCameraZoom", &equip_plist::HasTwoCameraZoom, {{.zoom = 1}}, {{.zoom = 0}}},
         {"HasAirTable", &equip_plist::HasAirTable, {{.air = 1}}, {{.air = 0}}},
         {"HasProfiler", &equip_plist::HasProfiler, {{.f = 1}, {.f = 3}}, {{.f = 0}}},
-        {"HasOrrinProfiler", &equip_plist::HasOrrinProfiler, {{.f = 1}, {.m = 10, .f = 2}},
+        {"HasOrrinProfiler",
+         &equip_plist::HasOrrinProfiler,
+         {{.f = 1}, {.m = 10, .f = 2}},
          {{.m = 9, .f = 2}, {.m = 10, .f = 0}}},
         {"HasAttenSwitch", &equip_plist::HasAttenSwitch, {{.analog2 = 1}}, {{.analog2 = 0}}},
     };
@@ -355,9 +419,10 @@ TEST_F(EquipTest, FreshListDefaults) {
 }
 
 TEST_F(EquipTest, DefaultFileNameStemPerMicroscope) {
-    const char* const stems[] = {"unk",   "stm",    "afm",   "secpm",  "pm",     "unk",  "vitrel",
-                                 "climara", "wrenm", "wren",  "wren1",  "larkr",  "lark", "finch",
-                                 "heron", "heron3", "vireo", "vireo3", "orrin3", "seriesorrin"};
+    const char* const stems[] = {"unk",    "stm",    "afm",     "secpm",  "pm",
+                                 "unk",    "vitrel", "climara", "wrenm",  "wren",
+                                 "wren1",  "larkr",  "lark",    "finch",  "heron",
+                                 "heron3", "vireo",  "vireo3",  "orrin3", "seriesorrin"};
     for (int m = 0; m < 20; ++m) {
         Apply(list, {.m = m});
         EXPECT_EQ(std::string(list.DefaultFileName().Name()), std::string(stems[m]) + ".eqp") << m;
@@ -392,11 +457,13 @@ TEST_F(EquipTest, RequiredScannerType) {
         Cfg cfg;
         int type;
     } rows[] = {
-        {{.m = 0}, 2},  {{.m = 1}, 1},          {{.m = 2}, 2},          {{.m = 3}, 2},
-        {{.m = 4}, 2},  {{.m = 5}, 1},          {{.c = 7, .m = 5}, 1},  {{.c = 8, .m = 2}, 2},
-        {{.c = 7, .m = 6}, 5},                  {{.c = 7, .m = 9, .tip = 1}, 6},
-        {{.c = 8, .m = 9}, 7},                  {{.c = 8, .m = 12, .tip = 1}, 7},
-        {{.c = 2, .m = 9}, 3},                  {{.c = 4, .m = 12, .tip = 1}, 4},
+        {{.m = 0}, 2},         {{.m = 1}, 1},
+        {{.m = 2}, 2},         {{.m = 3}, 2},
+        {{.m = 4}, 2},         {{.m = 5}, 1},
+        {{.c = 7, .m = 5}, 1}, {{.c = 8, .m = 2}, 2},
+        {{.c = 7, .m = 6}, 5}, {{.c = 7, .m = 9, .tip = 1}, 6},
+        {{.c = 8, .m = 9}, 7}, {{.c = 8, .m = 12, .tip = 1}, 7},
+        {{.c = 2, .m = 9}, 3}, {{.c = 4, .m = 12, .tip = 1}, 4},
     };
     for (const auto& row : rows) {
         Apply(list, row.cfg);
@@ -416,7 +483,8 @@ TEST_F(EquipTest, BuildDescription) {
         {{.m = 9, .p = 1}, "EC Wren"},
         {{.m = 3, .p = 2}, "SECPM"},
         {{.c = 7, .m = 8}, "WrenManM"},
-        {{.c = 7, .m = 19, .x = 2, .s = 14, .p = 3, .tip = 1}, "TR + Ext. KOVA TipX EC Series OrrinM"},
+        {{.c = 7, .m = 19, .x = 2, .s = 14, .p = 3, .tip = 1},
+         "TR + Ext. KOVA TipX EC Series OrrinM"},
     };
     for (const auto& row : rows) {
         Apply(list, row.cfg);
@@ -442,9 +510,11 @@ TEST_F(EquipTest, DescriptionMatchesWithoutRegardToCaseAndUpdates) {
 constexpr Cfg kQuiet{.c = 2, .m = 9, .x = 2};
 
 TEST_F(EquipTest, ReconcileRules) {
-    const std::string vare = "Reminder|\nController VARe or below does not support Universal Potentiostat\n";
+    const std::string vare =
+        "Reminder|\nController VARe or below does not support Universal Potentiostat\n";
     const std::string secpm = "Reminder|\nSECPM needs PMECPOT or Universal Potentiostat\n";
-    const std::string only = "Reminder|\nOnly Universal Potentiostat works with the selected Microscope/Extender\n";
+    const std::string only =
+        "Reminder|\nOnly Universal Potentiostat works with the selected Microscope/Extender\n";
     const struct {
         const char* what;
         Cfg in;
@@ -456,17 +526,24 @@ TEST_F(EquipTest, ReconcileRules) {
         {"metrology on large head stays", {.c = 7, .m = 6, .x = 2}, {.c = 7, .m = 6, .x = 2}, ""},
         {"extender on non type A", {.m = 2, .x = 1, .s = 4}, {.m = 2}, ""},
         {"extender on G1", {.c = 0, .m = 9, .x = 2, .s = 4}, {.c = 0, .m = 9, .serial = 1}, ""},
-        {"G4 forces Lattix after rule 3", {.c = 4, .m = 2, .x = 1, .s = 4}, {.c = 4, .m = 2, .x = 2, .s = 4}, ""},
+        {"G4 forces Lattix after rule 3",
+         {.c = 4, .m = 2, .x = 1, .s = 4},
+         {.c = 4, .m = 2, .x = 2, .s = 4},
+         ""},
         {"no extender clears sensor", {.m = 9, .s = 3}, {.m = 9}, ""},
         {"universal on VARE", {.m = 9, .p = 3}, {.m = 9}, vare},
-        {"universal on VARE + SECPM gives two lines", {.m = 3, .p = 3},
+        {"universal on VARE + SECPM gives two lines",
+         {.m = 3, .p = 3},
          {.m = 3},
          "Reminder|\nController VARe or below does not support Universal Potentiostat\n"
          "SECPM needs PMECPOT or Universal Potentiostat\n"},
         {"SECPM needs PMECPOT", {.m = 3, .p = 1}, {.m = 3}, secpm},
         {"SECPM with PMECPOT", {.m = 3, .p = 2}, {.m = 3, .p = 2}, ""},
         {"basic pot on large head", {.m = 9, .p = 2}, {.m = 9}, only},
-        {"basic pot with extender", {.m = 4, .x = 1, .s = 2, .p = 1}, {.m = 4, .x = 1, .s = 2}, only},
+        {"basic pot with extender",
+         {.m = 4, .x = 1, .s = 2, .p = 1},
+         {.m = 4, .x = 1, .s = 2},
+         only},
         {"universal on G4", {.c = 4, .m = 9, .x = 2, .p = 3}, {.c = 4, .m = 9, .x = 2, .p = 3}, ""},
         {"basic pot on small head", {.m = 2, .p = 1}, {.m = 2, .p = 1}, ""},
         {"TR + KOVA without Lattix", {.m = 9, .x = 1, .s = 13}, {.m = 9, .x = 1, .s = 12}, ""},
@@ -487,7 +564,10 @@ TEST_F(EquipTest, ReconcileRules) {
         {"profiler below Wren", {.m = 8, .f = 1}, {.m = 8}, ""},
         {"profiler on Wren", {.m = 9, .f = 2}, {.m = 9, .f = 2}, ""},
         {"Wren gets its serial stage", {.m = 10, .serial = 0}, {.m = 10, .serial = 1}, ""},
-        {"extender gets a serial stage", {.m = 4, .x = 1, .serial = 0}, {.m = 4, .x = 1, .serial = 1}, ""},
+        {"extender gets a serial stage",
+         {.m = 4, .x = 1, .serial = 0},
+         {.m = 4, .x = 1, .serial = 1},
+         ""},
         {"Lark keeps no serial stage", {.m = 12, .serial = 0}, {.m = 12, .serial = 0}, ""},
     };
     for (const auto& row : rows) {
@@ -541,8 +621,9 @@ TEST_F(EquipTest, ReminderGoesToTheDebugLogWhenNoBoxIsBound) {
     DebugCapture capture;
     Apply(list, {.m = 9, .p = 3});
     list.Reconcile(false);
-    EXPECT_NE(capture.Text().find("Controller VARe or below does not support Universal Potentiostat\n"),
-              std::string::npos);
+    EXPECT_NE(
+        capture.Text().find("Controller VARe or below does not support Universal Potentiostat\n"),
+        std::string::npos);
     EXPECT_EQ(list.GetECPot(), ecPotNone);
 }
 
@@ -606,8 +687,19 @@ TEST_F(EquipFiles, DirectoryIsTheEquipmentPath) {
 }
 
 TEST_F(EquipFiles, EqpFileRoundTrip) {
-    Apply(list, {.c = 4, .m = 16, .x = 2, .s = 10, .p = 3, .r = 3, .f = 1, .tip = 1, .secs = 2, .vision = 0,
-                 .zoom = 1, .air = 1, .analog2 = 0});
+    Apply(list, {.c = 4,
+                 .m = 16,
+                 .x = 2,
+                 .s = 10,
+                 .p = 3,
+                 .r = 3,
+                 .f = 1,
+                 .tip = 1,
+                 .secs = 2,
+                 .vision = 0,
+                 .zoom = 1,
+                 .air = 1,
+                 .analog2 = 0});
     list.description()->SetText("Vireo with everything");
     list.scanner_file()->SetText("vireo.scn");
     list.profile_name()->SetText("service");
@@ -620,13 +712,14 @@ TEST_F(EquipFiles, EqpFileRoundTrip) {
 
     const std::string text = FileText("vireo.eqp");
     EXPECT_EQ(text.rfind("\\*Equipment list\r\n", 0), 0u);
-    for (const char* line : {"\\Description: Vireo with everything\r\n", "\\Controller: G4\r\n",
-                             "\\Microscope: Vireo\r\n", "\\Sensor: MSM & HFMFM\r\n", "\\EC Pot: Universal\r\n",
-                             "\\Robot: Vireo Equipe\r\n", "\\SECS: GEM/HSMS\r\n", "\\Zoom System: 2-Camera\r\n",
-                             "\\Scanner file: vireo.scn\r\n", "\\Profile name: service\r\n",
-                             "\\Controller dadi: &:\\ctl.iao other.iao\r\n", "\\Motor sensitivity: 12.5\r\n",
-                             "\\Analog 2: User defined\r\n", "\\Number of Cassettes: 4\r\n",
-                             "\\Temp Controller: Other\r\n"})
+    for (const char* line :
+         {"\\Description: Vireo with everything\r\n", "\\Controller: G4\r\n",
+          "\\Microscope: Vireo\r\n", "\\Sensor: MSM & HFMFM\r\n", "\\EC Pot: Universal\r\n",
+          "\\Robot: Vireo Equipe\r\n", "\\SECS: GEM/HSMS\r\n", "\\Zoom System: 2-Camera\r\n",
+          "\\Scanner file: vireo.scn\r\n", "\\Profile name: service\r\n",
+          "\\Controller dadi: &:\\ctl.iao other.iao\r\n", "\\Motor sensitivity: 12.5\r\n",
+          "\\Analog 2: User defined\r\n", "\\Number of Cassettes: 4\r\n",
+          "\\Temp Controller: Other\r\n"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
 
     equip_plist copy;
@@ -650,22 +743,25 @@ TEST_F(EquipFiles, UnknownChoiceKeepsTheDefaultAndOtherKindsAreRefused) {
 }
 
 TEST_F(EquipFiles, FileNamesFromTheFileMustBeBare) {
-    WriteFile("bad.eqp",
-              "\\*Equipment list\r\n\\Scanner file: ..\\..\\secret.scn\r\n\\Profile name: c:\\other\\prof\r\n");
+    WriteFile(
+        "bad.eqp",
+        "\\*Equipment list\r\n\\Scanner file: ..\\..\\secret.scn\r\n\\Profile name: c:\\other\\prof\r\n");
     ASSERT_EQ(list.Load("bad.eqp"), 0);
     EXPECT_STREQ(list.scanner_file()->GetText(), "");
     EXPECT_STREQ(list.profile_name()->GetText(), "default");
     FileName path;
     EXPECT_FALSE(list.ScannerFilePath(path));
 
-    WriteFile("good.eqp", "\\*Equipment list\r\n\\Scanner file: wren.scn\r\n\\Profile name: service\r\n");
+    WriteFile("good.eqp",
+              "\\*Equipment list\r\n\\Scanner file: wren.scn\r\n\\Profile name: service\r\n");
     ASSERT_EQ(list.Load("good.eqp"), 0);
     EXPECT_STREQ(list.scanner_file()->GetText(), "wren.scn");
     EXPECT_STREQ(list.profile_name()->GetText(), "service");
     ASSERT_TRUE(list.ScannerFilePath(path));
     EXPECT_STREQ(path.FullPath(), "c:\\equip\\wren.scn");
 
-    for (const char* bad : {"/etc/passwd", "c:wren.scn", "sub\\wren.scn", "..", "sub/x.scn", "*.scn"}) {
+    for (const char* bad :
+         {"/etc/passwd", "c:wren.scn", "sub\\wren.scn", "..", "sub/x.scn", "*.scn"}) {
         list.scanner_file()->SetText(bad);
         EXPECT_STREQ(list.scanner_file()->GetText(), "wren.scn") << bad;
         list.scanner_file()->Accept(bad);

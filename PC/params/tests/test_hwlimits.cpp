@@ -45,11 +45,11 @@ TEST(HwLimitList, TenDefaultsWithLabelsAndLimits) {
         const char* units;
     };
     const Row rows[] = {
-        {0x1000, "X max", 220, 32768, "V"},       {0x1001, "Y max", 220, 32768, "V"},
-        {0x1002, "Z max", 220, 32768, "V"},       {0x1003, "Bias max", 10, 65536, "V"},
-        {0x1004, "Ana1 max", 10, 65536, "V"},     {0x1005, "Ana2lv max", 12, 65536, "V"},
-        {0x1006, "Ana2hv max", 220, 65536, "V"},  {0x1007, "In1 max", 10, 32768, "V"},
-        {0x1008, "In2 max", 10, 32768, "V"},      {0x1009, "Sample max", 6553.6f, 65536, "~s"},
+        {0x1000, "X max", 220, 32768, "V"},      {0x1001, "Y max", 220, 32768, "V"},
+        {0x1002, "Z max", 220, 32768, "V"},      {0x1003, "Bias max", 10, 65536, "V"},
+        {0x1004, "Ana1 max", 10, 65536, "V"},    {0x1005, "Ana2lv max", 12, 65536, "V"},
+        {0x1006, "Ana2hv max", 220, 65536, "V"}, {0x1007, "In1 max", 10, 32768, "V"},
+        {0x1008, "In2 max", 10, 32768, "V"},     {0x1009, "Sample max", 6553.6f, 65536, "~s"},
     };
     for (const Row& r : rows) {
         ControllerLimitParm* p = controller_limits::Get(list, r.tag);
@@ -74,11 +74,13 @@ TEST(HwLimitList, TenDefaultsWithLabelsAndLimits) {
 TEST(HwLimitList, ValuesInEachUnits) {
     LimitList list;
     ControllerLimitParm* x = controller_limits::x_max(list);
-    for (int units : {1, 2, 3, ControllerLimitParm::kUnitsVolts}) EXPECT_FLOAT_EQ(x->get_value(units), 220.0f) << units;
+    for (int units : {1, 2, 3, ControllerLimitParm::kUnitsVolts})
+        EXPECT_FLOAT_EQ(x->get_value(units), 220.0f) << units;
     EXPECT_FLOAT_EQ(x->get_value(ControllerLimitParm::kUnitsVoltsPerLsb), 220.0f / 32768.0f);
     // The bias spans 10 V although its maximum is 65536.
-    EXPECT_FLOAT_EQ(controller_limits::bias_max(list)->get_value(ControllerLimitParm::kUnitsVoltsPerLsb),
-                    10.0f / 32768.0f);
+    EXPECT_FLOAT_EQ(
+        controller_limits::bias_max(list)->get_value(ControllerLimitParm::kUnitsVoltsPerLsb),
+        10.0f / 32768.0f);
     ControllerLimitParm* s = controller_limits::sample_max(list);
     EXPECT_FLOAT_EQ(s->get_value(ControllerLimitParm::kUnitsMicroseconds), 6553.6f);
     EXPECT_FLOAT_EQ(s->get_value(1), 6553.6f);
@@ -92,7 +94,8 @@ TEST(HwLimitList, UnsupportedUnitsAreReported) {
     } catch (const SysAbortError& e) {
         EXPECT_STREQ(e.what(), "parm: Unimplemented (Sample max, Sample max)");
     }
-    EXPECT_THROW(controller_limits::y_max(list)->get_value(ControllerLimitParm::kUnitsMicroseconds), SysAbortError);
+    EXPECT_THROW(controller_limits::y_max(list)->get_value(ControllerLimitParm::kUnitsMicroseconds),
+                 SysAbortError);
 }
 
 TEST(HwLimitList, MissingLimitIsFatal) {
@@ -105,10 +108,11 @@ TEST(HwLimitList, TextFormAndReadingABlock) {
     LimitList list;
     for (parmlist::Iter it(list); it.Parm() != nullptr; it.Next()) it.Parm()->MarkSet(true);
     const std::string text = list.TextForm();
-    EXPECT_EQ(text,
-              "\\*Controller list\r\n\\X max: 220\r\n\\Y max: 220\r\n\\Z max: 220\r\n\\Bias max: 10\r\n"
-              "\\Ana1 max: 10\r\n\\Ana2lv max: 12\r\n\\Ana2hv max: 220\r\n\\In1 max: 10\r\n\\In2 max: 10\r\n"
-              "\\Sample max: 6553.6\r\n");
+    EXPECT_EQ(
+        text,
+        "\\*Controller list\r\n\\X max: 220\r\n\\Y max: 220\r\n\\Z max: 220\r\n\\Bias max: 10\r\n"
+        "\\Ana1 max: 10\r\n\\Ana2lv max: 12\r\n\\Ana2hv max: 220\r\n\\In1 max: 10\r\n\\In2 max: 10\r\n"
+        "\\Sample max: 6553.6\r\n");
 
     LimitList other;
     EXPECT_EQ(Read(other, "\\*Controller list\r\n\\X max: 440\r\n"), 0);

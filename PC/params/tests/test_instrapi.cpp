@@ -107,7 +107,8 @@ TEST_F(InstrApiTest, SetChangesTheFirstRecordOrAppendsANewOne) {
 }
 
 TEST_F(InstrApiTest, NumberReadsConvertLikeTheStandardLibrary) {
-    void* h = Open("num.txt", "Corvane Data File\nb2 = 2\nb0 = 0\nword = yes\nmixed = 12abc\nreal = 2.5e3x\n");
+    void* h = Open("num.txt",
+                   "Corvane Data File\nb2 = 2\nb0 = 0\nword = yes\nmixed = 12abc\nreal = 2.5e3x\n");
     bool b = false;
     EXPECT_TRUE(InstrFirstBool(h, K("b2"), b));
     EXPECT_TRUE(b);
@@ -169,7 +170,8 @@ TEST_F(InstrApiTest, TextReadPointsIntoTheTree) {
 }
 
 TEST_F(InstrApiTest, FileNameValues) {
-    void* h = Open("files.txt", "Corvane Data File\nrecipe = ????????.???\nrecipe = c:\\recipes\\Wafer1.rcp\n");
+    void* h = Open("files.txt",
+                   "Corvane Data File\nrecipe = ????????.???\nrecipe = c:\\recipes\\Wafer1.rcp\n");
     FileName name("c:\\untouched.txt");
     EXPECT_FALSE(InstrFirstFileName(h, K("recipe"), name));
     EXPECT_STREQ(name.FullPath(), "c:\\untouched.txt");
@@ -207,7 +209,8 @@ TEST_F(InstrApiTest, FileNameLongerThanTheRecordIsRefused) {
 }
 
 TEST_F(InstrApiTest, CoordinatesNeedAllThreeRecords) {
-    void* h = Open("coord.txt", "Corvane Data File\nX = 1.5\nY = -2\nU = REFMICRONS\nV = userMicrons\n");
+    void* h =
+        Open("coord.txt", "Corvane Data File\nX = 1.5\nY = -2\nU = REFMICRONS\nV = userMicrons\n");
     char* keys[5] = {K("X"), K("Y"), K("Z"), K("U"), K("V")};
     Coord3D c(9, 9, 9, CoordRefCounts);
     EXPECT_FALSE(InstrFirstCoord3D(h, keys, c));
@@ -234,9 +237,10 @@ TEST_F(InstrApiTest, CoordinateAddSetAndWalk) {
     ASSERT_TRUE(InstrAddCoord3D(h, keys, a));
     ASSERT_TRUE(InstrAddCoord3D(h, keys, Coord3D(4, 5, 6, CoordUserMicrons)));
     ASSERT_TRUE(InstrWrite(h));
-    EXPECT_EQ(Get("coords.txt"),
-              "Corvane Data File\r\n\r\nx = 1\r\ny = 2\r\nz = 3\r\nunit = refMicrons\r\nunit2 = refCounts\r\n"
-              "x = 4\r\ny = 5\r\nz = 6\r\nunit = userMicrons\r\nunit2 = default\r\n");
+    EXPECT_EQ(
+        Get("coords.txt"),
+        "Corvane Data File\r\n\r\nx = 1\r\ny = 2\r\nz = 3\r\nunit = refMicrons\r\nunit2 = refCounts\r\n"
+        "x = 4\r\ny = 5\r\nz = 6\r\nunit = userMicrons\r\nunit2 = default\r\n");
 
     Coord3D c;
     InstrSeek(h, InstrStartOfSection);

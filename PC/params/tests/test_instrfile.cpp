@@ -63,7 +63,10 @@ TEST(InstrFormat, LinesReadAsTheGrammarSays) {
         {"lf and crlf alike", "a = 1\r\nb = 2\n", "[a|1@1][b|2@2]"},
         {"carriage returns anywhere are dropped", "ke\ry = v\ral\r\n", "[key|val@1]"},
         {"cr-only line ends", "# c\ra = 1\rS\r{\rb = 2\r}\r", "[a|1@2]<S|@3[b|2@5]>"},
-        {"byte-order mark before the first line", "\xEF\xBB\xBF" "a = 1\r\n", "[a|1@1]"},
+        {"byte-order mark before the first line",
+         "\xEF\xBB\xBF"
+         "a = 1\r\n",
+         "[a|1@1]"},
         {"key with empty value", "k =\nj = \n", "[k|@1][j|@2]"},
         {"leading equals sign skips the line", "= value\n  = x\nz = 1", "[z|1@3]"},
         {"text without equals is a keyless record", "  just text  \n", "[|just text@1]"},
@@ -79,7 +82,8 @@ TEST(InstrFormat, LinesReadAsTheGrammarSays) {
         {"comment between name and brace", "S\n# c\n{\n", "[|S@1][|{@3]"},
         {"blank lines between name and brace", "S\n\n  \n{\nx = 1\n}\n", "<S|@1[x|1@5]>"},
         {"brace line holds anything", "S\n{ ignored = 1\nx = 2\n}\n", "<S|@1[x|2@3]>"},
-        {"32-character name", "abcdefghijklmnopqrstuvwxyz012345\n{\n}\n", "<abcdefghijklmnopqrstuvwxyz012345|@1>"},
+        {"32-character name", "abcdefghijklmnopqrstuvwxyz012345\n{\n}\n",
+         "<abcdefghijklmnopqrstuvwxyz012345|@1>"},
         {"bytes above 127 pass through", "k\xb5 = 5\xb5m\n", "[k\xb5|5\xb5m@1]"},
     };
     for (const GrammarCase& c : cases) {
@@ -148,14 +152,16 @@ TEST(InstrFormat, SectionsNestToTheCapAndNoDeeper) {
 
 TEST(InstrFormat, HeaderLineRules) {
     // Comment lines before the header are skipped; text after the header text is ignored.
-    Parsed p = Parse("# made by hand\nCorvane Data File version 2\r\n# only comments\n", kInstrDataFileHeader);
+    Parsed p = Parse("# made by hand\nCorvane Data File version 2\r\n# only comments\n",
+                     kInstrDataFileHeader);
     EXPECT_EQ(p.error, "");
     EXPECT_EQ(p.tree, "");
     EXPECT_EQ(p.lines, 3);
     p = Parse("Corvane Help\na = 1\n", kInstrHelpHeader);
     EXPECT_EQ(p.tree, "[a|1@2]");
     // A panel state saved by other tools: byte-order mark, CR-only or LF-only line ends.
-    for (const char* text : {"\xEF\xBB\xBFPanel state\r\na = 1\r\n", "Panel state\ra = 1\r", "Panel state\na = 1\n"}) {
+    for (const char* text :
+         {"\xEF\xBB\xBFPanel state\r\na = 1\r\n", "Panel state\ra = 1\r", "Panel state\na = 1\n"}) {
         p = Parse(text, kInstrPanelStateHeader);
         EXPECT_EQ(p.error, "") << text;
         EXPECT_EQ(p.tree, "[a|1@2]") << text;

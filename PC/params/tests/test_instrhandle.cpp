@@ -37,9 +37,7 @@ protected:
         instrument_.emplace("instrhandle");
         root_ = instrument_->String();
     }
-    void TearDown() override {
-        instrument_.reset();
-    }
+    void TearDown() override { instrument_.reset(); }
     void Put(const char* name, const std::string& text) {
         std::ofstream(root_ + "/" + name, std::ios::binary) << text;
     }
@@ -49,7 +47,9 @@ protected:
     std::string root_;
 };
 
-InstrHandle FromText(const char* text) { return InstrHandle(InstrMemoryText{text, std::strlen(text)}); }
+InstrHandle FromText(const char* text) {
+    return InstrHandle(InstrMemoryText{text, std::strlen(text)});
+}
 
 // The tree under a section as "key=value" items, sections as "name=value{...}".
 std::string Dump(const InstrSection* section) {
@@ -58,7 +58,8 @@ std::string Dump(const InstrSection* section) {
         const InstrRecord* r = InstrRecord::FromElt(e);
         if (!s.empty()) s += ",";
         s += std::string(r->Key()) + "=" + r->Value();
-        if (r->IsSection()) s += "{" + Dump(static_cast<const InstrSection*>(static_cast<const DLlist*>(e))) + "}";
+        if (r->IsSection())
+            s += "{" + Dump(static_cast<const InstrSection*>(static_cast<const DLlist*>(e))) + "}";
     }
     return s;
 }
@@ -97,7 +98,9 @@ TEST_F(InstrHandleTest, WriterOutputReadsBackToTheSameText) {
     h.AddRecord("deep", "");
     ASSERT_TRUE(h.Write());
     const std::string text = Get("out.txt");
-    EXPECT_EQ(text, "Corvane Data File\r\n\r\ntop = 1\r\nOuter = v\r\n{\r\n\tkeyless\r\n\tInner\r\n\t{\r\n\t\tdeep = \r\n\t}\r\n}\r\n");
+    EXPECT_EQ(
+        text,
+        "Corvane Data File\r\n\r\ntop = 1\r\nOuter = v\r\n{\r\n\tkeyless\r\n\tInner\r\n\t{\r\n\t\tdeep = \r\n\t}\r\n}\r\n");
 
     InstrHandle again("c:\\out.txt");
     ASSERT_TRUE(again.Read());
@@ -185,7 +188,8 @@ TEST_F(InstrHandleTest, DeepNestingStaysWithinAFibersStack) {
         const std::string& text = out.Text();
         EXPECT_EQ(std::count(text.begin(), text.end(), '{'), kLevels);
         EXPECT_EQ(std::count(text.begin(), text.end(), '}'), kLevels);
-        const std::string innermost = "\r\n" + std::string(kLevels, '\t') + "k = v\r\n" + std::string(kLevels - 1, '\t') + "}";
+        const std::string innermost = "\r\n" + std::string(kLevels, '\t') + "k = v\r\n" +
+                                      std::string(kLevels - 1, '\t') + "}";
         EXPECT_NE(text.find(innermost), std::string::npos);
         ASSERT_TRUE(h.Seek(InstrStartOfFile));
         const char* key = nullptr;

@@ -59,7 +59,8 @@ public:
         const std::size_t front = (size_ / page + 1) * page;
         const std::size_t guard = (kDataFileHeaderSize / page + 1) * page;
         span_ = front + guard;
-        void* map = ::mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        void* map =
+            ::mmap(nullptr, span_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
         if (map == MAP_FAILED) throw std::runtime_error("mmap");
         base_ = static_cast<char*>(map);
         if (::mprotect(base_ + front, guard, PROT_NONE) != 0) throw std::runtime_error("mprotect");
@@ -84,9 +85,11 @@ private:
 using ListFileBlock = ListFileTest;
 
 TEST_F(ListFileBlock, TextBlockIsReadUpToTheNextHeader) {
-    auto b = Buffer("\\*Equipment list\r\n\\Description: Lab one\r\n\\Robot: Equipe\r\n\\*System list\r\n");
+    auto b = Buffer(
+        "\\*Equipment list\r\n\\Description: Lab one\r\n\\Robot: Equipe\r\n\\*System list\r\n");
     char* cursor = b.data();
-    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    std::unique_ptr<parmlist> list(
+        ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Kind(), 72);
     auto* equip = dynamic_cast<equip_plist*>(list.get());
@@ -122,7 +125,8 @@ TEST_F(ListFileBlock, RefusalsLeaveTheCursorAndLog) {
 TEST_F(ListFileBlock, FirstCtrlZEndsTheText) {
     auto b = Buffer("\\*Equipment list\r\n\\Description: A\r\n\x1a\\Robot: Genmark\r\n\x1a");
     char* cursor = b.data();
-    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    std::unique_ptr<parmlist> list(
+        ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(static_cast<equip_plist*>(list.get())->GetRobot(), robotNone);
     const std::size_t z = std::strlen("\\*Equipment list\r\n\\Description: A\r\n");
@@ -137,7 +141,8 @@ TEST_F(ListFileBlock, OldTagIsRenamedInTheRestOfTheBuffer) {
         "\\*Dadi scan list\r\n\\@Sens. Zsens: V 1\r\n\\*Dadi scan list\r\n\\Sens. Zsens: 2\r\n";
     auto b = Buffer("junk Sens. Zsens\r\n" + text);
     char* cursor = b.data() + 18;
-    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
+    std::unique_ptr<parmlist> list(
+        ReadListBlock(nullptr, cursor, b.data(), b.data() + b.size(), nullptr));
     ASSERT_NE(list, nullptr);
     const std::string after(b.data());
     EXPECT_EQ(after.substr(0, 18), "junk Sens. Zsens\r\n");  // before the cursor: untouched
@@ -159,7 +164,8 @@ TEST_F(ListFileBlock, BinaryBlockRoundTrip) {
     EXPECT_EQ(ListKindOfHeader(b.data()), 72);
 
     char* cursor = b.data();
-    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, b.data(), b.data() + length, nullptr));
+    std::unique_ptr<parmlist> list(
+        ReadListBlock(nullptr, cursor, b.data(), b.data() + length, nullptr));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(cursor, b.data() + length);
     EXPECT_EQ(static_cast<equip_plist*>(list.get())->GetRobot(), 1);
@@ -273,7 +279,8 @@ TEST_F(ListFileHeader, Refusals) {
         heap h("header test", heap::Growable);
         auto b = Buffer(row.text, kDataFileHeaderSize);
         char* cursor = b.data();
-        EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), nullptr) << row.text;
+        EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), nullptr)
+            << row.text;
         EXPECT_EQ(gLog, row.log) << row.text;
     }
 }
@@ -414,8 +421,7 @@ TEST_F(ListFileSettings, EmptyFileReadsAndChangesNothing) {
 }
 
 TEST_F(ListFileSettings, PartialReadKeepsTheFirstListAndFails) {
-    Put("two.set",
-        "\\*Equipment list\r\n\\Robot: Equipe\r\n\\*Dadi force list\r\n\\X: 1\r\n");
+    Put("two.set", "\\*Equipment list\r\n\\Robot: Equipe\r\n\\*Dadi force list\r\n\\X: 1\r\n");
     equip_plist equip;
     equip.InitParms();
     sweep_plist other;
@@ -466,7 +472,8 @@ namespace {
 class ReadRecorder : public dadi_scan_plist {
 public:
     int ReadText(const char*& cursor, const char* start, const char* end) override {
-        starts.emplace_back(cursor, std::min<std::size_t>(static_cast<std::size_t>(end - cursor), 14));
+        starts.emplace_back(cursor,
+                            std::min<std::size_t>(static_cast<std::size_t>(end - cursor), 14));
         return dadi_scan_plist::ReadText(cursor, start, end);
     }
     std::vector<std::string> starts;

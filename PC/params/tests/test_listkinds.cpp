@@ -13,11 +13,16 @@ TEST(ListKinds, NamesByIndex) {
         std::int32_t kind;
         const char* name;
     } rows[] = {
-        {0, "Invalid"},           {1, "Parmlist"},
-        {5, "Scan list"},         {17, "NC Afm 6811 list"},
-        {19, "File list end"},    {43, "EC plot I vs. T list"},
-        {50, "Force cal. list"},  {60, "STS plot i(v) list"},
-        {72, "Equipment list"},   {74, "Dadi Microscope list"},
+        {0, "Invalid"},
+        {1, "Parmlist"},
+        {5, "Scan list"},
+        {17, "NC Afm 6811 list"},
+        {19, "File list end"},
+        {43, "EC plot I vs. T list"},
+        {50, "Force cal. list"},
+        {60, "STS plot i(v) list"},
+        {72, "Equipment list"},
+        {74, "Dadi Microscope list"},
         {83, "Universal Potentiostat list"},
     };
     for (const auto& r : rows) {
@@ -37,10 +42,10 @@ TEST(ListKinds, TextHeaders) {
     } rows[] = {
         {"\\*Scan list\r\n\\Lines: 5\r\n", 5},
         {"\\*Equipment list\r\n", 72},
-        {"\\*scan list\r\n", 0},      // exact case only
-        {"\\*Scan list \r\n", 0},     // the whole name up to CR LF
-        {"\\*Scan list\n", 0},        // LF alone is no line end here
-        {"\\*Scan list", 0},          // no CR LF at all
+        {"\\*scan list\r\n", 0},   // exact case only
+        {"\\*Scan list \r\n", 0},  // the whole name up to CR LF
+        {"\\*Scan list\n", 0},     // LF alone is no line end here
+        {"\\*Scan list", 0},       // no CR LF at all
         {"\\*Invalid\r\n", 0},
         {"\\*Parmlist\r\n", 1},
         {"*Scan list\r\n", 0},
@@ -65,9 +70,9 @@ TEST(ListKinds, Categories) {
         std::int32_t kind;
         std::int32_t category;
     } rows[] = {
-        {-1, 0}, {0, 0},   {1, 0},   {2, 3},   {3, 5},   {4, 1},   {5, 6},   {7, 10},
-        {8, 0},  {19, 2},  {20, 2},  {24, 11}, {50, 7},  {60, 9},  {65, 0},  {66, 8},
-        {72, 4}, {74, 5},  {80, 12}, {81, 0},  {82, 13}, {83, 14}, {84, 0},
+        {-1, 0}, {0, 0},  {1, 0},   {2, 3},   {3, 5},   {4, 1},   {5, 6},  {7, 10},
+        {8, 0},  {19, 2}, {20, 2},  {24, 11}, {50, 7},  {60, 9},  {65, 0}, {66, 8},
+        {72, 4}, {74, 5}, {80, 12}, {81, 0},  {82, 13}, {83, 14}, {84, 0},
     };
     for (const auto& r : rows) EXPECT_EQ(ListKindCategory(r.kind), r.category) << r.kind;
 }

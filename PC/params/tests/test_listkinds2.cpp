@@ -26,7 +26,6 @@ const std::type_info& TypeOf(T& object) {
     return typeid(object);
 }
 
-
 std::string gLog;
 
 int Capture(DebugType, const char* format, va_list args) {
@@ -99,8 +98,9 @@ TEST(ListKindFactory, EveryKindMakesItsListOrItsLogLine) {
     for (const auto& row : rows) {
         LogCapture capture;
         std::unique_ptr<parmlist> list(MakeListOfKind(row.kind, nullptr, nullptr));
-        const std::string expectedLog =
-            row.log != nullptr ? std::string(row.log) : "type=" + std::to_string(row.kind) + ",UNKNOWN!\n";
+        const std::string expectedLog = row.log != nullptr
+                                            ? std::string(row.log)
+                                            : "type=" + std::to_string(row.kind) + ",UNKNOWN!\n";
         EXPECT_EQ(gLog, expectedLog) << "kind " << row.kind;
         if (row.made < 0) {
             EXPECT_EQ(list, nullptr) << "kind " << row.kind;
@@ -191,7 +191,8 @@ std::vector<HeaderRow> HeaderGolden() {
         std::getline(fields, skip, '\t');
         std::string text;
         std::getline(fields, text);
-        rows.push_back({static_cast<std::int32_t>(std::stoll(kind)), std::stoi(skip), Unescape(text)});
+        rows.push_back(
+            {static_cast<std::int32_t>(std::stoll(kind)), std::stoi(skip), Unescape(text)});
     }
     return rows;
 }

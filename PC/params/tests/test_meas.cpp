@@ -30,16 +30,11 @@ TEST(MeasParse, ValueAndUnitTexts) {
         const char* units;
     };
     const Case cases[] = {
-        {"5 nm", 5.0, "nm"},
-        {"5nm", 5.0, ""},              // no blank: the value alone
-        {"nm", 0.0, "nm"},             // no number: the units alone
-        {"", 0.0, ""},
-        {"   ", 0.0, ""},
-        {"  -2.5   um/V", -2.5, "um/V"},
-        {"5 ", 5.0, ""},               // only blanks after the blank
-        {".5", 0.5, ""},
-        {"+3e2 Hz", 300.0, "Hz"},
-        {"1.5 1/s", 1.5, "1/s"},
+        {"5 nm", 5.0, "nm"}, {"5nm", 5.0, ""},  // no blank: the value alone
+        {"nm", 0.0, "nm"},                      // no number: the units alone
+        {"", 0.0, ""},       {"   ", 0.0, ""},         {"  -2.5   um/V", -2.5, "um/V"},
+        {"5 ", 5.0, ""},  // only blanks after the blank
+        {".5", 0.5, ""},     {"+3e2 Hz", 300.0, "Hz"}, {"1.5 1/s", 1.5, "1/s"},
         {"nm ", 0.0, "nm"},
     };
     for (const auto& c : cases) {
@@ -122,7 +117,7 @@ TEST(MeasConvert, MismatchIsFatal) {
 TEST(MeasConvert, AbortUnitsCutsLongTexts) {
     std::string longText;
     for (int i = 0; i < 40; ++i) longText += (i ? "*V" : "V");  // 79 characters
-    std::string longer = longText + "*" + longText;              // 159 characters
+    std::string longer = longText + "*" + longText;             // 159 characters
     const Meas m(1.0, Units(longer));
     const std::string text = FatalText([&] { m.AbortUnits(unitsNm); });
     EXPECT_EQ(text, "Meas::AbortUnits: Units don't match, " + longer.substr(0, 99) + " != nm");
@@ -154,9 +149,20 @@ TEST(MeasArithmetic, FatalTexts) {
               "Meas::AbortUnits: Units don't match, V != A");
     EXPECT_EQ(FatalText([] { (void)(Meas(1.0, "nm") - Meas(1.0, "nm/V")); }),
               "Meas::AbortUnits: Units don't match, nm != nm/V");
-    EXPECT_EQ(FatalText([] { Meas m(1.0, "V"); m += 1.0; }), "Meas::operator +=: scalar add not allowed");
-    EXPECT_EQ(FatalText([] { Meas m(1.0, "V"); m += 0.0; }), "Meas::operator +=: scalar add not allowed");
-    EXPECT_EQ(FatalText([] { Meas m(1.0, "V"); m -= 0.0; }),
+    EXPECT_EQ(FatalText([] {
+                  Meas m(1.0, "V");
+                  m += 1.0;
+              }),
+              "Meas::operator +=: scalar add not allowed");
+    EXPECT_EQ(FatalText([] {
+                  Meas m(1.0, "V");
+                  m += 0.0;
+              }),
+              "Meas::operator +=: scalar add not allowed");
+    EXPECT_EQ(FatalText([] {
+                  Meas m(1.0, "V");
+                  m -= 0.0;
+              }),
               "Meas::operator -=: scalar subtract not allowed");
     EXPECT_EQ(FatalText([] { (void)(Meas(1.0, "V") - 2.0); }),
               "Meas::operator -=: scalar subtract not allowed");
@@ -226,7 +232,7 @@ TEST(MeasCompare, AtAndAroundTheTolerance) {
     const Case cases[] = {
         //  left      right    ==     !=     >      <      >=     <=
         {1.0, 1.0, {true, false, false, true, false, true}},
-        {1e-6, 0.0, {false, true, true, true, false, false}},       // d = 1e-6 exactly
+        {1e-6, 0.0, {false, true, true, true, false, false}},  // d = 1e-6 exactly
         {0.5e-6, 0.0, {true, false, false, true, false, true}},
         {-0.5e-6, 0.0, {true, false, false, true, false, true}},
         {2e-6, 0.0, {false, true, true, false, true, false}},
@@ -312,10 +318,10 @@ const FormatCase kFormatCases[] = {
     {0.0, "", "%6V", "     0"},
     {-0.5, "", "%V", "-0.5000"},
     {0.25, "Hz", "%V %U", "0.2500 Hz"},
-    {1e-12, "", "%V", "0.0000000000"},        // at most 10 decimals
+    {1e-12, "", "%V", "0.0000000000"},  // at most 10 decimals
     {999.96, "", "%V", "1000.0"},
     {1.0, "", "%V", "1.000"},
-    {123.456, "", "%.2V", "123.5"},           // the precision is not used by %V
+    {123.456, "", "%.2V", "123.5"},  // the precision is not used by %V
     {1.5, "", "%-9V|", "1.50000000|"},
     {0.0, "", "%-4V|", "0   |"},
     {5.0, "nm", "%U", "nm"},
@@ -328,10 +334,10 @@ const FormatCase kFormatCases[] = {
     {1.5, "", "%-8.2v|", "1.50    |"},
     {1.5, "", "%+.1v", "+1.5"},
     {1.5, "", "%08.3v", "0001.500"},
-    {1.5, "", "%.0v", "1.500000"},            // a precision of 0 is left out
+    {1.5, "", "%.0v", "1.500000"},  // a precision of 0 is left out
     {1.5, "V", "100%% %V%%", "100% 1.500%"},
     {1.5, "V", "%%V %%U", "%V %U"},
-    {1.0, "50%", "%V %U", "1.000 50%"},       // a "%" in the unit text stays a character
+    {1.0, "50%", "%V %U", "1.000 50%"},  // a "%" in the unit text stays a character
     {4.0, "Hz", "%V %U %v", "4.000 Hz 4.000000"},
     {1.0, "", "%", "%"},
     {1.0, "", "abc%-", "abc%-"},
@@ -343,7 +349,8 @@ TEST(MeasFormat, Directives) {
         const Meas m(c.value, c.units);
         EXPECT_EQ(m.Format(c.format), c.text);
         char buffer[128];
-        EXPECT_EQ(m.sprintf(buffer, sizeof buffer, c.format), static_cast<int>(std::strlen(c.text)));
+        EXPECT_EQ(m.sprintf(buffer, sizeof buffer, c.format),
+                  static_cast<int>(std::strlen(c.text)));
         EXPECT_STREQ(buffer, c.text);
     }
 }

@@ -46,7 +46,8 @@ TEST(ParmLong, DefaultsAndClamping) {
         int clamp;
         std::int32_t stored;
     };
-    for (const Case& c : {Case{70000, 1, 65536}, Case{-5, 1, 0}, Case{70000, 0, 70000}, Case{-5, 2, -5}, Case{300, 1, 300}}) {
+    for (const Case& c : {Case{70000, 1, 65536}, Case{-5, 1, 0}, Case{70000, 0, 70000},
+                          Case{-5, 2, -5}, Case{300, 1, 300}}) {
         p.set_value(c.in, 2, c.clamp);
         EXPECT_EQ(p.StoredValue(), c.stored) << c.in << " clamp " << c.clamp;
     }
@@ -210,10 +211,13 @@ TEST(Parm, FatalTexts) {
     s.SetTagText("Name");
     s.SetLabelText("File name");
     EXPECT_EQ(FatalText([&] { s.Get(unitsNm); }), "parm::Get: base class not overwritten!");
-    EXPECT_EQ(FatalText([&] { s.Set(Meas(1.0, unitsNm)); }), "parm::Set: base class not overwritten!");
+    EXPECT_EQ(FatalText([&] { s.Set(Meas(1.0, unitsNm)); }),
+              "parm::Set: base class not overwritten!");
     EXPECT_EQ(FatalText([&] { s.set_units(); }), "Illegal call parm::set_units");
-    EXPECT_EQ(FatalText([&] { s.UnimplementedUnits(-1); }), "parm: Unimplemented (Name, File name)");
-    EXPECT_EQ(FatalText([&] { s.UnimplementedUnits(6); }), "parm: Unimplemented units (6,nm) in (Name, File name)");
+    EXPECT_EQ(FatalText([&] { s.UnimplementedUnits(-1); }),
+              "parm: Unimplemented (Name, File name)");
+    EXPECT_EQ(FatalText([&] { s.UnimplementedUnits(6); }),
+              "parm: Unimplemented units (6,nm) in (Name, File name)");
 
     parm_long p(nullptr);
     const Units odd("furlong");
@@ -314,7 +318,7 @@ TEST(Parm, TypedAccessByType) {
     float fo = -1;
     l.GetFloat(fo);
     EXPECT_FLOAT_EQ(fo, -1);  // unchanged
-    l.SetFloat(3.0f);          // not an integer setter
+    l.SetFloat(3.0f);         // not an integer setter
     EXPECT_EQ(l.AsInt(), 12);
 
     parm_float f(nullptr);
@@ -463,7 +467,8 @@ TEST(ParmForms, StateRecordsAreLittleEndianAndRoundTrip) {
     char* cursor = buffer;
     ASSERT_TRUE(l.SaveState(cursor, buffer + sizeof buffer));
     ASSERT_EQ(cursor - buffer, 24);
-    const unsigned char expected[24] = {4, 3, 2, 1, 199, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const unsigned char expected[24] = {4, 3, 2, 1, 199, 0, 0, 0, 0, 0, 0, 0,
+                                        1, 0, 0, 0, 0,   0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(std::memcmp(buffer, expected, 24), 0);
 
     parm_long back(nullptr);

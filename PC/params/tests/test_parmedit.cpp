@@ -51,7 +51,7 @@ TEST(ParmEdit, LongTempStepThenAccept) {
     p.SetTemporary(true);  // starts from the current value, not a stale pending one
     EXPECT_EQ(p.TempValue(), 53);
     p.TempStep(-200);
-    p.SetTemporary(false);         // drops the pending value
+    p.SetTemporary(false);  // drops the pending value
     p.Accept(nullptr);
     EXPECT_EQ(p.StoredValue(), 53);
 }
@@ -220,9 +220,9 @@ TEST(ParmEdit, FloatFormatValueSignificantDigits) {
         const char* text;
     };
     char buffer[kParmTextSize];
-    for (const Case& c : {Case{1.234f, "1.23"}, Case{12.34f, "12.3"}, Case{100.0f, "100"}, Case{0.01234f, "0.0123"},
-                          Case{0.0f, "0.00"}, Case{-1.234f, "-1.23"}, Case{123456.0f, "123456"},
-                          Case{0.0000012f, "0.000001"}}) {
+    for (const Case& c : {Case{1.234f, "1.23"}, Case{12.34f, "12.3"}, Case{100.0f, "100"},
+                          Case{0.01234f, "0.0123"}, Case{0.0f, "0.00"}, Case{-1.234f, "-1.23"},
+                          Case{123456.0f, "123456"}, Case{0.0000012f, "0.000001"}}) {
         f.FormatValue(buffer, c.value);
         EXPECT_STREQ(buffer, c.text) << c.value;
     }

@@ -202,14 +202,14 @@ TEST(ParmlistText, LinesTable) {
         const char* lines;      // after the header
         std::int32_t expected;  // Lines afterwards (starts at 7)
     } rows[] = {
-        {"\\LINES: 12\r\n", 12},               // tags match without regard to case
-        {"\\lines:12\r\n", 12},                // no blank after the colon
-        {"\\Lines: \r\n", 7},                  // empty value: unchanged
+        {"\\LINES: 12\r\n", 12},  // tags match without regard to case
+        {"\\lines:12\r\n", 12},   // no blank after the colon
+        {"\\Lines: \r\n", 7},     // empty value: unchanged
         {"\\Lines:\r\n", 7},
         {"\\Unknown: 3\r\n\\Lines: 9\r\n", 9},  // a tag the list lacks is passed over
         {"\\Lines 3\r\n\\Lines: 4\r\n", 4},     // a line without a colon is passed over
-        {"\\Lines: abc\r\n", 7},               // no number: unchanged
-        {"\\Lines: 5000\r\n", 5000},           // no limits while reading
+        {"\\Lines: abc\r\n", 7},                // no number: unchanged
+        {"\\Lines: 5000\r\n", 5000},            // no limits while reading
         {"\\Lines: 3\r\n\\Lines: 4\r\n", 4},
     };
     for (const auto& r : rows) {
@@ -243,7 +243,8 @@ TEST(ParmlistText, HeaderSearchAndFaults) {
         DebugCapture log;
         EXPECT_EQ(Read(list, "\\*Scan list\r\n\\Lines: 3\r\n\\" + tag80 + ": 1\r\n"), 0);
         EXPECT_EQ(log.Text(), "");
-        EXPECT_EQ(Read(list, "\\*Scan list\r\n\\Lines: 4\r\n\\" + tag81 + ": 1\r\n\\Gain: 2\r\n"), 1);
+        EXPECT_EQ(Read(list, "\\*Scan list\r\n\\Lines: 4\r\n\\" + tag81 + ": 1\r\n\\Gain: 2\r\n"),
+                  1);
         EXPECT_EQ(log.Text(), "tag too long\n");
         EXPECT_EQ(list.lines->StoredValue(), 4);  // read before the fault
         EXPECT_FLOAT_EQ(list.gain->StoredValue(), 0.0f);
@@ -289,7 +290,8 @@ TEST(ParmlistText, MultiLineTextComesBackWhole) {
     last->MarkSet(true);
     list.pi_insert(0x2011, last, false);
     const std::string text = Text(list);
-    EXPECT_NE(text.find("\\Note: first line\r\nsecond line\r\n\r\nfourth\r\n\\Last: 42\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\\Note: first line\r\nsecond line\r\n\r\nfourth\r\n\\Last: 42\r\n"),
+              std::string::npos);
 
     ScanList copy;
     auto* noteCopy = new parm_text(&copy, 64);
@@ -402,7 +404,9 @@ TEST(ParmlistDynamic, DynamicTagOfTheListClassIsUsed) {
     class Named : public ScanList {
     public:
         using ScanList::ScanList;
-        std::int32_t DynamicTag(const char* tag) override { return std::strcmp(tag, "Fixed") == 0 ? 0x10005000 : 0; }
+        std::int32_t DynamicTag(const char* tag) override {
+            return std::strcmp(tag, "Fixed") == 0 ? 0x10005000 : 0;
+        }
     };
     ParentList parent;
     Named list(&parent);
@@ -423,7 +427,8 @@ TEST(ParmlistSearch, MessagesAndAnswers) {
     parm_long stray(nullptr);
     stray.SetTagText("Stray");
     EXPECT_EQ(list.search(&stray, false), 0);
-    EXPECT_EQ(SysAbortText([&] { list.search(&stray, true); }), "parmlist::search: Didn't find Stray, in Scan list");
+    EXPECT_EQ(SysAbortText([&] { list.search(&stray, true); }),
+              "parmlist::search: Didn't find Stray, in Scan list");
     EXPECT_EQ(list.find("Gain", 0), list.gain);
     EXPECT_EQ(list.find("gain", 0), nullptr);  // find is exact
     EXPECT_EQ(list.find(nullptr, 0), nullptr);
@@ -567,7 +572,8 @@ TEST_F(ParmlistBinary, BadDynamicRecordAndCutBlock) {
 
 TEST_F(ParmlistBinary, ProgramStampIsTheDefault) {
     parmlist::UseProgramTimeStamp();
-    EXPECT_EQ(static_cast<std::uint32_t>(parmlist::TimeStamp()), static_cast<std::uint32_t>(ProgramFileStamp()));
+    EXPECT_EQ(static_cast<std::uint32_t>(parmlist::TimeStamp()),
+              static_cast<std::uint32_t>(ProgramFileStamp()));
 }
 
 // ---- files and snapshots ----
@@ -620,7 +626,8 @@ TEST_F(ParmlistFiles, LoadFailures) {
     EXPECT_EQ(list.Load("other.par"), 1);
     EXPECT_EQ(list.lines->StoredValue(), 7);
     // A read that stops part-way reports it; what came before the fault is kept.
-    WriteFile("long.par", "\\*Scan list\r\n\\Lines: 3\r\n\\" + std::string(81, 't') + ": 1\r\n\\Gain: 4\r\n");
+    WriteFile("long.par",
+              "\\*Scan list\r\n\\Lines: 3\r\n\\" + std::string(81, 't') + ": 1\r\n\\Gain: 4\r\n");
     DebugCapture log;
     EXPECT_EQ(list.Load("long.par"), 1);
     EXPECT_EQ(log.Text(), "tag too long\n");
@@ -641,7 +648,8 @@ TEST_F(ParmlistFiles, SaveReportsAFailedWrite) {
     EXPECT_EQ(list.Save("busy.par"), 1);
     EXPECT_TRUE(std::filesystem::is_directory(root_ / "par" / "busy.par" / "inside"));
     WriteFile("keep.par", "old");
-    std::filesystem::permissions(root_ / "par", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    std::filesystem::permissions(
+        root_ / "par", std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     if (::geteuid() != 0) {
         EXPECT_EQ(list.Save("keep.par"), 1);
         EXPECT_EQ(FileText("keep.par"), "old");
@@ -675,7 +683,8 @@ TEST_F(ParmlistFiles, ListsLargerThanTheBufferAreWrittenWhole) {
     EXPECT_EQ(FileText("big.par"), text);
     for (auto* t : texts) t->SetText("");
     EXPECT_EQ(list.Load("big.par"), 0);
-    EXPECT_EQ(std::string(texts[299]->GetText()), std::string(150, static_cast<char>('a' + 299 % 26)));
+    EXPECT_EQ(std::string(texts[299]->GetText()),
+              std::string(150, static_cast<char>('a' + 299 % 26)));
 
     list.Snapshot();
     texts[5]->SetText("changed");

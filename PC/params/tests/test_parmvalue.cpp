@@ -128,7 +128,8 @@ TEST_F(ParmValueScales, MissingLinkLogsOnceThenPassesThrough) {
     ASSERT_EQ(DebugCapture::lines().size(), 2u);
     EXPECT_EQ(DebugCapture::lines()[0], std::string("in ") + list.KindName() + ", ");
     char expected[128];
-    std::snprintf(expected, sizeof expected, "couldn't resolve from %p Nowhere,4\n", static_cast<void*>(&list));
+    std::snprintf(expected, sizeof expected, "couldn't resolve from %p Nowhere,4\n",
+                  static_cast<void*>(&list));
     EXPECT_EQ(DebugCapture::lines()[1], expected);
     v->Get(m, 2);
     v->Get(m, 3);
@@ -160,12 +161,17 @@ TEST_F(ParmValueScales, FatalConversionsAndUnits) {
     EXPECT_FALSE(ok);
     EXPECT_DOUBLE_EQ(m.Value(), 0.0);
     EXPECT_TRUE(m.IsScalar());
-    EXPECT_EQ(AbortText([&] { v->ReadScaled(m, 0); }), "ParmValue::ConvHardMeasTo(Zsens) - no hard scale");
-    EXPECT_EQ(AbortText([&] { v->Set(Meas(1.0), 0); }), "ParmValue::ConvHardMeasTo(Zsens) - no hard scale");
-    EXPECT_EQ(AbortText([&] { v->ReadScaled(m, 5); }), "ParmValue::ConvHardMeasTo(Zsens) - bad type 5\n");
+    EXPECT_EQ(AbortText([&] { v->ReadScaled(m, 0); }),
+              "ParmValue::ConvHardMeasTo(Zsens) - no hard scale");
+    EXPECT_EQ(AbortText([&] { v->Set(Meas(1.0), 0); }),
+              "ParmValue::ConvHardMeasTo(Zsens) - no hard scale");
+    EXPECT_EQ(AbortText([&] { v->ReadScaled(m, 5); }),
+              "ParmValue::ConvHardMeasTo(Zsens) - bad type 5\n");
     EXPECT_EQ(AbortText([&] { (void)v->get_value(7); }), "Can't convert 7(ang), using scalar\n");
-    EXPECT_EQ(AbortText([&] { (void)v->get_value(42); }), "ParmValue::get_value(Zsens) - unknown units(Hz)");
-    EXPECT_EQ(AbortText([&] { v->set_value(1.0f, 42, 1); }), "ParmValue::set_value(Zsens) - unknown units(Hz)");
+    EXPECT_EQ(AbortText([&] { (void)v->get_value(42); }),
+              "ParmValue::get_value(Zsens) - unknown units(Hz)");
+    EXPECT_EQ(AbortText([&] { v->set_value(1.0f, 42, 1); }),
+              "ParmValue::set_value(Zsens) - unknown units(Hz)");
     v->SetRaw(Meas(2.0, "N*s"));
     EXPECT_EQ(AbortText([&] { (void)v->get_units(1); }), "ParmValue::get_units: no units!");
     EXPECT_EQ(v->get_units(2), 2);
@@ -177,7 +183,11 @@ TEST_F(ParmValueScales, MirrorForwardsOrFailsWithoutTarget) {
     auto* v = Add(new ParmValue("Zsens", nullptr, &list));
     v->SetRaw(Meas(1.0, "V"));
     v->SetLinked(true);
-    EXPECT_EQ(AbortText([&] { Meas m; v->Get(m, 1); }), "ParmValue::Get - no link!\n");
+    EXPECT_EQ(AbortText([&] {
+                  Meas m;
+                  v->Get(m, 1);
+              }),
+              "ParmValue::Get - no link!\n");
     EXPECT_EQ(AbortText([&] { v->Set(Meas(1.0, "V"), 1); }), "ParmValue::Set - no link!\n");
     EXPECT_EQ(AbortText([&] { (void)v->get_value(1); }), "ParmValue::get_value - no link!\n");
     EXPECT_EQ(AbortText([&] { v->set_value(1.0f, 1, 1); }), "ParmValue::set_value - no link!\n");
@@ -217,8 +227,8 @@ TEST_F(ParmValueLimits, OnlyBoundValuesAreHeld) {
         double in;
         double out;
         bool moved;
-    } rows[] = {{0.04, 0.0, true}, {0.06, 0.1, true}, {0.05, 0.0, true}, {0.0, 0.0, false},
-                {-1.0, 0.0, true}, {0.5, 0.1, true}};
+    } rows[] = {{0.04, 0.0, true}, {0.06, 0.1, true}, {0.05, 0.0, true},
+                {0.0, 0.0, false}, {-1.0, 0.0, true}, {0.5, 0.1, true}};
     for (const auto& r : rows) {
         ParmValue bound("Bound", nullptr, &list);
         bound.SetUnbound(false);

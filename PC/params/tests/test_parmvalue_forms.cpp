@@ -91,10 +91,10 @@ TEST_F(ParmValueText, UnitsOfReadValues) {
         double number;
         const char* units;
     } rows[] = {
-        {false, "V", "V 250 mV", 0.25, "V"},   // compatible: converted
+        {false, "V", "V 250 mV", 0.25, "V"},  // compatible: converted
         {true, "V", "V 250 mV", 0.25, "V"},
-        {false, "V", "V 3 nm", 3, "nm"},       // unbound: taken as read
-        {true, "V", "V 3 nm", 1, "V"},         // bound: dropped
+        {false, "V", "V 3 nm", 3, "nm"},  // unbound: taken as read
+        {true, "V", "V 3 nm", 1, "V"},    // bound: dropped
         {false, "", "V 4", 4, ""},
     };
     for (const auto& r : rows) {
@@ -120,8 +120,8 @@ TEST_F(ParmValueText, CoefficientWritesItsSecondLinkFirst) {
     EXPECT_EQ(c->ScaleLink().Target(), second);
     EXPECT_EQ(Written(*c), "C [First] [Second]     1.5 ");
     const std::string bytes = Binary(*c);
-    EXPECT_EQ(bytes, std::string("First\0\0\0\0\0Second\0\0\0\0\0", 21) + std::string(8, '\0') + Bytes(1.5) +
-                         std::string(1, '\0'));
+    EXPECT_EQ(bytes, std::string("First\0\0\0\0\0Second\0\0\0\0\0", 21) + std::string(8, '\0') +
+                         Bytes(1.5) + std::string(1, '\0'));
     auto* back = Add(new ParmCoef("Coef", nullptr, &list));
     const char* cursor = bytes.data();
     ASSERT_TRUE(back->LoadBinary(cursor, bytes.data() + bytes.size()));
@@ -135,7 +135,8 @@ TEST_F(ParmValueText, ZeroHardScaleIsEightZeroBytes) {
     ParmValue v(&zero, "Zsens", nullptr, &list);
     v.SetRaw(Meas(2.0, "V"));
     const std::string bytes = Binary(v);
-    EXPECT_EQ(bytes, std::string(1, '\0') + std::string(8, '\0') + Bytes(2.0) + std::string("V\0", 2));
+    EXPECT_EQ(bytes,
+              std::string(1, '\0') + std::string(8, '\0') + Bytes(2.0) + std::string("V\0", 2));
     ParmValue back(&zero, "Zsens", nullptr, &list);
     const char* cursor = bytes.data();
     ASSERT_TRUE(back.LoadBinary(cursor, bytes.data() + bytes.size()));
@@ -229,7 +230,9 @@ TEST_F(ParmValueEditing, DisplayTexts) {
 using ParmSelectLinked = FormsList;
 
 struct NamingList : parmlist {
-    std::int32_t DynamicTag(const char* tag) override { return std::strcmp(tag, "Height") == 0 ? 0x7123 : 0; }
+    std::int32_t DynamicTag(const char* tag) override {
+        return std::strcmp(tag, "Height") == 0 ? 0x7123 : 0;
+    }
 };
 
 TEST(ParmSelectLinked, NumberComesFromTheListWhileNamed) {

@@ -34,7 +34,9 @@ struct ScanChain : pi_list {
 // Counts its deletions.
 struct Counted : parm_long {
     static int deleted;
-    explicit Counted(const char* tag, pi_list* list = nullptr) : parm_long(list) { SetTagText(tag); }
+    explicit Counted(const char* tag, pi_list* list = nullptr) : parm_long(list) {
+        SetTagText(tag);
+    }
     ~Counted() override { ++deleted; }
 };
 int Counted::deleted = 0;
@@ -155,7 +157,9 @@ TEST_F(PiList, SearchesAndResolve) {
     struct Stand : parm_long {
         parm* other = nullptr;
         Stand() : parm_long(nullptr) {}
-        parm* Resolve(std::int32_t tag, int flag) override { return tag == 0x1001 && flag == -1 ? other : nullptr; }
+        parm* Resolve(std::int32_t tag, int flag) override {
+            return tag == 0x1001 && flag == -1 ? other : nullptr;
+        }
     };
     parm_long other(nullptr);
     auto* stand = new Stand;
@@ -286,9 +290,10 @@ TEST_F(PiList, DebugDumpWritesEverySlot) {
     std::ifstream in(dir / files[0], std::ios::binary);
     std::stringstream content;
     content << in.rdbuf();
-    std::string expected = "\\*Scan list\n"
-                           "b: 0    i: 0    p: Gain\n"
-                           "b: 0    i: 1    p: Lines\n";
+    std::string expected =
+        "\\*Scan list\n"
+        "b: 0    i: 0    p: Gain\n"
+        "b: 0    i: 1    p: Lines\n";
     for (int i = 2; i < 10; ++i) expected += "b: 0    i: " + std::to_string(i) + "    p: @NULL\n";
     EXPECT_EQ(content.str(), expected);
     fs::remove_all(dir);

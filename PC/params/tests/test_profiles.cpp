@@ -36,12 +36,15 @@ void Spit(const fs::path& p, const std::string& text) {
 
 // A panel-state file as the program writes it.
 std::string PanFile(const std::string& name, const std::string& restriction) {
-    std::string text = "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = " + name + "\r\n\tAttributes = ReadOnly";
+    std::string text =
+        "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = " + name + "\r\n\tAttributes = ReadOnly";
     if (!restriction.empty()) text += "\r\n\tRestriction\r\n\t{" + restriction + "\r\n\t}";
     return text + "\r\n}\r\n";
 }
 
-std::string Entry(const char* key, const char* value) { return std::string("\r\n\t\t") + key + " = " + value; }
+std::string Entry(const char* key, const char* value) {
+    return std::string("\r\n\t\t") + key + " = " + value;
+}
 
 // What the services were asked, in order.
 std::vector<std::string>& Calls() {
@@ -59,7 +62,9 @@ int& DetectedClass() {
 
 ProfileServiceHooks RecordingHooks() {
     ProfileServiceHooks h;
-    h.sayMessage = [](const char* title, const char* text) { Calls().push_back(std::string("say ") + title + "|" + text); };
+    h.sayMessage = [](const char* title, const char* text) {
+        Calls().push_back(std::string("say ") + title + "|" + text);
+    };
     h.sayError = [](const char* text) { Calls().push_back(std::string("error ") + text); };
     h.askOkCancel = [](const char* title, const char* text) {
         Calls().push_back(std::string("ask ") + title + "|" + text);
@@ -67,7 +72,9 @@ ProfileServiceHooks RecordingHooks() {
     };
     h.controllerClass = [] { return DetectedClass(); };
     h.setActiveDadiFiles = [](const char* list) { Calls().push_back(std::string("dadi ") + list); };
-    h.showProfileName = [](const char* name) { Calls().push_back(std::string("status ") + (name ? name : "(null)")); };
+    h.showProfileName = [](const char* name) {
+        Calls().push_back(std::string("status ") + (name ? name : "(null)"));
+    };
     h.beginBusy = [] { Calls().push_back("busy"); };
     h.endBusy = [] { Calls().push_back("unbusy"); };
     h.closeScreens = [] { Calls().push_back("close screens"); };
@@ -118,7 +125,8 @@ protected:
     fs::path Par(const char* file) const { return root_ / "par" / file; }
     fs::path Equip(const char* file) const { return root_ / "equip" / file; }
 
-    void Configure(int controller, int microscope, int extender = 0, int sensor = 0, int ecPot = 0) {
+    void Configure(int controller, int microscope, int extender = 0, int sensor = 0,
+                   int ecPot = 0) {
         Pequip->controller()->set_value(controller);
         Pequip->microscope()->set_value(microscope);
         Pequip->extender()->set_value(extender);
@@ -138,11 +146,12 @@ protected:
 // ---------------------------------------------------------------- panel-state files
 
 TEST_F(ProfileTest, PanelStateFileRoundTripIsByteExact) {
-    const std::string original = "Panel state\r\n"
-                                 "\r\nScreen = main\r\n{\r\n\tX = 10\r\n\tState = Hide Max\r\n\tInner\r\n\t{"
-                                 "\r\n\t\tK = v\r\n\t}\r\n}"
-                                 "\r\nLoose = 1"
-                                 "\r\nProfiles:\r\n{\r\n\tName = Mine\r\n}\r\n";
+    const std::string original =
+        "Panel state\r\n"
+        "\r\nScreen = main\r\n{\r\n\tX = 10\r\n\tState = Hide Max\r\n\tInner\r\n\t{"
+        "\r\n\t\tK = v\r\n\t}\r\n}"
+        "\r\nLoose = 1"
+        "\r\nProfiles:\r\n{\r\n\tName = Mine\r\n}\r\n";
     Spit(Par("state.pan"), original);
     PanelState ps("c:\\par\\state.pan");
     ps.Lock();
@@ -177,11 +186,13 @@ TEST_F(ProfileTest, PanelStateReadsNeverRewriteAndAFreshFileHasTheHeader) {
 
     PanelState fresh("c:\\par\\fresh.pan");
     fresh.WriteProfileName("New");
-    EXPECT_EQ(Slurp(Par("fresh.pan")), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = New\r\n}\r\n");
+    EXPECT_EQ(Slurp(Par("fresh.pan")),
+              "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = New\r\n}\r\n");
 }
 
 TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFaultAndIsNeverWrittenOver) {
-    const std::string damaged = "Panel state\r\nA = 1\r\nS\r\n{\r\n\tK = v\r\n";  // unclosed section
+    const std::string damaged =
+        "Panel state\r\nA = 1\r\nS\r\n{\r\n\tK = v\r\n";  // unclosed section
     Spit(Par("bad.pan"), damaged);
     PanelState ps("c:\\par\\bad.pan");
     DebugCapture capture;
@@ -191,9 +202,11 @@ TEST_F(ProfileTest, ADamagedPanelStateFileKeepsWhatWasReadBeforeTheFaultAndIsNev
     EXPECT_STREQ(text, "1");
     ps.WriteString("B", "2");
     ps.Unlock();
-    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\": Mismatched braces at line "), std::string::npos);
-    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\" has errors and is kept as it is"),
+    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\bad.pan\": Mismatched braces at line "),
               std::string::npos);
+    EXPECT_NE(
+        capture.Text().find("PanelState: \"c:\\par\\bad.pan\" has errors and is kept as it is"),
+        std::string::npos);
     EXPECT_EQ(Slurp(Par("bad.pan")), damaged);
 
     const std::string alienText = "Corvane Data File\r\nA = 1\r\n";  // not a panel-state file
@@ -224,7 +237,8 @@ TEST_F(ProfileTest, APanelStateFileNestedThousandsDeepIsRefusedOnAFiber) {
         ps.WriteString("B", "2");
         ps.Unlock();
     });
-    EXPECT_NE(capture.Text().find("PanelState: \"c:\\par\\deep.pan\": Sections nested too deep at line 202"),
+    EXPECT_NE(capture.Text().find(
+                  "PanelState: \"c:\\par\\deep.pan\": Sections nested too deep at line 202"),
               std::string::npos)
         << capture.Text();
     EXPECT_EQ(Slurp(Par("deep.pan")), deep);
@@ -246,11 +260,12 @@ TEST_F(ProfileTest, PanelStateNamedPlacementsAndBasePathsInTheFile) {
     dialog.WritePlacement(p);
     dialog.SelectSection(nullptr);
     dialog.Unlock();
-    EXPECT_EQ(Slurp(Par("place.pan")),
-              "Panel state\r\n"
-              "\r\nCorvane Image\r\n{\r\n\tX = 10\r\n\tY = 20\r\n\tXs = 300\r\n\tYs = 200\r\n\tState = \r\n}"
-              "\r\nDialogs\r\n{\r\n\tScan\r\n\t{\r\n\t\tX = 10\r\n\t\tY = 20\r\n\t\tXs = 300\r\n\t\tYs = 200"
-              "\r\n\t\tState = Hide\r\n\t}\r\n}\r\n");
+    EXPECT_EQ(
+        Slurp(Par("place.pan")),
+        "Panel state\r\n"
+        "\r\nCorvane Image\r\n{\r\n\tX = 10\r\n\tY = 20\r\n\tXs = 300\r\n\tYs = 200\r\n\tState = \r\n}"
+        "\r\nDialogs\r\n{\r\n\tScan\r\n\t{\r\n\t\tX = 10\r\n\t\tY = 20\r\n\t\tXs = 300\r\n\t\tYs = 200"
+        "\r\n\t\tState = Hide\r\n\t}\r\n}\r\n");
     Placement back;
     EXPECT_TRUE(ps.ReadNamedPlacement("Corvane Image", back));
     EXPECT_FALSE(back.State.Any());
@@ -275,7 +290,7 @@ TEST_F(ProfileTest, NestedLocksWriteTheFileOnceAtTheLastUnlock) {
 TEST_F(ProfileTest, RestrictionCheckLogsEachKeyAndStopsAtTheFirstFailure) {
     Configure(controllerG4, microscopeAFM);
     Spit(Equip("p.pan"), PanFile("P", Entry("Controller", "VARE") + Entry("Controller", "G4") +
-                                           Entry("Microscope", "STM") + Entry("Sensor", "None")));
+                                          Entry("Microscope", "STM") + Entry("Sensor", "None")));
     PanelState ps("c:\\equip\\p.pan");
     DebugCapture capture;
     EXPECT_FALSE(ProfileMatchesEquipment(ps));
@@ -284,8 +299,9 @@ TEST_F(ProfileTest, RestrictionCheckLogsEachKeyAndStopsAtTheFirstFailure) {
     Configure(controllerVARE, microscopeSTM);
     DebugCapture again;
     EXPECT_TRUE(ProfileMatchesEquipment(ps));
-    EXPECT_EQ(again.Text(), "Controller: VARE: ok\nMicroscope: STM: ok\nExtender: None: ok\nSensor: None: ok\n"
-                            "EC Pot: None: ok\n");
+    EXPECT_EQ(again.Text(),
+              "Controller: VARE: ok\nMicroscope: STM: ok\nExtender: None: ok\nSensor: None: ok\n"
+              "EC Pot: None: ok\n");
     Configure(controllerG1, microscopeSTM);
     EXPECT_FALSE(ProfileMatchesEquipment(ps));
 }
@@ -334,7 +350,8 @@ TEST_F(ProfileTest, OnlyBareProfileNamesAreTaken) {
     fs::create_directories(root_ / "elsewhere");
     Spit(root_ / "elsewhere" / "evil.pan", PanFile("Evil", ""));
     Spit(Equip("ok.pan"), PanFile("Ok", ""));
-    for (const char* name : {"..\\elsewhere\\evil", "c:\\elsewhere\\evil", "../elsewhere/evil", "..", "", "a:b"}) {
+    for (const char* name :
+         {"..\\elsewhere\\evil", "c:\\elsewhere\\evil", "../elsewhere/evil", "..", "", "a:b"}) {
         EXPECT_FALSE(IsBareProfileName(name)) << name;
         EXPECT_FALSE(PrepareProfile(name)) << name;
     }
@@ -351,7 +368,9 @@ TEST_F(ProfileTest, OnlyBareProfileNamesAreTaken) {
     OkAnswer() = false;
     EXPECT_FALSE(CheckProfile("..\\elsewhere\\evil"));
     ASSERT_FALSE(Calls().empty());
-    EXPECT_EQ(Calls().front().rfind("ask Error: Profile Not Found!|Master Profile ..\\elsewhere\\evil does", 0), 0u);
+    EXPECT_EQ(Calls().front().rfind(
+                  "ask Error: Profile Not Found!|Master Profile ..\\elsewhere\\evil does", 0),
+              0u);
 }
 
 // ---------------------------------------------------------------- the real-time start check
@@ -363,8 +382,10 @@ TEST_F(ProfileTest, CheckProfileFallsBackToDefaultWhenTheMasterRefuses) {
 
     // Without a master "default.pan": an error box and false.
     EXPECT_FALSE(CheckProfile("g4"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           "error Invalid profile changed to default for microscope\nbut the profile default does not exist"}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<std::string>{
+            "error Invalid profile changed to default for microscope\nbut the profile default does not exist"}));
     EXPECT_EQ(ProfileName(), "g4");
 
     Spit(Equip("default.pan"), PanFile("Default", ""));
@@ -373,8 +394,9 @@ TEST_F(ProfileTest, CheckProfileFallsBackToDefaultWhenTheMasterRefuses) {
     EXPECT_TRUE(CheckProfile("g4"));
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(ProfileName(), "default");
-    EXPECT_NE(capture.Text().find("microscope type is mtDefault type\nAttempting to set new profile_name default "
-                                  "value\nValue now is default\n"),
+    EXPECT_NE(capture.Text().find(
+                  "microscope type is mtDefault type\nAttempting to set new profile_name default "
+                  "value\nValue now is default\n"),
               std::string::npos);
 
     Configure(controllerG4, microscopeAFM);
@@ -382,17 +404,24 @@ TEST_F(ProfileTest, CheckProfileFallsBackToDefaultWhenTheMasterRefuses) {
 }
 
 TEST_F(ProfileTest, CheckProfileAsksWhenTheMasterIsMissing) {
-    Spit(Par("useronly.pan"), PanFile("User only", ""));  // only a user copy: the check looks at masters
-    const std::string ask = "ask Error: Profile Not Found!|Master Profile useronly does not exist\nWould you like to "
-                            "continue anyway?";
+    Spit(Par("useronly.pan"),
+         PanFile("User only", ""));  // only a user copy: the check looks at masters
+    const std::string ask =
+        "ask Error: Profile Not Found!|Master Profile useronly does not exist\nWould you like to "
+        "continue anyway?";
     EXPECT_TRUE(CheckProfile("useronly"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{
-                           ask, "say Invalid Profile Selection|Please use Microscope\\Select to\nchoose a valid profile"}));
+    EXPECT_EQ(
+        Calls(),
+        (std::vector<std::string>{
+            ask,
+            "say Invalid Profile Selection|Please use Microscope\\Select to\nchoose a valid profile"}));
     Calls().clear();
     OkAnswer() = false;
     EXPECT_FALSE(CheckProfile("useronly"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{ask, "say Invalid Profile Selection|1.  Check Paths\n2. Load Master "
-                                                      "Profiles in Equip directory\n3. Contact Technical support"}));
+    EXPECT_EQ(Calls(), (std::vector<std::string>{
+                           ask,
+                           "say Invalid Profile Selection|1.  Check Paths\n2. Load Master "
+                           "Profiles in Equip directory\n3. Contact Technical support"}));
 }
 
 // ---------------------------------------------------------------- the signal-configuration files
@@ -414,22 +443,27 @@ TEST(DadiFileList, ChosenFromTheConfiguration) {
         {4, 4, 1, 4, 2,
          "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao &:\\msm.iao "
          "&:\\anainiv.iao &:\\ecbase.iao"},
-        {6, 3, 1, 0, 3, "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao "
-                        "&:\\anain43m.iao &:\\univpot.iao"},
-        {6, 3, 2, 0, 0, "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\tnd.iao &:\\metermvl.iao &:\\anainiv.iao"},
+        {6, 3, 1, 0, 3,
+         "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao "
+         "&:\\anain43m.iao &:\\univpot.iao"},
+        {6, 3, 2, 0, 0,
+         "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\tnd.iao &:\\metermvl.iao &:\\anainiv.iao"},
         {2, 4, 2, 0, 0,
          "&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\tnd.iao &:\\anain1b.iao &:\\anain1c.iao &:\\metermvl.iao "
          "&:\\anain3a.iao"},
         {7, 4, 0, 0, 0, "&:\\dadi.iao &:\\conli.iao &:\\metsim.iao &:\\mul.iao"},
         {8, 4, 0, 8, 0, "&:\\dadi.iao &:\\con3a.iao &:\\oxide.iao &:\\metube.iao &:\\mul.iao"},
-        {7, 9, 0, 0, 0, "&:\\dadi.iao &:\\conli.iao &:\\metro.iao &:\\mul.iao &:\\meterdim.iao &:\\anain1d.iao"},
-        {7, 9, 1, 4, 0, "&:\\dadi.iao &:\\conli.iao &:\\metro.iao &:\\mex.iao &:\\meterdex.iao"},  // msm needs C 2/4/5
+        {7, 9, 0, 0, 0,
+         "&:\\dadi.iao &:\\conli.iao &:\\metro.iao &:\\mul.iao &:\\meterdim.iao &:\\anain1d.iao"},
+        {7, 9, 1, 4, 0,
+         "&:\\dadi.iao &:\\conli.iao &:\\metro.iao &:\\mex.iao &:\\meterdex.iao"},  // msm needs C 2/4/5
         {7, 9, 2, 0, 0, "&:\\dadi.iao &:\\conli.iao &:\\metro.iao &:\\tnd.iao &:\\meterdvl.iao"},
         {8, 12, 1, 0, 0, "&:\\dadi.iao &:\\con3a.iao &:\\metube.iao &:\\mex.iao &:\\meterdex.iao"},
         {8, 12, 2, 0, 0, "&:\\dadi.iao &:\\con3a.iao &:\\metube.iao &:\\tnd.iao &:\\meterdvl.iao"},
         {5, 9, 1, 10, 0,
          "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\meterdex.iao &:\\msm.iao &:\\anainiv.iao"},
-        {2, 0, 0, 0, 0, "&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\mul.iao &:\\meterdim.iao &:\\anain1d.iao"},
+        {2, 0, 0, 0, 0,
+         "&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\mul.iao &:\\meterdim.iao &:\\anain1d.iao"},
         {9, 19, 2, 0, 0, "&:\\dadi.iao &:\\contrv.iao &:\\tube.iao &:\\tnd.iao &:\\meterdvl.iao"},
         {10, 1, 0, 0, 0, "&:\\dadi.iao &:\\connsom.iao &:\\tube.iao &:\\stm.iao"},
         {11, 1, 0, 0, 0, "&:\\dadi.iao &:\\con3a.iao &:\\oxide.iao &:\\tube.iao &:\\stm.iao"},
@@ -442,7 +476,8 @@ TEST(DadiFileList, ChosenFromTheConfiguration) {
         s.extender = k.x;
         s.sensor = k.s;
         s.ecPot = k.p;
-        EXPECT_EQ(BuildDadiFileList(s), k.expected) << k.c << " " << k.m << " " << k.x << " " << k.s << " " << k.p;
+        EXPECT_EQ(BuildDadiFileList(s), k.expected)
+            << k.c << " " << k.m << " " << k.x << " " << k.s << " " << k.p;
     }
 }
 
@@ -453,8 +488,9 @@ TEST(DadiFileList, OverridesReplaceTheirPartsWhenTheyHoldVisibleText) {
     s.extender = 1;
     s.microscopeDadi = "   \t ";  // blanks only: ignored
     s.customDadi = "c:\\my.iao";
-    EXPECT_EQ(BuildDadiFileList(s), "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao "
-                                    "&:\\anain1c.iao &:\\anain43m.iao c:\\my.iao");
+    EXPECT_EQ(BuildDadiFileList(s),
+              "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao "
+              "&:\\anain1c.iao &:\\anain43m.iao c:\\my.iao");
     s.controllerDadi = "a.iao";
     s.microscopeDadi = "b.iao";
     s.inputDadi = "c.iao";
@@ -468,7 +504,8 @@ TEST(DadiFileList, ControllerClassAdjustsTheController) {
     };
     const Case cases[] = {{4, 1, 1}, {4, 2, 0}, {0, 3, 2}, {3, 3, 3}, {6, 3, 2}, {7, 3, 7},
                           {0, 4, 2}, {6, 4, 6}, {2, 4, 2}, {7, 4, 2}, {5, 0, 5}, {5, 9, 5}};
-    for (const Case& k : cases) EXPECT_EQ(AdjustControllerForClass(k.c, k.cls), k.expected) << k.c << "/" << k.cls;
+    for (const Case& k : cases)
+        EXPECT_EQ(AdjustControllerForClass(k.c, k.cls), k.expected) << k.c << "/" << k.cls;
 }
 
 // ---------------------------------------------------------------- activating and switching
@@ -479,15 +516,17 @@ TEST_F(ProfileTest, ActivateChoosesFilesAndReadsTheName) {
     Pequip->profile_name()->SetText("mine");
     DebugCapture capture;
     ActivateProfile();
-    const std::string list = "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao "
-                             "&:\\anain43m.iao";
+    const std::string list =
+        "&:\\dadi.iao &:\\con4.iao &:\\tube.iao &:\\mex.iao &:\\anain1b.iao &:\\anain1c.iao "
+        "&:\\anain43m.iao";
     EXPECT_NE(capture.Text().find("Dadi files loaded: " + list + "\n"), std::string::npos);
     ASSERT_NE(ActiveProfileName(), nullptr);
     EXPECT_STREQ(ActiveProfileName(), "My profile");
     ASSERT_NE(ActiveProfileDadiFiles(), nullptr);
     EXPECT_EQ(ActiveProfileDadiFiles(), list);
     EXPECT_EQ(fs::path(ActiveBagFile()), Par("mine.bag"));
-    EXPECT_EQ(Calls(), (std::vector<std::string>{"status My profile", "dadi " + list, "operating mode 0"}));
+    EXPECT_EQ(Calls(),
+              (std::vector<std::string>{"status My profile", "dadi " + list, "operating mode 0"}));
     EXPECT_TRUE(fs::exists(Par("mine.pan")));
 
     // Active: a second call does nothing.
@@ -523,7 +562,8 @@ TEST_F(ProfileTest, ControllerClassAdjustsOnlyWithEquipCheck) {
     Psystem->equip_check()->set_value(system_plist::kYes);
     ActivateProfile();
     EXPECT_EQ(Pequip->GetController(), controllerVARE);
-    EXPECT_EQ(ActiveProfileDadiFiles(), std::string("&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\stm.iao"));
+    EXPECT_EQ(ActiveProfileDadiFiles(),
+              std::string("&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\stm.iao"));
 }
 
 TEST_F(ProfileTest, SwitchSavesReleasesActivatesAndShowsTheMeterScreen) {
@@ -575,7 +615,6 @@ TEST_F(ProfileTest, SwitchToAnUnpreparableProfileEndsWithDefault) {
     EXPECT_STREQ(ActiveProfileName(), "Default");
 }
 
-
 // Two lists stand in for the real-time lists of the bag file.
 std::vector<parmlist*>& BagListsForTest() {
     static std::vector<parmlist*> lists;
@@ -616,7 +655,8 @@ TEST_F(ProfileTest, BagListsAreSavedAndLoadedInOrder) {
     EXPECT_FALSE(fs::exists(Par("default.bag")));
     ASSERT_EQ(Calls().size(), 1u);
     EXPECT_NE(Calls()[0].find("say Warning|"), std::string::npos);
-    EXPECT_NE(Calls()[0].find("default.bag could not be read; it is kept as "), std::string::npos) << Calls()[0];
+    EXPECT_NE(Calls()[0].find("default.bag could not be read; it is kept as "), std::string::npos)
+        << Calls()[0];
     SaveProfileLists();
     EXPECT_EQ(Slurp(Par("default.bag.bad")), damaged);
     BagListsForTest().clear();

@@ -21,7 +21,8 @@ std::string Dump(const InstrSection* section) {
         const InstrRecord* r = InstrRecord::FromElt(e);
         if (!s.empty()) s += ",";
         s += std::string(r->Key()) + "=" + r->Value();
-        if (r->IsSection()) s += "{" + Dump(static_cast<const InstrSection*>(static_cast<const DLlist*>(e))) + "}";
+        if (r->IsSection())
+            s += "{" + Dump(static_cast<const InstrSection*>(static_cast<const DLlist*>(e))) + "}";
     }
     return s;
 }
@@ -99,8 +100,9 @@ TEST(SectionSerializerItems, ValueTextsAndParsing) {
 TEST(SectionSerializerItems, BoolTakesOnlyLowerCaseT) {
     SectionBool b("b", 0);
     EXPECT_STREQ(b.Value(), "false");
-    const std::pair<const char*, bool> table[] = {{"t", true}, {"true", true}, {"True", false}, {"TRUE", false},
-                                                  {"false", false}, {"", false}, {"1", false}};
+    const std::pair<const char*, bool> table[] = {
+        {"t", true},      {"true", true}, {"True", false}, {"TRUE", false},
+        {"false", false}, {"", false},    {"1", false}};
     for (auto [text, want] : table) {
         b.SetValue(text);
         EXPECT_EQ(b.Get(), want) << text;
@@ -170,7 +172,8 @@ TEST(SectionSerializerWrite, KeyedSectionChangesItemsOrAddsAnother) {
     profile.SetValue("Medium");
     ser.Rewind();
     ser.Write(&profile);
-    EXPECT_EQ(doc.Tree(), "Profile=Fast{Lines=256},Profile=Slow{Lines=128},Profile=Medium{Lines=128}");
+    EXPECT_EQ(doc.Tree(),
+              "Profile=Fast{Lines=256},Profile=Slow{Lines=128},Profile=Medium{Lines=128}");
 }
 
 TEST(SectionSerializerWrite, UniqueSectionTakesNewValueAndPlainOneAlwaysAdds) {
@@ -215,8 +218,9 @@ TEST(SectionSerializerWrite, ClearFlagDropsUnknownRecords) {
 // ---- Reading, finding, removing --------------------------------------------------------------------
 
 TEST(SectionSerializerRead, KeyedSectionWithChildren) {
-    Doc doc("Profile = Fast\n{\nLines = 256\nMode = tapping\nRate = 1.5\n}\n"
-            "Profile = Slow\n{\nLines = 64\nRate = 0.25\n}\n");
+    Doc doc(
+        "Profile = Fast\n{\nLines = 256\nMode = tapping\nRate = 1.5\n}\n"
+        "Profile = Slow\n{\nLines = 64\nRate = 0.25\n}\n");
     SectionString profile("Profile", siSection | siUnique | siKeyed);
     SectionInt lines("Lines", siUnique);
     SectionChoice mode("Mode", kModes, siUnique);
@@ -232,9 +236,10 @@ TEST(SectionSerializerRead, KeyedSectionWithChildren) {
     EXPECT_EQ(lines.Get(), 64);
     EXPECT_EQ(mode.Index(), 2);  // not in that section: kept
     EXPECT_FLOAT_EQ(rate.Get(), 0.25f);
-    EXPECT_EQ(log.text,
-              "read section Profile = Slow\nsection Profile found\nread Lines = 64\nread Mode failed\n"
-              "read Rate = 0.25\n");
+    EXPECT_EQ(
+        log.text,
+        "read section Profile = Slow\nsection Profile found\nread Lines = 64\nread Mode failed\n"
+        "read Rate = 0.25\n");
     log.text.clear();
     profile.SetValue("Fast");
     ASSERT_TRUE(ser.Read(&profile));
@@ -247,7 +252,8 @@ TEST(SectionSerializerRead, KeyedSectionWithChildren) {
 }
 
 TEST(SectionSerializerRead, PlainSectionWalksAllOfItsNameThenFails) {
-    Doc doc("Profile = A\n{\n}\nOther = x\nProfile = B\n{\nNote = one\nNote = two\n}\nProfile = C\n{\n}\n");
+    Doc doc(
+        "Profile = A\n{\n}\nOther = x\nProfile = B\n{\nNote = one\nNote = two\n}\nProfile = C\n{\n}\n");
     SectionString profile("Profile", siSection);
     SectionString note("Note", 0);
     profile.Children()->Append(&note);

@@ -22,9 +22,7 @@
 
 namespace {
 
-std::string GoldenPath(const char* name) {
-    return std::string(PARAMS_GOLDEN_DIR) + name;
-}
+std::string GoldenPath(const char* name) { return std::string(PARAMS_GOLDEN_DIR) + name; }
 
 std::string ReadHostFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -34,12 +32,20 @@ std::string ReadHostFile(const std::filesystem::path& path) {
 constexpr const char* kHeader = "\\*System list\r\n";
 
 // The ten lines a default list leaves out.
-const char* const kAbsentUntilSet[] = {"VGA palette",  "GUI colors",    "Runeline",
-                                       "Defect review", "HSG",          "Mail errors",
-                                       "Mail errors to", "Mail errors from address",
-                                       "Mail errors from name", "Mail errors mailhost"};
+const char* const kAbsentUntilSet[] = {"VGA palette",
+                                       "GUI colors",
+                                       "Runeline",
+                                       "Defect review",
+                                       "HSG",
+                                       "Mail errors",
+                                       "Mail errors to",
+                                       "Mail errors from address",
+                                       "Mail errors from name",
+                                       "Mail errors mailhost"};
 
-bool HasLine(const std::string& text, const std::string& key) { return text.find("\\" + key + ": ") != std::string::npos; }
+bool HasLine(const std::string& text, const std::string& key) {
+    return text.find("\\" + key + ": ") != std::string::npos;
+}
 
 std::string LineOf(const std::string& text, const std::string& key) {
     const std::size_t at = text.find("\\" + key + ": ");
@@ -65,7 +71,9 @@ protected:
         system_plist::SetRecipeFolderSource(nullptr);
         instrument_.reset();
     }
-    void WriteFile(const std::string& text) { std::ofstream(root_ / "sys" / "system.par", std::ios::binary) << text; }
+    void WriteFile(const std::string& text) {
+        std::ofstream(root_ / "sys" / "system.par", std::ios::binary) << text;
+    }
     std::string FileText() { return ReadHostFile(root_ / "sys" / "system.par"); }
     // A fresh list loaded from text.
     std::unique_ptr<system_plist> Loaded(const std::string& text, int expect = 0) {
@@ -96,31 +104,80 @@ TEST_F(SystemList, TagsKeysAndOrder) {
         int type;
     };
     const Row rows[] = {
-        {0x1000, "Workstation mode", 3}, {0x1001, "Main parameter path", 4}, {0x1002, "Equipment parameter path", 4},
-        {0x1003, "Help path", 4}, {0x1004, "Help bmp path", 4}, {0x1005, "Equipment file", 4},
-        {0x1006, "Open file", 4}, {0x1007, "Current capture path", 4}, {0x1008, "Current dos path", 4},
-        {0x1009, "Current destination dos path", 4}, {0x100a, "Copy path", 4}, {0x100b, "Rename name", 4},
-        {0x100c, "Printer", 3}, {0x100d, "Printer port", 3}, {0x100e, "Printer location", 3},
-        {0x100f, "Printer mode", 3}, {0x1010, "Printer resolution", 3}, {0x1011, "Printer background", 3},
-        {0x1012, "Number of prints", 1}, {0x1013, "Printer color", 3}, {0x1014, "Printer paper", 3},
-        {0x1015, "Device name", 4}, {0x1016, "Orientation", 1}, {0x1017, "Scale", 1}, {0x1018, "Copies", 1},
-        {0x1019, "Color mode", 1}, {0x101a, "Last captured file name", 4}, {0x101b, "Static Image", 4},
-        {0x101c, "Auto analysis path", 4}, {0x101e, "Recipe auto analysis file", 4},
-        {0x101d, "Auto analysis file", 4}, {0x101f, "Auto results file", 4}, {0x1021, "AutoProgram Delay", 2},
-        {0x1022, "VGA palette", 0}, {0x1023, "GUI colors", 0}, {0x1024, "Log directory", 4},
-        {0x1025, "Log file size (KB)", 1}, {0x1026, "Log files", 1}, {0x1027, "Macro path", 4},
-        {0x1028, "Macro include", 4}, {0x1029, "Macro file", 4}, {0x102a, "Recipe folder", 4},
-        {0x102b, "Recipe file", 4}, {0x102c, "Recipe path", 4}, {0x102d, "Cfg path", 4},
-        {0x102e, "Startup macro", 4}, {0x102f, "Service Password", 4}, {0x1030, "Administrator Password", 4},
-        {0x1031, "Administrator Password on", 1}, {0x1032, "Technician Password", 4}, {0x1033, "Password Level", 1},
-        {0x1034, "User Interface Password", 4}, {0x1035, "Instr path", 4}, {0x1036, "Edit file", 4},
-        {0x1037, "Navigator path", 4}, {0x1038, "Local BIN files", 4}, {0x1039, "Runeline", 3},
-        {0x103a, "Defect review", 3}, {0x103b, "HSG", 3}, {0x103c, "DSP IRQ", 1}, {0x103f, "Equip check", 3},
-        {0x1040, "Default piezo values", 0}, {0x1041, "Mail errors", 3}, {0x1042, "Mail errors to", 4},
-        {0x1043, "Mail errors from address", 4}, {0x1044, "Mail errors from name", 4},
-        {0x1045, "Mail errors mailhost", 4}, {0x1046, "User Interface", 3}, {0x1047, "Kidstep config", 4},
-        {0x1048, "Last Recipe Master", 4}, {0x1049, "Last Recipe Cloned", 4}, {0x104a, "Tip width mode", 3},
-        {0x104b, "Font Size", 3}, {0x104c, "XY Closed Loop Configuration", 4},
+        {0x1000, "Workstation mode", 3},
+        {0x1001, "Main parameter path", 4},
+        {0x1002, "Equipment parameter path", 4},
+        {0x1003, "Help path", 4},
+        {0x1004, "Help bmp path", 4},
+        {0x1005, "Equipment file", 4},
+        {0x1006, "Open file", 4},
+        {0x1007, "Current capture path", 4},
+        {0x1008, "Current dos path", 4},
+        {0x1009, "Current destination dos path", 4},
+        {0x100a, "Copy path", 4},
+        {0x100b, "Rename name", 4},
+        {0x100c, "Printer", 3},
+        {0x100d, "Printer port", 3},
+        {0x100e, "Printer location", 3},
+        {0x100f, "Printer mode", 3},
+        {0x1010, "Printer resolution", 3},
+        {0x1011, "Printer background", 3},
+        {0x1012, "Number of prints", 1},
+        {0x1013, "Printer color", 3},
+        {0x1014, "Printer paper", 3},
+        {0x1015, "Device name", 4},
+        {0x1016, "Orientation", 1},
+        {0x1017, "Scale", 1},
+        {0x1018, "Copies", 1},
+        {0x1019, "Color mode", 1},
+        {0x101a, "Last captured file name", 4},
+        {0x101b, "Static Image", 4},
+        {0x101c, "Auto analysis path", 4},
+        {0x101e, "Recipe auto analysis file", 4},
+        {0x101d, "Auto analysis file", 4},
+        {0x101f, "Auto results file", 4},
+        {0x1021, "AutoProgram Delay", 2},
+        {0x1022, "VGA palette", 0},
+        {0x1023, "GUI colors", 0},
+        {0x1024, "Log directory", 4},
+        {0x1025, "Log file size (KB)", 1},
+        {0x1026, "Log files", 1},
+        {0x1027, "Macro path", 4},
+        {0x1028, "Macro include", 4},
+        {0x1029, "Macro file", 4},
+        {0x102a, "Recipe folder", 4},
+        {0x102b, "Recipe file", 4},
+        {0x102c, "Recipe path", 4},
+        {0x102d, "Cfg path", 4},
+        {0x102e, "Startup macro", 4},
+        {0x102f, "Service Password", 4},
+        {0x1030, "Administrator Password", 4},
+        {0x1031, "Administrator Password on", 1},
+        {0x1032, "Technician Password", 4},
+        {0x1033, "Password Level", 1},
+        {0x1034, "User Interface Password", 4},
+        {0x1035, "Instr path", 4},
+        {0x1036, "Edit file", 4},
+        {0x1037, "Navigator path", 4},
+        {0x1038, "Local BIN files", 4},
+        {0x1039, "Runeline", 3},
+        {0x103a, "Defect review", 3},
+        {0x103b, "HSG", 3},
+        {0x103c, "DSP IRQ", 1},
+        {0x103f, "Equip check", 3},
+        {0x1040, "Default piezo values", 0},
+        {0x1041, "Mail errors", 3},
+        {0x1042, "Mail errors to", 4},
+        {0x1043, "Mail errors from address", 4},
+        {0x1044, "Mail errors from name", 4},
+        {0x1045, "Mail errors mailhost", 4},
+        {0x1046, "User Interface", 3},
+        {0x1047, "Kidstep config", 4},
+        {0x1048, "Last Recipe Master", 4},
+        {0x1049, "Last Recipe Cloned", 4},
+        {0x104a, "Tip width mode", 3},
+        {0x104b, "Font Size", 3},
+        {0x104c, "XY Closed Loop Configuration", 4},
     };
     static_assert(std::size(rows) == system_plist::kParameterCount);
     pi_list::Iter it(*list_);
@@ -198,7 +255,8 @@ TEST_F(SystemList, TenLinesStayAbsentUntilReadOrSet) {
 TEST_F(SystemList, GuiColorsFormatNumber) {
     auto* colors = list_->gui_colors();
     std::array<std::uint8_t, sys_gui_colors_parm::kEntries> scheme{};
-    for (int i = 0; i < sys_gui_colors_parm::kEntries; ++i) scheme[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
+    for (int i = 0; i < sys_gui_colors_parm::kEntries; ++i)
+        scheme[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i + 1);
     colors->SetDefaults(scheme);
     colors->reset();
     EXPECT_EQ(colors->entry(22), 23);
@@ -236,7 +294,8 @@ TEST_F(SystemList, GuiColorsFormatNumber) {
 
     // Through a whole file.
     auto loaded = Loaded(std::string(kHeader) + "\\GUI colors: 2 1 1\r\n");
-    EXPECT_EQ(LineOf(loaded->TextForm(), "GUI colors"), "\\GUI colors: 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ");
+    EXPECT_EQ(LineOf(loaded->TextForm(), "GUI colors"),
+              "\\GUI colors: 1 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 ");
 }
 
 TEST_F(SystemList, PaletteSignedBytesAndShortLine) {
@@ -273,7 +332,8 @@ TEST_F(SystemList, DefaultPiezoValues) {
     piezo->set_value(3, 9);  // ignored
     EXPECT_FALSE(piezo->IsChanged());
     EXPECT_EQ(piezo->value(3), 0);
-    EXPECT_EQ(LineOf(list_->TextForm(), "Default piezo values"), "\\Default piezo values: -5 0 2147483647 ");
+    EXPECT_EQ(LineOf(list_->TextForm(), "Default piezo values"),
+              "\\Default piezo values: -5 0 2147483647 ");
 
     auto loaded = Loaded(std::string(kHeader) + "\\Default piezo values: 7 -8 9\r\n");
     EXPECT_EQ(loaded->default_piezo_values()->value(1), -8);
@@ -294,8 +354,8 @@ TEST_F(SystemList, PrinterEnablePredicates) {
     const Case cases[] = {
         {0, true, true, true, true},
         {4, true, true, true, true},
-        {5, true, true, false, false},   // "File"
-        {6, false, false, false, false}, // "TIFF"
+        {5, true, true, false, false},    // "File"
+        {6, false, false, false, false},  // "TIFF"
     };
     for (const Case& c : cases) {
         list_->printer_port()->SetLong(c.port);
@@ -342,7 +402,8 @@ TEST_F(SystemList, PasswordsAreStoredHashedAndCompareWithoutCase) {
 
     // The longest passwords still fit.
     list_->SetPassword(list_->user_interface_password(), std::string(200, 'q').c_str());
-    EXPECT_TRUE(list_->CheckPassword(list_->user_interface_password(), std::string(200, 'Q').c_str()));
+    EXPECT_TRUE(
+        list_->CheckPassword(list_->user_interface_password(), std::string(200, 'Q').c_str()));
 
     // Saved and read back, the hash still checks (it carries its own work factor).
     ASSERT_EQ(list_->Save(system_plist::kFileName), 0);
@@ -390,12 +451,15 @@ TEST_F(SystemList, LegacyClearTextPasswordIsHashedOnLoad) {
 // says so in the debug log (without the text).
 TEST_F(SystemList, LegacyPasswordLongerThanTheFieldIsReported) {
     DebugCapture capture;
-    auto loaded = Loaded(std::string(kHeader) + "\\Administrator Password: Longpassword\r\n"
-                                               "\\Technician Password: Eight888\r\n");
+    auto loaded = Loaded(std::string(kHeader) +
+                         "\\Administrator Password: Longpassword\r\n"
+                         "\\Technician Password: Eight888\r\n");
     EXPECT_TRUE(loaded->CheckPassword(loaded->administrator_password(), "LONGPASSWORD"));
     const std::string log = capture.Text();
-    EXPECT_NE(log.find("\"Administrator Password\" holds an older password longer than the 8 characters"),
-              std::string::npos) << log;
+    EXPECT_NE(
+        log.find("\"Administrator Password\" holds an older password longer than the 8 characters"),
+        std::string::npos)
+        << log;
     EXPECT_EQ(log.find("Technician Password"), std::string::npos) << log;
     EXPECT_EQ(log.find("Longpassword"), std::string::npos);
 }
@@ -403,14 +467,17 @@ TEST_F(SystemList, LegacyPasswordLongerThanTheFieldIsReported) {
 // Files written before new hashes were taken over the upper-case fold keep working: their
 // hash ("$q5$", over the lower-case fold of "tulip7") is checked as it stands and kept.
 TEST_F(SystemList, HashOfTheLowerCaseFoldStillMatches) {
-    const std::string stored = "$q5$200$.E61/.I4/kU70UgA1EsD2.$sGcglVdgyy3KzFMG2sNU9LaOHLbFhuZDpvwZOf7Wj6M";
+    const std::string stored =
+        "$q5$200$.E61/.I4/kU70UgA1EsD2.$sGcglVdgyy3KzFMG2sNU9LaOHLbFhuZDpvwZOf7Wj6M";
     auto loaded = Loaded(std::string(kHeader) + "\\Technician Password: " + stored + "\r\n");
     auto* tech = loaded->technician_password();
     EXPECT_TRUE(tech->IsHashed());
     EXPECT_EQ(std::string(tech->GetText()), stored);
     EXPECT_FALSE(loaded->IsModified());
-    for (const char* typed : {"tulip7", "TULIP7", "Tulip7"}) EXPECT_TRUE(loaded->CheckPassword(tech, typed)) << typed;
-    for (const char* typed : {"tulip", "tulip77", ""}) EXPECT_FALSE(loaded->CheckPassword(tech, typed)) << typed;
+    for (const char* typed : {"tulip7", "TULIP7", "Tulip7"})
+        EXPECT_TRUE(loaded->CheckPassword(tech, typed)) << typed;
+    for (const char* typed : {"tulip", "tulip77", ""})
+        EXPECT_FALSE(loaded->CheckPassword(tech, typed)) << typed;
     // A change stores the new form, over the upper-case fold.
     loaded->SetPassword(tech, "\xE9t\xE9");
     EXPECT_EQ(std::string(tech->GetText()).rfind("$q6$", 0), 0u);

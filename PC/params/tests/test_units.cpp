@@ -31,23 +31,23 @@ const ParseCase kParseCases[] = {
     {"nm/V", "nm/V", 1, 1},
     {"mV", "mV", 1, 0},
     {"MHz", "MHz", 1, 0},
-    {"kHZ", "kHz", 1, 0},          // names are case-insensitive
-    {"Km", "Km", 1, 0},            // capital K is no prefix: free text
-    {"degC", "degC", 1, 0},        // free text
-    {"deg", "\xBA", 1, 0},         // read as the degree, written as its one-byte name
+    {"kHZ", "kHz", 1, 0},    // names are case-insensitive
+    {"Km", "Km", 1, 0},      // capital K is no prefix: free text
+    {"degC", "degC", 1, 0},  // free text
+    {"deg", "\xBA", 1, 0},   // read as the degree, written as its one-byte name
     {"\xBA", "\xBA", 1, 0},
     {"1/s", "1/s", 0, 1},
     {"1", "", 0, 0},
     {"", "", 0, 0},
-    {"um/nm", "um/nm", 1, 1},      // not reduced
-    {"x/y*z", "x/y*z", 1, 2},      // the first "/" starts the denominator for good
+    {"um/nm", "um/nm", 1, 1},  // not reduced
+    {"x/y*z", "x/y*z", 1, 2},  // the first "/" starts the denominator for good
     {"V*A", "V*A", 2, 0},
-    {"nm / V", "nm /V", 1, 1},     // only trailing blanks of the whole text are dropped
+    {"nm / V", "nm /V", 1, 1},  // only trailing blanks of the whole text are dropped
     {"nm/V   ", "nm/V", 1, 1},
     {"?m", "?m", 1, 0},
     {"lsb", "LSB", 1, 0},
     {"nm/LSB", "nm/LSB", 1, 1},
-    {"Pa", "Pa", 1, 0},            // capital P is no prefix
+    {"Pa", "Pa", 1, 0},  // capital P is no prefix
     {"pA", "pA", 1, 0},
     {"N/m", "N/m", 1, 1},
     {"m*m*m/s*s", "m*m*m/s*s", 3, 2},
@@ -78,13 +78,13 @@ TEST(UnitsParse, FactorsGetBaseUnitAndPrefix) {
         FactorShape shape;
     };
     const Case cases[] = {
-        {"mV", {kUnitVolt, kPrefixMilli}},    {"MHz", {kUnitHertz, kPrefixMega}},
-        {"nm", {kUnitMetre, kPrefixNano}},    {"kHZ", {kUnitHertz, kPrefixKilo}},
-        {"m", {kUnitMetre, kPrefixNone}},     {"mm", {kUnitMetre, kPrefixMilli}},
-        {"mC", {kUnitCoulomb, kPrefixMilli}}, {"deg", {kUnitDegree, kPrefixNone}},
+        {"mV", {kUnitVolt, kPrefixMilli}},     {"MHz", {kUnitHertz, kPrefixMega}},
+        {"nm", {kUnitMetre, kPrefixNano}},     {"kHZ", {kUnitHertz, kPrefixKilo}},
+        {"m", {kUnitMetre, kPrefixNone}},      {"mm", {kUnitMetre, kPrefixMilli}},
+        {"mC", {kUnitCoulomb, kPrefixMilli}},  {"deg", {kUnitDegree, kPrefixNone}},
         {"mdeg", {kUnitDegree, kPrefixMilli}}, {"?s", {kUnitSecond, kPrefixAuto}},
         {"  us", {kUnitSecond, kPrefixMicro}}, {"Km", {kUnitFreeText, kPrefixNone}},
-        {"N", {kUnitNewton, kPrefixNone}},    {"nN", {kUnitNewton, kPrefixNano}},
+        {"N", {kUnitNewton, kPrefixNone}},     {"nN", {kUnitNewton, kPrefixNano}},
         {"xnm", {kUnitFreeText, kPrefixNone}},
     };
     for (const auto& c : cases) {
@@ -156,27 +156,14 @@ struct ConvCase {
 };
 
 const ConvCase kConvCases[] = {
-    {"um", "nm", 0.001},
-    {"nm", "um", 1000.0},
-    {"nm/V", "um/mV", 1e6},
-    {"um/mV", "nm/V", 1e-6},
-    {"mm", "m", 1000.0},
-    {"m", "?m", 1.0},
-    {"kHz", "MHz", 1000.0},
-    {"pA", "nA", 1000.0},
-    {"V*A", "A*V", 1.0},               // order does not matter
-    {"mV*nA", "V*A", 1e12},
-    {"1/s", "1/ms", 1000.0},
-    {"", "", 1.0},
-    {"1", "", 1.0},
-    {"Km", "degC", 1.0},               // any two free texts match
-    {"um", "um*um", 0.0},              // different counts
-    {"V", "A", 0.0},
-    {"V", "", 0.0},
-    {"nm/V", "nm", 0.0},
-    {"nm", "1/nm", 0.0},
-    {"m*m", "m*V", 0.0},
-    {"\xBA", "deg", 1.0},
+    {"um", "nm", 0.001},     {"nm", "um", 1000.0},    {"nm/V", "um/mV", 1e6},
+    {"um/mV", "nm/V", 1e-6}, {"mm", "m", 1000.0},     {"m", "?m", 1.0},
+    {"kHz", "MHz", 1000.0},  {"pA", "nA", 1000.0},    {"V*A", "A*V", 1.0},  // order does not matter
+    {"mV*nA", "V*A", 1e12},  {"1/s", "1/ms", 1000.0}, {"", "", 1.0},
+    {"1", "", 1.0},          {"Km", "degC", 1.0},  // any two free texts match
+    {"um", "um*um", 0.0},                          // different counts
+    {"V", "A", 0.0},         {"V", "", 0.0},          {"nm/V", "nm", 0.0},
+    {"nm", "1/nm", 0.0},     {"m*m", "m*V", 0.0},     {"\xBA", "deg", 1.0},
     {"rad", "\xBA", 0.0},
 };
 
@@ -209,19 +196,13 @@ struct ReduceCase {
 };
 
 const ReduceCase kReduceCases[] = {
-    {"um", "nm", true, "", 1000.0},
-    {"nm", "nm", true, "", 1.0},
-    {"V", "A", false, "V*A", 1.0},
-    {"nm/V", "V", false, "nm", 1.0},
-    {"um/V", "mV", false, "um", 0.001},
-    {"Hz", "s", false, "Hz*s", 1.0},
-    {"m*m*m", "m", true, "m*m", 1.0},
-    {"m*V*A", "A*V", true, "m", 1.0},
-    {"Km", "degC", true, "", 1.0},      // free texts cancel whatever their texts
-    {"V", "", false, "V", 1.0},
-    {"", "Hz", true, "1/Hz", 1.0},
-    {"nm", "s", true, "nm/s", 1.0},
-    {"mm*nm", "m*um", true, "", 1e-3 * 1e-3},
+    {"um", "nm", true, "", 1000.0},     {"nm", "nm", true, "", 1.0},
+    {"V", "A", false, "V*A", 1.0},      {"nm/V", "V", false, "nm", 1.0},
+    {"um/V", "mV", false, "um", 0.001}, {"Hz", "s", false, "Hz*s", 1.0},
+    {"m*m*m", "m", true, "m*m", 1.0},   {"m*V*A", "A*V", true, "m", 1.0},
+    {"Km", "degC", true, "", 1.0},  // free texts cancel whatever their texts
+    {"V", "", false, "V", 1.0},         {"", "Hz", true, "1/Hz", 1.0},
+    {"nm", "s", true, "nm/s", 1.0},     {"mm*nm", "m*um", true, "", 1e-3 * 1e-3},
     {"N/m", "m", false, "N", 1.0},
 };
 
@@ -280,15 +261,15 @@ struct AutoCase {
 
 const AutoCase kAutoCases[] = {
     {"?m", 0.000012, "um", 1e6},
-    {"?m", 0.0, "?m", 1.0},            // nothing fits: "?" stays
+    {"?m", 0.0, "?m", 1.0},  // nothing fits: "?" stays
     {"?m", 12.0, "m", 1.0},
     {"?m", -0.5, "mm", 1000.0},
     {"?m", 1234.0, "km", 1e-3},
-    {"?m", 0.99999, "m", 1.0},         // just above the lower bound 0.99995
-    {"?m", 0.9999, "mm", 1000.0},      // just below it
-    {"?V", 1e20, "?V", 1.0},           // too large for any prefix
-    {"V/?s", 5000.0, "V/ms", 1e-3},    // denominator side
-    {"m", 0.000012, "m", 1.0},         // no automatic prefix
+    {"?m", 0.99999, "m", 1.0},       // just above the lower bound 0.99995
+    {"?m", 0.9999, "mm", 1000.0},    // just below it
+    {"?V", 1e20, "?V", 1.0},         // too large for any prefix
+    {"V/?s", 5000.0, "V/ms", 1e-3},  // denominator side
+    {"m", 0.000012, "m", 1.0},       // no automatic prefix
     {"Km*?V", 0.002, "Km*mV", 1000.0},
 };
 
@@ -308,7 +289,8 @@ TEST(UnitsAutoPrefix, SetAutoPrefixSkipsFreeText) {
         const char* out;
     };
     const Case cases[] = {
-        {"nm/V", "?m/V"}, {"Km/V", "Km/?V"}, {"1/s", "1/?s"}, {"Km", "Km"}, {"", ""}, {"V*A", "?V*A"},
+        {"nm/V", "?m/V"}, {"Km/V", "Km/?V"}, {"1/s", "1/?s"},
+        {"Km", "Km"},     {"", ""},          {"V*A", "?V*A"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
@@ -339,12 +321,29 @@ TEST(UnitsConstants, TextsAndShapes) {
         const char* text;
     };
     const Case cases[] = {
-        {&unitsMm, "mm"},     {&unitsUm, "um"},         {&unitsNm, "nm"},     {&unitsNmPerV, "nm/V"},
-        {&unitsNmPerLsb, "nm/LSB"}, {&unitsV, "V"},     {&unitsMv, "mV"},     {&unitsUv, "uV"},
-        {&unitsVPerLsb, "V/LSB"}, {&unitsUa, "uA"},     {&unitsNa, "nA"},     {&unitsPa, "pA"},
-        {&unitsMc, "mC"},     {&unitsHz, "Hz"},         {&unitsKhz, "kHz"},   {&unitsMhz, "MHz"},
-        {&unitsUs, "us"},     {&unitsNPerM, "N/m"},     {&unitsDeg, "\xBA"},  {&unitsRad, "rad"},
-        {&unitsNn, "nN"},     {&unitsLsb, "LSB"},       {&unitsOne, ""},
+        {&unitsMm, "mm"},
+        {&unitsUm, "um"},
+        {&unitsNm, "nm"},
+        {&unitsNmPerV, "nm/V"},
+        {&unitsNmPerLsb, "nm/LSB"},
+        {&unitsV, "V"},
+        {&unitsMv, "mV"},
+        {&unitsUv, "uV"},
+        {&unitsVPerLsb, "V/LSB"},
+        {&unitsUa, "uA"},
+        {&unitsNa, "nA"},
+        {&unitsPa, "pA"},
+        {&unitsMc, "mC"},
+        {&unitsHz, "Hz"},
+        {&unitsKhz, "kHz"},
+        {&unitsMhz, "MHz"},
+        {&unitsUs, "us"},
+        {&unitsNPerM, "N/m"},
+        {&unitsDeg, "\xBA"},
+        {&unitsRad, "rad"},
+        {&unitsNn, "nN"},
+        {&unitsLsb, "LSB"},
+        {&unitsOne, ""},
     };
     EXPECT_EQ(std::size(cases), 23u);
     for (const auto& c : cases) {

@@ -57,8 +57,9 @@ TEST(RealtimeServices, TheWorkstationEngageIsCurrentUnlessAnotherIsSet) {
     EXPECT_TRUE(workstation->TipIsWithdrawn());
     workstation->Withdraw(1);
     EXPECT_TRUE(workstation->TipIsWithdrawn());  // no microscope: nothing moves
-    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"EngageType::TipIsWithdrawn", "EngageType::Withdraw",
-                                                        "EngageType::TipIsWithdrawn"}));
+    EXPECT_EQ(ServiceTrace(),
+              (std::vector<std::string>{"EngageType::TipIsWithdrawn", "EngageType::Withdraw",
+                                        "EngageType::TipIsWithdrawn"}));
     EngageType other;
     SetCurrentEngageType(&other);
     EXPECT_EQ(CurrentEngageType(), &other);

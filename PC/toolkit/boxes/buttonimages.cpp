@@ -24,7 +24,9 @@ bool UI_BITMAP::Load(const char* name) {
     if (!name || !*name || !uiStorage || !uiStorage->IsOpen()) return false;
     const std::string path = std::string("~UI_BITMAP~") + name;
     StorageObject object;
-    if (object.Open(uiStorage, path.c_str(), static_cast<std::uint16_t>(ID_BITMAP_IMAGE), UIS_READ) != 0) return false;
+    if (object.Open(uiStorage, path.c_str(), static_cast<std::uint16_t>(ID_BITMAP_IMAGE),
+                    UIS_READ) != 0)
+        return false;
     std::uint16_t w = 0, h = 0;
     if (!object.Read(w) || !object.Read(h) || w == 0 || h == 0) return false;
     // In 64 bits: 65535 x 65535 does not fit an int. The pixels must be in the object before
@@ -32,8 +34,8 @@ bool UI_BITMAP::Load(const char* name) {
     const std::uint64_t count = std::uint64_t{w} * h;
     const std::uint64_t stored = object.Size() > 4 ? object.Size() - 4 : 0;
     if (count > stored) {
-        Debug("UI_BITMAP: \"%s\" is %u x %u pixels, but only %llu bytes are stored\n", name, unsigned{w},
-              unsigned{h}, static_cast<unsigned long long>(stored));
+        Debug("UI_BITMAP: \"%s\" is %u x %u pixels, but only %llu bytes are stored\n", name,
+              unsigned{w}, unsigned{h}, static_cast<unsigned long long>(stored));
         return false;
     }
     std::shared_ptr<std::int8_t[]> block(new std::int8_t[count]());
@@ -55,7 +57,8 @@ ButtonImages::ButtonImages(const UI_BITMAP* image, int flags) {
 namespace {
 
 // Puts `image` in the slots listed.
-void Put(const UI_BITMAP* (&images)[ButtonImages::kSlots], const UI_BITMAP* image, std::initializer_list<int> slots) {
+void Put(const UI_BITMAP* (&images)[ButtonImages::kSlots], const UI_BITMAP* image,
+         std::initializer_list<int> slots) {
     for (int slot : slots) images[slot] = image;
 }
 
@@ -92,8 +95,8 @@ void ButtonImages::Set3(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP*
     }
 }
 
-void ButtonImages::Set4(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP* c, const UI_BITMAP* d,
-                        int flags) {
+void ButtonImages::Set4(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP* c,
+                        const UI_BITMAP* d, int flags) {
     fill = static_cast<std::uint8_t>(flags & BIF_FILL);
     if (flags & BIF_FOUR_STATES) {
         Put(images, a, {0, 1});
@@ -110,13 +113,18 @@ int ButtonImages::PickSlot(bool selected, bool current, bool pressed, bool disab
     return selected ? BIS_SELECTED : BIS_NORMAL;
 }
 
-const UI_BITMAP* ButtonImages::Pick(bool selected, bool current, bool pressed, bool disabled) const {
+const UI_BITMAP* ButtonImages::Pick(bool selected, bool current, bool pressed,
+                                    bool disabled) const {
     return images[PickSlot(selected, current, pressed, disabled)];
 }
 
-bool ButtonImages::HasPressedImages() const { return images[4] != images[2] || images[5] != images[3]; }
+bool ButtonImages::HasPressedImages() const {
+    return images[4] != images[2] || images[5] != images[3];
+}
 
-bool ButtonImages::HasSelectedImages() const { return images[1] != images[0] || images[3] != images[2]; }
+bool ButtonImages::HasSelectedImages() const {
+    return images[1] != images[0] || images[3] != images[2];
+}
 
 // ---- FileButtonImages -----------------------------------------------------------------------
 
@@ -139,8 +147,8 @@ bool FileButtonImages::Load(const char* fileName) {
 std::uint32_t StandardColourRgb(int index) {
     if (index < 0 || index > 15) return 0;
     const std::uint8_t* c = startPalette + 3 * index;
-    return (static_cast<std::uint32_t>(c[0]) * 4 << 16) | (static_cast<std::uint32_t>(c[1]) * 4 << 8) |
-           static_cast<std::uint32_t>(c[2]) * 4;
+    return (static_cast<std::uint32_t>(c[0]) * 4 << 16) |
+           (static_cast<std::uint32_t>(c[1]) * 4 << 8) | static_cast<std::uint32_t>(c[2]) * 4;
 }
 
 int NearestStandardColour(std::uint32_t rgb) {
@@ -153,7 +161,8 @@ int NearestStandardColour(std::uint32_t rgb) {
         const int dr = red - 4 * startPalette[3 * i];
         const int dg = green - 4 * startPalette[3 * i + 1];
         const int db = blue - 4 * startPalette[3 * i + 2];
-        const long distance = static_cast<long>(dr) * dr + static_cast<long>(dg) * dg + static_cast<long>(db) * db;
+        const long distance =
+            static_cast<long>(dr) * dr + static_cast<long>(dg) * dg + static_cast<long>(db) * db;
         if (distance < bestDistance) {
             bestDistance = distance;
             best = i;
@@ -215,7 +224,8 @@ BmpImage DecodeBmp(const std::uint8_t* data, std::size_t size) {
     std::int8_t map[256] = {};  // indices beyond the palette stay colour 0
     for (std::uint32_t i = 0; i < colours; ++i) {
         const std::uint8_t* e = data + paletteAt + 4 * i;
-        const std::uint32_t rgb = (static_cast<std::uint32_t>(e[2]) << 16) | (static_cast<std::uint32_t>(e[1]) << 8) | e[0];
+        const std::uint32_t rgb = (static_cast<std::uint32_t>(e[2]) << 16) |
+                                  (static_cast<std::uint32_t>(e[1]) << 8) | e[0];
         map[i] = static_cast<std::int8_t>(NearestStandardColour(rgb));
     }
 
@@ -252,7 +262,8 @@ bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= 256LL * 1024 * 1024;
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 &&
+              st.st_size <= 256LL * 1024 * 1024;
     if (ok) {
         bytes.resize(static_cast<std::size_t>(st.st_size));
         std::size_t done = 0;

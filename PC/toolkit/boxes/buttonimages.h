@@ -13,7 +13,8 @@
 class UI_BITMAP {
 public:
     UI_BITMAP() = default;
-    UI_BITMAP(int width_, int height_, std::int8_t* pixels_) : width(width_), height(height_), pixels(pixels_) {}
+    UI_BITMAP(int width_, int height_, std::int8_t* pixels_)
+        : width(width_), height(height_), pixels(pixels_) {}
 
     // Reads the image of that name from the toolkit's storage file (directory "~UI_BITMAP",
     // class 21: width and height as 16-bit values, then the pixels). The pixels read are kept by
@@ -39,21 +40,21 @@ enum ButtonImageSlot : int {
     BIS_SELECTED = 1,
     BIS_CURRENT = 2,
     BIS_SELECTED_CURRENT = 3,
-    BIS_PRESSED = 4,             // pressed while current
-    BIS_SELECTED_PRESSED = 5,    // selected, pressed while current
+    BIS_PRESSED = 4,           // pressed while current
+    BIS_SELECTED_PRESSED = 5,  // selected, pressed while current
     BIS_DISABLED_SELECTED = 6,
     BIS_DISABLED = 7,
 };
 
 // Flags of the Set operations (the lowest bit is the fill flag in each).
 constexpr int BIF_FILL = 0x1;
-constexpr int BIF_SELECTED = 0x4;            // Set2: b in the selected slots
-constexpr int BIF_CURRENT = 0x8;             // Set2: b in the current slots
-constexpr int BIF_PRESSED = 0x10;            // Set2: b in the pressed slots
-constexpr int BIF_NORMAL_CURRENT_PRESSED = 0x20;     // Set3
+constexpr int BIF_SELECTED = 0x4;                       // Set2: b in the selected slots
+constexpr int BIF_CURRENT = 0x8;                        // Set2: b in the current slots
+constexpr int BIF_PRESSED = 0x10;                       // Set2: b in the pressed slots
+constexpr int BIF_NORMAL_CURRENT_PRESSED = 0x20;        // Set3
 constexpr int BIF_UNSELECTED_SELECTED_DISABLED = 0x40;  // Set3
-constexpr int BIF_NORMAL_PRESSED_DISABLED = 0x80;    // Set3
-constexpr int BIF_FOUR_STATES = 0x100;       // Set4: normal, current, pressed, disabled
+constexpr int BIF_NORMAL_PRESSED_DISABLED = 0x80;       // Set3
+constexpr int BIF_FOUR_STATES = 0x100;                  // Set4: normal, current, pressed, disabled
 
 // Eight images, one per button state, and whether a flat button without text fills its
 // background before drawing the picture.
@@ -69,7 +70,8 @@ public:
     // See the BIF_ flags; without the flag they name, only the fill flag is set.
     void Set2(const UI_BITMAP* a, const UI_BITMAP* b, int flags);
     void Set3(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP* c, int flags);
-    void Set4(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP* c, const UI_BITMAP* d, int flags);
+    void Set4(const UI_BITMAP* a, const UI_BITMAP* b, const UI_BITMAP* c, const UI_BITMAP* d,
+              int flags);
 
     // The image for a state: disabled 6/7, pressed and current 5/4, current 3/2, else 1/0
     // (the first of each pair when selected).

@@ -19,7 +19,8 @@ MessageWindow* sayBox = nullptr;
 // Clears a module pointer when its window is deinitialised, so the pointer never outlives it.
 class ForgetWindowAction : public Action {
 public:
-    ForgetWindowAction(MessageWindow** slot_, MessageWindow* window_) : slot(slot_), window(window_) {}
+    ForgetWindowAction(MessageWindow** slot_, MessageWindow* window_)
+        : slot(slot_), window(window_) {}
     void Do(const std::byte*, ActionValue& result) override {
         if (*slot == window) *slot = nullptr;
         result.SetType(acInt);
@@ -46,7 +47,8 @@ UI_OBJECT* MakeText(const char* text, int maxLines, bool alwaysNeverCurrent) {
 // ---- MessageWindow ----------------------------------------------------------------------------
 
 MessageWindow::MessageWindow(const char* title, bool persistent, std::uint32_t style)
-    : Dialog(title, style | kMessageWindowFlags | (persistent ? DF_NOT_CLOSABLE : DF_MODAL_KEYS), 0) {}
+    : Dialog(title, style | kMessageWindowFlags | (persistent ? DF_NOT_CLOSABLE : DF_MODAL_KEYS),
+             0) {}
 
 MessageWindow::~MessageWindow() = default;
 
@@ -85,23 +87,28 @@ int MessageWindow::Event(const UI_EVENT& event) {
 void ButtonValueAction::Do(const std::byte* args, ActionValue& result) {
     const ActionEvent* ae = ActionEventArg(args);
     if (ae && target) {
-        if (const auto* button = static_cast<const UI_OBJECT*>(ae->event.data.data)) *target = button->userData;
+        if (const auto* button = static_cast<const UI_OBJECT*>(ae->event.data.data))
+            *target = button->userData;
     }
     result.SetType(acInt);
     result.SetInt(target ? *target : 0);
 }
 
 ButtonBox::ButtonBox(const char* title) : Dialog(title, DF_KEEP, 0) {
-    BindingsOf(this)->AddEventBinding(new (ToolkitHeap()) ButtonValueAction(&result), msgSelect, 0, -1, -1, nullptr);
+    BindingsOf(this)->AddEventBinding(new (ToolkitHeap()) ButtonValueAction(&result), msgSelect, 0,
+                                      -1, -1, nullptr);
 }
 
-ButtonBox::ButtonBox(const char* title, std::uint32_t flags, std::uint32_t options) : Dialog(title, flags, options) {
-    BindingsOf(this)->AddEventBinding(new (ToolkitHeap()) ButtonValueAction(&result), msgSelect, 0, -1, -1, nullptr);
+ButtonBox::ButtonBox(const char* title, std::uint32_t flags, std::uint32_t options)
+    : Dialog(title, flags, options) {
+    BindingsOf(this)->AddEventBinding(new (ToolkitHeap()) ButtonValueAction(&result), msgSelect, 0,
+                                      -1, -1, nullptr);
 }
 
 ButtonBox::~ButtonBox() = default;
 
-PushButton* ButtonBox::AddButton(Action* action, const char* text, int value, UIBFlags flags, bool horizontal) {
+PushButton* ButtonBox::AddButton(Action* action, const char* text, int value, UIBFlags flags,
+                                 bool horizontal) {
     if (!buttonRow) {
         if (horizontal)
             buttonRow = new (ToolkitHeap()) SpacedLayout(LP_CENTRE_X, LP_BELOW, LS_FIT, LS_FIT, 0);
@@ -129,7 +136,8 @@ PushButton* ButtonBox::AddCloseButton(const char* text, int value, bool isDefaul
 void ButtonBox::FocusFirst() {
     const LayoutItem* firstButton = buttonRow ? buttonRow->FirstChild() : nullptr;
     const UI_OBJECT* stop = firstButton ? firstButton->Object() : nullptr;
-    for (UI_OBJECT* child = First(); child && child != stop; child = static_cast<UI_OBJECT*>(child->Next())) {
+    for (UI_OBJECT* child = First(); child && child != stop;
+         child = static_cast<UI_OBJECT*>(child->Next())) {
         if ((child->woFlags & OF_DISABLED) || (child->woAdvancedFlags & AF_NEVER_CURRENT)) continue;
         child->SetFlags(OPT_CURRENT);
         return;
@@ -158,13 +166,14 @@ UI_OBJECT* ButtonBox::AddText(const char* text, int maxLines, bool alwaysNeverCu
 
 void ButtonBox::AddLabels(int defaultButton, const std::array<const char*, 4>& labels) {
     for (int i = 0; i < 4; ++i)
-        if (labels[static_cast<std::size_t>(i)]) AddCloseButton(labels[static_cast<std::size_t>(i)], i, defaultButton == i);
+        if (labels[static_cast<std::size_t>(i)])
+            AddCloseButton(labels[static_cast<std::size_t>(i)], i, defaultButton == i);
 }
 
 // ---- QuestionBox, TwoMessageBox ---------------------------------------------------------------
 
-QuestionBox::QuestionBox(const char* title, const char* msg, int defaultButton, const char* but1, const char* but2,
-                         const char* but3, const char* but4)
+QuestionBox::QuestionBox(const char* title, const char* msg, int defaultButton, const char* but1,
+                         const char* but2, const char* but3, const char* but4)
     : ButtonBox(title) {
     if (msg) AddText(msg, kMessageMaxLines, false);
     AddLabels(defaultButton, {but1, but2, but3, but4});
@@ -174,8 +183,9 @@ QuestionBox::QuestionBox(const char* title, const char* msg, int defaultButton, 
 
 QuestionBox::~QuestionBox() = default;
 
-TwoMessageBox::TwoMessageBox(const char* title, const char* msg1, const char* msg2, int defaultButton,
-                             const char* but1, const char* but2, const char* but3, const char* but4)
+TwoMessageBox::TwoMessageBox(const char* title, const char* msg1, const char* msg2,
+                             int defaultButton, const char* but1, const char* but2,
+                             const char* but3, const char* but4)
     : ButtonBox(title) {
     if (msg1) AddText(msg1, kTwoMessageMaxLines, true);
     if (msg2) AddText(msg2, kTwoMessageMaxLines, true);
@@ -188,8 +198,9 @@ TwoMessageBox::~TwoMessageBox() = default;
 
 // ---- StringBox --------------------------------------------------------------------------------
 
-StringBox::StringBox(const char* title, const char* prompt, int width, char* buffer_, int maxLength_,
-                     int defaultButton, const char* but1, const char* but2, const char* but3, const char* but4)
+StringBox::StringBox(const char* title, const char* prompt, int width, char* buffer_,
+                     int maxLength_, int defaultButton, const char* but1, const char* but2,
+                     const char* but3, const char* but4)
     : ButtonBox(title), buffer(buffer_), maxLength(maxLength_) {
     if (prompt) Add(new (ToolkitHeap()) Label(prompt, 0));
     field = new (ToolkitHeap()) EditField(width, buffer, maxLength, -1, 0);
@@ -199,7 +210,8 @@ StringBox::StringBox(const char* title, const char* prompt, int width, char* buf
 
 StringBox::~StringBox() {
     // A hidden entry leaves nothing behind in the field's buffer.
-    if (field && field->IsHidden() && field->Text()) std::memset(field->Text(), 0, std::strlen(field->Text()));
+    if (field && field->IsHidden() && field->Text())
+        std::memset(field->Text(), 0, std::strlen(field->Text()));
 }
 
 const char* StringBox::Text() const { return field ? field->Text() : nullptr; }
@@ -271,15 +283,18 @@ bool SayBoxIsUp() { return sayBox != nullptr; }
 
 int AskWithBox(const char* title, const char* msg, int defaultButton, int escapeButton,
                const std::array<const char*, 4>& labels) {
-    auto* box = new (ToolkitHeap()) QuestionBox(title, msg, defaultButton, labels[0], labels[1], labels[2], labels[3]);
+    auto* box = new (ToolkitHeap())
+        QuestionBox(title, msg, defaultButton, labels[0], labels[1], labels[2], labels[3]);
     box->SetResult(escapeButton);
     return box->Show();
 }
 
 int AskStringWithBox(const char* title, const char* prompt, int width, char* buffer, int maxLength,
-                     int defaultButton, int escapeButton, const std::array<const char*, 4>& labels, bool hidden) {
-    auto* box = new (ToolkitHeap())
-        StringBox(title, prompt, width, buffer, maxLength, defaultButton, labels[0], labels[1], labels[2], labels[3]);
+                     int defaultButton, int escapeButton, const std::array<const char*, 4>& labels,
+                     bool hidden) {
+    auto* box =
+        new (ToolkitHeap()) StringBox(title, prompt, width, buffer, maxLength, defaultButton,
+                                      labels[0], labels[1], labels[2], labels[3]);
     if (hidden) box->SetHidden();
     box->SetResult(escapeButton);
     return box->Show();

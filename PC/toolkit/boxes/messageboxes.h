@@ -68,7 +68,8 @@ public:
     // A push button with the label, the action run when it is pressed (may be null), the user
     // data `value` and the button flags; horizontal: in a centred row under the earlier
     // children, else in a left-aligned column.
-    PushButton* AddButton(Action* action, const char* text, int value, UIBFlags flags, bool horizontal);
+    PushButton* AddButton(Action* action, const char* text, int value, UIBFlags flags,
+                          bool horizontal);
     // A button that takes the box down when pressed (the default button is current at first).
     PushButton* AddCloseButton(const char* text, int value, bool isDefault);
     // Makes the first child above the buttons that can take the focus current.
@@ -92,16 +93,16 @@ protected:
 // A message over up to four buttons.
 class QuestionBox : public ButtonBox {
 public:
-    QuestionBox(const char* title, const char* msg, int defaultButton, const char* but1, const char* but2,
-                const char* but3, const char* but4);
+    QuestionBox(const char* title, const char* msg, int defaultButton, const char* but1,
+                const char* but2, const char* but3, const char* but4);
     ~QuestionBox() override;
 };
 
 // Two messages, one under the other, over up to four buttons.
 class TwoMessageBox : public ButtonBox {
 public:
-    TwoMessageBox(const char* title, const char* msg1, const char* msg2, int defaultButton, const char* but1,
-                  const char* but2, const char* but3, const char* but4);
+    TwoMessageBox(const char* title, const char* msg1, const char* msg2, int defaultButton,
+                  const char* but1, const char* but2, const char* but3, const char* but4);
     ~TwoMessageBox() override;
 };
 
@@ -109,8 +110,9 @@ public:
 // bytes) starts the field and gets the entered text back when the answer is 0.
 class StringBox : public ButtonBox {
 public:
-    StringBox(const char* title, const char* prompt, int width, char* buffer, int maxLength, int defaultButton,
-              const char* but1, const char* but2, const char* but3, const char* but4);
+    StringBox(const char* title, const char* prompt, int width, char* buffer, int maxLength,
+              int defaultButton, const char* but1, const char* but2, const char* but3,
+              const char* but4);
     ~StringBox() override;
 
     int Show() override;

@@ -21,7 +21,8 @@ MessageText::MessageText(const char* text, int maxLines, bool neverCurrent)
     std::size_t start = 0;
     while (start <= all.size()) {
         const std::size_t end = all.find('\n', start);
-        std::string line = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string line =
+            all.substr(start, end == std::string::npos ? std::string::npos : end - start);
         if (!line.empty() && line.back() == '\r') line.pop_back();
         lines_.push_back(std::move(line));
         if (end == std::string::npos) break;
@@ -58,7 +59,8 @@ int MessageText::Event(const UI_EVENT& event) {
         if (UI_DISPLAY* display = displayObject) {
             int width = display->TextWidth("X", screenID, font | kFontLiteral);
             for (const std::string& line : lines_)
-                width = std::max(width, display->TextWidth(line.c_str(), screenID, font | kFontLiteral));
+                width = std::max(width,
+                                 display->TextWidth(line.c_str(), screenID, font | kFontLiteral));
             width += 2 * kPadding + (Scrolls() ? kScrollBarWidth + kPadding : 0);
             relative.right = relative.left + width - 1;
             relative.bottom = relative.top + VisibleLines() * LineHeight() + 2 * kPadding - 1;
@@ -79,8 +81,7 @@ int MessageText::Event(const UI_EVENT& event) {
         if (code == L_FIRST) ScrollTo(0);
         if (code == L_LAST) ScrollTo(LineCount());
         return code;
-    default:
-        break;
+    default: break;
     }
     return UI_OBJECT::Event(event);
 }
@@ -103,13 +104,13 @@ int MessageText::DrawItem(const UI_EVENT& /*event*/, int code) {
         const std::string& line = lines_[static_cast<std::size_t>(top_ + i)];
         if (line.empty()) continue;
         const int y = screenRegion.top + kPadding + i * lineHeight;
-        display->DrawText(screenID, screenRegion.left + kPadding, y, line.c_str(), &shown, -1, false, false, &clip,
-                          font | kFontLiteral);
+        display->DrawText(screenID, screenRegion.left + kPadding, y, line.c_str(), &shown, -1,
+                          false, false, &clip, font | kFontLiteral);
     }
     if (Scrolls()) {
         // A track along the right edge with a thumb for the part in view.
-        Region track{screenRegion.right - kScrollBarWidth + 1, screenRegion.top + kPadding, screenRegion.right,
-                     screenRegion.bottom - kPadding};
+        Region track{screenRegion.right - kScrollBarWidth + 1, screenRegion.top + kPadding,
+                     screenRegion.right, screenRegion.bottom - kPadding};
         display->Rectangle(screenID, track, &shown, 1, false, false, &clip);
         const int trackHeight = track.Height() - 2;
         const int total = LineCount();
@@ -118,7 +119,8 @@ int MessageText::DrawItem(const UI_EVENT& /*event*/, int code) {
         UI_PALETTE thumb = shown;
         thumb.values[5] = shown.values[4];
         display->Rectangle(screenID, track.left + 1, thumbTop, track.right - 1,
-                           std::min(track.bottom - 1, thumbTop + thumbHeight - 1), &thumb, 0, true, false, &clip);
+                           std::min(track.bottom - 1, thumbTop + thumbHeight - 1), &thumb, 0, true,
+                           false, &clip);
     }
     return code;
 }

@@ -10,7 +10,7 @@
 
 class MessageText : public UI_OBJECT {
 public:
-    static constexpr int kPadding = 2;       // pixels around the text
+    static constexpr int kPadding = 2;  // pixels around the text
     static constexpr int kScrollBarWidth = 6;
 
     // maxLines: the most lines shown at once. neverCurrent: the text never takes the focus

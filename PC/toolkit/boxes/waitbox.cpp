@@ -22,7 +22,8 @@ public:
 
 }  // namespace
 
-WaitBox::WaitBox(const char* title, const char* message, int width, Action* action, const char* cancelText)
+WaitBox::WaitBox(const char* title, const char* message, int width, Action* action,
+                 const char* cancelText)
     : Dialog(0u, 0u) {
     Init(title, message, width, 1, action, cancelText);
 }
@@ -32,7 +33,8 @@ WaitBox::WaitBox(const char* title, const char* message, Action* action, const c
     Init(title, message, 0, 1, action, cancelText);
 }
 
-WaitBox::WaitBox(const char* title, const char* message, int width, const char* cancelText) : Dialog(0u, 0u) {
+WaitBox::WaitBox(const char* title, const char* message, int width, const char* cancelText)
+    : Dialog(0u, 0u) {
     Init(title, message, width, 1, nullptr, cancelText);
 }
 
@@ -40,7 +42,8 @@ WaitBox::WaitBox(const char* title, const char* message, const char* cancelText)
     Init(title, message, 0, 1, nullptr, cancelText);
 }
 
-WaitBox::WaitBox(const char* message, int width, Action* action, const char* cancelText) : Dialog(0u, 0u) {
+WaitBox::WaitBox(const char* message, int width, Action* action, const char* cancelText)
+    : Dialog(0u, 0u) {
     Init(nullptr, message, width, 1, action, cancelText);
 }
 
@@ -62,17 +65,20 @@ WaitBox::WaitBox(const char* title, const char* message, int width, int lineCoun
     Init(title, message, width, lineCount, action, cancelText);
 }
 
-WaitBox::WaitBox(const char* title, const char* message, int width, int lineCount, const char* cancelText)
+WaitBox::WaitBox(const char* title, const char* message, int width, int lineCount,
+                 const char* cancelText)
     : Dialog(0u, 0u) {
     Init(title, message, width, lineCount, nullptr, cancelText);
 }
 
-WaitBox::WaitBox(const char* message, int width, int lineCount, Action* action, const char* cancelText)
+WaitBox::WaitBox(const char* message, int width, int lineCount, Action* action,
+                 const char* cancelText)
     : Dialog(0u, 0u) {
     Init(nullptr, message, width, lineCount, action, cancelText);
 }
 
-WaitBox::WaitBox(const char* message, int width, int lineCount, const char* cancelText) : Dialog(0u, 0u) {
+WaitBox::WaitBox(const char* message, int width, int lineCount, const char* cancelText)
+    : Dialog(0u, 0u) {
     Init(nullptr, message, width, lineCount, nullptr, cancelText);
 }
 
@@ -97,7 +103,8 @@ void WaitBox::Init(const char* title, const char* message, int width, int lineCo
         Label* line = nullptr;
         if (width > 0) {
             auto* item = new (ToolkitHeap()) CenteredColumnLayout(width * cell, LS_OBJECT, 0);
-            line = new (ToolkitHeap()) Label(item, i == 0 ? message : nullptr, OPT_CENTRED | OPT_LITERAL_FONT);
+            line = new (ToolkitHeap())
+                Label(item, i == 0 ? message : nullptr, OPT_CENTRED | OPT_LITERAL_FONT);
         } else {
             line = new (ToolkitHeap()) Label(message, 0);
         }
@@ -107,7 +114,8 @@ void WaitBox::Init(const char* title, const char* message, int width, int lineCo
 
     if (cancelText) {
         cancelButton = new (ToolkitHeap())
-            PushButton(cancelText, new (ToolkitHeap()) WaitBoxCancelAction(this), kCancelButtonValue, uibNone, 0);
+            PushButton(cancelText, new (ToolkitHeap()) WaitBoxCancelAction(this),
+                       kCancelButtonValue, uibNone, 0);
     }
     buttonRow = new (ToolkitHeap()) SpacedLayout(LP_CENTRE_X, LP_BELOW, LS_FIT, LS_FIT, 0);
     if (cancelButton) buttonRow->Add(cancelButton);

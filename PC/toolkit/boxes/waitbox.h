@@ -17,7 +17,8 @@ public:
     // text lines (the message goes in the first); a null title means "Wait"; a null cancel text
     // means no button. The cancel action (owned; may be null) is run with a pointer to a copy of
     // the action event.
-    WaitBox(const char* title, const char* message, int width, Action* cancelAction, const char* cancelText);
+    WaitBox(const char* title, const char* message, int width, Action* cancelAction,
+            const char* cancelText);
     WaitBox(const char* title, const char* message, Action* cancelAction, const char* cancelText);
     WaitBox(const char* title, const char* message, int width, const char* cancelText);
     WaitBox(const char* title, const char* message, const char* cancelText);
@@ -28,7 +29,8 @@ public:
     WaitBox(const char* title, const char* message, int width, int lines, Action* cancelAction,
             const char* cancelText);
     WaitBox(const char* title, const char* message, int width, int lines, const char* cancelText);
-    WaitBox(const char* message, int width, int lines, Action* cancelAction, const char* cancelText);
+    WaitBox(const char* message, int width, int lines, Action* cancelAction,
+            const char* cancelText);
     WaitBox(const char* message, int width, int lines, const char* cancelText);
     ~WaitBox() override;
 

@@ -42,12 +42,14 @@ int StrICmp(const char* a, const char* b) { return CompareUpper(a, b, -1); }
 int StrNICmp(const char* a, const char* b, int n) { return n <= 0 ? 0 : CompareUpper(a, b, n); }
 
 char* StrUpr(char* text) {
-    for (char* p = text; p && *p; ++p) *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
+    for (char* p = text; p && *p; ++p)
+        *p = static_cast<char>(std::toupper(static_cast<unsigned char>(*p)));
     return text;
 }
 
 char* StrLwr(char* text) {
-    for (char* p = text; p && *p; ++p) *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+    for (char* p = text; p && *p; ++p)
+        *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
     return text;
 }
 
@@ -141,7 +143,8 @@ void UI_BUTTON::ChangedButtonFlags(std::int16_t typeID) {
         btFlags |= BTF_NO_SHADOW;
     }
     // The frame's minimize, maximize and system buttons keep their shallow relief through flag changes.
-    const bool frameButton = IsA(ID_MINIMIZE_BUTTON) || IsA(ID_MAXIMIZE_BUTTON) || IsA(ID_SYSTEM_BUTTON);
+    const bool frameButton =
+        IsA(ID_MINIMIZE_BUTTON) || IsA(ID_MAXIMIZE_BUTTON) || IsA(ID_SYSTEM_BUTTON);
     depth = (btFlags & BTF_NO_SHADOW) ? 0 : (frameButton ? 1 : 2);
     if (typeID == ID_BUTTON && (woStatus & OS_REDRAW)) {
         Event(UI_EVENT(S_INITIALIZE, 0));
@@ -180,19 +183,19 @@ void* UI_BUTTON::Information(int request, void* data, std::int16_t typeID) {
     case I_CLEAR_FLAGS:
     case I_CLEAR_STATUS:
         if (!own) break;
-        if (data) (request == I_CLEAR_FLAGS ? btFlags : btStatus) &= static_cast<std::uint16_t>(~word());
+        if (data)
+            (request == I_CLEAR_FLAGS ? btFlags : btStatus) &= static_cast<std::uint16_t>(~word());
         return data;
-    case I_REDISPLAY:
-        SetText(nullptr);
-        return nullptr;
+    case I_REDISPLAY: SetText(nullptr); return nullptr;
     case I_GET_TEXT:
     case I_SET_TEXT:
-    case I_COPY_TEXT:
-        return TextRequest(*this, request, data);
+    case I_COPY_TEXT: return TextRequest(*this, request, data);
     case I_GET_VALUE:
     case I_GET_BITMAP_WIDTH:
     case I_GET_BITMAP_HEIGHT: {
-        std::int32_t& v = request == I_GET_VALUE ? value : request == I_GET_BITMAP_WIDTH ? bitmapWidth : bitmapHeight;
+        std::int32_t& v = request == I_GET_VALUE          ? value
+                          : request == I_GET_BITMAP_WIDTH ? bitmapWidth
+                                                          : bitmapHeight;
         if (!data) return &v;
         *static_cast<std::int32_t*>(data) = v;
         return data;
@@ -200,7 +203,9 @@ void* UI_BUTTON::Information(int request, void* data, std::int16_t typeID) {
     case I_SET_VALUE:
     case I_SET_BITMAP_WIDTH:
     case I_SET_BITMAP_HEIGHT: {
-        std::int32_t& v = request == I_SET_VALUE ? value : request == I_SET_BITMAP_WIDTH ? bitmapWidth : bitmapHeight;
+        std::int32_t& v = request == I_SET_VALUE          ? value
+                          : request == I_SET_BITMAP_WIDTH ? bitmapWidth
+                                                          : bitmapHeight;
         if (data) v = *static_cast<std::int32_t*>(data);
         return data;
     }
@@ -219,8 +224,7 @@ void* UI_BUTTON::Information(int request, void* data, std::int16_t typeID) {
         }
         return bitmapArray;
     }
-    default:
-        break;
+    default: break;
     }
     return UI_OBJECT::Information(request, data, typeID);
 }
@@ -238,7 +242,8 @@ int UI_BUTTON::PostValueEvent(UI_OBJECT* object, UI_EVENT& event, int code) {
     if (IsFrameCommand(button->value)) {
         // A frame command goes to the window the button belongs to, never to a menu.
         UI_OBJECT* target = object;
-        while (target && !(target->IsA(ID_WINDOW) && !target->IsA(ID_MENU))) target = target->parent;
+        while (target && !(target->IsA(ID_WINDOW) && !target->IsA(ID_MENU)))
+            target = target->parent;
         post.data.data = target;
     }
     if (eventManager) eventManager->Put(post, Q_FRONT);
@@ -258,7 +263,8 @@ int UI_BUTTON::Event(const UI_EVENT& event) {
         const int answer = UI_OBJECT::Event(event);
         if ((btFlags & BTF_AUTO_SIZE) && displayObject) {
             const int cellHeight = displayObject->cellHeight;
-            const int offset = 2 + ((woFlags & OF_BORDER) ? 2 : 0) + ((btFlags & BTF_NO_SHADOW) ? 0 : 6);
+            const int offset =
+                2 + ((woFlags & OF_BORDER) ? 2 : 0) + ((btFlags & BTF_NO_SHADOW) ? 0 : 6);
             int height = 0;
             if (bitmapHeight) {
                 height = bitmapHeight + offset;
@@ -282,25 +288,20 @@ int UI_BUTTON::Event(const UI_EVENT& event) {
         return answer;
     }
     case L_UP:
-    case L_LEFT:
-        return MoveToSibling(false, code);
+    case L_LEFT: return MoveToSibling(false, code);
     case L_DOWN:
-    case L_RIGHT:
-        return MoveToSibling(true, code);
+    case L_RIGHT: return MoveToSibling(true, code);
     case L_BEGIN_SELECT:
     case L_CONTINUE_SELECT:
-    case L_END_SELECT:
-        return PointerSelect(event, savedStatus);
+    case L_END_SELECT: return PointerSelect(event, savedStatus);
     case L_ENTER:
         if (!HasFlag(uibEnterSelect)) return S_UNKNOWN;
         return Select(event, code, clickCode, savedStatus);
-    case L_SELECT:
-        return Select(event, code, clickCode, savedStatus);
+    case L_SELECT: return Select(event, code, clickCode, savedStatus);
     case msgItemName:
         if (const char** answer = TextAnswer(event)) *answer = text;
         return code;
-    default:
-        return UI_OBJECT::Event(event);
+    default: return UI_OBJECT::Event(event);
     }
 }
 
@@ -321,7 +322,8 @@ int UI_BUTTON::MoveToSibling(bool forward, int code) {
             if (selectable(n)) found = n;
     }
     if (found && found != this && parent)
-        parent->Event(UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(found))));
+        parent->Event(
+            UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(found))));
     return code;
 }
 
@@ -333,7 +335,8 @@ int UI_BUTTON::PointerSelect(const UI_EVENT& event, std::uint16_t savedStatus) {
         btStatus &= static_cast<std::uint16_t>(~BTS_DEPRESSED);
     else
         btStatus |= BTS_DEPRESSED;
-    if (((btStatus ^ savedButton) & BTS_DEPRESSED) && (!(btFlags & BTF_NO_SHADOW) || HasFlag(uibDepress)))
+    if (((btStatus ^ savedButton) & BTS_DEPRESSED) &&
+        (!(btFlags & BTF_NO_SHADOW) || HasFlag(uibDepress)))
         DrawItem(event, S_CURRENT);
 
     if ((btFlags & BTF_REPEAT) && code == L_BEGIN_SELECT) {
@@ -373,8 +376,8 @@ int UI_BUTTON::PointerSelect(const UI_EVENT& event, std::uint16_t savedStatus) {
 int UI_BUTTON::Select(const UI_EVENT& event, int code, int clickCode, std::uint16_t savedStatus) {
     const UI_TIME now;
     const std::int32_t elapsed = now.Difference(LastSelectionTime());
-    if (HasFlag(uibDoubleClickable) && code == clickCode && std::abs(elapsed) < kDoubleClickInterval &&
-        lastButton == this) {
+    if (HasFlag(uibDoubleClickable) && code == clickCode &&
+        std::abs(elapsed) < kDoubleClickInterval && lastButton == this) {
         // The second click of a double click: the selection memory stays as it was.
         if (HasFlag(uibDoubleClickSelect)) {
             UI_EVENT twice = event;
@@ -410,11 +413,16 @@ int UI_BUTTON::Select(const UI_EVENT& event, int code, int clickCode, std::uint1
 
 // ---- UI_BUTTON: drawing -------------------------------------------------------------------------
 
-void UI_BUTTON::DrawOutline(UI_DISPLAY* display, int screen, Region& region, const UI_PALETTE* outline) {
-    display->Line(screen, region.left + 1, region.top, region.right - 1, region.top, outline, 1, false, &clip);
-    display->Line(screen, region.left + 1, region.bottom, region.right - 1, region.bottom, outline, 1, false, &clip);
-    display->Line(screen, region.left, region.top + 1, region.left, region.bottom - 1, outline, 1, false, &clip);
-    display->Line(screen, region.right, region.top + 1, region.right, region.bottom - 1, outline, 1, false, &clip);
+void UI_BUTTON::DrawOutline(UI_DISPLAY* display, int screen, Region& region,
+                            const UI_PALETTE* outline) {
+    display->Line(screen, region.left + 1, region.top, region.right - 1, region.top, outline, 1,
+                  false, &clip);
+    display->Line(screen, region.left + 1, region.bottom, region.right - 1, region.bottom, outline,
+                  1, false, &clip);
+    display->Line(screen, region.left, region.top + 1, region.left, region.bottom - 1, outline, 1,
+                  false, &clip);
+    display->Line(screen, region.right, region.top + 1, region.right, region.bottom - 1, outline, 1,
+                  false, &clip);
     region.Shrink(1);
 }
 
@@ -462,26 +470,31 @@ int UI_BUTTON::DrawItem(const UI_EVENT& /*event*/, int code) {
             markLeft = region.right - bitmapWidth + 1;
         else if (woFlags & OF_CENTRED)
             markLeft = region.left + (width - bitmapWidth) / 2;
-        const int markTop =
-            ((woFlags & OF_CENTRED) && text) ? region.top + 2 : region.top + (height - bitmapHeight) / 2;
+        const int markTop = ((woFlags & OF_CENTRED) && text)
+                                ? region.top + 2
+                                : region.top + (height - bitmapHeight) / 2;
         const int markRight = markLeft + bitmapWidth - 1;
         const int markBottom = markTop + bitmapHeight - 1;
 
         if (btFlags & BTF_CHECK_BOX) {
-            display->Rectangle(screen, markLeft, markTop, markRight, markBottom, chosen, 1, true, false, &clip);
+            display->Rectangle(screen, markLeft, markTop, markRight, markBottom, chosen, 1, true,
+                               false, &clip);
             if (woStatus & OS_SELECTED) {
-                display->Line(screen, markLeft, markTop, markRight, markBottom, chosen, 1, false, &clip);
-                display->Line(screen, markLeft, markBottom, markRight, markTop, chosen, 1, false, &clip);
+                display->Line(screen, markLeft, markTop, markRight, markBottom, chosen, 1, false,
+                              &clip);
+                display->Line(screen, markLeft, markBottom, markRight, markTop, chosen, 1, false,
+                              &clip);
             }
         } else if (btFlags & BTF_RADIO_BUTTON) {
             const int r = bitmapWidth / 2;
-            display->Ellipse(screen, markLeft + r, markTop + r, 0, 360, r, r, chosen, true, false, &clip);
+            display->Ellipse(screen, markLeft + r, markTop + r, 0, 360, r, r, chosen, true, false,
+                             &clip);
             if (woStatus & OS_SELECTED)
-                display->Ellipse(screen, markLeft + r, markTop + r, 0, 360, r / 2, r / 2, outline, true, false,
-                                 &clip);
+                display->Ellipse(screen, markLeft + r, markTop + r, 0, 360, r / 2, r / 2, outline,
+                                 true, false, &clip);
         } else {
-            display->PutImage(screen, markLeft, markTop, bitmapWidth, bitmapHeight, bitmapArray, chosen, &clip,
-                              nullptr, nullptr);
+            display->PutImage(screen, markLeft, markTop, bitmapWidth, bitmapHeight, bitmapArray,
+                              chosen, &clip, nullptr, nullptr);
         }
 
         if (text) {
@@ -507,7 +520,8 @@ int UI_BUTTON::DrawItem(const UI_EVENT& /*event*/, int code) {
 
 UI_PROMPT::UI_PROMPT(int left, int top, const char* newText, std::uint16_t objectFlags)
     : UI_OBJECT(left, top, 0, 1,
-                static_cast<std::uint16_t>((objectFlags & ~(OF_CENTRED | OF_RIGHT)) | OF_DISABLED), 0) {
+                static_cast<std::uint16_t>((objectFlags & ~(OF_CENTRED | OF_RIGHT)) | OF_DISABLED),
+                0) {
     InstallControlHooks();
     UI_PROMPT::Information(I_INITIALIZE, nullptr, 0);
     SetText(newText);
@@ -543,10 +557,8 @@ void* UI_PROMPT::Information(int request, void* data, std::int16_t typeID) {
         return request == I_INITIALIZE ? data : nullptr;
     case I_GET_TEXT:
     case I_SET_TEXT:
-    case I_COPY_TEXT:
-        return TextRequest(*this, request, data);
-    default:
-        return UI_OBJECT::Information(request, data, typeID);
+    case I_COPY_TEXT: return TextRequest(*this, request, data);
+    default: return UI_OBJECT::Information(request, data, typeID);
     }
 }
 
@@ -558,14 +570,16 @@ int UI_PROMPT::Event(const UI_EVENT& event) {
     const int answer = UI_OBJECT::Event(event);
     // A label lends its hot key to the field it names.
     if (hotKey != 0)
-        if (auto* following = static_cast<UI_OBJECT*>(Next()); following && following->HotKey() == 0)
+        if (auto* following = static_cast<UI_OBJECT*>(Next());
+            following && following->HotKey() == 0)
             following->HotKey(hotKey);
     if (UI_DISPLAY* display = displayObject) {
         relative.right = relative.left + display->TextWidth(text, screenID, font);
         if (woFlags & OF_BORDER)
             relative.right += display->cellWidth;
         else
-            relative.bottom = relative.top + display->cellHeight - display->preSpace - display->postSpace - 1;
+            relative.bottom =
+                relative.top + display->cellHeight - display->preSpace - display->postSpace - 1;
     }
     return answer;
 }

@@ -18,9 +18,7 @@ void* TextRequest(Control& control, int request, void* data) {
     case I_GET_TEXT:
         if (data) *static_cast<const char**>(data) = control.text;
         return control.text;
-    case I_SET_TEXT:
-        control.SetText(static_cast<const char*>(data));
-        return nullptr;
+    case I_SET_TEXT: control.SetText(static_cast<const char*>(data)); return nullptr;
     default:  // I_COPY_TEXT
         if (data) std::strcpy(static_cast<char*>(data), control.text ? control.text : "");
         return data;
@@ -40,19 +38,21 @@ char* StrUpr(char* text);
 char* StrLwr(char* text);
 
 // ---- Button flags (16-bit) ------------------------------------------------------------------
-constexpr std::uint16_t BTF_NO_TOGGLE = 0x0001;      // a selection does not flip the selected status
-constexpr std::uint16_t BTF_DOWN_CLICK = 0x0002;     // selects on the press instead of the release
-constexpr std::uint16_t BTF_REPEAT = 0x0008;         // selects every repeat interval while held
-constexpr std::uint16_t BTF_DOUBLE_CLICK = 0x0010;   // posting the value needs a double click or a select key
-constexpr std::uint16_t BTF_AUTO_SIZE = 0x0020;      // sets its own height from its bitmap and text
-constexpr std::uint16_t BTF_NO_SHADOW = 0x0040;      // flat: a filled rectangle, no relief
+constexpr std::uint16_t BTF_NO_TOGGLE = 0x0001;   // a selection does not flip the selected status
+constexpr std::uint16_t BTF_DOWN_CLICK = 0x0002;  // selects on the press instead of the release
+constexpr std::uint16_t BTF_REPEAT = 0x0008;      // selects every repeat interval while held
+constexpr std::uint16_t BTF_DOUBLE_CLICK =
+    0x0010;  // posting the value needs a double click or a select key
+constexpr std::uint16_t BTF_AUTO_SIZE = 0x0020;  // sets its own height from its bitmap and text
+constexpr std::uint16_t BTF_NO_SHADOW = 0x0040;  // flat: a filled rectangle, no relief
 constexpr std::uint16_t BTF_CHECK_BOX = 0x0080;
 constexpr std::uint16_t BTF_RADIO_BUTTON = 0x0100;
-constexpr std::uint16_t BTF_SEND_MESSAGE = 0x0200;   // posts its value (PostValueEvent) when it has no function
+constexpr std::uint16_t BTF_SEND_MESSAGE =
+    0x0200;  // posts its value (PostValueEvent) when it has no function
 constexpr std::uint16_t BTF_STATIC_BITMAP = 0x0400;  // the bitmap belongs to the caller
 
 // Button status.
-constexpr std::uint16_t BTS_DEPRESSED = 0x0001;      // shown pressed
+constexpr std::uint16_t BTS_DEPRESSED = 0x0001;  // shown pressed
 
 // Hundredths of a second.
 constexpr int kDoubleClickInterval = 50;
@@ -116,7 +116,8 @@ inline const char** TextAnswer(const UI_EVENT& event) {
 class UI_BUTTON : public UI_OBJECT {
 public:
     UI_BUTTON(int left, int top, int width, const char* text, std::uint16_t btFlags = 0,
-              std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr, std::int32_t value = 0);
+              std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr,
+              std::int32_t value = 0);
     ~UI_BUTTON() override;
 
     // Type ID 0 stands for button (2). Requests 3-5 and 7-9 under 0 or 2 act on the button
@@ -141,7 +142,7 @@ public:
     static const UI_BUTTON* LastSelected();
 
     std::uint16_t btFlags;
-    std::uint32_t extendedFlags = 0;   // UIBFlags
+    std::uint32_t extendedFlags = 0;  // UIBFlags
     std::int32_t value;
     std::uint16_t btStatus = 0;
     std::int32_t depth = 2;

@@ -17,5 +17,6 @@ bool ButtonIsDefault(const UI_OBJECT* object) {
 void InstallControlHooks() {
     if (!windowObjectHooks.startMoveSize) windowObjectHooks.startMoveSize = &StartMoveSizeTracker;
     if (!windowObjectHooks.isDefaultButton) windowObjectHooks.isDefaultButton = &ButtonIsDefault;
-    if (!windowManagerHooks.freePasteBuffer) windowManagerHooks.freePasteBuffer = &UI_STRING::FreePasteBuffer;
+    if (!windowManagerHooks.freePasteBuffer)
+        windowManagerHooks.freePasteBuffer = &UI_STRING::FreePasteBuffer;
 }

@@ -19,44 +19,24 @@ namespace ink {
 constexpr std::uint8_t X = 0x00;  // glyph colour
 constexpr std::uint8_t o = 0xFF;  // transparent
 }  // namespace ink
-using ink::X;
 using ink::o;
+using ink::X;
 
 constexpr std::uint8_t kSystemGlyph[2 + 7 * 3] = {
-    7, 3,
-    X, X, X, X, X, X, X,
-    X, X, X, X, X, X, X,
-    X, X, X, X, X, X, X,
+    7, 3, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X, X,
 };
 constexpr std::uint8_t kMinimizeGlyph[2 + 7 * 5] = {
-    7, 5,
-    o, o, o, o, o, o, o,
-    X, X, X, X, X, X, X,
-    o, X, X, X, X, X, o,
-    o, o, X, X, X, o, o,
-    o, o, o, X, o, o, o,
+    7, 5, o, o, o, o, o, o, o, X, X, X, X, X, X, X, o, X, X,
+    X, X, X, o, o, o, X, X, X, o, o, o, o, o, X, o, o, o,
 };
 constexpr std::uint8_t kMaximizeGlyph[2 + 7 * 5] = {
-    7, 5,
-    o, o, o, X, o, o, o,
-    o, o, X, X, X, o, o,
-    o, X, X, X, X, X, o,
-    X, X, X, X, X, X, X,
-    o, o, o, o, o, o, o,
+    7, 5, o, o, o, X, o, o, o, o, o, X, X, X, o, o, o, X, X,
+    X, X, X, o, X, X, X, X, X, X, X, o, o, o, o, o, o, o,
 };
 constexpr std::uint8_t kRestoreGlyph[2 + 7 * 11] = {
-    7, 11,
-    o, o, o, o, o, o, o,
-    o, o, o, X, o, o, o,
-    o, o, X, X, X, o, o,
-    o, X, X, X, X, X, o,
-    X, X, X, X, X, X, X,
-    o, o, o, o, o, o, o,
-    o, o, o, o, o, o, o,
-    X, X, X, X, X, X, X,
-    o, X, X, X, X, X, o,
-    o, o, X, X, X, o, o,
-    o, o, o, X, o, o, o,
+    7, 11, o, o, o, o, o, o, o, o, o, o, X, o, o, o, o, o, X, X, X, o, o, o, X, X, X,
+    X, X,  o, X, X, X, X, X, X, X, o, o, o, o, o, o, o, o, o, o, o, o, o, o, X, X, X,
+    X, X,  X, X, o, X, X, X, X, X, o, o, o, X, X, X, o, o, o, o, o, X, o, o, o,
 };
 
 const std::uint8_t* Template(FrameGlyph glyph) {
@@ -89,7 +69,8 @@ void Recolour(FrameGlyph glyph, const UI_PALETTE* palette) {
     const std::uint8_t* t = Template(glyph);
     std::int8_t* pixels = WorkingPixels(glyph);
     for (int i = 0; i < t[0] * t[1]; ++i)
-        pixels[i] = t[2 + i] == ink::o ? static_cast<std::int8_t>(-1) : static_cast<std::int8_t>(colour);
+        pixels[i] =
+            t[2 + i] == ink::o ? static_cast<std::int8_t>(-1) : static_cast<std::int8_t>(colour);
 }
 
 void ShowGlyph(UI_BUTTON* button, FrameGlyph glyph) {
@@ -98,14 +79,16 @@ void ShowGlyph(UI_BUTTON* button, FrameGlyph glyph) {
 }
 
 FrameGlyph ShownGlyph(const UI_BUTTON* button) {
-    for (FrameGlyph g : {FrameGlyph::System, FrameGlyph::Minimize, FrameGlyph::Maximize, FrameGlyph::Restore})
+    for (FrameGlyph g :
+         {FrameGlyph::System, FrameGlyph::Minimize, FrameGlyph::Maximize, FrameGlyph::Restore})
         if (button->bitmapArray == WorkingPixels(g)) return g;
     return FrameGlyph::System;
 }
 
 // ---- Shared helpers -----------------------------------------------------------------------------
 
-void SetIdentity(UI_OBJECT* object, std::int16_t typeID, bool isButton, std::int32_t userData, const char* name) {
+void SetIdentity(UI_OBJECT* object, std::int16_t typeID, bool isButton, std::int32_t userData,
+                 const char* name) {
     object->typeIDs[0] = typeID;
     if (isButton) object->typeIDs[1] = ID_BUTTON;
     object->numberID = typeID;
@@ -190,8 +173,9 @@ UI_WINDOW* BuildGenericMenu() {
         const char* text;
         int flags;
     } kEntries[] = {
-        {"&Restore", MNF_RESTORE}, {"&Move", MNF_MOVE}, {"&Size", MNF_SIZE}, {"Mi&nimize", MNF_MINIMIZE},
-        {"Ma&ximize", MNF_MAXIMIZE}, {nullptr, MNF_SEPARATOR}, {"&Close", MNF_CLOSE},
+        {"&Restore", MNF_RESTORE},   {"&Move", MNF_MOVE},         {"&Size", MNF_SIZE},
+        {"Mi&nimize", MNF_MINIMIZE}, {"Ma&ximize", MNF_MAXIMIZE}, {nullptr, MNF_SEPARATOR},
+        {"&Close", MNF_CLOSE},
     };
     for (const auto& entry : kEntries) menu->AddObject(MakeItem(entry.text, entry.flags));
     return menu;
@@ -201,7 +185,8 @@ UI_WINDOW* BuildGenericMenu() {
 void TakeDown(UI_WINDOW* menu) {
     UI_WINDOW* manager = Manager();
     if (menu && manager && manager->Holds(menu))
-        manager->Event(UI_EVENT(S_SUBTRACT_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(menu))));
+        manager->Event(
+            UI_EVENT(S_SUBTRACT_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(menu))));
 }
 
 bool HasSupport(UI_WINDOW* window, std::int16_t numberID) {
@@ -221,8 +206,10 @@ int FrameGlyphBytes(FrameGlyph glyph) {
 
 // ---- FrameMenu ----------------------------------------------------------------------------------
 
-FrameMenu::FrameMenu() : UI_WINDOW(0, 0, 0, 0, OF_BORDER, AF_TOP_LEVEL | AF_KEEP | AF_PLAIN_HOT_KEYS) {
-    const std::int16_t chain[5] = {ID_POP_UP_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+FrameMenu::FrameMenu()
+    : UI_WINDOW(0, 0, 0, 0, OF_BORDER, AF_TOP_LEVEL | AF_KEEP | AF_PLAIN_HOT_KEYS) {
+    const std::int16_t chain[5] = {ID_POP_UP_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT,
+                                   ID_WINDOW_OBJECT};
     std::copy(chain, chain + 5, typeIDs);
     numberID = ID_POP_UP_MENU;
     wnFlags = WF_DRAG_SELECT;
@@ -262,7 +249,8 @@ int FrameMenu::Event(const UI_EVENT& event) {
 
 FrameMenuItem::FrameMenuItem(const char* text, int flags)
     : UI_BUTTON(0, 0, 0, text, BTF_NO_SHADOW | BTF_NO_TOGGLE, 0, nullptr, 0), entryFlags(flags) {
-    const std::int16_t chain[5] = {ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+    const std::int16_t chain[5] = {ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
+                                   ID_WINDOW_OBJECT};
     std::copy(chain, chain + 5, typeIDs);
     numberID = ID_MENU_ITEM;
     extendedFlags = uibEnterSelect;
@@ -272,9 +260,12 @@ FrameMenuItem::FrameMenuItem(const char* text, int flags)
         std::int32_t userData;
         std::int32_t command;
     } kCommands[] = {
-        {MNF_RESTORE, kRestoreEntry, S_RESTORE}, {MNF_MOVE, kMoveEntry, L_MOVE},
-        {MNF_SIZE, kSizeEntry, L_SIZE},          {MNF_MINIMIZE, kMinimizeEntry, S_MINIMIZE},
-        {MNF_MAXIMIZE, kMaximizeEntry, S_MAXIMIZE}, {MNF_CLOSE, kCloseEntry, S_CLOSE},
+        {MNF_RESTORE, kRestoreEntry, S_RESTORE},
+        {MNF_MOVE, kMoveEntry, L_MOVE},
+        {MNF_SIZE, kSizeEntry, L_SIZE},
+        {MNF_MINIMIZE, kMinimizeEntry, S_MINIMIZE},
+        {MNF_MAXIMIZE, kMaximizeEntry, S_MAXIMIZE},
+        {MNF_CLOSE, kCloseEntry, S_CLOSE},
     };
     for (const auto& c : kCommands)
         if (entryFlags & c.flag) {
@@ -297,7 +288,8 @@ int FrameMenuItem::Event(const UI_EVENT& event) {
     if (code != S_INITIALIZE) return UI_BUTTON::Event(event);
     const int answer = UI_BUTTON::Event(event);
     if (UI_DISPLAY* display = displayObject) {
-        const int width = entryFlags == MNF_SEPARATOR ? 0 : display->TextWidth(text, screenID, font);
+        const int width =
+            entryFlags == MNF_SEPARATOR ? 0 : display->TextWidth(text, screenID, font);
         const int height = entryFlags == MNF_SEPARATOR ? 4 : LineHeight();
         relative = Region{0, 0, width + 2 * display->cellWidth - 1, height - 1};
     }
@@ -327,7 +319,8 @@ int UI_BORDER::Event(const UI_EVENT& event) {
     switch (code) {
     case S_INITIALIZE: {
         const int answer = UI_OBJECT::Event(event);
-        relative = Region{kFrameBorderWidth, kFrameBorderWidth, kFrameBorderWidth, kFrameBorderWidth};
+        relative =
+            Region{kFrameBorderWidth, kFrameBorderWidth, kFrameBorderWidth, kFrameBorderWidth};
         return answer;
     }
     case S_CREATE:
@@ -347,10 +340,11 @@ int UI_BORDER::Event(const UI_EVENT& event) {
         copy.type = code;
         // A document child drawn inactive while its frame is current shows active when it is
         // the front child.
-        if (code == S_DISPLAY_INACTIVE && window && (window->woAdvancedFlags & AF_DOCUMENT) && window->parent &&
-            (window->parent->woStatus & OS_CURRENT)) {
+        if (code == S_DISPLAY_INACTIVE && window && (window->woAdvancedFlags & AF_DOCUMENT) &&
+            window->parent && (window->parent->woStatus & OS_CURRENT)) {
             auto* following = static_cast<UI_OBJECT*>(window->Next());
-            if (!following || !(following->woAdvancedFlags & AF_DOCUMENT)) copy.type = S_DISPLAY_ACTIVE;
+            if (!following || !(following->woAdvancedFlags & AF_DOCUMENT))
+                copy.type = S_DISPLAY_ACTIVE;
         }
         const int answer = UI_OBJECT::Event(copy);
         if (window && window->screenRegion.Overlaps(event.GetRegion())) woStatus |= OS_REDRAW;
@@ -401,8 +395,7 @@ int UI_BORDER::Event(const UI_EVENT& event) {
         if (eventManager) eventManager->DeviceEvent(E_MOUSE, image);
         return code;
     }
-    default:
-        return UI_OBJECT::Event(event);
+    default: return UI_OBJECT::Event(event);
     }
 }
 
@@ -421,24 +414,26 @@ int UI_BORDER::DrawItem(const UI_EVENT& /*event*/, int code) {
         SearchIds(typeIDs, ID_BORDER, ids);
         palette = MapTableFind(paletteMap ? paletteMap : paletteMapTable, PM_FRAME, ids);
     }
-    display->Rectangle(screenID, outer.left, outer.top, outer.right, inner.top - 1, palette, 0, true, false, &clip);
-    display->Rectangle(screenID, outer.left, inner.bottom + 1, outer.right, outer.bottom, palette, 0, true, false,
-                       &clip);
-    display->Rectangle(screenID, outer.left, inner.top, inner.left - 1, inner.bottom, palette, 0, true, false, &clip);
-    display->Rectangle(screenID, inner.right + 1, inner.top, outer.right, inner.bottom, palette, 0, true, false,
-                       &clip);
+    display->Rectangle(screenID, outer.left, outer.top, outer.right, inner.top - 1, palette, 0,
+                       true, false, &clip);
+    display->Rectangle(screenID, outer.left, inner.bottom + 1, outer.right, outer.bottom, palette,
+                       0, true, false, &clip);
+    display->Rectangle(screenID, outer.left, inner.top, inner.left - 1, inner.bottom, palette, 0,
+                       true, false, &clip);
+    display->Rectangle(screenID, inner.right + 1, inner.top, outer.right, inner.bottom, palette, 0,
+                       true, false, &clip);
     if (!(window->woAdvancedFlags & AF_NO_SIZE)) {
         // Lines that mark off the corners: a press there sizes two edges at once.
         outer.Grow();
         const int h = display->cellHeight;
-        display->Rectangle(screenID, inner.left + h, outer.top, inner.right - h, inner.top, outline, 1, false, false,
-                           &clip);
-        display->Rectangle(screenID, inner.left + h, inner.bottom, inner.right - h, outer.bottom, outline, 1, false,
-                           false, &clip);
-        display->Rectangle(screenID, outer.left, inner.top + h, inner.left, inner.bottom - h, outline, 1, false, false,
-                           &clip);
-        display->Rectangle(screenID, inner.right, inner.top + h, outer.right, inner.bottom - h, outline, 1, false,
-                           false, &clip);
+        display->Rectangle(screenID, inner.left + h, outer.top, inner.right - h, inner.top, outline,
+                           1, false, false, &clip);
+        display->Rectangle(screenID, inner.left + h, inner.bottom, inner.right - h, outer.bottom,
+                           outline, 1, false, false, &clip);
+        display->Rectangle(screenID, outer.left, inner.top + h, inner.left, inner.bottom - h,
+                           outline, 1, false, false, &clip);
+        display->Rectangle(screenID, inner.right, inner.top + h, outer.right, inner.bottom - h,
+                           outline, 1, false, false, &clip);
     }
     return code;
 }
@@ -449,7 +444,8 @@ void UI_TITLE::ResetPressMemory() { titlePress = PressMemory{}; }
 
 UI_TITLE::UI_TITLE(const char* newText, std::uint16_t objectFlags)
     : UI_BUTTON(0, 0, 0, newText, BTF_NO_TOGGLE | BTF_DOWN_CLICK | BTF_NO_SHADOW,
-                static_cast<std::uint16_t>(objectFlags | OF_SUPPORT | OF_FILL | OF_BORDER), nullptr, 0) {
+                static_cast<std::uint16_t>(objectFlags | OF_SUPPORT | OF_FILL | OF_BORDER), nullptr,
+                0) {
     UI_TITLE::Information(I_INITIALIZE, nullptr, 0);
 }
 
@@ -468,10 +464,8 @@ void* UI_TITLE::Information(int request, void* data, std::int16_t typeID) {
         return data;
     case I_GET_TEXT:
     case I_SET_TEXT:
-    case I_COPY_TEXT:
-        return TextRequest(*this, request, data);
-    default:
-        return UI_BUTTON::Information(request, data, typeID == 0 ? ID_TITLE : typeID);
+    case I_COPY_TEXT: return TextRequest(*this, request, data);
+    default: return UI_BUTTON::Information(request, data, typeID == 0 ? ID_TITLE : typeID);
     }
 }
 
@@ -511,23 +505,25 @@ int UI_TITLE::Event(const UI_EVENT& event) {
     }
     case L_BEGIN_SELECT: {
         const UI_TIME now;
-        const std::int32_t elapsed = titlePress.set ? std::abs(now.Difference(titlePress.time)) : kDoubleClickInterval + 1;
+        const std::int32_t elapsed =
+            titlePress.set ? std::abs(now.Difference(titlePress.time)) : kDoubleClickInterval + 1;
         if (window) {
             if (elapsed > kDoubleClickInterval && !(window->woAdvancedFlags & AF_NO_MOVE) &&
                 !(window->woStatus & OS_MAXIMIZED)) {
                 UI_EVENT move(L_MOVE, 1);
                 move.data.position = event.Position();
                 window->Event(move);
-            } else if (!(window->woAdvancedFlags & AF_NO_SIZE) && elapsed < kDoubleClickInterval && eventManager) {
-                eventManager->Put(UI_EVENT(value, 0, static_cast<void*>(static_cast<UI_OBJECT*>(window))), Q_END);
+            } else if (!(window->woAdvancedFlags & AF_NO_SIZE) && elapsed < kDoubleClickInterval &&
+                       eventManager) {
+                eventManager->Put(
+                    UI_EVENT(value, 0, static_cast<void*>(static_cast<UI_OBJECT*>(window))), Q_END);
             }
         }
         titlePress.time = now;
         titlePress.set = true;
         return code;
     }
-    default:
-        return UI_BUTTON::Event(event);
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -539,7 +535,8 @@ UI_WINDOW* UI_SYSTEM_BUTTON::GenericMenu(bool child) { return genericMenus[child
 int UI_SYSTEM_BUTTON::GenericMenuUses(bool child) { return genericUses[child ? 1 : 0]; }
 
 UI_SYSTEM_BUTTON::UI_SYSTEM_BUTTON(std::uint16_t systemFlags)
-    : UI_BUTTON(0, 0, 0, nullptr, BTF_STATIC_BITMAP, OF_SUPPORT | OF_FILL | OF_BORDER | OF_CENTRED, nullptr, 0),
+    : UI_BUTTON(0, 0, 0, nullptr, BTF_STATIC_BITMAP, OF_SUPPORT | OF_FILL | OF_BORDER | OF_CENTRED,
+                nullptr, 0),
       syFlags(systemFlags) {
     menu_ = MakeMenu();
     UI_SYSTEM_BUTTON::Information(I_INITIALIZE, nullptr, 0);
@@ -560,7 +557,8 @@ void UI_SYSTEM_BUTTON::ReleaseGeneric() {
     const int kind = heldKind_;
     heldKind_ = -1;
     UI_WINDOW*& menu = genericMenus[kind];
-    if (menu && menu->parent == parent && !(Manager() && Manager()->Holds(menu))) menu->parent = nullptr;
+    if (menu && menu->parent == parent && !(Manager() && Manager()->Holds(menu)))
+        menu->parent = nullptr;
     if (--genericUses[kind] > 0) return;
     genericUses[kind] = 0;
     TakeDown(menu);
@@ -595,10 +593,8 @@ void* UI_SYSTEM_BUTTON::Information(int request, void* data, std::int16_t typeID
         }
         return data;
     case 128:
-    case 129:
-        return menu_ ? menu_->Information(request, data, typeID) : nullptr;
-    default:
-        break;
+    case 129: return menu_ ? menu_->Information(request, data, typeID) : nullptr;
+    default: break;
     }
     return UI_BUTTON::Information(request, data, typeID == 0 ? ID_SYSTEM_BUTTON : typeID);
 }
@@ -613,7 +609,8 @@ int UI_SYSTEM_BUTTON::Event(const UI_EVENT& event) {
     switch (code) {
     case S_INITIALIZE: {
         if ((syFlags & SYF_GENERIC) && heldKind_ < 0) {
-            const int kind = (window && (window->woAdvancedFlags & AF_DOCUMENT) && window->parent) ? 1 : 0;
+            const int kind =
+                (window && (window->woAdvancedFlags & AF_DOCUMENT) && window->parent) ? 1 : 0;
             heldKind_ = kind;
             ++genericUses[kind];
             if (!genericMenus[kind]) genericMenus[kind] = BuildGenericMenu();
@@ -623,9 +620,7 @@ int UI_SYSTEM_BUTTON::Event(const UI_EVENT& event) {
         relative = Region{0, 0, side, side};
         return answer;
     }
-    case S_DEINITIALIZE:
-        ReleaseGeneric();
-        return UI_BUTTON::Event(event);
+    case S_DEINITIALIZE: ReleaseGeneric(); return UI_BUTTON::Event(event);
     case S_CREATE:
     case S_MOVE:
     case S_SIZE: {
@@ -639,11 +634,9 @@ int UI_SYSTEM_BUTTON::Event(const UI_EVENT& event) {
         return answer;
     }
     case S_DISPLAY_ACTIVE:
-    case S_DISPLAY_INACTIVE:
-        return DrawFrameButton(this, event, code, UI_OBJECT::Event(event));
+    case S_DISPLAY_INACTIVE: return DrawFrameButton(this, event, code, UI_OBJECT::Event(event));
     case S_ADD_OBJECT:
-    case S_SUBTRACT_OBJECT:
-        return menu_ ? menu_->Event(event) : code;
+    case S_SUBTRACT_OBJECT: return menu_ ? menu_->Event(event) : code;
     case S_RESET_DISPLAY: {
         const int answer = UI_BUTTON::Event(event);
         if (menu_) menu_->Event(event);
@@ -665,10 +658,8 @@ int UI_SYSTEM_BUTTON::Event(const UI_EVENT& event) {
         systemPress.time = now;
         return OpenMenu(event, code);
     }
-    case L_SELECT:
-        return OpenMenu(event, code);
-    default:
-        return UI_BUTTON::Event(event);
+    case L_SELECT: return OpenMenu(event, code);
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -689,7 +680,8 @@ int UI_SYSTEM_BUTTON::OpenMenu(const UI_EVENT& event, int code) {
     const bool minimized = (window->woStatus & OS_MINIMIZED) != 0;
     const int left = minimized ? window->screenRegion.left : screenRegion.left;
     const int top = minimized ? window->screenRegion.bottom : screenRegion.bottom;
-    menu->relative = Region{left, top, left + menu->relative.Width() - 1, top + menu->relative.Height() - 1};
+    menu->relative =
+        Region{left, top, left + menu->relative.Width() - 1, top + menu->relative.Height() - 1};
     menu->screenRegion = menu->relative;
 
     if (UI_OBJECT* current = menu->Current()) {
@@ -725,7 +717,8 @@ int UI_SYSTEM_BUTTON::OpenMenu(const UI_EVENT& event, int code) {
             }
 
     if (manager)
-        manager->Event(UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(menu))));
+        manager->Event(
+            UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(static_cast<UI_OBJECT*>(menu))));
     else
         NoteNotBuilt("there is no window manager: the system menu is not shown");
     return code;
@@ -736,7 +729,8 @@ int UI_SYSTEM_BUTTON::OpenMenu(const UI_EVENT& event, int code) {
 FrameSizeButton::FrameSizeButton(std::int16_t typeID, std::int32_t command)
     : UI_BUTTON(0, 0, 0, nullptr, BTF_STATIC_BITMAP | BTF_SEND_MESSAGE | BTF_NO_TOGGLE,
                 OF_SUPPORT | OF_FILL | OF_BORDER | OF_CENTRED, nullptr, command),
-      kind_(typeID), command_(command) {
+      kind_(typeID),
+      command_(command) {
     FrameSizeButton::Information(I_INITIALIZE, nullptr, 0);
 }
 
@@ -746,7 +740,8 @@ UI_MAXIMIZE_BUTTON::UI_MAXIMIZE_BUTTON() : FrameSizeButton(ID_MAXIMIZE_BUTTON, S
 void* FrameSizeButton::Information(int request, void* data, std::int16_t typeID) {
     if (request == I_INITIALIZE) {
         const bool minimize = kind_ == ID_MINIMIZE_BUTTON;
-        SetIdentity(this, kind_, true, minimize ? 0xFFFD : 0xFFFE, minimize ? "NUMID_MINIMIZE" : "NUMID_MAXIMIZE");
+        SetIdentity(this, kind_, true, minimize ? 0xFFFD : 0xFFFE,
+                    minimize ? "NUMID_MINIMIZE" : "NUMID_MAXIMIZE");
         btFlags |= BTF_SEND_MESSAGE | BTF_NO_TOGGLE;
         hotKey = minimize ? 253 : 252;
         depth = 1;
@@ -782,7 +777,9 @@ int FrameSizeButton::Event(const UI_EVENT& event) {
         }
         const int answer = UI_OBJECT::Event(event);
         DropText();
-        ShowGlyph(this, on ? FrameGlyph::Restore : minimize ? FrameGlyph::Minimize : FrameGlyph::Maximize);
+        ShowGlyph(this, on         ? FrameGlyph::Restore
+                        : minimize ? FrameGlyph::Minimize
+                                   : FrameGlyph::Maximize);
         screenRegion.top -= 1;
         screenRegion.right += 1;
         screenRegion.bottom = screenRegion.top + LineHeight();
@@ -790,16 +787,15 @@ int FrameSizeButton::Event(const UI_EVENT& event) {
         return answer;
     }
     case S_DISPLAY_ACTIVE:
-    case S_DISPLAY_INACTIVE:
-        return DrawFrameButton(this, event, code, UI_OBJECT::Event(event));
+    case S_DISPLAY_INACTIVE: return DrawFrameButton(this, event, code, UI_OBJECT::Event(event));
     case L_BEGIN_SELECT: {
         // The button keeps the pointer until the release, which selects it and so posts the
         // command for the window.
         const int answer = UI_BUTTON::Event(event);
-        TakeEventsUntilRelease(this, kind_, [this](const UI_EVENT& next) { UI_BUTTON::Event(next); });
+        TakeEventsUntilRelease(this, kind_,
+                               [this](const UI_EVENT& next) { UI_BUTTON::Event(next); });
         return answer;
     }
-    default:
-        return UI_BUTTON::Event(event);
+    default: return UI_BUTTON::Event(event);
     }
 }

@@ -34,7 +34,8 @@ void RememberClick(const UI_TIME& now) {
 
 int ListIndent(const UI_WINDOW* list) {
     if (!iconListHooks.itemOffset) {
-        NoteNotBuilt("the list box is not built yet: icons in lists are drawn without the list's item indent");
+        NoteNotBuilt(
+            "the list box is not built yet: icons in lists are drawn without the list's item indent");
         return 0;
     }
     return iconListHooks.itemOffset(list);
@@ -95,7 +96,8 @@ void UI_ICON::SetTitle(const char* text) {
         const int width = TitleWidth();
         const int height = TitleHeight();
         const int middle = iconRegion.left + iconRegion.Width() / 2;
-        titleRegion = Region{middle - width / 2, screenRegion.bottom - height, middle + width / 2, screenRegion.bottom};
+        titleRegion = Region{middle - width / 2, screenRegion.bottom - height, middle + width / 2,
+                             screenRegion.bottom};
         screenRegion.left = std::min(screenRegion.left, titleRegion.left);
         screenRegion.right = std::max(screenRegion.right, titleRegion.right);
     }
@@ -111,14 +113,16 @@ void UI_ICON::DropDisplayIcon() {
 
 void UI_ICON::MakeDisplayIcon() {
     if (!image_ || HasDisplayIcon() || (icFlags & ICF_KEEP_PIXELS) || !displayObject) return;
-    displayObject->MakeIconHandle(screenID, iconWidth, iconHeight, image_.get(), palette, iconHandles);
+    displayObject->MakeIconHandle(screenID, iconWidth, iconHeight, image_.get(), palette,
+                                  iconHandles);
     if (HasDisplayIcon()) image_.reset();
 }
 
 // ---- Information ----------------------------------------------------------------------------------
 
 void UI_ICON::ChangedFlags(int request, std::int16_t typeID) {
-    if (request == I_CHANGED_FLAGS && !IsMinimizeIcon()) UI_OBJECT::Information(I_CHANGED_FLAGS, nullptr, typeID);
+    if (request == I_CHANGED_FLAGS && !IsMinimizeIcon())
+        UI_OBJECT::Information(I_CHANGED_FLAGS, nullptr, typeID);
     woStatus |= OS_DRAW_ON_STATE;
     if (IsMinimizeIcon()) {
         if (request == I_CHANGED_FLAGS && parent) parent->Information(I_SET_ICON, this, 0);
@@ -139,9 +143,7 @@ void* UI_ICON::Information(int request, void* data, std::int16_t typeID) {
         HotKeyFromText(title_);
         ChangedFlags(request, typeID);
         return data;
-    case I_CHANGED_FLAGS:
-        ChangedFlags(request, typeID);
-        return nullptr;
+    case I_CHANGED_FLAGS: ChangedFlags(request, typeID); return nullptr;
     case I_GET_FLAGS:
         if (!own) break;
         if (!data) return &icFlags;
@@ -161,9 +163,7 @@ void* UI_ICON::Information(int request, void* data, std::int16_t typeID) {
     case I_GET_TEXT:
         if (data) *static_cast<const char**>(data) = title_;
         return const_cast<char*>(title_);
-    case I_SET_TEXT:
-        SetTitle(static_cast<const char*>(data));
-        return nullptr;
+    case I_SET_TEXT: SetTitle(static_cast<const char*>(data)); return nullptr;
     case I_COPY_TEXT:
         if (data) std::strcpy(static_cast<char*>(data), title_ ? title_ : "");
         return data;
@@ -172,7 +172,8 @@ void* UI_ICON::Information(int request, void* data, std::int16_t typeID) {
             std::int8_t* pixels = nullptr;
             int width = iconWidth;
             int height = iconHeight;
-            displayObject->ReadIconHandles(screenID, iconHandles[0], iconHandles[1], &width, &height, &pixels);
+            displayObject->ReadIconHandles(screenID, iconHandles[0], iconHandles[1], &width,
+                                           &height, &pixels);
             if (pixels) {
                 image_.reset(pixels);
                 iconWidth = width;
@@ -191,8 +192,7 @@ void* UI_ICON::Information(int request, void* data, std::int16_t typeID) {
         }
         return image_.get();
     }
-    default:
-        break;
+    default: break;
     }
     return UI_OBJECT::Information(request, data, typeID);
 }
@@ -202,25 +202,19 @@ void* UI_ICON::Information(int request, void* data, std::int16_t typeID) {
 int UI_ICON::Event(const UI_EVENT& event) {
     const int code = LogicalEvent(event, ID_ICON);
     switch (code) {
-    case S_INITIALIZE:
-        return Size(event, code);
+    case S_INITIALIZE: return Size(event, code);
     case S_CREATE:
     case S_MOVE:
-    case S_SIZE:
-        return Place(event, code);
+    case S_SIZE: return Place(event, code);
     case S_REGION_DEFINE:
         return IsMinimizeIcon() ? DefineRegions(event, code) : UI_OBJECT::Event(event);
     case S_NON_CURRENT:
     case S_DISPLAY_ACTIVE:
     case S_DISPLAY_INACTIVE:
-    case S_CURRENT:
-        return DisplayState(event, code);
-    case L_BEGIN_SELECT:
-        return IsMinimizeIcon() ? Press(event, code) : UI_OBJECT::Event(event);
-    case L_END_SELECT:
-        return Release(event, code);
-    default:
-        return UI_OBJECT::Event(event);
+    case S_CURRENT: return DisplayState(event, code);
+    case L_BEGIN_SELECT: return IsMinimizeIcon() ? Press(event, code) : UI_OBJECT::Event(event);
+    case L_END_SELECT: return Release(event, code);
+    default: return UI_OBJECT::Event(event);
     }
 }
 
@@ -246,7 +240,8 @@ int UI_ICON::Size(const UI_EVENT& event, int code) {
             if (HasTitle() && (woFlags & OF_CENTRED)) {
                 relative.bottom += display->cellHeight / 4 + TitleHeight();
                 const int width = TitleWidth();
-                if (width > kIconSize) relative.right = relative.left + width + display->cellWidth - 1;
+                if (width > kIconSize)
+                    relative.right = relative.left + width + display->cellWidth - 1;
             } else if (HasTitle()) {
                 relative.right = relative.left + TitleWidth() - 1;
             }
@@ -290,13 +285,15 @@ int UI_ICON::DefineRegions(const UI_EVENT& /*event*/, int code) {
     UI_DISPLAY* display = displayObject;
     if (!display) return code;
     if (display->isText) {
-        display->DefineRegion(screenID, screenRegion.left, screenRegion.top, screenRegion.right, screenRegion.bottom);
+        display->DefineRegion(screenID, screenRegion.left, screenRegion.top, screenRegion.right,
+                              screenRegion.bottom);
         return code;
     }
     // The picture and the title only: what lies between them stays with the windows behind.
     for (const Region* part : {&iconRegion, &titleRegion}) {
         Region r;
-        if (part->Intersect(clip, r)) display->DefineRegion(screenID, r.left, r.top, r.right, r.bottom);
+        if (part->Intersect(clip, r))
+            display->DefineRegion(screenID, r.left, r.top, r.right, r.bottom);
     }
     return code;
 }
@@ -344,7 +341,8 @@ int UI_ICON::Press(const UI_EVENT& event, int code) {
 int UI_ICON::Release(const UI_EVENT& event, int /*code*/) {
     if ((woStatus & kObjectTakesRelease) || !OnPicture(event)) return UI_OBJECT::Event(event);
     const UI_TIME now;
-    if ((icFlags & ICF_DOUBLE_CLICK) && WithinDoubleClick(now)) return UserFunction(event, L_DOUBLE_CLICK);
+    if ((icFlags & ICF_DOUBLE_CLICK) && WithinDoubleClick(now))
+        return UserFunction(event, L_DOUBLE_CLICK);
     const int answer = UserFunction(event, L_SELECT);
     RememberClick(now);
     return answer;
@@ -384,8 +382,8 @@ int UI_ICON::DrawInList(int code) {
     const bool under = (woFlags & OF_CENTRED) && HasTitle();
     const int y = under ? r.top + 2 : r.top + (r.Height() - iconHeight) / 2;
     if (HasPicture())
-        display->PutImage(screenID, x, y, iconWidth, iconHeight, image_.get(), itemPalette, &clip, &iconHandles[0],
-                          &iconHandles[1]);
+        display->PutImage(screenID, x, y, iconWidth, iconHeight, image_.get(), itemPalette, &clip,
+                          &iconHandles[0], &iconHandles[1]);
     if (HasTitle()) {
         Region t = r;
         if (woFlags & OF_CENTRED)
@@ -409,11 +407,13 @@ int UI_ICON::DrawAlone(int code) {
         DrawBorder(screenID, around, false, code);
     }
     // A top-level window's minimized form lies on the screen's background.
-    const UI_PALETTE* ground = (IsMinimizeIcon() && !(parent && parent->parent)) ? &backgroundPalette : palette;
+    const UI_PALETTE* ground =
+        (IsMinimizeIcon() && !(parent && parent->parent)) ? &backgroundPalette : palette;
     if (HasPicture()) {
-        if (IsMinimizeIcon()) display->Rectangle(screenID, iconRegion, ground, 0, true, false, &clip);
-        display->PutImage(screenID, iconRegion.left, iconRegion.top, iconWidth, iconHeight, image_.get(), palette,
-                          &clip, &iconHandles[0], &iconHandles[1]);
+        if (IsMinimizeIcon())
+            display->Rectangle(screenID, iconRegion, ground, 0, true, false, &clip);
+        display->PutImage(screenID, iconRegion.left, iconRegion.top, iconWidth, iconHeight,
+                          image_.get(), palette, &clip, &iconHandles[0], &iconHandles[1]);
     } else {
         display->Rectangle(screenID, iconRegion, palette, 0, true, false, &clip);
     }

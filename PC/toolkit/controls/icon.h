@@ -10,9 +10,11 @@
 #include "PC/toolkit/window/uiwindow.h"
 
 // ---- Icon flags (16-bit) --------------------------------------------------------------------
-constexpr std::uint16_t ICF_DOUBLE_CLICK = 0x0001;   // a second release within the interval is a double click
+constexpr std::uint16_t ICF_DOUBLE_CLICK =
+    0x0001;  // a second release within the interval is a double click
 constexpr std::uint16_t ICF_MINIMIZE_ICON = 0x0002;  // the parent window's minimized form
-constexpr std::uint16_t ICF_KEEP_PIXELS = 0x0400;    // the pixel image is never turned into a display icon
+constexpr std::uint16_t ICF_KEEP_PIXELS =
+    0x0400;  // the pixel image is never turned into a display icon
 
 // The picture's width and height in pixels.
 constexpr int kIconSize = 32;
@@ -39,8 +41,9 @@ public:
     // An object at (left, top), in cells, without a size: S_INITIALIZE sizes it. Icon flag
     // ICF_MINIMIZE_ICON and the support flag (OF_SUPPORT) each imply the other. With
     // OF_BORROWED_TEXT the title is the caller's text, else a copy; the name is always copied.
-    UI_ICON(int left, int top, const char* iconName, const char* title = nullptr, std::uint16_t icFlags = 0,
-            std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr);
+    UI_ICON(int left, int top, const char* iconName, const char* title = nullptr,
+            std::uint16_t icFlags = 0, std::uint16_t woFlags = 0,
+            UI_USER_FUNCTION userFunction = nullptr);
     ~UI_ICON() override;
 
     // Type ID 0 stands for icon (5): requests 3-5 under 0 or 5 act on the icon flags; 11, 12

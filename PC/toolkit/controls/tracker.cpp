@@ -22,8 +22,13 @@ DragTracker* DragObject() { return windowManager ? windowManager->Tracker() : ke
 // ---- Construction -------------------------------------------------------------------------------
 
 MoveSizeTracker::MoveSizeTracker(UI_OBJECT* object_, const UI_EVENT& startEvent)
-    : object(object_), pending(), newRegion(object_->screenRegion), oldRegion(object_->screenRegion),
-      edges(static_cast<std::uint16_t>(startEvent.rawCode)), start(startEvent.Position()), mode(L_SIZE) {
+    : object(object_),
+      pending(),
+      newRegion(object_->screenRegion),
+      oldRegion(object_->screenRegion),
+      edges(static_cast<std::uint16_t>(startEvent.rawCode)),
+      start(startEvent.Position()),
+      mode(L_SIZE) {
     lastPosition_ = start;
     if (startEvent.type == L_MOVE || object->IsA(ID_ICON)) {
         edges = EDGE_ALL;
@@ -38,7 +43,8 @@ MoveSizeTracker::MoveSizeTracker(UI_OBJECT* object_, const UI_EVENT& startEvent)
     if (object->parent)
         limits = object->clip;
     else
-        limits = display ? Region{0, 0, display->width - 1, display->height - 1} : object->screenRegion;
+        limits =
+            display ? Region{0, 0, display->width - 1, display->height - 1} : object->screenRegion;
 
     const bool isWindow = object->IsA(ID_WINDOW);
     minHeight = cellHeight;
@@ -47,13 +53,15 @@ MoveSizeTracker::MoveSizeTracker(UI_OBJECT* object_, const UI_EVENT& startEvent)
     else
         minHeight += 2 * kFrameBorderWidth;
     minWidth = 2 * cellWidth;
-    if (isWindow && !object->IsA(ID_SCROLL_BAR) && !object->IsA(ID_LIST) && !object->IsA(ID_GROUP)) minWidth *= 5;
+    if (isWindow && !object->IsA(ID_SCROLL_BAR) && !object->IsA(ID_LIST) && !object->IsA(ID_GROUP))
+        minWidth *= 5;
 
     if (mode == L_SIZE) {
         if (object->IsA(ID_BUTTON)) {
             std::uint16_t buttonFlags = 0;
             object->Information(I_GET_FLAGS, &buttonFlags, ID_BUTTON);
-            if (buttonFlags & (0x0020 | 0x0080 | 0x0100)) edges &= static_cast<std::uint16_t>(~(EDGE_TOP | EDGE_BOTTOM));
+            if (buttonFlags & (0x0020 | 0x0080 | 0x0100))
+                edges &= static_cast<std::uint16_t>(~(EDGE_TOP | EDGE_BOTTOM));
         } else if ((!isWindow || object->IsA(ID_COMBO_BOX)) && object->NumberID() < 3000) {
             edges &= static_cast<std::uint16_t>(~(EDGE_TOP | EDGE_BOTTOM));
         } else if (object->IsA(ID_SCROLL_BAR)) {
@@ -81,7 +89,8 @@ MoveSizeTracker::MoveSizeTracker(UI_OBJECT* object_, const UI_EVENT& startEvent)
 }
 
 void MoveSizeTracker::Outline(const Region& r) {
-    if (UI_DISPLAY* display = displayObject) display->Rectangle(kWholeScreen, r, xorPalette, 1, false, true, nullptr);
+    if (UI_DISPLAY* display = displayObject)
+        display->Rectangle(kWholeScreen, r, xorPalette, 1, false, true, nullptr);
 }
 
 // ---- Events -------------------------------------------------------------------------------------
@@ -115,8 +124,8 @@ void MoveSizeTracker::ApplyDeltas() {
 
 int MoveSizeTracker::Event(const UI_EVENT& event) {
     int code = object->LogicalEvent(event, ID_WINDOW_OBJECT);
-    const bool pointer = event.type == E_MOUSE || code == L_BEGIN_SELECT || code == L_CONTINUE_SELECT ||
-                         code == L_END_SELECT;
+    const bool pointer = event.type == E_MOUSE || code == L_BEGIN_SELECT ||
+                         code == L_CONTINUE_SELECT || code == L_END_SELECT;
     if (pointer) lastPosition_ = event.Position();
     const Region& o = object->screenRegion;
 
@@ -132,8 +141,10 @@ int MoveSizeTracker::Event(const UI_EVENT& event) {
     case L_CONTINUE_SELECT: {
         pending = event;
         pending.type = L_VIEW;
-        const int x = std::clamp(event.Position().x, limits.left, std::max(limits.left, limits.right));
-        const int y = std::clamp(event.Position().y, limits.top, std::max(limits.top, limits.bottom));
+        const int x =
+            std::clamp(event.Position().x, limits.left, std::max(limits.left, limits.right));
+        const int y =
+            std::clamp(event.Position().y, limits.top, std::max(limits.top, limits.bottom));
         xDelta = x - start.x;
         yDelta = y - start.y;
         break;
@@ -152,8 +163,7 @@ int MoveSizeTracker::Event(const UI_EVENT& event) {
         if (o.right + xDelta < limits.left || o.left + xDelta > limits.right) xDelta -= step;
         break;
     }
-    default:
-        break;
+    default: break;
     }
 
     ApplyDeltas();
@@ -161,7 +171,8 @@ int MoveSizeTracker::Event(const UI_EVENT& event) {
         if (UI_DISPLAY* display = displayObject) display->MoveXorRectangle(oldRegion, newRegion);
         oldRegion = newRegion;
     }
-    if (code == L_END_SELECT || code == L_SELECT || code == L_CANCEL || code == L_ENTER || code == S_CLOSE)
+    if (code == L_END_SELECT || code == L_SELECT || code == L_CANCEL || code == L_ENTER ||
+        code == S_CLOSE)
         Finish(code);  // deletes the tracker
     return code;
 }
@@ -194,7 +205,8 @@ void MoveSizeTracker::Finish(int code) {
     if (o->woStatus & OS_MINIMIZED) {
         o->Event(UI_EVENT(S_CREATE, 0));
     } else {
-        const bool sameSize = o->relative.Width() == old.Width() && o->relative.Height() == old.Height();
+        const bool sameSize =
+            o->relative.Width() == old.Width() && o->relative.Height() == old.Height();
         o->Root()->Event(UI_EVENT(sameSize ? S_MOVE : S_SIZE, 0));
     }
 
@@ -203,17 +215,19 @@ void MoveSizeTracker::Finish(int code) {
     if (UI_WINDOW* parent = o->parent) {
         if (o->woAdvancedFlags & AF_DOCUMENT) parent->Event(UI_EVENT(S_REGION_DEFINE, 0));
         const Region& now = o->screenRegion;
-        const Region damage{std::min(old.left, now.left), std::min(old.top, now.top), std::max(old.right, now.right),
-                            std::max(old.bottom, now.bottom)};
+        const Region damage{std::min(old.left, now.left), std::min(old.top, now.top),
+                            std::max(old.right, now.right), std::max(old.bottom, now.bottom)};
         o->woStatus |= OS_REDRAW;
         parent->Event(UI_EVENT(S_CURRENT, 0, damage));
     } else {
-        if (display) display->DefineRegion(kBackgroundScreen, 0, 0, display->width, display->height);
+        if (display)
+            display->DefineRegion(kBackgroundScreen, 0, 0, display->width, display->height);
         UI_WINDOW* manager = windowObjectHooks.windowManager;
         if (manager)
             for (UI_NODE* n = manager->UI_NODELIST::Last(); n; n = n->Previous())
                 static_cast<UI_OBJECT*>(n)->Event(UI_EVENT(S_REGION_DEFINE, 0));
-        if (display) display->Rectangle(kBackgroundScreen, old, &backgroundPalette, 0, true, false, nullptr);
+        if (display)
+            display->Rectangle(kBackgroundScreen, old, &backgroundPalette, 0, true, false, nullptr);
         bool sent = false;
         if (manager) {
             for (UI_NODE* n = manager->UI_NODELIST::Last(); n; n = n->Previous()) {

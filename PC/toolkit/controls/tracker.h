@@ -52,12 +52,12 @@ public:
     bool Outlined() const { return outlined_; }
 
     UI_OBJECT* object;
-    UI_EVENT pending;           // the last drag event as L_VIEW, put back when the drag ends
-    Region newRegion;           // the outline as it now stands
-    Region oldRegion;           // the outline last drawn
+    UI_EVENT pending;  // the last drag event as L_VIEW, put back when the drag ends
+    Region newRegion;  // the outline as it now stands
+    Region oldRegion;  // the outline last drawn
     std::uint16_t edges;
     UI_POSITION start;
-    int mode;                   // L_MOVE or L_SIZE
+    int mode;  // L_MOVE or L_SIZE
     Region limits;
     int minHeight;
     int minWidth;

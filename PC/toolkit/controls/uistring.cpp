@@ -24,7 +24,9 @@ struct ClickMemory {
 };
 ClickMemory lastClick;
 
-char* NewBuffer(int bytes) { return static_cast<char*>(HeapNew(static_cast<std::size_t>(bytes), nullptr)); }
+char* NewBuffer(int bytes) {
+    return static_cast<char*>(HeapNew(static_cast<std::size_t>(bytes), nullptr));
+}
 
 constexpr int kCaretInsert = DC_CARET_INSERT;          // the caret's image in insert mode
 constexpr int kCaretOverstrike = DC_CARET_OVERSTRIKE;  // and in overstrike mode
@@ -46,8 +48,11 @@ struct UI_STRING::Edit {
     bool redraw = false;
 
     explicit Edit(const UI_STRING& s)
-        : oldCursor(s.cursor), oldBegin(s.markBegin), oldEnd(s.markEnd),
-          wasComplete((s.woStatus & OS_MARK_COMPLETE) != 0), newCursor(s.cursor) {}
+        : oldCursor(s.cursor),
+          oldBegin(s.markBegin),
+          oldEnd(s.markEnd),
+          wasComplete((s.woStatus & OS_MARK_COMPLETE) != 0),
+          newCursor(s.cursor) {}
     void Retake(const UI_STRING& s) { *this = Edit(s); }
 };
 
@@ -73,8 +78,8 @@ void UI_STRING::ResetClickMemory() { lastClick = ClickMemory{}; }
 
 // ---- Construction and requests ------------------------------------------------------------------
 
-UI_STRING::UI_STRING(int left, int top, int width, const char* newText, int maxLen, std::uint16_t flags,
-                     std::uint16_t objectFlags, UI_USER_FUNCTION function)
+UI_STRING::UI_STRING(int left, int top, int width, const char* newText, int maxLen,
+                     std::uint16_t flags, std::uint16_t objectFlags, UI_USER_FUNCTION function)
     : UI_OBJECT(left, top, width, 1, objectFlags, 0), stFlags(flags) {
     InstallControlHooks();
     userFunction = function;
@@ -98,7 +103,8 @@ void UI_STRING::SetText(const char* newText, int newMaxLength) {
             // The text may be the old buffer itself: copy before the old buffer goes.
             std::unique_ptr<char, Free> grown(NewBuffer(newMaxLength + 1));
             const char* source = newText ? newText : "";
-            const std::size_t n = std::min(std::strlen(source), static_cast<std::size_t>(newMaxLength));
+            const std::size_t n =
+                std::min(std::strlen(source), static_cast<std::size_t>(newMaxLength));
             std::memcpy(grown.get(), source, n);
             grown.get()[n] = '\0';
             text = grown.get();
@@ -112,7 +118,8 @@ void UI_STRING::SetText(const char* newText, int newMaxLength) {
             text = const_cast<char*>(newText);
         } else {
             const char* source = newText ? newText : "";
-            const std::size_t n = std::min(std::strlen(source), static_cast<std::size_t>(maxLength));
+            const std::size_t n =
+                std::min(std::strlen(source), static_cast<std::size_t>(maxLength));
             std::memmove(text, source, n);
             text[n] = '\0';
         }
@@ -130,8 +137,9 @@ void UI_STRING::SetText(const char* newText, int newMaxLength) {
     firstVisible = 0;
     if (screenID != 0) {
         UI_WINDOW* combo = parent;
-        if (combo && combo->IsA(ID_COMBO_BOX) && combo->parent && combo->parent->IsA(ID_COMBO_BOX) &&
-            (woStatus & OS_CURRENT) && combo->parent->screenID != 0)
+        if (combo && combo->IsA(ID_COMBO_BOX) && combo->parent &&
+            combo->parent->IsA(ID_COMBO_BOX) && (woStatus & OS_CURRENT) &&
+            combo->parent->screenID != 0)
             combo->parent->Information(I_SET_TEXT, text, 0);
         else
             Event(UI_EVENT(S_REDISPLAY, 0));
@@ -177,10 +185,10 @@ void* UI_STRING::Information(int request, void* data, std::int16_t typeID) {
                 stFlags &= static_cast<std::uint16_t>(~bits);
         }
         return data;
-    default:
-        break;
+    default: break;
     }
-    if (void* answer = nullptr; AnswerTextRequest(*this, text, maxLength, request, data, answer)) return answer;
+    if (void* answer = nullptr; AnswerTextRequest(*this, text, maxLength, request, data, answer))
+        return answer;
     return UI_OBJECT::Information(request, data, typeID);
 }
 
@@ -190,7 +198,8 @@ bool UI_STRING::InList() const { return parent && parent->IsA(ID_LIST); }
 
 bool UI_STRING::ViewOnly() const {
     if (stFlags & STF_VIEW_ONLY) return true;
-    return (woFlags & OF_READ_ONLY) && parent && (parent->IsA(ID_LIST) || (parent->wnFlags & WF_LIST));
+    return (woFlags & OF_READ_ONLY) && parent &&
+           (parent->IsA(ID_LIST) || (parent->wnFlags & WF_LIST));
 }
 
 int UI_STRING::ConvertCase(int character) const {
@@ -226,7 +235,8 @@ void UI_STRING::Remove(int at, int count) {
 void UI_STRING::SetCaretShape() {
     if (!eventManager) return;
     const int height = displayObject ? displayObject->TextHeight(text, screenID, font) : 0;
-    eventManager->Event(UI_EVENT(insertMode ? kCaretInsert : kCaretOverstrike, height + 1), E_CURSOR);
+    eventManager->Event(UI_EVENT(insertMode ? kCaretInsert : kCaretOverstrike, height + 1),
+                        E_CURSOR);
 }
 
 // ---- Cursor and drawing -------------------------------------------------------------------------
@@ -237,7 +247,8 @@ int UI_STRING::SetCursor(int position, int shift, bool showCaret) {
         return shift;
     }
     const int oldFirst = firstVisible;
-    while (firstVisible >= 1 && firstVisible > position) firstVisible = std::max(0, firstVisible - scrollStep);
+    while (firstVisible >= 1 && firstVisible > position)
+        firstVisible = std::max(0, firstVisible - scrollStep);
     int width = TextWidthOf(firstVisible, position);
     while (textArea.left + width > textArea.right) {
         firstVisible = std::min(position, firstVisible + scrollStep);
@@ -288,13 +299,13 @@ void UI_STRING::DrawText(int editStart, int editCount, int shift) {
         };
         for (const auto& run : runs) {
             if (run.from >= run.to || x > area.right) continue;
-            display->DrawText(screenID, x, textArea.top, text + run.from, run.palette, run.to - run.from, true, false,
-                              &area, font);
+            display->DrawText(screenID, x, textArea.top, text + run.from, run.palette,
+                              run.to - run.from, true, false, &area, font);
             x += TextWidthOf(run.from, run.to);
         }
         if (x <= area.right)
-            display->Rectangle(screenID, x, textArea.top, textArea.right, textArea.bottom, palette, 0, true, false,
-                               &area);
+            display->Rectangle(screenID, x, textArea.top, textArea.right, textArea.bottom, palette,
+                               0, true, false, &area);
         drawnWidth = x - shift - textArea.left + 1;
     }
     woStatus &= ~OS_REDRAW;
@@ -349,13 +360,11 @@ int UI_STRING::Event(const UI_EVENT& event) {
             e.newCursor = 0;
         }
         break;
-    case S_REDISPLAY:
-        return UI_OBJECT::Event(event);
+    case S_REDISPLAY: return UI_OBJECT::Event(event);
     case S_NON_CURRENT:
     case S_CURRENT:
     case S_DISPLAY_ACTIVE:
-    case S_DISPLAY_INACTIVE:
-        return DisplayState(event, code, e);
+    case S_DISPLAY_INACTIVE: return DisplayState(event, code, e);
     case S_HSCROLL:
         // A scroll bar's step: the delta of its scroll record (fifth data word).
         firstVisible = std::clamp(firstVisible + event.Word(4), 0, std::max(0, length));
@@ -391,11 +400,8 @@ int UI_STRING::Event(const UI_EVENT& event) {
         }
         break;
     case L_PGUP:
-    case L_PGDN:
-        break;
-    case L_BOL:
-        e.newCursor = 0;
-        break;
+    case L_PGDN: break;
+    case L_BOL: e.newCursor = 0; break;
     case L_EOL:
         e.newCursor = length;
         if (woStatus & OS_MARK_COMPLETE) {
@@ -447,13 +453,11 @@ int UI_STRING::Event(const UI_EVENT& event) {
         break;
     case L_BEGIN_MARK:
     case L_CONTINUE_MARK:
-    case L_END_MARK:
-        return Mark(event, code, e);
+    case L_END_MARK: return Mark(event, code, e);
     case L_CUT:
     case L_DELETE:
     case L_DELETE_WORD:
-    case L_DELETE_EOL:
-        return Delete(event, code, e);
+    case L_DELETE_EOL: return Delete(event, code, e);
     case L_COPY_MARK:
         if (HasMark()) {
             // A hidden (password) field never lets its text out.
@@ -467,7 +471,8 @@ int UI_STRING::Event(const UI_EVENT& event) {
         const int n = static_cast<int>(paste.size());
         if (!ReadOnly() && n > 0 && length + n <= maxLength) {
             std::string converted(paste);
-            for (char& c : converted) c = static_cast<char>(ConvertCase(static_cast<unsigned char>(c)));
+            for (char& c : converted)
+                c = static_cast<char>(ConvertCase(static_cast<unsigned char>(c)));
             Insert(cursor, converted.data(), n);
             e.newCursor = cursor + n;
             e.editStart = n;
@@ -493,11 +498,8 @@ int UI_STRING::Event(const UI_EVENT& event) {
         }
         break;
     }
-    case E_KEY:
-        return Type(event, code, e);
-    default:
-        code = UI_OBJECT::Event(event);
-        break;
+    case E_KEY: return Type(event, code, e);
+    default: code = UI_OBJECT::Event(event); break;
     }
     return CommonEnd(code, e);
 }
@@ -507,7 +509,8 @@ int UI_STRING::DisplayState(const UI_EVENT& event, int code, Edit& e) {
         if (code == S_NON_CURRENT) {
             DropMark();
             woStatus &= ~OS_MARK_COMPLETE;
-        } else if (code == S_CURRENT && (woFlags & OF_AUTO_MARK) && !(woFlags & (OF_READ_ONLY | OF_DISABLED))) {
+        } else if (code == S_CURRENT && (woFlags & OF_AUTO_MARK) &&
+                   !(woFlags & (OF_READ_ONLY | OF_DISABLED))) {
             // Entering the field marks its whole text, so that typing replaces it.
             markBegin = 0;
             markEnd = length;
@@ -518,7 +521,8 @@ int UI_STRING::DisplayState(const UI_EVENT& event, int code, Edit& e) {
     if (screenID == 0) return CommonEnd(code, e);
 
     const int result = UI_OBJECT::Event(event);
-    if (code != S_CURRENT && InList() && !parent->IsA(ID_COMBO_BOX)) palette = LogicalPalette(code, ID_LIST);
+    if (code != S_CURRENT && InList() && !parent->IsA(ID_COMBO_BOX))
+        palette = LogicalPalette(code, ID_LIST);
 
     UI_DISPLAY* display = displayObject;
     if ((woStatus & OS_REDRAW) && display) {
@@ -554,7 +558,8 @@ int UI_STRING::Mark(const UI_EVENT& event, int code, Edit& e) {
     const int x = event.Position().x;
     const int y = event.Position().y;
 
-    const int clickCode = (parent && (parent->wnFlags & WF_SELECT_CURRENT)) ? L_BEGIN_MARK : L_END_MARK;
+    const int clickCode =
+        (parent && (parent->wnFlags & WF_SELECT_CURRENT)) ? L_BEGIN_MARK : L_END_MARK;
     if (code == clickCode && screenRegion.Contains(x, y) && InList()) {
         const UI_TIME now;
         if (lastClick.field == this && std::abs(now.Difference(lastClick.time)) < 50) {
@@ -604,7 +609,9 @@ int UI_STRING::Mark(const UI_EVENT& event, int code, Edit& e) {
         }
         if (HasMark() && markBegin == markEnd) {
             DropMark();
-            if (eventManager) eventManager->Event(UI_EVENT(E_MOUSE, kPointerMarkEmpty, static_cast<void*>(this)), E_MOUSE);
+            if (eventManager)
+                eventManager->Event(UI_EVENT(E_MOUSE, kPointerMarkEmpty, static_cast<void*>(this)),
+                                    E_MOUSE);
         }
         woStatus |= OS_MARK_COMPLETE;
         holder->woStatus &= ~OS_MARKING;
@@ -635,9 +642,7 @@ int UI_STRING::Delete(const UI_EVENT& event, int code, Edit& e) {
         case L_DELETE:
             if (at + count < length) ++count;
             break;
-        case L_DELETE_EOL:
-            count = length - at;
-            break;
+        case L_DELETE_EOL: count = length - at; break;
         case L_DELETE_WORD: {
             int p = cursor;
             while (p > 0 && text[p - 1] != ' ') --p;
@@ -648,8 +653,7 @@ int UI_STRING::Delete(const UI_EVENT& event, int code, Edit& e) {
             count = q - p;
             break;
         }
-        default:
-            break;
+        default: break;
         }
         // A held-down key: its repeats waiting in the queue are handled in this one pass.
         UI_EVENT next;
@@ -693,8 +697,9 @@ int UI_STRING::Type(const UI_EVENT& event, int code, Edit& e) {
         UI_EVENT next;
         if (!eventManager || eventManager->Get(next, Q_NO_WAIT | Q_PEEK | Q_NO_POLL) != 0) break;
         const int nextCharacter = next.Word(1) & 0xFF;
-        if (next.type != E_KEY || (next.Word(0) & kShiftAlt) || LogicalEvent(next, ID_STRING) != E_KEY ||
-            !IsPrintable(nextCharacter) || nextCharacter == '\n')
+        if (next.type != E_KEY || (next.Word(0) & kShiftAlt) ||
+            LogicalEvent(next, ID_STRING) != E_KEY || !IsPrintable(nextCharacter) ||
+            nextCharacter == '\n')
             break;
         eventManager->Get(next, Q_NO_WAIT | Q_NO_POLL);
         character = nextCharacter;
@@ -725,8 +730,10 @@ int UI_STRING::CommonEnd(int code, Edit& e) {
         cursor = e.newCursor;
         return code;
     }
-    if (e.newCursor != cursor) e.shift = SetCursor(e.newCursor, e.shift, !ViewOnly() || IsTextLine());
-    if (e.editStart || e.editCount || e.shift || e.redraw || markBegin != e.oldBegin || markEnd != e.oldEnd)
+    if (e.newCursor != cursor)
+        e.shift = SetCursor(e.newCursor, e.shift, !ViewOnly() || IsTextLine());
+    if (e.editStart || e.editCount || e.shift || e.redraw || markBegin != e.oldBegin ||
+        markEnd != e.oldEnd)
         DrawText(e.editStart, e.editCount, e.shift);
     return code;
 }

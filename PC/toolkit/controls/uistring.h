@@ -20,12 +20,13 @@ constexpr std::uint16_t STF_TEXT_LINE = 0x8000;   // a line of a text window, wh
 
 // Object flags that text fields read.
 constexpr std::uint16_t OF_READ_ONLY = 0x0010;
-constexpr std::uint16_t OF_AUTO_MARK = 0x0800;    // entering the field marks the whole text
+constexpr std::uint16_t OF_AUTO_MARK = 0x0800;  // entering the field marks the whole text
 
 // Status bits that text fields use.
-constexpr std::uint16_t OS_UNANSWERED = 0x0010;   // the text stays empty
-constexpr std::uint16_t OS_MARKING = 0x0400;      // a pointer mark is being made
-constexpr std::uint16_t OS_MARK_COMPLETE = 0x8000;// a finished mouse mark, or the whole text marked on entry
+constexpr std::uint16_t OS_UNANSWERED = 0x0010;  // the text stays empty
+constexpr std::uint16_t OS_MARKING = 0x0400;     // a pointer mark is being made
+constexpr std::uint16_t OS_MARK_COMPLETE =
+    0x8000;  // a finished mouse mark, or the whole text marked on entry
 
 // Information requests of text fields.
 constexpr int I_GET_MAX_LENGTH = 13;
@@ -45,8 +46,9 @@ class UI_STRING : public UI_OBJECT {
 public:
     // maxLength -1: the text's length, or the width for a null text. With OF_BORROWED_TEXT the
     // text is the caller's buffer of maxLength + 1 bytes.
-    UI_STRING(int left, int top, int width, const char* text, int maxLength = -1, std::uint16_t stFlags = 0,
-              std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr);
+    UI_STRING(int left, int top, int width, const char* text, int maxLength = -1,
+              std::uint16_t stFlags = 0, std::uint16_t woFlags = 0,
+              UI_USER_FUNCTION userFunction = nullptr);
     ~UI_STRING() override;
 
     // Type ID 0 stands for string (13).
@@ -144,7 +146,6 @@ bool AnswerTextRequest(Holder& holder, char* text, std::int32_t& maxLength, int 
         if (data) std::strcpy(static_cast<char*>(data), text);
         answer = data;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }

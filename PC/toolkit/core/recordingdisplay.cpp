@@ -9,8 +9,8 @@ std::string DisplayCall::Text() const {
     for (int a : args) line += " " + std::to_string(a);
     if (!text.empty() || op == "DrawText") line += " \"" + text + "\"";
     if (hasPalette)
-        line += " pal=" + std::to_string(palette.FillPattern()) + "/" + std::to_string(palette.Foreground()) +
-                "/" + std::to_string(palette.Background());
+        line += " pal=" + std::to_string(palette.FillPattern()) + "/" +
+                std::to_string(palette.Foreground()) + "/" + std::to_string(palette.Background());
     if (hasClip) line += " clip=" + RegionText(clip);
     return line;
 }
@@ -62,7 +62,8 @@ DisplayCall& RecordingDisplay::Record(const char* op, int screenID, std::vector<
 }
 
 void RecordingDisplay::NoteParts(DisplayCall& call, const Region& area) {
-    ForEachVisiblePart(*this, call.screenID, area, [&call](const Region& part) { call.parts.push_back(part); });
+    ForEachVisiblePart(*this, call.screenID, area,
+                       [&call](const Region& part) { call.parts.push_back(part); });
 }
 
 std::vector<DisplayCall> RecordingDisplay::Calls(const std::string& op) const {
@@ -98,11 +99,13 @@ void RecordingDisplay::SetPalette(const std::uint8_t* rgb48) {
     BuildColourTable(palette_, colours_);
     // Like the real display: every window redraws with the new colours.
     if (installed && eventManager)
-        eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0, Region{0, 0, width - 1, height - 1}), Q_END);
+        eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0, Region{0, 0, width - 1, height - 1}),
+                          Q_END);
 }
 
-void RecordingDisplay::PutImage(int screenID, int left, int top, int w, int h, const std::int8_t* pixels,
-                                const UI_PALETTE* palette, const Region* clip, void**, void**) {
+void RecordingDisplay::PutImage(int screenID, int left, int top, int w, int h,
+                                const std::int8_t* pixels, const UI_PALETTE* palette,
+                                const Region* clip, void**, void**) {
     int background;
     {
         Quiet quiet(*this);
@@ -111,11 +114,12 @@ void RecordingDisplay::PutImage(int screenID, int left, int top, int w, int h, c
     DisplayCall& call = Record("PutImage", screenID, {left, top, w, h}, palette, clip);
     call.image = PackImage4(w, h, pixels, background);
     Region area;
-    if (w > 0 && h > 0 && ClipToScreen(area, clip, left, top, left + w - 1, top + h - 1)) NoteParts(call, area);
+    if (w > 0 && h > 0 && ClipToScreen(area, clip, left, top, left + w - 1, top + h - 1))
+        NoteParts(call, area);
 }
 
-void RecordingDisplay::MakeImageHandles(int screenID, int w, int h, const std::int8_t*, const UI_PALETTE* palette,
-                                        void**, void**) {
+void RecordingDisplay::MakeImageHandles(int screenID, int w, int h, const std::int8_t*,
+                                        const UI_PALETTE* palette, void**, void**) {
     Record("MakeImageHandles", screenID, {w, h}, palette, nullptr);
 }
 
@@ -123,16 +127,18 @@ void RecordingDisplay::ReadImageHandles(int screenID, void*, void*, int*, int*, 
     Record("ReadImageHandles", screenID, {}, nullptr, nullptr);
 }
 
-void RecordingDisplay::Ellipse(int screenID, int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
-                               const UI_PALETTE* palette, bool fill, bool xorDraw, const Region* clip) {
-    DisplayCall& call = Record("Ellipse", screenID, {x, y, startAngle, endAngle, xRadius, yRadius, fill, xorDraw},
-                               palette, clip);
+void RecordingDisplay::Ellipse(int screenID, int x, int y, int startAngle, int endAngle,
+                               int xRadius, int yRadius, const UI_PALETTE* palette, bool fill,
+                               bool xorDraw, const Region* clip) {
+    DisplayCall& call =
+        Record("Ellipse", screenID, {x, y, startAngle, endAngle, xRadius, yRadius, fill, xorDraw},
+               palette, clip);
     Region area;
     if (EllipseArea(area, x, y, xRadius, yRadius, clip)) NoteParts(call, area);
 }
 
-void RecordingDisplay::MakeIconHandle(int screenID, int w, int h, const std::int8_t*, const UI_PALETTE* palette,
-                                      void**) {
+void RecordingDisplay::MakeIconHandle(int screenID, int w, int h, const std::int8_t*,
+                                      const UI_PALETTE* palette, void**) {
     Record("MakeIconHandle", screenID, {w, h}, palette, nullptr);
 }
 
@@ -140,9 +146,10 @@ void RecordingDisplay::ReadIconHandles(int screenID, void*, void*, int*, int*, s
     Record("ReadIconHandles", screenID, {}, nullptr, nullptr);
 }
 
-void RecordingDisplay::Line(int screenID, int x1, int y1, int x2, int y2, const UI_PALETTE* palette, int lineWidth,
-                            bool xorDraw, const Region* clip) {
-    DisplayCall& call = Record("Line", screenID, {x1, y1, x2, y2, lineWidth, xorDraw}, palette, clip);
+void RecordingDisplay::Line(int screenID, int x1, int y1, int x2, int y2, const UI_PALETTE* palette,
+                            int lineWidth, bool xorDraw, const Region* clip) {
+    DisplayCall& call =
+        Record("Line", screenID, {x1, y1, x2, y2, lineWidth, xorDraw}, palette, clip);
     Region area;
     if (LineArea(area, x1, y1, x2, y2, lineWidth, clip)) NoteParts(call, area);
 }
@@ -153,8 +160,9 @@ int RecordingDisplay::MapColor(const UI_PALETTE* palette, bool foreground) {
     return foreground ? palette->Foreground() : palette->Background();
 }
 
-void RecordingDisplay::Polygon(int screenID, int count, const int* points, const UI_PALETTE* palette, bool fill,
-                               bool xorDraw, const Region* clip) {
+void RecordingDisplay::Polygon(int screenID, int count, const int* points,
+                               const UI_PALETTE* palette, bool fill, bool xorDraw,
+                               const Region* clip) {
     std::vector<int> args{count};
     for (int i = 0; points && i < 2 * count; ++i) args.push_back(points[i]);
     args.push_back(fill);
@@ -164,18 +172,20 @@ void RecordingDisplay::Polygon(int screenID, int count, const int* points, const
     if (PolygonArea(area, count, points, clip)) NoteParts(call, area);
 }
 
-void RecordingDisplay::Rectangle(int screenID, int left, int top, int right, int bottom, const UI_PALETTE* palette,
-                                 int frameWidth, bool fill, bool xorDraw, const Region* clip) {
+void RecordingDisplay::Rectangle(int screenID, int left, int top, int right, int bottom,
+                                 const UI_PALETTE* palette, int frameWidth, bool fill, bool xorDraw,
+                                 const Region* clip) {
     DisplayCall& call =
-        Record("Rectangle", screenID, {left, top, right, bottom, frameWidth, fill, xorDraw}, palette, clip);
+        Record("Rectangle", screenID, {left, top, right, bottom, frameWidth, fill, xorDraw},
+               palette, clip);
     Region area;
     if (ClipToScreen(area, clip, left, top, right, bottom)) NoteParts(call, area);
 }
 
 void RecordingDisplay::MoveXorRectangle(const Region& oldRegion, const Region& newRegion, int) {
     Record("MoveXorRectangle", 0,
-           {oldRegion.left, oldRegion.top, oldRegion.right, oldRegion.bottom, newRegion.left, newRegion.top,
-            newRegion.right, newRegion.bottom},
+           {oldRegion.left, oldRegion.top, oldRegion.right, oldRegion.bottom, newRegion.left,
+            newRegion.top, newRegion.right, newRegion.bottom},
            nullptr, nullptr);
     if (oldRegion == newRegion) return;
     Rectangle(kWholeScreen, oldRegion, nullptr, 1, false, true, nullptr);
@@ -188,11 +198,13 @@ void RecordingDisplay::DefineRegion(int screenID, int left, int top, int right, 
 }
 
 void RecordingDisplay::MoveArea(const Region& region, int newLeft, int newTop, int, int) {
-    Record("MoveArea", 0, {region.left, region.top, region.right, region.bottom, newLeft, newTop}, nullptr, nullptr);
+    Record("MoveArea", 0, {region.left, region.top, region.right, region.bottom, newLeft, newTop},
+           nullptr, nullptr);
 }
 
-void RecordingDisplay::DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette, int length,
-                                bool opaque, bool xorDraw, const Region* clip, int font) {
+void RecordingDisplay::DrawText(int screenID, int x, int y, const char* text,
+                                const UI_PALETTE* palette, int length, bool opaque, bool xorDraw,
+                                const Region* clip, int font) {
     std::string prepared = PrepareDisplayText(text);
     Region area;
     bool visible;
@@ -200,7 +212,8 @@ void RecordingDisplay::DrawText(int screenID, int x, int y, const char* text, co
         Quiet quiet(*this);
         visible = TextArea(area, x, y, prepared.empty() ? nullptr : text, screenID, font, clip);
     }
-    DisplayCall& call = Record("DrawText", screenID, {x, y, length, opaque, xorDraw, font}, palette, clip);
+    DisplayCall& call =
+        Record("DrawText", screenID, {x, y, length, opaque, xorDraw, font}, palette, clip);
     call.text = std::move(prepared);
     if (visible) NoteParts(call, area);
 }

@@ -10,15 +10,15 @@
 #include "PC/toolkit/core/uidisplay.h"
 
 struct DisplayCall {
-    std::string op;               // the operation's name, e.g. "Rectangle"
+    std::string op;  // the operation's name, e.g. "Rectangle"
     int screenID = 0;
-    std::vector<int> args;        // the numeric arguments in order (no screen, palette or clip)
-    std::string text;             // DrawText, TextWidth, TextHeight: the prepared text
+    std::vector<int> args;  // the numeric arguments in order (no screen, palette or clip)
+    std::string text;       // DrawText, TextWidth, TextHeight: the prepared text
     bool hasPalette = false;
-    UI_PALETTE palette{};         // a copy of the palette given
+    UI_PALETTE palette{};  // a copy of the palette given
     bool hasClip = false;
     Region clip{};
-    std::vector<Region> parts;    // drawing calls: where the real display would draw
+    std::vector<Region> parts;        // drawing calls: where the real display would draw
     std::vector<std::uint8_t> image;  // PutImage: the packed 4-bit image
 
     // One line: "op s=<screen> <args> [\"text\"] [pal=<pattern>/<fg>/<bg>] [clip=(l,t,r,b)]".
@@ -44,9 +44,10 @@ public:
                   const UI_PALETTE* palette, const Region* clip, void** colourHandle,
                   void** monoHandle) override;
     void MakeImageHandles(int screenID, int width, int height, const std::int8_t* pixels,
-                          const UI_PALETTE* palette, void** colourHandle, void** monoHandle) override;
-    void ReadImageHandles(int screenID, void* colourHandle, void* monoHandle, int* width, int* height,
-                          std::int8_t** pixels) override;
+                          const UI_PALETTE* palette, void** colourHandle,
+                          void** monoHandle) override;
+    void ReadImageHandles(int screenID, void* colourHandle, void* monoHandle, int* width,
+                          int* height, std::int8_t** pixels) override;
     void Ellipse(int screenID, int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
                  const UI_PALETTE* palette, bool fill, bool xorDraw, const Region* clip) override;
     void MakeIconHandle(int screenID, int width, int height, const std::int8_t* pixels,
@@ -58,13 +59,15 @@ public:
     int MapColor(const UI_PALETTE* palette, bool foreground) override;
     void Polygon(int screenID, int count, const int* points, const UI_PALETTE* palette, bool fill,
                  bool xorDraw, const Region* clip) override;
-    void Rectangle(int screenID, int left, int top, int right, int bottom, const UI_PALETTE* palette,
-                   int frameWidth, bool fill, bool xorDraw, const Region* clip) override;
+    void Rectangle(int screenID, int left, int top, int right, int bottom,
+                   const UI_PALETTE* palette, int frameWidth, bool fill, bool xorDraw,
+                   const Region* clip) override;
     void MoveXorRectangle(const Region& oldRegion, const Region& newRegion, int spare = 0) override;
     void DefineRegion(int screenID, int left, int top, int right, int bottom) override;
-    void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0, int spare2 = 0) override;
-    void DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette, int length,
-                  bool opaque, bool xorDraw, const Region* clip, int font) override;
+    void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0,
+                  int spare2 = 0) override;
+    void DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette,
+                  int length, bool opaque, bool xorDraw, const Region* clip, int font) override;
     int TextHeight(const char* text, int screenID, int font) override;
     int TextWidth(const char* text, int screenID, int font) override;
     int LockRegion(int screenID, int left, int top, int right, int bottom) override;
@@ -96,8 +99,8 @@ public:
     int lockDepth = 0;
 
 private:
-    DisplayCall& Record(const char* op, int screenID, std::vector<int> args, const UI_PALETTE* palette,
-                        const Region* clip);
+    DisplayCall& Record(const char* op, int screenID, std::vector<int> args,
+                        const UI_PALETTE* palette, const Region* clip);
     void NoteParts(DisplayCall& call, const Region& area);
     // Measures taken inside another call belong to that call and are not recorded.
     struct Quiet {

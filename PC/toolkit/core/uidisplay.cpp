@@ -12,27 +12,33 @@ int FontNumber(int fontWord) {
 }
 
 UI_DISPLAY::UI_DISPLAY(int isText_, const char* osName_, const char* windowingName_)
-    : isText(isText_), osName(osName_ ? osName_ : ""), windowingName(windowingName_ ? windowingName_ : "") {}
+    : isText(isText_),
+      osName(osName_ ? osName_ : ""),
+      windowingName(windowingName_ ? windowingName_ : "") {}
 
 UI_DISPLAY::~UI_DISPLAY() = default;
 
 // The base display draws and measures nothing.
 void UI_DISPLAY::SetPalette(const std::uint8_t*) {}
-void UI_DISPLAY::PutImage(int, int, int, int, int, const std::int8_t*, const UI_PALETTE*, const Region*,
-                          void**, void**) {}
-void UI_DISPLAY::MakeImageHandles(int, int, int, const std::int8_t*, const UI_PALETTE*, void**, void**) {}
+void UI_DISPLAY::PutImage(int, int, int, int, int, const std::int8_t*, const UI_PALETTE*,
+                          const Region*, void**, void**) {}
+void UI_DISPLAY::MakeImageHandles(int, int, int, const std::int8_t*, const UI_PALETTE*, void**,
+                                  void**) {}
 void UI_DISPLAY::ReadImageHandles(int, void*, void*, int*, int*, std::int8_t**) {}
-void UI_DISPLAY::Ellipse(int, int, int, int, int, int, int, const UI_PALETTE*, bool, bool, const Region*) {}
+void UI_DISPLAY::Ellipse(int, int, int, int, int, int, int, const UI_PALETTE*, bool, bool,
+                         const Region*) {}
 void UI_DISPLAY::MakeIconHandle(int, int, int, const std::int8_t*, const UI_PALETTE*, void**) {}
 void UI_DISPLAY::ReadIconHandles(int, void*, void*, int*, int*, std::int8_t**) {}
 void UI_DISPLAY::Line(int, int, int, int, int, const UI_PALETTE*, int, bool, const Region*) {}
 int UI_DISPLAY::MapColor(const UI_PALETTE*, bool) { return 0; }
 void UI_DISPLAY::Polygon(int, int, const int*, const UI_PALETTE*, bool, bool, const Region*) {}
-void UI_DISPLAY::Rectangle(int, int, int, int, int, const UI_PALETTE*, int, bool, bool, const Region*) {}
+void UI_DISPLAY::Rectangle(int, int, int, int, int, const UI_PALETTE*, int, bool, bool,
+                           const Region*) {}
 void UI_DISPLAY::MoveXorRectangle(const Region&, const Region&, int) {}
 void UI_DISPLAY::DefineRegion(int, int, int, int, int) {}
 void UI_DISPLAY::MoveArea(const Region&, int, int, int, int) {}
-void UI_DISPLAY::DrawText(int, int, int, const char*, const UI_PALETTE*, int, bool, bool, const Region*, int) {}
+void UI_DISPLAY::DrawText(int, int, int, const char*, const UI_PALETTE*, int, bool, bool,
+                          const Region*, int) {}
 int UI_DISPLAY::TextHeight(const char*, int, int) { return 1; }
 int UI_DISPLAY::TextWidth(const char*, int, int) { return 1; }
 int UI_DISPLAY::LockRegion(int, int, int, int, int) { return 0; }
@@ -42,7 +48,8 @@ int UI_DISPLAY::SetCaret(int, int, int, int, int, int) { return 1; }
 
 bool UI_DISPLAY::ClipToScreen(Region& result, const Region* clip, int left, int top, int right,
                               int bottom) const {
-    Region r{std::max(left, 0), std::max(top, 0), std::min(right, width - 1), std::min(bottom, height - 1)};
+    Region r{std::max(left, 0), std::max(top, 0), std::min(right, width - 1),
+             std::min(bottom, height - 1)};
     if (clip) {
         r.left = std::max(r.left, clip->left);
         r.top = std::max(r.top, clip->top);
@@ -53,7 +60,8 @@ bool UI_DISPLAY::ClipToScreen(Region& result, const Region* clip, int left, int 
     return !r.IsEmpty();
 }
 
-bool UI_DISPLAY::EllipseArea(Region& result, int x, int y, int xRadius, int yRadius, const Region* clip) const {
+bool UI_DISPLAY::EllipseArea(Region& result, int x, int y, int xRadius, int yRadius,
+                             const Region* clip) const {
     if (xRadius == 0 || yRadius == 0) return false;
     const int rx = std::abs(xRadius);
     const int ry = std::abs(yRadius);
@@ -62,11 +70,12 @@ bool UI_DISPLAY::EllipseArea(Region& result, int x, int y, int xRadius, int yRad
 
 bool UI_DISPLAY::LineArea(Region& result, int x1, int y1, int x2, int y2, int lineWidth,
                           const Region* clip) const {
-    return ClipToScreen(result, clip, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + lineWidth,
-                        std::max(y1, y2) + lineWidth);
+    return ClipToScreen(result, clip, std::min(x1, x2), std::min(y1, y2),
+                        std::max(x1, x2) + lineWidth, std::max(y1, y2) + lineWidth);
 }
 
-bool UI_DISPLAY::PolygonArea(Region& result, int count, const int* points, const Region* clip) const {
+bool UI_DISPLAY::PolygonArea(Region& result, int count, const int* points,
+                             const Region* clip) const {
     if (count <= 0 || !points) return false;
     Region box{points[0], points[1], points[0], points[1]};
     for (int i = 1; i < count; ++i) {
@@ -175,7 +184,8 @@ int PackedImageStride(int width) {
     return ((width + 1) / 2 + 3) & ~3;
 }
 
-std::vector<std::uint8_t> PackImage4(int width, int height, const std::int8_t* pixels, int backgroundColour) {
+std::vector<std::uint8_t> PackImage4(int width, int height, const std::int8_t* pixels,
+                                     int backgroundColour) {
     std::vector<std::uint8_t> packed;
     if (width <= 0 || height <= 0 || !pixels) return packed;
     const int stride = PackedImageStride(width);
@@ -210,12 +220,24 @@ void BuildColourTable(const std::uint8_t* rgb48, std::uint32_t* colours16) {
     }
 }
 
-#define QUILL_SOLID {1, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}
+#define QUILL_SOLID \
+    { 1, 8, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF }
 const std::uint8_t patternTable[kPatternCount][10] = {
     {1, 8, 0, 0, 0, 0, 0, 0, 0, 0},
-    QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
     {1, 8, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55},
-    QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID, QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
+    QUILL_SOLID,
 };
 #undef QUILL_SOLID
 
@@ -231,10 +253,8 @@ UI_FONT_SPEC FontSpec(int font, int sizeChoice) {
         int sizes[3][2];
     };
     static constexpr Row kRows[5] = {
-        {true, 3, {{5, 8}, {7, 10}, {8, 12}}},
-        {false, 0, {{11, 11}, {13, 13}, {15, 15}}},
-        {false, 0, {{11, 13}, {13, 16}, {15, 18}}},
-        {true, 0, {{7, 11}, {9, 13}, {10, 15}}},
+        {true, 3, {{5, 8}, {7, 10}, {8, 12}}},      {false, 0, {{11, 11}, {13, 13}, {15, 15}}},
+        {false, 0, {{11, 13}, {13, 16}, {15, 18}}}, {true, 0, {{7, 11}, {9, 13}, {10, 15}}},
         {false, 0, {{12, 18}, {12, 18}, {12, 18}}},
     };
     if (font < 0 || font >= 5) font = 2;

@@ -37,7 +37,8 @@ public:
                           const std::int8_t* pixels, const UI_PALETTE* palette, const Region* clip,
                           void** colourHandle, void** monoHandle);
     virtual void MakeImageHandles(int screenID, int width, int height, const std::int8_t* pixels,
-                                  const UI_PALETTE* palette, void** colourHandle, void** monoHandle);
+                                  const UI_PALETTE* palette, void** colourHandle,
+                                  void** monoHandle);
     virtual void ReadImageHandles(int screenID, void* colourHandle, void* monoHandle, int* width,
                                   int* height, std::int8_t** pixels);
     // Angles in degrees, counter-clockwise.
@@ -59,7 +60,8 @@ public:
                            const Region* clip);
     virtual void MoveXorRectangle(const Region& oldRegion, const Region& newRegion, int spare = 0);
     virtual void DefineRegion(int screenID, int left, int top, int right, int bottom);
-    virtual void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0, int spare2 = 0);
+    virtual void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0,
+                          int spare2 = 0);
     // length: -1 for the whole text.
     virtual void DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette,
                           int length, bool opaque, bool xorDraw, const Region* clip, int font);
@@ -73,19 +75,26 @@ public:
     virtual RegionElement* FirstRegion() { return nullptr; }
 
     // ---- Forms taking a rectangle record ----
-    int LockRegion(int screenID, const Region& r) { return LockRegion(screenID, r.left, r.top, r.right, r.bottom); }
+    int LockRegion(int screenID, const Region& r) {
+        return LockRegion(screenID, r.left, r.top, r.right, r.bottom);
+    }
     void Rectangle(int screenID, const Region& r, const UI_PALETTE* palette, int frameWidth,
                    bool fill, bool xorDraw, const Region* clip) {
-        Rectangle(screenID, r.left, r.top, r.right, r.bottom, palette, frameWidth, fill, xorDraw, clip);
+        Rectangle(screenID, r.left, r.top, r.right, r.bottom, palette, frameWidth, fill, xorDraw,
+                  clip);
     }
 
     // The rectangle limited to the screen and then to the clip; true when something is left.
-    bool ClipToScreen(Region& result, const Region* clip, int left, int top, int right, int bottom) const;
+    bool ClipToScreen(Region& result, const Region* clip, int left, int top, int right,
+                      int bottom) const;
     // The clipped area each drawing operation can touch; false when there is nothing to draw.
-    bool EllipseArea(Region& result, int x, int y, int xRadius, int yRadius, const Region* clip) const;
-    bool LineArea(Region& result, int x1, int y1, int x2, int y2, int width, const Region* clip) const;
+    bool EllipseArea(Region& result, int x, int y, int xRadius, int yRadius,
+                     const Region* clip) const;
+    bool LineArea(Region& result, int x1, int y1, int x2, int y2, int width,
+                  const Region* clip) const;
     bool PolygonArea(Region& result, int count, const int* points, const Region* clip) const;
-    bool TextArea(Region& result, int x, int y, const char* text, int screenID, int font, const Region* clip);
+    bool TextArea(Region& result, int x, int y, const char* text, int screenID, int font,
+                  const Region* clip);
 
     // Cell coordinates of a window object to pixels: plain cells, or mini-cells (fractions of a
     // cell); without noSpacing a plain-cell region loses the pre- and post-space at top and
@@ -131,7 +140,8 @@ std::string PrepareDisplayText(const char* text);
 // 4-bit packing: two pixels per byte, the first in the high half; each row takes
 // ((width + 1) / 2 rounded up to a multiple of 4) bytes; -1 takes the background colour.
 int PackedImageStride(int width);
-std::vector<std::uint8_t> PackImage4(int width, int height, const std::int8_t* pixels, int backgroundColour);
+std::vector<std::uint8_t> PackImage4(int width, int height, const std::int8_t* pixels,
+                                     int backgroundColour);
 
 // The palette at program start: 16 triplets of 6-bit red, green, blue.
 extern const std::uint8_t startPalette[48];
@@ -149,8 +159,8 @@ const std::uint8_t* PatternOf(const UI_PALETTE* palette);
 struct UI_FONT_SPEC {
     std::int32_t size;
     std::int32_t height;
-    bool fixedPitch;        // the shipped fixed-pitch face (kFixedFontFace), else its proportional one
-    std::int32_t askHeight; // the character height asked of the font system
+    bool fixedPitch;  // the shipped fixed-pitch face (kFixedFontFace), else its proportional one
+    std::int32_t askHeight;  // the character height asked of the font system
 };
 UI_FONT_SPEC FontSpec(int font, int sizeChoice);
 // Cell width and height by the "Font Size" choice: 7x23, 9x27, 10x30.
@@ -163,7 +173,8 @@ extern std::uint8_t charWidthTable[1280];
 // Visits the parts of area that screenID owns in the ownership list (the whole area once for
 // the whole-screen identifier), each as the clip of one drawing request.
 template <class Visit>
-void ForEachVisiblePart(const UI_REGION_LIST& owners, int screenID, const Region& area, Visit visit) {
+void ForEachVisiblePart(const UI_REGION_LIST& owners, int screenID, const Region& area,
+                        Visit visit) {
     if (screenID == kWholeScreen) {
         visit(area);
         return;

@@ -139,11 +139,11 @@ constexpr std::int32_t msgRemoveWindow = 11000;
 constexpr std::int32_t msgRunResult = 11001;
 
 // Device command codes (meaningful to one kind of device each).
-constexpr std::int32_t DC_CARET_OFF = 1280;        // E_CURSOR off; E_MOUSE pointer off
-constexpr std::int32_t DC_CARET_ON = 1281;         // E_CURSOR shown; E_MOUSE pointer on
-constexpr std::int32_t DC_CARET_HIDDEN = 1282;     // E_CURSOR hidden for blinking; E_MOUSE hand off
-constexpr std::int32_t DC_CARET_INSERT = 1296;     // E_CURSOR insert image; E_MOUSE arrow
-constexpr std::int32_t DC_CARET_OVERSTRIKE = 1297; // E_CURSOR other image; E_MOUSE I-beam
+constexpr std::int32_t DC_CARET_OFF = 1280;     // E_CURSOR off; E_MOUSE pointer off
+constexpr std::int32_t DC_CARET_ON = 1281;      // E_CURSOR shown; E_MOUSE pointer on
+constexpr std::int32_t DC_CARET_HIDDEN = 1282;  // E_CURSOR hidden for blinking; E_MOUSE hand off
+constexpr std::int32_t DC_CARET_INSERT = 1296;  // E_CURSOR insert image; E_MOUSE arrow
+constexpr std::int32_t DC_CARET_OVERSTRIKE = 1297;  // E_CURSOR other image; E_MOUSE I-beam
 constexpr std::int32_t DC_MOUSE_BUSY = 1298;
 constexpr std::int32_t DC_MOUSE_NORMAL = 1312;
 
@@ -221,7 +221,7 @@ struct UI_POSITION {
 
 struct UI_EVENT {
     std::int32_t type = 0;
-    std::int32_t rawCode = 0;   // compared as unsigned where ranges are tested
+    std::int32_t rawCode = 0;  // compared as unsigned where ranges are tested
     std::int32_t modifiers = 0;
     // One pointer or word; a position in the first two words; a region in the first four;
     // key events: shift state and character in the first two words.
@@ -234,11 +234,15 @@ struct UI_EVENT {
 
     UI_EVENT() { data.data = nullptr; }
     UI_EVENT(int type_, int rawCode_) : type(type_), rawCode(rawCode_) {}
-    UI_EVENT(int type_, int rawCode_, void* word) : type(type_), rawCode(rawCode_) { data.data = word; }
+    UI_EVENT(int type_, int rawCode_, void* word) : type(type_), rawCode(rawCode_) {
+        data.data = word;
+    }
     UI_EVENT(int type_, int rawCode_, std::int32_t word) : type(type_), rawCode(rawCode_) {
         data.words[0] = word;
     }
-    UI_EVENT(int type_, int rawCode_, const Region& r) : type(type_), rawCode(rawCode_) { data.region = r; }
+    UI_EVENT(int type_, int rawCode_, const Region& r) : type(type_), rawCode(rawCode_) {
+        data.region = r;
+    }
 
     // Accessors of the data union.
     void* Pointer() const { return data.data; }
@@ -259,8 +263,8 @@ public:
 
     UI_DEVICE* Next() const { return static_cast<UI_DEVICE*>(next); }
 
-    std::int32_t state = 0;       // 1 while active
-    std::int32_t type;            // E_KEY, E_MOUSE, E_CURSOR
+    std::int32_t state = 0;  // 1 while active
+    std::int32_t type;       // E_KEY, E_MOUSE, E_CURSOR
     std::int32_t deviceState;
 };
 
@@ -297,13 +301,13 @@ private:
 }  // namespace ui
 
 // Get flags.
-constexpr int Q_NO_WAIT = 1;   // answer S_UNKNOWN when the queue is empty
-constexpr int Q_NEWEST = 2;    // take the newest event instead of the oldest
-constexpr int Q_PEEK = 4;      // leave the event in the queue
-constexpr int Q_NO_POLL = 8;   // do not poll the devices
+constexpr int Q_NO_WAIT = 1;  // answer S_UNKNOWN when the queue is empty
+constexpr int Q_NEWEST = 2;   // take the newest event instead of the oldest
+constexpr int Q_PEEK = 4;     // leave the event in the queue
+constexpr int Q_NO_POLL = 8;  // do not poll the devices
 // Put position flags.
-constexpr int Q_FRONT = 0;     // taken next
-constexpr int Q_END = 2;       // after everything queued
+constexpr int Q_FRONT = 0;  // taken next
+constexpr int Q_END = 2;    // after everything queued
 
 class UI_EVENT_MANAGER : public UI_NODELIST {
 public:

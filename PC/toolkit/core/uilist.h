@@ -37,7 +37,8 @@ using UI_FIND_FUNCTION = int (*)(void* node, void* data);
 
 class UI_NODELIST {
 public:
-    explicit UI_NODELIST(UI_COMPARE_FUNCTION compareFunction = nullptr) : compare(compareFunction) {}
+    explicit UI_NODELIST(UI_COMPARE_FUNCTION compareFunction = nullptr)
+        : compare(compareFunction) {}
     virtual ~UI_NODELIST();
     UI_NODELIST(const UI_NODELIST&) = delete;
     UI_NODELIST& operator=(const UI_NODELIST&) = delete;

@@ -176,64 +176,66 @@ const UI_EVENT_MAP hotKeyMapTable[kHotKeyMapRows + 1] = {
     {ID_WINDOW_OBJECT, '5', K, 0x7C00, 0}, {ID_WINDOW_OBJECT, '6', K, 0x7D00, 0},
     {ID_WINDOW_OBJECT, '7', K, 0x7E00, 0}, {ID_WINDOW_OBJECT, '8', K, 0x7F00, 0},
     {ID_WINDOW_OBJECT, '9', K, 0x8000, 0}, {ID_WINDOW_OBJECT, '0', K, 0x8100, 0},
-    {ID_WINDOW_OBJECT, '/', K, 0x3500, 0},
-    {ID_END, 0, 0, 0, 0},
+    {ID_WINDOW_OBJECT, '/', K, 0x3500, 0}, {ID_END, 0, 0, 0, 0},
 };
 
-#define QUILL_PALETTE_ROWS                                                        \
-    {ID_WINDOW_OBJECT, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},             \
-    {ID_WINDOW_OBJECT, 0x04, {{32, 63, 15, 1, 0, 3, 1, 0, 0, 1}}},                \
-    {ID_WINDOW_OBJECT, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},               \
-    {ID_BUTTON, 0x24, {{32, 49, 15, 1, 0, 3, 1, 0, 3, 0}}},                       \
-    {ID_BUTTON, 0x04, {{32, 63, 15, 1, 0, 3, 1, 0, 0, 3}}},                       \
-    {ID_BUTTON, 0x10, {{32, 112, 7, 1, 8, 7, 0, 1, 0, 1}}},                       \
-    {ID_BUTTON, 0x21, {{32, 113, 15, 1, 0, 7, 1, 0, 3, 0}}},                      \
-    {ID_BUTTON, 0x00, {{32, 112, 7, 1, 0, 7, 0, 1, 0, 1}}},                       \
-    {ID_MENU_ITEM, 0x24, {{32, 49, 120, 1, 0, 3, 1, 0, 3, 0}}},                   \
-    {ID_MENU_ITEM, 0x04, {{32, 63, 112, 1, 0, 3, 1, 0, 0, 1}}},                   \
-    {ID_MENU_ITEM, 0x30, {{32, 115, 8, 1, 7, 15, 0, 1, 0, 1}}},                   \
-    {ID_MENU_ITEM, 0x10, {{32, 115, 8, 1, 7, 15, 0, 1, 1, 3}}},                   \
-    {ID_MENU_ITEM, 0x21, {{32, 113, 15, 1, 0, 15, 1, 0, 3, 0}}},                  \
-    {ID_MENU_ITEM, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},                   \
-    {ID_WINDOW, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                    \
-    {ID_WINDOW, 0x00, {{32, 240, 240, 1, 0, 15, 0, 1, 0, 3}}},                    \
-    {ID_LIST, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                      \
-    {ID_LIST, 0x08, {{32, 112, 7, 1, 0, 11, 0, 1, 0, 1}}},                        \
-    {ID_LIST, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},                        \
-    {ID_GROUP, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                     \
-    {ID_GROUP, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},                       \
-    {ID_TEXT, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},                        \
-    {ID_SCROLL_BAR, 0x00, {{128, 112, 15, 1, 7, 7, 0, 1, 0, 3}}},                 \
-    {ID_TOOL_BAR, 0x00, {{32, 127, 112, 1, 0, 7, 0, 1, 0, 3}}},                   \
-    {ID_MENU, 0x00, {{32, 112, 112, 1, 0, 15, 0, 1, 0, 3}}},                      \
-    {ID_PROMPT, 0x18, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                    \
-    {ID_PROMPT, 0x38, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                    \
-    {ID_PROMPT, 0x30, {{32, 241, 112, 1, 15, 0, 1, 0, 3, 0}}},                    \
-    {ID_PROMPT, 0x00, {{32, 240, 240, 1, 0, 15, 0, 1, 0, 3}}},                    \
-    {ID_BORDER, 0x01, {{32, 127, 15, 9, 0, 5, 0, 1, 3, 1}}},                      \
-    {ID_BORDER, 0x40, {{32, 127, 15, 1, 15, 3, 0, 1, 3, 1}}},                     \
-    {ID_BORDER, 0x00, {{32, 127, 7, 1, 0, 7, 0, 1, 0, 1}}},                       \
-    {ID_TITLE, 0x01, {{32, 31, 240, 1, 15, 3, 1, 0, 3, 1}}},                      \
-    {ID_TITLE, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 3, 1}}},                      \
-    {ID_MINIMIZE_BUTTON, 0x09, {{32, 30, 240, 1, 14, 7, 0, 1, 0, 1}}},            \
-    {ID_MINIMIZE_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},             \
-    {ID_MINIMIZE_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}},            \
-    {ID_SYSTEM_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},               \
-    {ID_SYSTEM_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}},              \
-    {ID_MAXIMIZE_BUTTON, 0x09, {{32, 30, 240, 1, 14, 7, 0, 1, 0, 1}}},            \
-    {ID_MAXIMIZE_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},             \
-    {ID_MAXIMIZE_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}},            \
-    {ID_OUTLINE, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},                   \
-    {ID_OUTLINE, 0x00, {{32, 127, 7, 1, 0, 0, 0, 0, 0, 0}}},                      \
-    {ID_WHITE_SHADOW, 0x00, {{32, 255, 255, 1, 15, 15, 1, 1, 3, 3}}},             \
-    {ID_LIGHT_SHADOW, 0x00, {{32, 119, 119, 1, 7, 7, 0, 0, 0, 0}}},               \
-    {ID_DARK_SHADOW, 0x00, {{32, 120, 0, 1, 8, 8, 0, 0, 0, 0}}},                  \
-    {ID_BLACK_SHADOW, 0x00, {{32, 0, 0, 1, 0, 0, 0, 0, 0, 0}}},                   \
-    {idStatusBar, 0x00, {{32, 179, 128, 1, 7, 7, 0, 1, 3, 1}}},                   \
-    {idToolBar, 0x00, {{32, 179, 128, 1, 0, 7, 0, 1, 3, 1}}},                     \
-    {idToolBarItem, 0x04, {{32, 179, 128, 1, 15, 1, 0, 1, 3, 1}}},                \
-    {idToolBarItem, 0x00, {{32, 179, 128, 1, 0, 7, 0, 1, 3, 1}}},                 \
-    {ID_END, 0, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}
+#define QUILL_PALETTE_ROWS                                                 \
+    {ID_WINDOW_OBJECT, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},      \
+        {ID_WINDOW_OBJECT, 0x04, {{32, 63, 15, 1, 0, 3, 1, 0, 0, 1}}},     \
+        {ID_WINDOW_OBJECT, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},    \
+        {ID_BUTTON, 0x24, {{32, 49, 15, 1, 0, 3, 1, 0, 3, 0}}},            \
+        {ID_BUTTON, 0x04, {{32, 63, 15, 1, 0, 3, 1, 0, 0, 3}}},            \
+        {ID_BUTTON, 0x10, {{32, 112, 7, 1, 8, 7, 0, 1, 0, 1}}},            \
+        {ID_BUTTON, 0x21, {{32, 113, 15, 1, 0, 7, 1, 0, 3, 0}}},           \
+        {ID_BUTTON, 0x00, {{32, 112, 7, 1, 0, 7, 0, 1, 0, 1}}},            \
+        {ID_MENU_ITEM, 0x24, {{32, 49, 120, 1, 0, 3, 1, 0, 3, 0}}},        \
+        {ID_MENU_ITEM, 0x04, {{32, 63, 112, 1, 0, 3, 1, 0, 0, 1}}},        \
+        {ID_MENU_ITEM, 0x30, {{32, 115, 8, 1, 7, 15, 0, 1, 0, 1}}},        \
+        {ID_MENU_ITEM, 0x10, {{32, 115, 8, 1, 7, 15, 0, 1, 1, 3}}},        \
+        {ID_MENU_ITEM, 0x21, {{32, 113, 15, 1, 0, 15, 1, 0, 3, 0}}},       \
+        {ID_MENU_ITEM, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},        \
+        {ID_WINDOW, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},         \
+        {ID_WINDOW, 0x00, {{32, 240, 240, 1, 0, 15, 0, 1, 0, 3}}},         \
+        {ID_LIST, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},           \
+        {ID_LIST, 0x08, {{32, 112, 7, 1, 0, 11, 0, 1, 0, 1}}},             \
+        {ID_LIST, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},             \
+        {ID_GROUP, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},          \
+        {ID_GROUP, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},            \
+        {ID_TEXT, 0x00, {{32, 112, 7, 1, 0, 15, 0, 1, 0, 3}}},             \
+        {ID_SCROLL_BAR, 0x00, {{128, 112, 15, 1, 7, 7, 0, 1, 0, 3}}},      \
+        {ID_TOOL_BAR, 0x00, {{32, 127, 112, 1, 0, 7, 0, 1, 0, 3}}},        \
+        {ID_MENU, 0x00, {{32, 112, 112, 1, 0, 15, 0, 1, 0, 3}}},           \
+        {ID_PROMPT, 0x18, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},         \
+        {ID_PROMPT, 0x38, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},         \
+        {ID_PROMPT, 0x30, {{32, 241, 112, 1, 15, 0, 1, 0, 3, 0}}},         \
+        {ID_PROMPT, 0x00, {{32, 240, 240, 1, 0, 15, 0, 1, 0, 3}}},         \
+        {ID_BORDER, 0x01, {{32, 127, 15, 9, 0, 5, 0, 1, 3, 1}}},           \
+        {ID_BORDER, 0x40, {{32, 127, 15, 1, 15, 3, 0, 1, 3, 1}}},          \
+        {ID_BORDER, 0x00, {{32, 127, 7, 1, 0, 7, 0, 1, 0, 1}}},            \
+        {ID_TITLE, 0x01, {{32, 31, 240, 1, 15, 3, 1, 0, 3, 1}}},           \
+        {ID_TITLE, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 3, 1}}},           \
+        {ID_MINIMIZE_BUTTON, 0x09, {{32, 30, 240, 1, 14, 7, 0, 1, 0, 1}}}, \
+        {ID_MINIMIZE_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},  \
+        {ID_MINIMIZE_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}}, \
+        {ID_SYSTEM_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},    \
+        {ID_SYSTEM_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}},   \
+        {ID_MAXIMIZE_BUTTON, 0x09, {{32, 30, 240, 1, 14, 7, 0, 1, 0, 1}}}, \
+        {ID_MAXIMIZE_BUTTON, 0x01, {{32, 31, 240, 1, 0, 7, 0, 1, 0, 1}}},  \
+        {ID_MAXIMIZE_BUTTON, 0x00, {{32, 143, 135, 1, 0, 7, 0, 1, 0, 1}}}, \
+        {ID_OUTLINE, 0x10, {{32, 247, 240, 1, 7, 15, 0, 1, 1, 3}}},        \
+        {ID_OUTLINE, 0x00, {{32, 127, 7, 1, 0, 0, 0, 0, 0, 0}}},           \
+        {ID_WHITE_SHADOW, 0x00, {{32, 255, 255, 1, 15, 15, 1, 1, 3, 3}}},  \
+        {ID_LIGHT_SHADOW, 0x00, {{32, 119, 119, 1, 7, 7, 0, 0, 0, 0}}},    \
+        {ID_DARK_SHADOW, 0x00, {{32, 120, 0, 1, 8, 8, 0, 0, 0, 0}}},       \
+        {ID_BLACK_SHADOW, 0x00, {{32, 0, 0, 1, 0, 0, 0, 0, 0, 0}}},        \
+        {idStatusBar, 0x00, {{32, 179, 128, 1, 7, 7, 0, 1, 3, 1}}},        \
+        {idToolBar, 0x00, {{32, 179, 128, 1, 0, 7, 0, 1, 3, 1}}},          \
+        {idToolBarItem, 0x04, {{32, 179, 128, 1, 15, 1, 0, 1, 3, 1}}},     \
+        {idToolBarItem, 0x00, {{32, 179, 128, 1, 0, 7, 0, 1, 3, 1}}}, {    \
+        ID_END, 0, {                                                       \
+            { 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 }                               \
+        }                                                                  \
+    }
 
 UI_PALETTE_MAP paletteMapTable[kPaletteMapRows + 1] = {QUILL_PALETTE_ROWS};
 const UI_PALETTE_MAP paletteMapDefaults[kPaletteMapRows + 1] = {QUILL_PALETTE_ROWS};
@@ -250,7 +252,8 @@ int LogicalEvent(const UI_EVENT_MAP* map, const UI_EVENT& event, std::int16_t id
     const std::int16_t chain[4] = {id1, id2, id3, id4};
     int answer = event.type;
     int best = 4;
-    const std::int32_t raw = static_cast<std::int32_t>(static_cast<std::uint32_t>(event.rawCode) & 0xFFFFu);
+    const std::int32_t raw =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(event.rawCode) & 0xFFFFu);
     for (const UI_EVENT_MAP* row = map; row && row->objectID != ID_END; ++row) {
         if (row->eventType != event.type || row->rawCode != raw) continue;
         if (row->modifiers != 0 && row->modifiers != event.modifiers) continue;
@@ -268,7 +271,8 @@ int LogicalEvent(const UI_EVENT_MAP* map, const UI_EVENT& event, std::int16_t id
 }
 
 const UI_PALETTE* MapTableFind(const UI_PALETTE_MAP* map, std::uint32_t state, std::int16_t id0,
-                               std::int16_t id1, std::int16_t id2, std::int16_t id3, std::int16_t id4) {
+                               std::int16_t id1, std::int16_t id2, std::int16_t id3,
+                               std::int16_t id4) {
     const std::int16_t ids[5] = {id0, id1, id2, id3, id4};
     int best = 10;
     const UI_PALETTE* answer = &map[0].palette;

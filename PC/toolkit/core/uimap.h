@@ -20,16 +20,16 @@ struct UI_PALETTE {
 // A row of the logical-event map or the hot-key map; a row with object ID -1 ends the table.
 struct UI_EVENT_MAP {
     std::int16_t objectID;
-    std::int32_t logicalValue;   // the logical code (event map) or the hot-key character
-    std::int32_t eventType;      // E_KEY or E_MOUSE
-    std::int32_t rawCode;        // compared with the low 16 bits of the event's raw code
-    std::int32_t modifiers;      // 0: any; else must equal the event's modifiers
+    std::int32_t logicalValue;  // the logical code (event map) or the hot-key character
+    std::int32_t eventType;     // E_KEY or E_MOUSE
+    std::int32_t rawCode;       // compared with the low 16 bits of the event's raw code
+    std::int32_t modifiers;     // 0: any; else must equal the event's modifiers
 };
 
 // A row of the palette map; a row with object ID -1 ends the table.
 struct UI_PALETTE_MAP {
     std::int16_t objectID;
-    std::uint32_t stateMask;     // all bits must be in the state (0: any state)
+    std::uint32_t stateMask;  // all bits must be in the state (0: any state)
     UI_PALETTE palette;
 };
 
@@ -71,7 +71,8 @@ inline int LogicalEvent(const UI_EVENT_MAP* map, const UI_EVENT& event, const st
 
 // The palette for a state and type IDs; the first row's palette when nothing matches.
 const UI_PALETTE* MapTableFind(const UI_PALETTE_MAP* map, std::uint32_t state, std::int16_t id0,
-                               std::int16_t id1, std::int16_t id2, std::int16_t id3, std::int16_t id4);
+                               std::int16_t id1, std::int16_t id2, std::int16_t id3,
+                               std::int16_t id4);
 inline const UI_PALETTE* MapTableFind(const UI_PALETTE_MAP* map, std::uint32_t state,
                                       const std::int16_t ids[5]) {
     return MapTableFind(map, state, ids[0], ids[1], ids[2], ids[3], ids[4]);

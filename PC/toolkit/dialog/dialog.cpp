@@ -61,7 +61,8 @@ bool MayWaitHere() {
 class OperatorWaitAlarm {
 public:
     OperatorWaitAlarm() {
-        if (dialogServiceHooks.raiseAlarm) serial_ = dialogServiceHooks.raiseAlarm(kOperatorInterventionAlarm);
+        if (dialogServiceHooks.raiseAlarm)
+            serial_ = dialogServiceHooks.raiseAlarm(kOperatorInterventionAlarm);
     }
     ~OperatorWaitAlarm() {
         if (serial_ != 0 && dialogServiceHooks.clearAlarm)
@@ -127,7 +128,8 @@ Dialog::Dialog(const char* title, std::uint32_t flags, std::uint32_t options)
     Init(nullptr, title, flags, options);
 }
 
-Dialog::Dialog(LayoutItem* layoutItem, const char* title, std::uint32_t flags, std::uint32_t options)
+Dialog::Dialog(LayoutItem* layoutItem, const char* title, std::uint32_t flags,
+               std::uint32_t options)
     : UI_WINDOW(-1, -1, -1, -1, 0, AF_FRAME_COLOUR, 0, nullptr) {
     Init(layoutItem, title, flags, options);
 }
@@ -141,7 +143,8 @@ Dialog::~Dialog() {
     if (registered_ && guiObject) guiObject->UnregisterWindow(this);
 }
 
-void Dialog::Init(LayoutItem* layoutItem, const char* title, std::uint32_t flags, std::uint32_t options) {
+void Dialog::Init(LayoutItem* layoutItem, const char* title, std::uint32_t flags,
+                  std::uint32_t options) {
     if (guiObject) {
         guiObject->RegisterWindow(this);
         registered_ = true;
@@ -150,7 +153,8 @@ void Dialog::Init(LayoutItem* layoutItem, const char* title, std::uint32_t flags
     closeSemaphore.reset();
     hidden = false;
     SetLayout(layoutItem ? layoutItem
-                         : new (ToolkitHeap()) DialogLayout(LP_CENTRE_X, LP_CENTRE_Y, LS_FIT, LS_FIT, 0));
+                         : new (ToolkitHeap())
+                               DialogLayout(LP_CENTRE_X, LP_CENTRE_Y, LS_FIT, LS_FIT, 0));
     SetStatusFlags(kDialogDefaultFlags, WOPT_MULTI_SELECT);
     if (flags || options) SetStatusFlags(flags, options);
     if (windowStatus & DF_BORDER) AddObject(new (ToolkitHeap()) UI_BORDER());
@@ -194,7 +198,9 @@ void Dialog::AddFrame(const char* title) {
 
 // ---- Title and frame parts ----------------------------------------------------------------------
 
-UI_TITLE* Dialog::TitleObject() const { return dynamic_cast<UI_TITLE*>(FirstSupportOf(this, ID_TITLE)); }
+UI_TITLE* Dialog::TitleObject() const {
+    return dynamic_cast<UI_TITLE*>(FirstSupportOf(this, ID_TITLE));
+}
 
 UI_SYSTEM_BUTTON* Dialog::SystemButton() const {
     return dynamic_cast<UI_SYSTEM_BUTTON*>(FirstSupportOf(this, ID_SYSTEM_BUTTON));
@@ -311,9 +317,7 @@ int Dialog::Event(const UI_EVENT& event) {
         SaveState();
         closed = true;
         return code;
-    case msgSaveState:
-        SaveState();
-        return code;
+    case msgSaveState: SaveState(); return code;
     case S_DEINITIALIZE: {
         const int answer = UI_WINDOW::Event(event);
         SignalClosed();
@@ -337,7 +341,6 @@ int Dialog::Event(const UI_EVENT& event) {
         closed = false;
         return answer;
     }
-    default:
-        return UI_WINDOW::Event(event);
+    default: return UI_WINDOW::Event(event);
     }
 }

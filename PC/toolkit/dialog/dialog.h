@@ -22,19 +22,19 @@ class fiber;
 
 // ---- Dialog flags (the window status word; the pairs are in optionwords.h) --------------------
 // Readable names for the bits that the option words keep under their numbers.
-constexpr std::uint32_t DF_BORDER = DF_4000;            // a sizing border
+constexpr std::uint32_t DF_BORDER = DF_4000;  // a sizing border
 constexpr std::uint32_t DF_NO_BORDER = DF_8000;
-constexpr std::uint32_t DF_KEEP_IN_FRONT = DF_100000;   // windows put up later go behind it
-constexpr std::uint32_t DF_MODAL_KEYS = DF_200000;      // global keys only see what it leaves
-constexpr std::uint32_t DF_OVER_MODAL = DF_400000;      // reachable behind a modal window
-constexpr std::uint32_t DF_REMEMBER = DF_800000;        // placement, state and items in the panel state
+constexpr std::uint32_t DF_KEEP_IN_FRONT = DF_100000;  // windows put up later go behind it
+constexpr std::uint32_t DF_MODAL_KEYS = DF_200000;     // global keys only see what it leaves
+constexpr std::uint32_t DF_OVER_MODAL = DF_400000;     // reachable behind a modal window
+constexpr std::uint32_t DF_REMEMBER = DF_800000;  // placement, state and items in the panel state
 
 // What every dialog constructor applies first (with the option word 1): a closable, movable,
 // fixed-size dialog with border and system menu, no minimize or maximize button, deleted when
 // closed.
 constexpr std::uint32_t kDialogDefaultFlags = DF_MODAL | DF_FIXED_SIZE | DF_MOVABLE | DF_CLOSABLE |
-                                              DF_NOT_MINIMIZABLE | DF_NOT_MAXIMIZABLE | DF_FRAME | DF_BORDER |
-                                              DF_DELETE;
+                                              DF_NOT_MINIMIZABLE | DF_NOT_MAXIMIZABLE | DF_FRAME |
+                                              DF_BORDER | DF_DELETE;
 
 // The texts of the dialog's system menu, as the operator sees them.
 extern const char* const kSystemMenuRestore;   // "&Restore"
@@ -60,7 +60,8 @@ constexpr std::int32_t kOperatorInterventionAlarm = 34;
 struct DialogServiceHooks {
     // A pop-up entry whose action runs when it is chosen; entry flag 1 makes it a toggle whose
     // selected state flips before the action runs. hotKey -1: from the '&' of the text.
-    UI_OBJECT* (*makeActionEntry)(const char* text, Action* action, int hotKey, int entryFlags) = nullptr;
+    UI_OBJECT* (*makeActionEntry)(const char* text, Action* action, int hotKey,
+                                  int entryFlags) = nullptr;
     // A separator entry of a pop-up menu.
     UI_OBJECT* (*makeSeparator)() = nullptr;
     // Raises a registered host-link alarm and answers its serial number (0: nothing raised).
@@ -89,7 +90,8 @@ public:
     explicit Dialog(std::uint32_t flags = 0, std::uint32_t options = 0);
     Dialog(LayoutItem* layout, std::uint32_t flags, std::uint32_t options = 0);
     Dialog(const char* title, std::uint32_t flags = 0, std::uint32_t options = 0);
-    Dialog(LayoutItem* layout, const char* title, std::uint32_t flags = 0, std::uint32_t options = 0);
+    Dialog(LayoutItem* layout, const char* title, std::uint32_t flags = 0,
+           std::uint32_t options = 0);
     // Releases every fiber still waiting in Show, frees the items and the panel-state holder and
     // unregisters from the gui.
     ~Dialog() override;

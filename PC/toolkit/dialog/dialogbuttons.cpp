@@ -34,11 +34,14 @@ const char* const kNoText = nullptr;
 
 // ---- Label --------------------------------------------------------------------------------------
 
-Label::Label(LayoutItem* layout, const char* text, std::uint32_t options) : UI_PROMPT(0, 0, text, 0) {
+Label::Label(LayoutItem* layout, const char* text, std::uint32_t options)
+    : UI_PROMPT(0, 0, text, 0) {
     Init(layout, options);
 }
 
-Label::Label(const char* text, std::uint32_t options) : UI_PROMPT(0, 0, text, 0) { Init(nullptr, options); }
+Label::Label(const char* text, std::uint32_t options) : UI_PROMPT(0, 0, text, 0) {
+    Init(nullptr, options);
+}
 
 Label::~Label() = default;
 
@@ -94,30 +97,32 @@ Button::Button(LayoutItem* layout, std::int32_t userData, UIBFlags flags, std::u
     Init(layout, nullptr, nullptr, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, Action* action, std::int32_t userData, UIBFlags flags, std::uint32_t options)
+Button::Button(LayoutItem* layout, Action* action, std::int32_t userData, UIBFlags flags,
+               std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Init(layout, nullptr, action, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, Action* action, Action* enable, std::int32_t userData, UIBFlags flags,
-               std::uint32_t options)
+Button::Button(LayoutItem* layout, Action* action, Action* enable, std::int32_t userData,
+               UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Init(layout, nullptr, action, enable, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, const char* text, std::int32_t userData, UIBFlags flags, std::uint32_t options)
+Button::Button(LayoutItem* layout, const char* text, std::int32_t userData, UIBFlags flags,
+               std::uint32_t options)
     : Button(Bare{}, text) {
     Init(layout, nullptr, nullptr, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, const char* text, Action* action, std::int32_t userData, UIBFlags flags,
-               std::uint32_t options)
+Button::Button(LayoutItem* layout, const char* text, Action* action, std::int32_t userData,
+               UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, text) {
     Init(layout, nullptr, action, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData,
-               UIBFlags flags, std::uint32_t options)
+Button::Button(LayoutItem* layout, const char* text, Action* action, Action* enable,
+               std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, text) {
     Init(layout, nullptr, action, enable, userData, flags, options);
 }
@@ -128,14 +133,14 @@ Button::Button(LayoutItem* layout, const ButtonImages* set, std::int32_t userDat
     Init(layout, set, nullptr, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, const ButtonImages* set, Action* action, std::int32_t userData, UIBFlags flags,
-               std::uint32_t options)
+Button::Button(LayoutItem* layout, const ButtonImages* set, Action* action, std::int32_t userData,
+               UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Init(layout, set, action, nullptr, userData, flags, options);
 }
 
-Button::Button(LayoutItem* layout, const ButtonImages* set, Action* action, Action* enable, std::int32_t userData,
-               UIBFlags flags, std::uint32_t options)
+Button::Button(LayoutItem* layout, const ButtonImages* set, Action* action, Action* enable,
+               std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Init(layout, set, action, enable, userData, flags, options);
 }
@@ -217,11 +222,13 @@ void Button::SetFlags(UIBFlags flags) {
 void* Button::Information(int request, void* data, std::int16_t typeID) {
     void* answer = UI_BUTTON::Information(request, data, typeID);
     // The base lets every check box and radio button toggle; one the program made no-toggle stays so.
-    if ((request == I_INITIALIZE || request == I_CHANGED_FLAGS) && HasFlag(uibNoToggle)) btFlags |= BTF_NO_TOGGLE;
+    if ((request == I_INITIALIZE || request == I_CHANGED_FLAGS) && HasFlag(uibNoToggle))
+        btFlags |= BTF_NO_TOGGLE;
     return answer;
 }
 
-Region Button::NaturalSize(const char* text, int depth, const ButtonImages* set, std::uint16_t flags, int font) {
+Region Button::NaturalSize(const char* text, int depth, const ButtonImages* set,
+                           std::uint16_t flags, int font) {
     UI_DISPLAY* display = displayObject;
     const int textHeight = display ? display->TextHeight(text ? text : "X", 0, font) : 0;
     int width = 2 * depth;
@@ -314,7 +321,8 @@ void Button::DrawBody(const UI_EVENT& /*event*/, int code) {
     }
 
     if (flat) {
-        if (!(images && !text && !images->Fill())) display->Rectangle(screen, region, chosen, 0, true, false, &clip);
+        if (!(images && !text && !images->Fill()))
+            display->Rectangle(screen, region, chosen, 0, true, false, &clip);
     } else if (depth != 0) {
         DrawShadow(screen, region, (btStatus & BTS_DEPRESSED) ? -depth : depth, true, code);
     }
@@ -350,22 +358,26 @@ void Button::DrawBody(const UI_EVENT& /*event*/, int code) {
         x = region.right - width + 1;
     else if (woFlags & OF_CENTRED)
         x = region.left + (region.Width() - width) / 2;
-    const int y = (woFlags & OF_CENTRED) && text ? region.top + 2 : region.top + (region.Height() - height) / 2;
+    const int y = (woFlags & OF_CENTRED) && text ? region.top + 2
+                                                 : region.top + (region.Height() - height) / 2;
 
     if (picture) {
-        display->PutImage(screen, x, y, width, height, image->pixels, chosen, &clip, &colourImage, &monoImage);
+        display->PutImage(screen, x, y, width, height, image->pixels, chosen, &clip, &colourImage,
+                          &monoImage);
     } else if (btFlags & BTF_CHECK_BOX) {
-        display->Rectangle(screen, x, y, x + width - 1, y + height - 1, chosen, 1, true, false, &clip);
+        display->Rectangle(screen, x, y, x + width - 1, y + height - 1, chosen, 1, true, false,
+                           &clip);
         if (selected) {
             display->Line(screen, x, y, x + width - 1, y + height - 1, chosen, 1, false, &clip);
             display->Line(screen, x + width - 1, y, x, y + height - 1, chosen, 1, false, &clip);
         }
     } else {
         const int radius = width / 2;
-        display->Ellipse(screen, x + radius, y + radius, 0, 360, radius, radius, chosen, true, false, &clip);
+        display->Ellipse(screen, x + radius, y + radius, 0, 360, radius, radius, chosen, true,
+                         false, &clip);
         if (selected)
-            display->Ellipse(screen, x + radius, y + radius, 0, 360, radius / 2, radius / 2, outline, true, false,
-                             &clip);
+            display->Ellipse(screen, x + radius, y + radius, 0, 360, radius / 2, radius / 2,
+                             outline, true, false, &clip);
     }
 
     if (!text) return;
@@ -394,57 +406,81 @@ void PushButton::InitPush() {
     SetFlags(uibEnterSelect);
 }
 
-#define PUSH_BODY(TEXT, SET, ACTION, ENABLE)                                          \
-    : Button(Bare{}, TEXT) {                                                          \
-        Init(layout, SET, ACTION, ENABLE, userData, flags, options);                 \
-        InitPush();                                                                   \
+#define PUSH_BODY(TEXT, SET, ACTION, ENABLE)                         \
+    : Button(Bare{}, TEXT) {                                         \
+        Init(layout, SET, ACTION, ENABLE, userData, flags, options); \
+        InitPush();                                                  \
     }
 
 PushButton::PushButton(LayoutItem* layout, const char* text, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options) PUSH_BODY(text, nullptr, nullptr, nullptr)
-PushButton::PushButton(LayoutItem* layout, const char* text, Action* action, std::int32_t userData,
-                       UIBFlags flags, std::uint32_t options) PUSH_BODY(text, nullptr, action, nullptr)
-PushButton::PushButton(LayoutItem* layout, const char* text, Action* action, Action* enable,
-                       std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    PUSH_BODY(text, nullptr, action, enable)
-PushButton::PushButton(LayoutItem* layout, const ButtonImages* set, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options) PUSH_BODY(kNoText, set, nullptr, nullptr)
-PushButton::PushButton(LayoutItem* layout, const ButtonImages* set, Action* action, std::int32_t userData,
-                       UIBFlags flags, std::uint32_t options) PUSH_BODY(kNoText, set, action, nullptr)
-PushButton::PushButton(LayoutItem* layout, const ButtonImages* set, Action* action, Action* enable,
-                       std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    PUSH_BODY(kNoText, set, action, enable)
-
+                       std::uint32_t options)
+    PUSH_BODY(text, nullptr, nullptr,
+              nullptr) PushButton::PushButton(LayoutItem* layout, const char* text, Action* action,
+                                              std::int32_t userData, UIBFlags flags,
+                                              std::uint32_t options)
+        PUSH_BODY(text, nullptr, action, nullptr) PushButton::PushButton(
+            LayoutItem* layout, const char* text, Action* action, Action* enable,
+            std::int32_t userData, UIBFlags flags,
+            std::uint32_t options) PUSH_BODY(text, nullptr, action,
+                                             enable) PushButton::PushButton(LayoutItem* layout,
+                                                                            const ButtonImages* set,
+                                                                            std::int32_t userData,
+                                                                            UIBFlags flags,
+                                                                            std::uint32_t options)
+            PUSH_BODY(kNoText, set, nullptr,
+                      nullptr) PushButton::PushButton(LayoutItem* layout, const ButtonImages* set,
+                                                      Action* action, std::int32_t userData,
+                                                      UIBFlags flags, std::uint32_t options)
+                PUSH_BODY(kNoText, set, action, nullptr) PushButton::PushButton(
+                    LayoutItem* layout, const ButtonImages* set, Action* action, Action* enable,
+                    std::int32_t userData, UIBFlags flags,
+                    std::uint32_t options) PUSH_BODY(kNoText, set, action, enable)
 #undef PUSH_BODY
-#define PUSH_BODY(TEXT, SET, ACTION, ENABLE)                                          \
-    : Button(Bare{}, TEXT) {                                                          \
-        Init(nullptr, SET, ACTION, ENABLE, userData, flags, options);                \
-        InitPush();                                                                   \
+#define PUSH_BODY(TEXT, SET, ACTION, ENABLE)                          \
+    : Button(Bare{}, TEXT) {                                          \
+        Init(nullptr, SET, ACTION, ENABLE, userData, flags, options); \
+        InitPush();                                                   \
     }
 
-PushButton::PushButton(const char* text, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    PUSH_BODY(text, nullptr, nullptr, nullptr)
-PushButton::PushButton(const char* text, Action* action, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options) PUSH_BODY(text, nullptr, action, nullptr)
-PushButton::PushButton(const char* text, Action* action, Action* enable, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options) PUSH_BODY(text, nullptr, action, enable)
-PushButton::PushButton(const ButtonImages* set, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    PUSH_BODY(kNoText, set, nullptr, nullptr)
-PushButton::PushButton(const ButtonImages* set, Action* action, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options) PUSH_BODY(kNoText, set, action, nullptr)
-PushButton::PushButton(const ButtonImages* set, Action* action, Action* enable, std::int32_t userData,
-                       UIBFlags flags, std::uint32_t options) PUSH_BODY(kNoText, set, action, enable)
-PushButton::PushButton(std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    PUSH_BODY(kNoText, nullptr, nullptr, nullptr)
+                    PushButton::PushButton(const char* text, std::int32_t userData, UIBFlags flags,
+                                           std::uint32_t options)
+                        PUSH_BODY(text, nullptr, nullptr, nullptr) PushButton::PushButton(
+                            const char* text, Action* action, std::int32_t userData, UIBFlags flags,
+                            std::uint32_t options) PUSH_BODY(text, nullptr, action, nullptr)
+                            PushButton::PushButton(const char* text, Action* action, Action* enable,
+                                                   std::int32_t userData, UIBFlags flags,
+                                                   std::uint32_t options)
+                                PUSH_BODY(text, nullptr, action, enable) PushButton::PushButton(
+                                    const ButtonImages* set, std::int32_t userData, UIBFlags flags,
+                                    std::uint32_t options) PUSH_BODY(kNoText, set, nullptr, nullptr)
+                                    PushButton::PushButton(const ButtonImages* set, Action* action,
+                                                           std::int32_t userData, UIBFlags flags,
+                                                           std::uint32_t options)
+                                        PUSH_BODY(kNoText, set, action, nullptr)
+                                            PushButton::PushButton(const ButtonImages* set,
+                                                                   Action* action, Action* enable,
+                                                                   std::int32_t userData,
+                                                                   UIBFlags flags,
+                                                                   std::uint32_t options)
+                                                PUSH_BODY(kNoText, set, action, enable)
+                                                    PushButton::PushButton(std::int32_t userData,
+                                                                           UIBFlags flags,
+                                                                           std::uint32_t options)
+                                                        PUSH_BODY(kNoText, nullptr, nullptr,
+                                                                  nullptr)
 
 #undef PUSH_BODY
 
-PushButton::PushButton(const char* text, int (*function)(), std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options)
+                                                            PushButton::PushButton(
+                                                                const char* text, int (*function)(),
+                                                                std::int32_t userData,
+                                                                UIBFlags flags,
+                                                                std::uint32_t options)
     : Button(Bare{}, text) {
     // Mode 1: a fiber of its own, so that the function may wait on a modal dialog.
-    Action* action =
-        function ? new (ToolkitHeap()) FnAction(FnRef(function), 1, ActionArgs::List(acInt)) : nullptr;
+    Action* action = function ? new (ToolkitHeap())
+                                    FnAction(FnRef(function), 1, ActionArgs::List(acInt))
+                              : nullptr;
     Init(nullptr, nullptr, action, nullptr, userData, flags, options);
     InitPush();
 }
@@ -455,7 +491,9 @@ PushButton::~PushButton() = default;
 
 ValueButton::ValueButton(LayoutItem* layout, const char* text, Action* press, Action* release,
                          std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    : PushButton(layout, text, userData, flags, options), pressAction(press), releaseAction(release) {}
+    : PushButton(layout, text, userData, flags, options),
+      pressAction(press),
+      releaseAction(release) {}
 
 ValueButton::~ValueButton() {
     delete pressAction;
@@ -483,10 +521,8 @@ int ValueButton::Event(const UI_EVENT& event) {
     case L_END_ESCAPE:
     case L_ENTER:
     case L_LEFT:
-    case L_RIGHT:
-        return code;
-    default:
-        return Button::Event(event);
+    case L_RIGHT: return code;
+    default: return Button::Event(event);
     }
 }
 
@@ -500,31 +536,32 @@ void ImageButton::Build(LayoutItem* layout, const char* fileName, Action* action
     SetFlags(uibEnterSelect);
 }
 
-ImageButton::ImageButton(const char* fileName, std::int32_t userData, UIBFlags flags, std::uint32_t options)
+ImageButton::ImageButton(const char* fileName, std::int32_t userData, UIBFlags flags,
+                         std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Build(nullptr, fileName, nullptr, nullptr, userData, flags, options);
 }
 
-ImageButton::ImageButton(const char* fileName, Action* action, std::int32_t userData, UIBFlags flags,
-                         std::uint32_t options)
+ImageButton::ImageButton(const char* fileName, Action* action, std::int32_t userData,
+                         UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Build(nullptr, fileName, action, nullptr, userData, flags, options);
 }
 
-ImageButton::ImageButton(const char* fileName, Action* action, Action* enable, std::int32_t userData,
-                         UIBFlags flags, std::uint32_t options)
+ImageButton::ImageButton(const char* fileName, Action* action, Action* enable,
+                         std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Build(nullptr, fileName, action, enable, userData, flags, options);
 }
 
-ImageButton::ImageButton(LayoutItem* layout, const char* fileName, std::int32_t userData, UIBFlags flags,
-                         std::uint32_t options)
+ImageButton::ImageButton(LayoutItem* layout, const char* fileName, std::int32_t userData,
+                         UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Build(layout, fileName, nullptr, nullptr, userData, flags, options);
 }
 
-ImageButton::ImageButton(LayoutItem* layout, const char* fileName, Action* action, std::int32_t userData,
-                         UIBFlags flags, std::uint32_t options)
+ImageButton::ImageButton(LayoutItem* layout, const char* fileName, Action* action,
+                         std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : Button(Bare{}, kNoText) {
     Build(layout, fileName, action, nullptr, userData, flags, options);
 }
@@ -540,75 +577,119 @@ ImageButton::~ImageButton() { images = nullptr; }
 // ---- CheckBox -----------------------------------------------------------------------------------
 
 void CheckBox::InitCheck() {
-    if (WantsDefaultLayout(this)) SetLayout(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT, 1));
+    if (WantsDefaultLayout(this))
+        SetLayout(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT, 1));
 }
 
-#define CHECK_BODY(LAYOUT, TEXT, SET, ACTION, ENABLE)                                        \
-    : Button(Bare{}, TEXT) {                                                                 \
-        Init(LAYOUT, SET, ACTION, ENABLE, userData, flags | uibCheckBox, options);          \
-        InitCheck();                                                                         \
+#define CHECK_BODY(LAYOUT, TEXT, SET, ACTION, ENABLE)                              \
+    : Button(Bare{}, TEXT) {                                                       \
+        Init(LAYOUT, SET, ACTION, ENABLE, userData, flags | uibCheckBox, options); \
+        InitCheck();                                                               \
     }
 
 CheckBox::CheckBox(LayoutItem* layout, const char* text, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(layout, text, nullptr, nullptr, nullptr)
-CheckBox::CheckBox(LayoutItem* layout, const char* text, Action* action, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(layout, text, nullptr, action, nullptr)
-CheckBox::CheckBox(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData,
-                   UIBFlags flags, std::uint32_t options) CHECK_BODY(layout, text, nullptr, action, enable)
-CheckBox::CheckBox(LayoutItem* layout, const ButtonImages* set, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(layout, kNoText, set, nullptr, nullptr)
-CheckBox::CheckBox(LayoutItem* layout, const ButtonImages* set, Action* action, std::int32_t userData,
-                   UIBFlags flags, std::uint32_t options) CHECK_BODY(layout, kNoText, set, action, nullptr)
-CheckBox::CheckBox(LayoutItem* layout, const ButtonImages* set, Action* action, Action* enable,
-                   std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    CHECK_BODY(layout, kNoText, set, action, enable)
-CheckBox::CheckBox(const char* text, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    CHECK_BODY(nullptr, text, nullptr, nullptr, nullptr)
-CheckBox::CheckBox(const char* text, Action* action, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    CHECK_BODY(nullptr, text, nullptr, action, nullptr)
-CheckBox::CheckBox(const char* text, Action* action, Action* enable, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(nullptr, text, nullptr, action, enable)
-CheckBox::CheckBox(const ButtonImages* set, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    CHECK_BODY(nullptr, kNoText, set, nullptr, nullptr)
-CheckBox::CheckBox(const ButtonImages* set, Action* action, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(nullptr, kNoText, set, action, nullptr)
-CheckBox::CheckBox(const ButtonImages* set, Action* action, Action* enable, std::int32_t userData, UIBFlags flags,
-                   std::uint32_t options) CHECK_BODY(nullptr, kNoText, set, action, enable)
-CheckBox::CheckBox(std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    CHECK_BODY(nullptr, kNoText, nullptr, nullptr, nullptr)
+                   std::uint32_t options)
+    CHECK_BODY(layout, text, nullptr, nullptr,
+               nullptr) CheckBox::CheckBox(LayoutItem* layout, const char* text, Action* action,
+                                           std::int32_t userData, UIBFlags flags,
+                                           std::uint32_t options)
+        CHECK_BODY(layout, text, nullptr, action, nullptr) CheckBox::CheckBox(
+            LayoutItem* layout, const char* text, Action* action, Action* enable,
+            std::int32_t userData, UIBFlags flags,
+            std::uint32_t options) CHECK_BODY(layout, text, nullptr, action,
+                                              enable) CheckBox::CheckBox(LayoutItem* layout,
+                                                                         const ButtonImages* set,
+                                                                         std::int32_t userData,
+                                                                         UIBFlags flags,
+                                                                         std::uint32_t options)
+            CHECK_BODY(layout, kNoText, set, nullptr,
+                       nullptr) CheckBox::CheckBox(LayoutItem* layout, const ButtonImages* set,
+                                                   Action* action, std::int32_t userData,
+                                                   UIBFlags flags, std::uint32_t options)
+                CHECK_BODY(layout, kNoText, set, action,
+                           nullptr) CheckBox::CheckBox(LayoutItem* layout, const ButtonImages* set,
+                                                       Action* action, Action* enable,
+                                                       std::int32_t userData, UIBFlags flags,
+                                                       std::uint32_t options)
+                    CHECK_BODY(layout, kNoText, set, action,
+                               enable) CheckBox::CheckBox(const char* text, std::int32_t userData,
+                                                          UIBFlags flags, std::uint32_t options)
+                        CHECK_BODY(nullptr, text, nullptr, nullptr,
+                                   nullptr) CheckBox::CheckBox(const char* text, Action* action,
+                                                               std::int32_t userData,
+                                                               UIBFlags flags,
+                                                               std::uint32_t options)
+                            CHECK_BODY(nullptr, text, nullptr, action,
+                                       nullptr) CheckBox::CheckBox(const char* text, Action* action,
+                                                                   Action* enable,
+                                                                   std::int32_t userData,
+                                                                   UIBFlags flags,
+                                                                   std::uint32_t options)
+                                CHECK_BODY(nullptr, text, nullptr, action,
+                                           enable) CheckBox::CheckBox(const ButtonImages* set,
+                                                                      std::int32_t userData,
+                                                                      UIBFlags flags,
+                                                                      std::uint32_t options)
+                                    CHECK_BODY(nullptr, kNoText, set, nullptr,
+                                               nullptr) CheckBox::CheckBox(const ButtonImages* set,
+                                                                           Action* action,
+                                                                           std::int32_t userData,
+                                                                           UIBFlags flags,
+                                                                           std::uint32_t options)
+                                        CHECK_BODY(nullptr, kNoText, set, action, nullptr)
+                                            CheckBox::CheckBox(const ButtonImages* set,
+                                                               Action* action, Action* enable,
+                                                               std::int32_t userData,
+                                                               UIBFlags flags,
+                                                               std::uint32_t options)
+                                                CHECK_BODY(nullptr, kNoText, set, action, enable)
+                                                    CheckBox::CheckBox(std::int32_t userData,
+                                                                       UIBFlags flags,
+                                                                       std::uint32_t options)
+                                                        CHECK_BODY(nullptr, kNoText, nullptr,
+                                                                   nullptr, nullptr)
 
 #undef CHECK_BODY
 
-CheckBox::~CheckBox() = default;
+                                                            CheckBox::~CheckBox() = default;
 
 // ---- RadioButton --------------------------------------------------------------------------------
 
 void RadioButton::InitRadio() {
-    if (WantsDefaultLayout(this)) SetLayout(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT, 1));
+    if (WantsDefaultLayout(this))
+        SetLayout(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT, 1));
 }
 
-#define RADIO_BODY(LAYOUT, TEXT, ACTION, ENABLE)                                             \
-    : Button(Bare{}, TEXT) {                                                                 \
-        Init(LAYOUT, nullptr, ACTION, ENABLE, userData, flags | uibRadioButton, options);   \
-        InitRadio();                                                                         \
+#define RADIO_BODY(LAYOUT, TEXT, ACTION, ENABLE)                                          \
+    : Button(Bare{}, TEXT) {                                                              \
+        Init(LAYOUT, nullptr, ACTION, ENABLE, userData, flags | uibRadioButton, options); \
+        InitRadio();                                                                      \
     }
 
 RadioButton::RadioButton(std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    RADIO_BODY(nullptr, kNoText, nullptr, nullptr)
-RadioButton::RadioButton(const char* text, std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    RADIO_BODY(nullptr, text, nullptr, nullptr)
-RadioButton::RadioButton(const char* text, Action* action, std::int32_t userData, UIBFlags flags,
-                         std::uint32_t options) RADIO_BODY(nullptr, text, action, nullptr)
-RadioButton::RadioButton(const char* text, Action* action, Action* enable, std::int32_t userData, UIBFlags flags,
-                         std::uint32_t options) RADIO_BODY(nullptr, text, action, enable)
-RadioButton::RadioButton(LayoutItem* layout, const char* text, std::int32_t userData, UIBFlags flags,
-                         std::uint32_t options) RADIO_BODY(layout, text, nullptr, nullptr)
-RadioButton::RadioButton(LayoutItem* layout, const char* text, Action* action, std::int32_t userData,
-                         UIBFlags flags, std::uint32_t options) RADIO_BODY(layout, text, action, nullptr)
-RadioButton::RadioButton(LayoutItem* layout, const char* text, Action* action, Action* enable,
-                         std::int32_t userData, UIBFlags flags, std::uint32_t options)
-    RADIO_BODY(layout, text, action, enable)
+    RADIO_BODY(nullptr, kNoText, nullptr,
+               nullptr) RadioButton::RadioButton(const char* text, std::int32_t userData,
+                                                 UIBFlags flags, std::uint32_t options)
+        RADIO_BODY(nullptr, text, nullptr,
+                   nullptr) RadioButton::RadioButton(const char* text, Action* action,
+                                                     std::int32_t userData, UIBFlags flags,
+                                                     std::uint32_t options)
+            RADIO_BODY(nullptr, text, action,
+                       nullptr) RadioButton::RadioButton(const char* text, Action* action,
+                                                         Action* enable, std::int32_t userData,
+                                                         UIBFlags flags, std::uint32_t options)
+                RADIO_BODY(nullptr, text, action,
+                           enable) RadioButton::RadioButton(LayoutItem* layout, const char* text,
+                                                            std::int32_t userData, UIBFlags flags,
+                                                            std::uint32_t options)
+                    RADIO_BODY(layout, text, nullptr, nullptr) RadioButton::RadioButton(
+                        LayoutItem* layout, const char* text, Action* action, std::int32_t userData,
+                        UIBFlags flags, std::uint32_t options)
+                        RADIO_BODY(layout, text, action, nullptr) RadioButton::RadioButton(
+                            LayoutItem* layout, const char* text, Action* action, Action* enable,
+                            std::int32_t userData, UIBFlags flags, std::uint32_t options)
+                            RADIO_BODY(layout, text, action, enable)
 
 #undef RADIO_BODY
 
-RadioButton::~RadioButton() = default;
+                                RadioButton::~RadioButton() = default;

@@ -51,21 +51,22 @@ protected:
 
 class Button : public UI_BUTTON {
 public:
-    Button(LayoutItem* layout, std::int32_t userData, UIBFlags flags = uibNone, std::uint32_t options = 0);
+    Button(LayoutItem* layout, std::int32_t userData, UIBFlags flags = uibNone,
+           std::uint32_t options = 0);
     Button(LayoutItem* layout, Action* action, std::int32_t userData, UIBFlags flags = uibNone,
            std::uint32_t options = 0);
-    Button(LayoutItem* layout, Action* action, Action* enable, std::int32_t userData, UIBFlags flags = uibNone,
-           std::uint32_t options = 0);
-    Button(LayoutItem* layout, const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
-           std::uint32_t options = 0);
+    Button(LayoutItem* layout, Action* action, Action* enable, std::int32_t userData,
+           UIBFlags flags = uibNone, std::uint32_t options = 0);
+    Button(LayoutItem* layout, const char* text, std::int32_t userData = 0,
+           UIBFlags flags = uibNone, std::uint32_t options = 0);
     Button(LayoutItem* layout, const char* text, Action* action, std::int32_t userData = 0,
            UIBFlags flags = uibNone, std::uint32_t options = 0);
-    Button(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData = 0,
+    Button(LayoutItem* layout, const char* text, Action* action, Action* enable,
+           std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
+    Button(LayoutItem* layout, const ButtonImages* images, std::int32_t userData = 0,
            UIBFlags flags = uibNone, std::uint32_t options = 0);
-    Button(LayoutItem* layout, const ButtonImages* images, std::int32_t userData = 0, UIBFlags flags = uibNone,
-           std::uint32_t options = 0);
-    Button(LayoutItem* layout, const ButtonImages* images, Action* action, std::int32_t userData = 0,
-           UIBFlags flags = uibNone, std::uint32_t options = 0);
+    Button(LayoutItem* layout, const ButtonImages* images, Action* action,
+           std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     Button(LayoutItem* layout, const ButtonImages* images, Action* action, Action* enable,
            std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     ~Button() override;
@@ -87,8 +88,8 @@ public:
 
     // The size a button of this text, depth, image set, button flags and font needs: a rectangle
     // from 0, 0 to width - 1, height - 1.
-    static Region NaturalSize(const char* text, int depth, const ButtonImages* images, std::uint16_t btFlags,
-                              int font);
+    static Region NaturalSize(const char* text, int depth, const ButtonImages* images,
+                              std::uint16_t btFlags, int font);
 
     const ButtonImages* images = nullptr;
     // The display's handles of the picture (made and read by the display).
@@ -107,33 +108,34 @@ protected:
 // A button selected by Enter, with a row layout item by default.
 class PushButton : public Button {
 public:
-    PushButton(LayoutItem* layout, const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
-               std::uint32_t options = 0);
+    PushButton(LayoutItem* layout, const char* text, std::int32_t userData = 0,
+               UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(LayoutItem* layout, const char* text, Action* action, std::int32_t userData = 0,
                UIBFlags flags = uibNone, std::uint32_t options = 0);
-    PushButton(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData = 0,
-               UIBFlags flags = uibNone, std::uint32_t options = 0);
+    PushButton(LayoutItem* layout, const char* text, Action* action, Action* enable,
+               std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(LayoutItem* layout, const ButtonImages* images, std::int32_t userData = 0,
                UIBFlags flags = uibNone, std::uint32_t options = 0);
-    PushButton(LayoutItem* layout, const ButtonImages* images, Action* action, std::int32_t userData = 0,
-               UIBFlags flags = uibNone, std::uint32_t options = 0);
+    PushButton(LayoutItem* layout, const ButtonImages* images, Action* action,
+               std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(LayoutItem* layout, const ButtonImages* images, Action* action, Action* enable,
                std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
-    PushButton(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
-    PushButton(const char* text, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
+    PushButton(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
                std::uint32_t options = 0);
+    PushButton(const char* text, Action* action, std::int32_t userData = 0,
+               UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(const char* text, Action* action, Action* enable, std::int32_t userData = 0,
                UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(const ButtonImages* images, std::int32_t userData = 0, UIBFlags flags = uibNone,
                std::uint32_t options = 0);
-    PushButton(const ButtonImages* images, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
-               std::uint32_t options = 0);
-    PushButton(const ButtonImages* images, Action* action, Action* enable, std::int32_t userData = 0,
+    PushButton(const ButtonImages* images, Action* action, std::int32_t userData = 0,
                UIBFlags flags = uibNone, std::uint32_t options = 0);
+    PushButton(const ButtonImages* images, Action* action, Action* enable,
+               std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     PushButton(std::int32_t userData, UIBFlags flags, std::uint32_t options = 0);
     // The function runs in a fiber of its own (so it may show modal dialogs).
-    PushButton(const char* text, int (*function)(), std::int32_t userData = 0, UIBFlags flags = uibNone,
-               std::uint32_t options = 0);
+    PushButton(const char* text, int (*function)(), std::int32_t userData = 0,
+               UIBFlags flags = uibNone, std::uint32_t options = 0);
     ~PushButton() override;
 
 protected:
@@ -162,12 +164,12 @@ class ImageButton : public Button {
 public:
     ImageButton(const char* fileName, std::int32_t userData = 0, UIBFlags flags = uibNone,
                 std::uint32_t options = 0);
-    ImageButton(const char* fileName, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
-                std::uint32_t options = 0);
+    ImageButton(const char* fileName, Action* action, std::int32_t userData = 0,
+                UIBFlags flags = uibNone, std::uint32_t options = 0);
     ImageButton(const char* fileName, Action* action, Action* enable, std::int32_t userData = 0,
                 UIBFlags flags = uibNone, std::uint32_t options = 0);
-    ImageButton(LayoutItem* layout, const char* fileName, std::int32_t userData = 0, UIBFlags flags = uibNone,
-                std::uint32_t options = 0);
+    ImageButton(LayoutItem* layout, const char* fileName, std::int32_t userData = 0,
+                UIBFlags flags = uibNone, std::uint32_t options = 0);
     ImageButton(LayoutItem* layout, const char* fileName, Action* action, std::int32_t userData = 0,
                 UIBFlags flags = uibNone, std::uint32_t options = 0);
     ImageButton(LayoutItem* layout, const char* fileName, Action* action, Action* enable,
@@ -180,34 +182,35 @@ public:
     FileButtonImages fileImages;
 
 private:
-    void Build(LayoutItem* layout, const char* fileName, Action* action, Action* enable, std::int32_t userData,
-               UIBFlags flags, std::uint32_t options);
+    void Build(LayoutItem* layout, const char* fileName, Action* action, Action* enable,
+               std::int32_t userData, UIBFlags flags, std::uint32_t options);
 };
 
 // A button with a check mark (uibCheckBox); starts marked with option 0x80000000.
 class CheckBox : public Button {
 public:
-    CheckBox(LayoutItem* layout, const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
-             std::uint32_t options = 0);
+    CheckBox(LayoutItem* layout, const char* text, std::int32_t userData = 0,
+             UIBFlags flags = uibNone, std::uint32_t options = 0);
     CheckBox(LayoutItem* layout, const char* text, Action* action, std::int32_t userData = 0,
              UIBFlags flags = uibNone, std::uint32_t options = 0);
-    CheckBox(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData = 0,
+    CheckBox(LayoutItem* layout, const char* text, Action* action, Action* enable,
+             std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
+    CheckBox(LayoutItem* layout, const ButtonImages* images, std::int32_t userData = 0,
              UIBFlags flags = uibNone, std::uint32_t options = 0);
-    CheckBox(LayoutItem* layout, const ButtonImages* images, std::int32_t userData = 0, UIBFlags flags = uibNone,
-             std::uint32_t options = 0);
-    CheckBox(LayoutItem* layout, const ButtonImages* images, Action* action, std::int32_t userData = 0,
-             UIBFlags flags = uibNone, std::uint32_t options = 0);
+    CheckBox(LayoutItem* layout, const ButtonImages* images, Action* action,
+             std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     CheckBox(LayoutItem* layout, const ButtonImages* images, Action* action, Action* enable,
              std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
-    CheckBox(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
+    CheckBox(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
+             std::uint32_t options = 0);
     CheckBox(const char* text, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
              std::uint32_t options = 0);
     CheckBox(const char* text, Action* action, Action* enable, std::int32_t userData = 0,
              UIBFlags flags = uibNone, std::uint32_t options = 0);
     CheckBox(const ButtonImages* images, std::int32_t userData = 0, UIBFlags flags = uibNone,
              std::uint32_t options = 0);
-    CheckBox(const ButtonImages* images, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
-             std::uint32_t options = 0);
+    CheckBox(const ButtonImages* images, Action* action, std::int32_t userData = 0,
+             UIBFlags flags = uibNone, std::uint32_t options = 0);
     CheckBox(const ButtonImages* images, Action* action, Action* enable, std::int32_t userData = 0,
              UIBFlags flags = uibNone, std::uint32_t options = 0);
     CheckBox(std::int32_t userData, UIBFlags flags, std::uint32_t options = 0);
@@ -221,17 +224,18 @@ private:
 class RadioButton : public Button {
 public:
     RadioButton(std::int32_t userData, UIBFlags flags, std::uint32_t options = 0);
-    RadioButton(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
-    RadioButton(const char* text, Action* action, std::int32_t userData = 0, UIBFlags flags = uibNone,
+    RadioButton(const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
                 std::uint32_t options = 0);
+    RadioButton(const char* text, Action* action, std::int32_t userData = 0,
+                UIBFlags flags = uibNone, std::uint32_t options = 0);
     RadioButton(const char* text, Action* action, Action* enable, std::int32_t userData = 0,
                 UIBFlags flags = uibNone, std::uint32_t options = 0);
-    RadioButton(LayoutItem* layout, const char* text, std::int32_t userData = 0, UIBFlags flags = uibNone,
-                std::uint32_t options = 0);
+    RadioButton(LayoutItem* layout, const char* text, std::int32_t userData = 0,
+                UIBFlags flags = uibNone, std::uint32_t options = 0);
     RadioButton(LayoutItem* layout, const char* text, Action* action, std::int32_t userData = 0,
                 UIBFlags flags = uibNone, std::uint32_t options = 0);
-    RadioButton(LayoutItem* layout, const char* text, Action* action, Action* enable, std::int32_t userData = 0,
-                UIBFlags flags = uibNone, std::uint32_t options = 0);
+    RadioButton(LayoutItem* layout, const char* text, Action* action, Action* enable,
+                std::int32_t userData = 0, UIBFlags flags = uibNone, std::uint32_t options = 0);
     ~RadioButton() override;
 
 private:
@@ -338,8 +342,8 @@ constexpr std::uint32_t TFO_AUTO_MARK = 8;
 constexpr std::uint32_t TFO_NO_AUTO_MARK = 16;
 constexpr std::uint32_t TFO_READ_ONLY = 32;
 constexpr std::uint32_t TFO_EDITABLE = 64;
-constexpr std::uint32_t TFO_HIDDEN = 128;            // password entry: never drawn, never copied out
-constexpr std::uint32_t TFO_CALLER_BUFFER = 0x80000; // the field edits the caller's buffer
+constexpr std::uint32_t TFO_HIDDEN = 128;  // password entry: never drawn, never copied out
+constexpr std::uint32_t TFO_CALLER_BUFFER = 0x80000;  // the field edits the caller's buffer
 
 // A one-line text field. A hidden field (option 128) never draws its text and never hands it to
 // the paste buffer.
@@ -349,14 +353,17 @@ public:
               std::uint32_t options);
     TextField(LayoutItem* layout, int width, const char* text, int maxLength, Action* action,
               std::int32_t userData, std::uint32_t options);
-    TextField(LayoutItem* layout, const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
-    TextField(LayoutItem* layout, const char* text, int maxLength, Action* action, std::int32_t userData,
+    TextField(LayoutItem* layout, const char* text, int maxLength, std::int32_t userData,
               std::uint32_t options);
-    TextField(int width, const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
+    TextField(LayoutItem* layout, const char* text, int maxLength, Action* action,
+              std::int32_t userData, std::uint32_t options);
+    TextField(int width, const char* text, int maxLength, std::int32_t userData,
+              std::uint32_t options);
     TextField(int width, const char* text, int maxLength, Action* action, std::int32_t userData,
               std::uint32_t options);
     TextField(const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
-    TextField(const char* text, int maxLength, Action* action, std::int32_t userData, std::uint32_t options);
+    TextField(const char* text, int maxLength, Action* action, std::int32_t userData,
+              std::uint32_t options);
     ~TextField() override;
 
     int Event(const UI_EVENT& event) override;
@@ -378,14 +385,17 @@ public:
               std::uint32_t options);
     EditField(LayoutItem* layout, int width, const char* text, int maxLength, Action* action,
               std::int32_t userData, std::uint32_t options);
-    EditField(LayoutItem* layout, const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
-    EditField(LayoutItem* layout, const char* text, int maxLength, Action* action, std::int32_t userData,
+    EditField(LayoutItem* layout, const char* text, int maxLength, std::int32_t userData,
               std::uint32_t options);
-    EditField(int width, const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
+    EditField(LayoutItem* layout, const char* text, int maxLength, Action* action,
+              std::int32_t userData, std::uint32_t options);
+    EditField(int width, const char* text, int maxLength, std::int32_t userData,
+              std::uint32_t options);
     EditField(int width, const char* text, int maxLength, Action* action, std::int32_t userData,
               std::uint32_t options);
     EditField(const char* text, int maxLength, std::int32_t userData, std::uint32_t options);
-    EditField(const char* text, int maxLength, Action* action, std::int32_t userData, std::uint32_t options);
+    EditField(const char* text, int maxLength, Action* action, std::int32_t userData,
+              std::uint32_t options);
     ~EditField() override;
 
     int Event(const UI_EVENT& event) override;

@@ -19,8 +19,8 @@ std::uint16_t FieldObjectFlags(std::uint32_t options) {
 
 // ---- TextField ----------------------------------------------------------------------------------
 
-TextField::TextField(LayoutItem* layout, int width, const char* text, int maxLength, std::int32_t userData,
-                     std::uint32_t options)
+TextField::TextField(LayoutItem* layout, int width, const char* text, int maxLength,
+                     std::int32_t userData, std::uint32_t options)
     : UI_STRING(0, 0, width, text, maxLength, 0, FieldObjectFlags(options)), widthChars(width) {
     Init(layout, nullptr, userData, options);
 }
@@ -33,32 +33,37 @@ TextField::TextField(LayoutItem* layout, int width, const char* text, int maxLen
 
 TextField::TextField(LayoutItem* layout, const char* text, int maxLength, std::int32_t userData,
                      std::uint32_t options)
-    : UI_STRING(0, 0, maxLength + 1, text, maxLength, 0, FieldObjectFlags(options)), widthChars(maxLength + 1) {
+    : UI_STRING(0, 0, maxLength + 1, text, maxLength, 0, FieldObjectFlags(options)),
+      widthChars(maxLength + 1) {
     Init(layout, nullptr, userData, options);
 }
 
-TextField::TextField(LayoutItem* layout, const char* text, int maxLength, Action* action, std::int32_t userData,
-                     std::uint32_t options)
-    : UI_STRING(0, 0, maxLength + 1, text, maxLength, 0, FieldObjectFlags(options)), widthChars(maxLength + 1) {
+TextField::TextField(LayoutItem* layout, const char* text, int maxLength, Action* action,
+                     std::int32_t userData, std::uint32_t options)
+    : UI_STRING(0, 0, maxLength + 1, text, maxLength, 0, FieldObjectFlags(options)),
+      widthChars(maxLength + 1) {
     Init(layout, action, userData, options);
 }
 
-TextField::TextField(int width, const char* text, int maxLength, std::int32_t userData, std::uint32_t options)
+TextField::TextField(int width, const char* text, int maxLength, std::int32_t userData,
+                     std::uint32_t options)
     : TextField(nullptr, width, text, maxLength, userData, options) {}
 
-TextField::TextField(int width, const char* text, int maxLength, Action* action, std::int32_t userData,
-                     std::uint32_t options)
+TextField::TextField(int width, const char* text, int maxLength, Action* action,
+                     std::int32_t userData, std::uint32_t options)
     : TextField(nullptr, width, text, maxLength, action, userData, options) {}
 
 TextField::TextField(const char* text, int maxLength, std::int32_t userData, std::uint32_t options)
     : TextField(static_cast<LayoutItem*>(nullptr), text, maxLength, userData, options) {}
 
-TextField::TextField(const char* text, int maxLength, Action* action, std::int32_t userData, std::uint32_t options)
+TextField::TextField(const char* text, int maxLength, Action* action, std::int32_t userData,
+                     std::uint32_t options)
     : TextField(static_cast<LayoutItem*>(nullptr), text, maxLength, action, userData, options) {}
 
 TextField::~TextField() = default;
 
-void TextField::Init(LayoutItem* layoutItem, Action* action, std::int32_t data, std::uint32_t options) {
+void TextField::Init(LayoutItem* layoutItem, Action* action, std::int32_t data,
+                     std::uint32_t options) {
     if (layoutItem) SetLayout(layoutItem);
     SetUserData(data);
     SetFlags(TFO_AUTO_MARK);
@@ -114,8 +119,8 @@ int TextField::Event(const UI_EVENT& event) {
 
 // ---- EditField ----------------------------------------------------------------------------------
 
-EditField::EditField(LayoutItem* layout, int width, const char* text, int maxLength, std::int32_t userData,
-                     std::uint32_t options)
+EditField::EditField(LayoutItem* layout, int width, const char* text, int maxLength,
+                     std::int32_t userData, std::uint32_t options)
     : TextField(layout, width, text, maxLength, userData, options) {
     InitEdit();
 }
@@ -129,17 +134,18 @@ EditField::EditField(LayoutItem* layout, const char* text, int maxLength, std::i
     : TextField(layout, text, maxLength, userData, options) {
     InitEdit();
 }
-EditField::EditField(LayoutItem* layout, const char* text, int maxLength, Action* action, std::int32_t userData,
-                     std::uint32_t options)
+EditField::EditField(LayoutItem* layout, const char* text, int maxLength, Action* action,
+                     std::int32_t userData, std::uint32_t options)
     : TextField(layout, text, maxLength, action, userData, options) {
     InitEdit();
 }
-EditField::EditField(int width, const char* text, int maxLength, std::int32_t userData, std::uint32_t options)
+EditField::EditField(int width, const char* text, int maxLength, std::int32_t userData,
+                     std::uint32_t options)
     : TextField(width, text, maxLength, userData, options) {
     InitEdit();
 }
-EditField::EditField(int width, const char* text, int maxLength, Action* action, std::int32_t userData,
-                     std::uint32_t options)
+EditField::EditField(int width, const char* text, int maxLength, Action* action,
+                     std::int32_t userData, std::uint32_t options)
     : TextField(width, text, maxLength, action, userData, options) {
     InitEdit();
 }
@@ -147,7 +153,8 @@ EditField::EditField(const char* text, int maxLength, std::int32_t userData, std
     : TextField(text, maxLength, userData, options) {
     InitEdit();
 }
-EditField::EditField(const char* text, int maxLength, Action* action, std::int32_t userData, std::uint32_t options)
+EditField::EditField(const char* text, int maxLength, Action* action, std::int32_t userData,
+                     std::uint32_t options)
     : TextField(text, maxLength, action, userData, options) {
     InitEdit();
 }
@@ -155,7 +162,8 @@ EditField::EditField(const char* text, int maxLength, Action* action, std::int32
 EditField::~EditField() = default;
 
 void EditField::InitEdit() {
-    if (!Layout() && !(stateWord & OPT_NO_LAYOUT)) SetLayout(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0));
+    if (!Layout() && !(stateWord & OPT_NO_LAYOUT))
+        SetLayout(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0));
     SetFlags(OPT_BORDER);
 }
 
@@ -198,8 +206,7 @@ int UiTextItem::Event(const UI_EVENT& event) {
         relative.right = relative.left + width + 7;
         return answer;
     }
-    default:
-        return TextField::Event(event);
+    default: return TextField::Event(event);
     }
 }
 

@@ -24,8 +24,11 @@ GroupBox::GroupBox(NoInit) : UI_WINDOW(0, 0, 0, 0, 0, 0) { SetGroupIdentity(this
 GroupBox::GroupBox(LayoutItem* layout, std::uint32_t options) : GroupBox(NoInit{}) {
     Init(layout, nullptr, nullptr, options);
 }
-GroupBox::GroupBox(std::uint32_t options) : GroupBox(NoInit{}) { Init(nullptr, nullptr, nullptr, options); }
-GroupBox::GroupBox(LayoutItem* layout, const char* title, std::uint32_t options) : GroupBox(NoInit{}) {
+GroupBox::GroupBox(std::uint32_t options) : GroupBox(NoInit{}) {
+    Init(nullptr, nullptr, nullptr, options);
+}
+GroupBox::GroupBox(LayoutItem* layout, const char* title, std::uint32_t options)
+    : GroupBox(NoInit{}) {
     Init(layout, title, nullptr, options);
 }
 GroupBox::GroupBox(const char* title, std::uint32_t options) : GroupBox(NoInit{}) {
@@ -47,7 +50,8 @@ GroupBox::GroupBox(Action* action, std::uint32_t options) : GroupBox(NoInit{}) {
 
 GroupBox::~GroupBox() = default;
 
-void GroupBox::Init(LayoutItem* layoutItem, const char* title, Action* action, std::uint32_t options) {
+void GroupBox::Init(LayoutItem* layoutItem, const char* title, Action* action,
+                    std::uint32_t options) {
     if (action) BindingsOf(this)->Append(new (ToolkitHeap()) SelectBinding(action));
     if (HotKeyFromText(title) == 0) hotKey = kTopLevelHotKey;
     SetFlags(WOPT_SINGLE_SELECT | (title ? kTitled : 0));
@@ -79,14 +83,14 @@ int GroupBox::Event(const UI_EVENT& event) {
     case L_NEXT:
         // The tab keys leave the group: the parent moves on.
         return S_UNKNOWN;
-    default:
-        return UI_WINDOW::Event(event);
+    default: return UI_WINDOW::Event(event);
     }
 }
 
 GroupBorder* GroupBox::Border() const {
     for (UI_NODE* n = const_cast<GroupBox*>(this)->Support().First(); n; n = n->Next())
-        if (static_cast<UI_OBJECT*>(n)->NumberID() == idGroupBorder) return static_cast<GroupBorder*>(n);
+        if (static_cast<UI_OBJECT*>(n)->NumberID() == idGroupBorder)
+            return static_cast<GroupBorder*>(n);
     return nullptr;
 }
 
@@ -126,7 +130,8 @@ RadioGroup::RadioGroup(LayoutItem* layout, const char* title, Action* action, st
     : GroupBox(layout, title, action, options) {
     InitRadioGroup(options);
 }
-RadioGroup::RadioGroup(const char* title, Action* action, std::uint32_t options) : GroupBox(title, action, options) {
+RadioGroup::RadioGroup(const char* title, Action* action, std::uint32_t options)
+    : GroupBox(title, action, options) {
     InitRadioGroup(options);
 }
 RadioGroup::RadioGroup(LayoutItem* layout, Action* action, std::uint32_t options)
@@ -165,7 +170,8 @@ RowGroup::RowGroup(LayoutItem* layout, std::uint32_t options) : GroupBox(NoInit{
 RowGroup::RowGroup(const char* title, std::uint32_t options) : GroupBox(NoInit{}) {
     Init(RowItem(nullptr), title, nullptr, options | WOPT_SELECT_FREE);
 }
-RowGroup::RowGroup(LayoutItem* layout, const char* title, std::uint32_t options) : GroupBox(NoInit{}) {
+RowGroup::RowGroup(LayoutItem* layout, const char* title, std::uint32_t options)
+    : GroupBox(NoInit{}) {
     Init(RowItem(layout), title, nullptr, options | WOPT_SELECT_FREE);
 }
 
@@ -189,8 +195,7 @@ void* GroupBorder::Information(int request, void* data, std::int16_t typeID) {
     case I_GET_TEXT:
         if (data) *static_cast<const char**>(data) = title;
         return const_cast<char*>(title);
-    default:
-        return UI_OBJECT::Information(request, data, typeID);
+    default: return UI_OBJECT::Information(request, data, typeID);
     }
 }
 
@@ -239,9 +244,7 @@ int GroupBorder::Event(const UI_EVENT& event) {
             woStatus &= static_cast<std::uint16_t>(~OS_REDRAW);
         }
         break;
-    default:
-        UI_OBJECT::Event(event);
-        break;
+    default: UI_OBJECT::Event(event); break;
     }
     return type;
 }
@@ -253,8 +256,9 @@ int GroupBorder::DrawItem(const UI_EVENT& /*event*/, int code) {
     const Region R = screenRegion;
     const int screen = screenID;
     if (code == S_DISPLAY_ACTIVE && (parent->woAdvancedFlags & AF_FRAME_COLOUR))
-        palette = MapTableFind(paletteMap ? paletteMap : paletteMapTable, PM_FRAME, ID_WINDOW_OBJECT,
-                               ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT);
+        palette =
+            MapTableFind(paletteMap ? paletteMap : paletteMapTable, PM_FRAME, ID_WINDOW_OBJECT,
+                         ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT);
     if (!palette) palette = LogicalPalette(code, 0);
     display->Rectangle(screen, P.left, P.top, P.right, R.top, palette, 0, true, false, &clip);
     display->Rectangle(screen, P.left, R.bottom, P.right, P.bottom, palette, 0, true, false, &clip);
@@ -265,11 +269,23 @@ int GroupBorder::DrawItem(const UI_EVENT& /*event*/, int code) {
     const bool titled = title && *title;
     const int titleWidth = titled ? display->TextWidth(title, screen, font) + 2 * cell : 0;
     palette = LogicalPalette(code, ID_PROMPT);
-    if (titled) display->DrawText(screen, P.left + 3 * cell, P.top, title, palette, -1, false, false, &clip, font);
+    if (titled)
+        display->DrawText(screen, P.left + 3 * cell, P.top, title, palette, -1, false, false, &clip,
+                          font);
 
     const int h = titled ? P.top + TopMargin() / 2 : P.top;
-    const int points[12] = {P.left + 2 * cell + titleWidth, h, P.right, h, P.right, P.bottom,
-                            P.left, P.bottom, P.left, h, P.left + 2 * cell, h};
+    const int points[12] = {P.left + 2 * cell + titleWidth,
+                            h,
+                            P.right,
+                            h,
+                            P.right,
+                            P.bottom,
+                            P.left,
+                            P.bottom,
+                            P.left,
+                            h,
+                            P.left + 2 * cell,
+                            h};
     display->Polygon(screen, 6, points, LogicalPalette(code, ID_OUTLINE), false, false, &clip);
     return code;
 }

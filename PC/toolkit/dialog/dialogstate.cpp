@@ -21,7 +21,9 @@ constexpr const char* kItemSection = "Check items";
 class DialogMenuEntry : public UI_BUTTON {
 public:
     DialogMenuEntry(const char* text, Action* action, int hot, bool toggle)
-        : UI_BUTTON(0, 0, 0, text, BTF_NO_SHADOW | BTF_NO_TOGGLE, 0, nullptr, 0), action_(action), toggle_(toggle) {
+        : UI_BUTTON(0, 0, 0, text, BTF_NO_SHADOW | BTF_NO_TOGGLE, 0, nullptr, 0),
+          action_(action),
+          toggle_(toggle) {
         const std::int16_t chain[5] = {ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
                                        ID_WINDOW_OBJECT};
         std::copy(chain, chain + 5, typeIDs);
@@ -36,7 +38,8 @@ public:
         const int answer = UI_BUTTON::Event(event);
         if (code == S_INITIALIZE && displayObject) {
             const int width = displayObject->TextWidth(text, screenID, font);
-            relative = Region{0, 0, width + 2 * displayObject->cellWidth - 1, displayObject->cellHeight - 1};
+            relative = Region{0, 0, width + 2 * displayObject->cellWidth - 1,
+                              displayObject->cellHeight - 1};
         }
         return answer;
     }
@@ -45,7 +48,8 @@ public:
         if (code != L_SELECT || (woStatus & OS_BUSY)) return code;
         woStatus |= OS_BUSY;
         if (toggle_) woStatus ^= OS_SELECTED;
-        if (UI_WINDOW* manager = windowObjectHooks.windowManager) manager->Event(UI_EVENT(S_CLOSE_TEMPORARY, 0));
+        if (UI_WINDOW* manager = windowObjectHooks.windowManager)
+            manager->Event(UI_EVENT(S_CLOSE_TEMPORARY, 0));
         woStatus &= static_cast<std::uint16_t>(~OS_BUSY);
         if (action_) ActionCall(action_);
         return code;
@@ -57,7 +61,8 @@ private:
 };
 
 UI_OBJECT* MakeActionEntry(const char* text, Action* action) {
-    if (dialogServiceHooks.makeActionEntry) return dialogServiceHooks.makeActionEntry(text, action, -1, 1);
+    if (dialogServiceHooks.makeActionEntry)
+        return dialogServiceHooks.makeActionEntry(text, action, -1, 1);
     return new (ToolkitHeap()) DialogMenuEntry(text, action, -1, true);
 }
 
@@ -165,7 +170,8 @@ void Dialog::BeginItemCheck() {
     if (itemCheckActive) return;
     if (!showAllEntry) {
         if (SystemButton()) {
-            auto* action = new (ToolkitHeap()) FnAction(this, FnRef(&Dialog::ShowAllItems), 0, ActionArgs::List(acInt));
+            auto* action = new (ToolkitHeap())
+                FnAction(this, FnRef(&Dialog::ShowAllItems), 0, ActionArgs::List(acInt));
             showAllEntry = MakeActionEntry(kShowAllItemsText, action);
             AddToSystemMenu(showAllEntry);
         }
@@ -219,17 +225,21 @@ UI_OBJECT* Dialog::AddCustomItem(UI_OBJECT* item) {
     if (!found || !showAll || index < 0) return found;
 
     // The row: a check box that hides or shows the item, the item's group, the item.
-    auto* row = new (ToolkitHeap()) GroupBox(new (ToolkitHeap()) EdgeLayout(LS_FILL, LS_FIT, 0), WOPT_MULTI_SELECT);
-    auto* toggle = new (ToolkitHeap())
-        AdapterAction(AdapterKind::DataObjectUserData,
-                      new (ToolkitHeap()) ArgFnAction(this, FnRef(&Dialog::ToggleItem), 0, ActionArgs::List(acNone, acInt)));
-    auto* box = new (ToolkitHeap()) CheckBox(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0),
-                                             static_cast<const char*>(nullptr), toggle, index, uibNone, OPT_LEFT);
+    auto* row = new (ToolkitHeap())
+        GroupBox(new (ToolkitHeap()) EdgeLayout(LS_FILL, LS_FIT, 0), WOPT_MULTI_SELECT);
+    auto* toggle = new (ToolkitHeap()) AdapterAction(
+        AdapterKind::DataObjectUserData,
+        new (ToolkitHeap())
+            ArgFnAction(this, FnRef(&Dialog::ToggleItem), 0, ActionArgs::List(acNone, acInt)));
+    auto* box = new (ToolkitHeap())
+        CheckBox(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0),
+                 static_cast<const char*>(nullptr), toggle, index, uibNone, OPT_LEFT);
     box->SetSelected(!itemHidden);
     row->Add(box);
     if (const char* group = AskItem(found, msgItemGroup); group && *group) {
         const std::string text = std::string(group) + ",";
-        row->Add(new (ToolkitHeap()) Label(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0), text.c_str()));
+        row->Add(new (ToolkitHeap())
+                     Label(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0), text.c_str()));
     }
     if (LayoutItem* item = found->Layout()) {
         item->code1 = LP_LEFT;

@@ -28,7 +28,8 @@ void NoWindowManagerOnce() {
     static bool said = false;
     if (said) return;
     said = true;
-    Debug(dtGui, "KeyboardDevice::ResetDisplay: no window manager yet; windows are not laid out again\n");
+    Debug(dtGui,
+          "KeyboardDevice::ResetDisplay: no window manager yet; windows are not laid out again\n");
 }
 
 int WindowManagerEvent(const UI_EVENT& event) {
@@ -68,7 +69,8 @@ void KeyboardDevice::Poll() {
     if (!state) return;
     UI_WIN32_DISPLAY* display = ScreenDisplay();
     if (!display || !display->screenHandle) return;
-    const bool keyWaits = display->keyRing && display->keyRing->hasData.load(std::memory_order_relaxed);
+    const bool keyWaits =
+        display->keyRing && display->keyRing->hasData.load(std::memory_order_relaxed);
 
     if (!keyWaits) {
         if (!display->damage || !display->damage->valid.load(std::memory_order_relaxed)) return;
@@ -83,7 +85,8 @@ void KeyboardDevice::Poll() {
             if (resetTimer) resetTimer->Start(resetDelay);
         }
         if (eventManager)
-            eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0, Region{taken.left, taken.top, taken.right, taken.bottom}),
+            eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0,
+                                       Region{taken.left, taken.top, taken.right, taken.bottom}),
                               Q_END);
         return;
     }
@@ -122,8 +125,7 @@ void KeyboardDevice::Poll() {
         event.type = msgForwardedKey;
         event.rawCode = taken.character;
         break;
-    default:
-        break;
+    default: break;
     }
 
     event.modifiers = ModifiersOfShiftState(taken.shift);
@@ -148,14 +150,16 @@ void KeyboardDevice::ResetDisplay() {
     const int right = display->width - 1;
     const int bottom = display->height - 1;
     display->DefineRegion(kBackgroundScreen, 0, 0, right, bottom);
-    display->Rectangle(kWholeScreen, 0, 0, right, bottom, &backgroundPalette, 0, true, false, nullptr);
+    display->Rectangle(kWholeScreen, 0, 0, right, bottom, &backgroundPalette, 0, true, false,
+                       nullptr);
 
     if (displayResetHooks.setScreenSize)
         displayResetHooks.setScreenSize(display->width, display->height);
     else
         NoWindowManagerOnce();
 
-    if (eventManager) eventManager->Event(UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(display)), E_DEVICE);
+    if (eventManager)
+        eventManager->Event(UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(display)), E_DEVICE);
     WindowManagerEvent(UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(display)));
 
     if (eventManager) eventManager->Event(UI_EVENT(DC_INPUT_ON, 0), E_DEVICE);
@@ -167,7 +171,8 @@ void PointerReader::Poll() {
     UI_WIN32_DISPLAY* display = ScreenDisplay();
     const bool screenHasData = display && display->screenHandle && display->mouseRing &&
                                display->mouseRing->hasData.load(std::memory_order_relaxed);
-    const bool imageHasData = imageWindow && imageMouseRing && imageMouseRing->hasData.load(std::memory_order_relaxed);
+    const bool imageHasData =
+        imageWindow && imageMouseRing && imageMouseRing->hasData.load(std::memory_order_relaxed);
     if (!screenHasData && !imageHasData) return;
 
     // Stay with the window that delivered the last entry while it has more.

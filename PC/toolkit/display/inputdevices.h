@@ -140,4 +140,3 @@ public:
 // The low four bits of a shift-state word as event modifiers: bits 0 and 1 both set when either
 // Shift is down, bit 2 Ctrl, bit 3 Alt.
 std::int32_t ModifiersOfShiftState(std::int32_t shift);
-

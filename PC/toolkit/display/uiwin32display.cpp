@@ -14,7 +14,9 @@ namespace {
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 480;
 
-RequestClip ClipOf(const Region& part) { return RequestClip{1, part.left, part.top, part.right, part.bottom}; }
+RequestClip ClipOf(const Region& part) {
+    return RequestClip{1, part.left, part.top, part.right, part.bottom};
+}
 
 // The colours of a filled shape's request, and its fill pattern when it is filled.
 template <class Record>
@@ -27,10 +29,13 @@ void SetPaint(Record& request, UI_WIN32_DISPLAY& display, const UI_PALETTE* pale
 
 }  // namespace
 
-UI_WIN32_DISPLAY::UI_WIN32_DISPLAY(const char* title_) : UI_WIN32_DISPLAY(title_, SystemFontSizeChoice()) {}
+UI_WIN32_DISPLAY::UI_WIN32_DISPLAY(const char* title_)
+    : UI_WIN32_DISPLAY(title_, SystemFontSizeChoice()) {}
 
 UI_WIN32_DISPLAY::UI_WIN32_DISPLAY(const char* title_, int fontSizeChoice)
-    : UI_DISPLAY(0, "Windows", "Win32"), fontTable(fonts_), patternTable(::patternTable),
+    : UI_DISPLAY(0, "Windows", "Win32"),
+      fontTable(fonts_),
+      patternTable(::patternTable),
       title(title_ ? title_ : "") {
     std::memcpy(palette_, startPalette, sizeof palette_);
     BuildColourTable(palette_, colourTable_);
@@ -51,7 +56,8 @@ void UI_WIN32_DISPLAY::Open(int fontSizeChoice) {
     // Where the window was when the program last ended; a size that cannot be a window (a
     // hand-edited file) counts as no placement.
     Placement placement;
-    if (!panelState.ReadNamedPlacement(title, placement) || placement.Xs <= 0 || placement.Ys <= 0) {
+    if (!panelState.ReadNamedPlacement(title, placement) || placement.Xs <= 0 ||
+        placement.Ys <= 0) {
         placement.Clear();
         placement.Xs = kDefaultWidth;
         placement.Ys = kDefaultHeight;
@@ -172,7 +178,8 @@ void UI_WIN32_DISPLAY::SetPalette(const std::uint8_t* rgb48) {
     std::memmove(palette_, rgb48, sizeof palette_);
     BuildColourTable(palette_, colourTable_);
     if (installed && eventManager)
-        eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0, Region{0, 0, width - 1, height - 1}), Q_END);
+        eventManager->Put(UI_EVENT(S_REDISPLAY_REGION, 0, Region{0, 0, width - 1, height - 1}),
+                          Q_END);
 }
 
 int UI_WIN32_DISPLAY::MapColor(const UI_PALETTE* palette, bool foreground) {
@@ -183,12 +190,13 @@ int UI_WIN32_DISPLAY::MapColor(const UI_PALETTE* palette, bool foreground) {
 // ---- Drawing ------------------------------------------------------------------------------
 
 void UI_WIN32_DISPLAY::PutImage(int screenID, int left, int top, int imageWidth, int imageHeight,
-                                const std::int8_t* pixels, const UI_PALETTE* palette, const Region* clip,
-                                void**, void**) {
+                                const std::int8_t* pixels, const UI_PALETTE* palette,
+                                const Region* clip, void**, void**) {
     if (!pixels || imageWidth <= 0 || imageHeight <= 0) return;
     Region area;
     if (!ClipToScreen(area, clip, left, top, left + imageWidth - 1, top + imageHeight - 1)) return;
-    const std::vector<std::uint8_t> packed = PackImage4(imageWidth, imageHeight, pixels, MapColor(palette, false));
+    const std::vector<std::uint8_t> packed =
+        PackImage4(imageWidth, imageHeight, pixels, MapColor(palette, false));
     PutImageRecord request;
     request.code = DR_PUT_IMAGE;
     request.window = screenHandle;
@@ -203,13 +211,16 @@ void UI_WIN32_DISPLAY::PutImage(int screenID, int left, int top, int imageWidth,
 
 // This display makes no image or icon handles: their owners keep their pixels and draw them
 // with PutImage.
-void UI_WIN32_DISPLAY::MakeImageHandles(int, int, int, const std::int8_t*, const UI_PALETTE*, void**, void**) {}
+void UI_WIN32_DISPLAY::MakeImageHandles(int, int, int, const std::int8_t*, const UI_PALETTE*,
+                                        void**, void**) {}
 void UI_WIN32_DISPLAY::ReadImageHandles(int, void*, void*, int*, int*, std::int8_t**) {}
-void UI_WIN32_DISPLAY::MakeIconHandle(int, int, int, const std::int8_t*, const UI_PALETTE*, void**) {}
+void UI_WIN32_DISPLAY::MakeIconHandle(int, int, int, const std::int8_t*, const UI_PALETTE*,
+                                      void**) {}
 void UI_WIN32_DISPLAY::ReadIconHandles(int, void*, void*, int*, int*, std::int8_t**) {}
 
-void UI_WIN32_DISPLAY::Ellipse(int screenID, int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
-                               const UI_PALETTE* palette, bool fill, bool xorDraw, const Region* clip) {
+void UI_WIN32_DISPLAY::Ellipse(int screenID, int x, int y, int startAngle, int endAngle,
+                               int xRadius, int yRadius, const UI_PALETTE* palette, bool fill,
+                               bool xorDraw, const Region* clip) {
     Region area;
     if (!EllipseArea(area, x, y, xRadius, yRadius, clip)) return;
     EllipseRecord request;
@@ -226,8 +237,8 @@ void UI_WIN32_DISPLAY::Ellipse(int screenID, int x, int y, int startAngle, int e
     SendPerPart(screenID, area, request);
 }
 
-void UI_WIN32_DISPLAY::Line(int screenID, int x1, int y1, int x2, int y2, const UI_PALETTE* palette, int lineWidth,
-                            bool xorDraw, const Region* clip) {
+void UI_WIN32_DISPLAY::Line(int screenID, int x1, int y1, int x2, int y2, const UI_PALETTE* palette,
+                            int lineWidth, bool xorDraw, const Region* clip) {
     Region area;
     if (!LineArea(area, x1, y1, x2, y2, lineWidth, clip)) return;
     LineRecord request;
@@ -243,8 +254,9 @@ void UI_WIN32_DISPLAY::Line(int screenID, int x1, int y1, int x2, int y2, const 
     SendPerPart(screenID, area, request);
 }
 
-void UI_WIN32_DISPLAY::Polygon(int screenID, int count, const int* points, const UI_PALETTE* palette, bool fill,
-                               bool xorDraw, const Region* clip) {
+void UI_WIN32_DISPLAY::Polygon(int screenID, int count, const int* points,
+                               const UI_PALETTE* palette, bool fill, bool xorDraw,
+                               const Region* clip) {
     Region area;
     if (!PolygonArea(area, count, points, clip)) return;
     PolygonRecord request;
@@ -257,8 +269,9 @@ void UI_WIN32_DISPLAY::Polygon(int screenID, int count, const int* points, const
     SendPerPart(screenID, area, request);
 }
 
-void UI_WIN32_DISPLAY::Rectangle(int screenID, int left, int top, int right, int bottom, const UI_PALETTE* palette,
-                                 int frameWidth, bool fill, bool xorDraw, const Region* clip) {
+void UI_WIN32_DISPLAY::Rectangle(int screenID, int left, int top, int right, int bottom,
+                                 const UI_PALETTE* palette, int frameWidth, bool fill, bool xorDraw,
+                                 const Region* clip) {
     Region area;
     if (!ClipToScreen(area, clip, left, top, right, bottom)) return;
     RectangleRecord request;
@@ -330,8 +343,9 @@ int UI_WIN32_DISPLAY::TextWidth(const char* text, int, int font) {
     return w;
 }
 
-void UI_WIN32_DISPLAY::DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette, int length,
-                                bool opaque, bool xorDraw, const Region* clip, int font) {
+void UI_WIN32_DISPLAY::DrawText(int screenID, int x, int y, const char* text,
+                                const UI_PALETTE* palette, int length, bool opaque, bool xorDraw,
+                                const Region* clip, int font) {
     if (!text || !*text) return;
     char prepared[256];
     PrepareDisplayText(prepared, text);

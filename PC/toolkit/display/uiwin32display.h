@@ -35,9 +35,10 @@ public:
                   const UI_PALETTE* palette, const Region* clip, void** colourHandle,
                   void** monoHandle) override;
     void MakeImageHandles(int screenID, int width, int height, const std::int8_t* pixels,
-                          const UI_PALETTE* palette, void** colourHandle, void** monoHandle) override;
-    void ReadImageHandles(int screenID, void* colourHandle, void* monoHandle, int* width, int* height,
-                          std::int8_t** pixels) override;
+                          const UI_PALETTE* palette, void** colourHandle,
+                          void** monoHandle) override;
+    void ReadImageHandles(int screenID, void* colourHandle, void* monoHandle, int* width,
+                          int* height, std::int8_t** pixels) override;
     void Ellipse(int screenID, int x, int y, int startAngle, int endAngle, int xRadius, int yRadius,
                  const UI_PALETTE* palette, bool fill, bool xorDraw, const Region* clip) override;
     void MakeIconHandle(int screenID, int width, int height, const std::int8_t* pixels,
@@ -49,14 +50,16 @@ public:
     int MapColor(const UI_PALETTE* palette, bool foreground) override;
     void Polygon(int screenID, int count, const int* points, const UI_PALETTE* palette, bool fill,
                  bool xorDraw, const Region* clip) override;
-    void Rectangle(int screenID, int left, int top, int right, int bottom, const UI_PALETTE* palette,
-                   int frameWidth, bool fill, bool xorDraw, const Region* clip) override;
+    void Rectangle(int screenID, int left, int top, int right, int bottom,
+                   const UI_PALETTE* palette, int frameWidth, bool fill, bool xorDraw,
+                   const Region* clip) override;
     void MoveXorRectangle(const Region& oldRegion, const Region& newRegion, int spare = 0) override;
     void DefineRegion(int screenID, int left, int top, int right, int bottom) override;
-    void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0, int spare2 = 0) override;
+    void MoveArea(const Region& region, int newLeft, int newTop, int spare1 = 0,
+                  int spare2 = 0) override;
     // A non-negative length draws at most that many characters of the prepared text.
-    void DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette, int length,
-                  bool opaque, bool xorDraw, const Region* clip, int font) override;
+    void DrawText(int screenID, int x, int y, const char* text, const UI_PALETTE* palette,
+                  int length, bool opaque, bool xorDraw, const Region* clip, int font) override;
     int TextHeight(const char* text, int screenID, int font) override;
     int TextWidth(const char* text, int screenID, int font) override;
     int LockRegion(int screenID, int left, int top, int right, int bottom) override;

@@ -11,8 +11,8 @@
 
 namespace {
 
-constexpr std::int8_t X = 0;    // black
-constexpr std::int8_t o = -1;   // the background (0xFF)
+constexpr std::int8_t X = 0;   // black
+constexpr std::int8_t o = -1;  // the background (0xFF)
 
 constexpr int kBufferSize = 256;
 constexpr int kLineLength = 128;
@@ -37,22 +37,15 @@ public:
 }  // namespace
 
 const std::int8_t dropArrowBitmap[63] = {
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
-    X, X, X, X, X, X, X,
-    o, X, X, X, X, X, o,
-    o, o, X, X, X, o, o,
-    o, o, o, X, o, o, o,
-    o, o, o, o, o, o, o,
-    X, X, X, X, X, X, X,
+    o, o, X, X, X, o, o, o, o, X, X, X, o, o, o, o, X, X, X, o, o, X, X, X, X, X, X, X, o, X, X, X,
+    X, X, o, o, o, X, X, X, o, o, o, o, o, X, o, o, o, o, o, o, o, o, o, o, X, X, X, X, X, X, X,
 };
 
 // ---- UI_COMBO_LIST ------------------------------------------------------------------------------------
 
 UI_COMBO_LIST::UI_COMBO_LIST(UI_COMBO_BOX* owner, int rowCount)
-    : UI_LIST_BOX(0, rowCount, 1, new (ToolkitHeap()) ShowChoiceAction(owner), LF_ENTER_SELECTS | LF_ROWS,
-                  WOPT_SELECT_FREE),
+    : UI_LIST_BOX(0, rowCount, 1, new (ToolkitHeap()) ShowChoiceAction(owner),
+                  LF_ENTER_SELECTS | LF_ROWS, WOPT_SELECT_FREE),
       combo(owner) {
     woAdvancedFlags = AF_TOP_LEVEL | AF_KEEP;
     typeIDs[0] = ID_COMBO_BOX;
@@ -75,7 +68,8 @@ int UI_COMBO_LIST::Event(const UI_EVENT& event) {
     case msgSelect: {
         // The choice is shown (the attachment), then the list closes.
         const int answer = UI_LIST_BOX::Event(event);
-        if (windowManager && windowManager->IsUp(this)) windowManager->Event(UI_EVENT(S_CLOSE_TEMPORARY, 0));
+        if (windowManager && windowManager->IsUp(this))
+            windowManager->Event(UI_EVENT(S_CLOSE_TEMPORARY, 0));
         return answer;
     }
     case S_DEINITIALIZE: {
@@ -83,14 +77,14 @@ int UI_COMBO_LIST::Event(const UI_EVENT& event) {
         if (combo) combo->Event(UI_EVENT(kComboListClosed, 0));
         return answer;
     }
-    default:
-        return UI_LIST_BOX::Event(event);
+    default: return UI_LIST_BOX::Event(event);
     }
 }
 
 // ---- UI_COMBO_BUTTON ----------------------------------------------------------------------------------
 
-UI_COMBO_BUTTON::UI_COMBO_BUTTON() : UI_BUTTON(0, 0, 1, nullptr, BTF_NO_TOGGLE, OF_CENTRED | OF_BORDER) {
+UI_COMBO_BUTTON::UI_COMBO_BUTTON()
+    : UI_BUTTON(0, 0, 1, nullptr, BTF_NO_TOGGLE, OF_CENTRED | OF_BORDER) {
     woAdvancedFlags |= AF_NEVER_CURRENT;
     depth = 1;
 }
@@ -109,8 +103,7 @@ int UI_COMBO_BUTTON::Event(const UI_EVENT& event) {
         if (answer != S_UNKNOWN && eventManager) eventManager->Put(UI_EVENT(msgOpen, 0), Q_END);
         return answer;
     }
-    case L_END_SELECT:
-        return code;
+    case L_END_SELECT: return code;
     case S_INITIALIZE:
         DropText();
         btFlags |= BTF_STATIC_BITMAP;
@@ -120,8 +113,7 @@ int UI_COMBO_BUTTON::Event(const UI_EVENT& event) {
     case S_DISPLAY_INACTIVE:
         btStatus = 0;  // never shown pressed once the press is over
         return UI_BUTTON::Event(event);
-    default:
-        return UI_BUTTON::Event(event);
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -136,12 +128,12 @@ int UI_COMBO_STRING::Event(const UI_EVENT& event) {
     case S_DISPLAY_ACTIVE:
     case S_DISPLAY_INACTIVE:
     case S_NON_CURRENT:
-        if (parent) woFlags = static_cast<std::uint16_t>((woFlags & ~0x3) | (parent->woFlags & 0x3));
+        if (parent)
+            woFlags = static_cast<std::uint16_t>((woFlags & ~0x3) | (parent->woFlags & 0x3));
         // While the chosen item draws itself here, the line shows no text of its own.
         if (shownItem) return UI_OBJECT::Event(event);
         return UI_STRING::Event(event);
-    default:
-        return UI_STRING::Event(event);
+    default: return UI_STRING::Event(event);
     }
 }
 
@@ -152,18 +144,20 @@ UI_COMBO_BOX::UI_COMBO_BOX(int width, int rows, std::uint32_t flags, std::uint32
     Init(nullptr, nullptr, flags, options);
 }
 
-UI_COMBO_BOX::UI_COMBO_BOX(int width, int rows, Action* attachment, std::uint32_t flags, std::uint32_t options)
+UI_COMBO_BOX::UI_COMBO_BOX(int width, int rows, Action* attachment, std::uint32_t flags,
+                           std::uint32_t options)
     : UI_WINDOW(0, 0, width, 1, 0, 0), list(this, rows) {
     Init(nullptr, attachment, flags, options);
 }
 
-UI_COMBO_BOX::UI_COMBO_BOX(LayoutItem* item, int width, int rows, std::uint32_t flags, std::uint32_t options)
+UI_COMBO_BOX::UI_COMBO_BOX(LayoutItem* item, int width, int rows, std::uint32_t flags,
+                           std::uint32_t options)
     : UI_WINDOW(0, 0, width, 1, 0, 0), list(this, rows) {
     Init(item, nullptr, flags, options);
 }
 
-UI_COMBO_BOX::UI_COMBO_BOX(LayoutItem* item, int width, int rows, Action* attachment, std::uint32_t flags,
-                           std::uint32_t options)
+UI_COMBO_BOX::UI_COMBO_BOX(LayoutItem* item, int width, int rows, Action* attachment,
+                           std::uint32_t flags, std::uint32_t options)
     : UI_WINDOW(0, 0, width, 1, 0, 0), list(this, rows) {
     Init(item, attachment, flags, options);
 }
@@ -176,7 +170,8 @@ UI_COMBO_BOX::~UI_COMBO_BOX() {
     if (edit) edit->shownItem = nullptr;
 }
 
-void UI_COMBO_BOX::Init(LayoutItem* item, Action* attachment, std::uint32_t flags, std::uint32_t options) {
+void UI_COMBO_BOX::Init(LayoutItem* item, Action* attachment, std::uint32_t flags,
+                        std::uint32_t options) {
     InstallControlHooks();
     if (item)
         SetLayout(item);
@@ -197,7 +192,8 @@ void UI_COMBO_BOX::Init(LayoutItem* item, Action* attachment, std::uint32_t flag
 }
 
 void UI_COMBO_BOX::SetComboFlags(std::uint32_t flags) {
-    static constexpr std::uint32_t pairs[][2] = {{CBF_TEXT, CBF_PICTURE}, {CBF_ARROWS_OPEN, CBF_ARROWS_STEP}};
+    static constexpr std::uint32_t pairs[][2] = {{CBF_TEXT, CBF_PICTURE},
+                                                 {CBF_ARROWS_OPEN, CBF_ARROWS_STEP}};
     for (const auto& pair : pairs) {
         if (flags & pair[0]) comboFlags = (comboFlags & ~pair[1]) | pair[0];
         if (flags & pair[1]) comboFlags = (comboFlags & ~pair[0]) | pair[1];
@@ -215,9 +211,7 @@ char* UI_COMBO_BOX::Buffer() {
     return textBuffer.get();
 }
 
-void UI_COMBO_BOX::FreeBuffer() {
-    textBuffer.reset();
-}
+void UI_COMBO_BOX::FreeBuffer() { textBuffer.reset(); }
 
 void* UI_COMBO_BOX::Information(int request, void* data, std::int16_t typeID) {
     const std::int16_t own = typeID == 0 ? ID_COMBO_BOX : typeID;
@@ -295,15 +289,12 @@ void* UI_COMBO_BOX::Information(int request, void* data, std::int16_t typeID) {
         void* listAnswer = list.Information(request, data, 0);
         return mine ? mine : listAnswer;
     }
-    case I_DESTROY:
-        Destroy();
-        return nullptr;
+    case I_DESTROY: Destroy(); return nullptr;
     case I_SHOW_CHOICE:
         if (list.woStatus & OS_BUSY) return nullptr;
         ShowItem(static_cast<UI_OBJECT*>(data));
         return data;
-    default:
-        return UI_WINDOW::Information(request, data, typeID);
+    default: return UI_WINDOW::Information(request, data, typeID);
     }
 }
 
@@ -378,9 +369,7 @@ int UI_COMBO_BOX::Event(const UI_EVENT& event) {
     }
     case S_CREATE:
     case S_MOVE:
-    case S_SIZE:
-        answer = Geometry(event, code);
-        break;
+    case S_SIZE: answer = Geometry(event, code); break;
     case S_RESET_DISPLAY:
         UI_WINDOW::Event(event);
         list.Event(event);
@@ -399,7 +388,8 @@ int UI_COMBO_BOX::Event(const UI_EVENT& event) {
         if (object->parent != &list) {
             list.Event(event);
         } else if (object != list.Current()) {
-            if (UI_OBJECT* old = list.Current()) old->woStatus &= static_cast<std::uint16_t>(~OS_CURRENT);
+            if (UI_OBJECT* old = list.Current())
+                old->woStatus &= static_cast<std::uint16_t>(~OS_CURRENT);
             list.MarkCurrent(object);
         }
         break;
@@ -417,8 +407,7 @@ int UI_COMBO_BOX::Event(const UI_EVENT& event) {
         }
         break;
     case L_SELECT:
-    case msgSelect:
-        break;
+    case msgSelect: break;
     case L_UP:
     case L_DOWN:
         if (comboFlags & CBF_ARROWS_STEP)
@@ -441,20 +430,15 @@ int UI_COMBO_BOX::Event(const UI_EVENT& event) {
         else
             OpenList(event);
         break;
-    case msgOpen:
-        OpenList(event);
-        break;
+    case msgOpen: OpenList(event); break;
     case kComboListClosed:
         if (dying_) break;
         if (UI_OBJECT* chosen = list.Current())
             UI_WINDOW::Event(UI_EVENT(msgSelect, userData, static_cast<void*>(chosen)));
         break;
     case L_PREVIOUS:
-    case L_NEXT:
-        return S_UNKNOWN;
-    default:
-        answer = UI_WINDOW::Event(event);
-        break;
+    case L_NEXT: return S_UNKNOWN;
+    default: answer = UI_WINDOW::Event(event); break;
     }
     if (!dying_ && list.Current() != before && code != S_CREATE) ShowChoice();
     return answer;
@@ -518,7 +502,8 @@ void UI_COMBO_BOX::OpenList(const UI_EVENT& event) {
         list.Event(UI_EVENT(S_INITIALIZE, 0));
         int y = screenRegion.bottom;
         const int height = list.relative.Height();
-        if (displayObject && y + height > displayObject->height && screenRegion.top - height + 1 >= 0)
+        if (displayObject && y + height > displayObject->height &&
+            screenRegion.top - height + 1 >= 0)
             y = screenRegion.top - height + 1;
         item->SetX(screenRegion.left);
         item->SetY(y);
@@ -531,7 +516,9 @@ void UI_COMBO_BOX::OpenList(const UI_EVENT& event) {
 // ---- Drive items and the drive selector ------------------------------------------------------------------
 
 DriveItem::DriveItem(char driveLetter, int driveKind)
-    : UI_BUTTON(0, 0, 4, nullptr, BTF_NO_SHADOW, 0, nullptr, 0), letter(driveLetter), kind(driveKind) {
+    : UI_BUTTON(0, 0, 4, nullptr, BTF_NO_SHADOW, 0, nullptr, 0),
+      letter(driveLetter),
+      kind(driveKind) {
     const char text[2] = {driveLetter, '\0'};
     SetText(text);
     HotKey(static_cast<unsigned char>(driveLetter));
@@ -604,7 +591,8 @@ void DriveComboBox::AddDrives(Action* action, std::uint32_t flags) {
         AddItem(new (ToolkitHeap()) DriveItem('!', kDriveCaptureAlias));
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         if (!probe.exists || !probe.exists(letter)) continue;
-        AddItem(new (ToolkitHeap()) DriveItem(letter, probe.kind ? probe.kind(letter) : kDriveFixed));
+        AddItem(new (ToolkitHeap())
+                    DriveItem(letter, probe.kind ? probe.kind(letter) : kDriveFixed));
     }
 }
 

@@ -15,10 +15,11 @@ class UI_COMBO_BOX;
 
 // ---- Combo flags --------------------------------------------------------------------------------
 // 1/2 and 4/8 are pairs.
-constexpr std::uint32_t CBF_TEXT = 0x1;          // the line is editable
-constexpr std::uint32_t CBF_PICTURE = 0x2;       // the value is an item of the list
-constexpr std::uint32_t CBF_ARROWS_OPEN = 0x4;   // Home, End, PgUp, PgDn ignored; Up and Down open the list
-constexpr std::uint32_t CBF_ARROWS_STEP = 0x8;   // Up and Down change the choice in place
+constexpr std::uint32_t CBF_TEXT = 0x1;     // the line is editable
+constexpr std::uint32_t CBF_PICTURE = 0x2;  // the value is an item of the list
+constexpr std::uint32_t CBF_ARROWS_OPEN =
+    0x4;  // Home, End, PgUp, PgDn ignored; Up and Down open the list
+constexpr std::uint32_t CBF_ARROWS_STEP = 0x8;  // Up and Down change the choice in place
 
 // The event the drop-down list sends its combo box when it is taken down.
 constexpr int kComboListClosed = 20000;
@@ -64,11 +65,12 @@ class UI_COMBO_BOX : public UI_WINDOW {
 public:
     // width in display cells; rows for the list part (negative: at most that many).
     UI_COMBO_BOX(int width, int rows, std::uint32_t comboFlags = 0, std::uint32_t options = 0);
-    UI_COMBO_BOX(int width, int rows, Action* attachment, std::uint32_t comboFlags, std::uint32_t options);
+    UI_COMBO_BOX(int width, int rows, Action* attachment, std::uint32_t comboFlags,
+                 std::uint32_t options);
     UI_COMBO_BOX(LayoutItem* layoutItem, int width, int rows, std::uint32_t comboFlags = 0,
                  std::uint32_t options = 0);
-    UI_COMBO_BOX(LayoutItem* layoutItem, int width, int rows, Action* attachment, std::uint32_t comboFlags,
-                 std::uint32_t options);
+    UI_COMBO_BOX(LayoutItem* layoutItem, int width, int rows, Action* attachment,
+                 std::uint32_t comboFlags, std::uint32_t options);
     ~UI_COMBO_BOX() override;
 
     // Type ID 0 stands for combo_box (1008). 1, 2, 128, 129 ask the list part too; 11, 12, 15,
@@ -98,7 +100,8 @@ public:
     UI_COMBO_LIST list;
 
 protected:
-    void Init(LayoutItem* layoutItem, Action* attachment, std::uint32_t comboFlags, std::uint32_t options);
+    void Init(LayoutItem* layoutItem, Action* attachment, std::uint32_t comboFlags,
+              std::uint32_t options);
     int Geometry(const UI_EVENT& event, int code);
     // Puts the list up below the line (a blank typed into a text line is text instead).
     void OpenList(const UI_EVENT& event);
@@ -132,7 +135,7 @@ public:
 };
 
 // Flags of a drive selector.
-constexpr std::uint32_t DCB_CAPTURE_ALIAS = 0x1;   // lists "!" first
+constexpr std::uint32_t DCB_CAPTURE_ALIAS = 0x1;  // lists "!" first
 
 class DriveComboBox : public UI_COMBO_BOX {
 public:
@@ -155,7 +158,7 @@ public:
     };
     static DriveProbe probe;
 
-    Action* userAction = nullptr;   // owned
+    Action* userAction = nullptr;  // owned
     std::uint32_t driveFlags = 0;
 
 private:

@@ -25,38 +25,40 @@ bool Differs(const Region& a, const Region& b) { return !(a == b); }
 
 void AttachMember(UI_OBJECT* object, Action* action) {
     if (!object || !action) return;
-    if (EventBindingList* list = BindingsOf(object)) list->Append(new (ToolkitHeap()) SelectBinding(action));
+    if (EventBindingList* list = BindingsOf(object))
+        list->Append(new (ToolkitHeap()) SelectBinding(action));
 }
 
 // ---- Construction -------------------------------------------------------------------------------
 
-UI_LIST_BOX::UI_LIST_BOX(int width, int rowCount, int columnCount, std::uint32_t flags, std::uint32_t options)
+UI_LIST_BOX::UI_LIST_BOX(int width, int rowCount, int columnCount, std::uint32_t flags,
+                         std::uint32_t options)
     : UI_WINDOW(0, 0, 0, 0, 0, 0) {
     Init(nullptr, width, rowCount, columnCount, nullptr, flags, options);
 }
 
-UI_LIST_BOX::UI_LIST_BOX(LayoutItem* item, int width, int rowCount, int columnCount, std::uint32_t flags,
-                         std::uint32_t options)
+UI_LIST_BOX::UI_LIST_BOX(LayoutItem* item, int width, int rowCount, int columnCount,
+                         std::uint32_t flags, std::uint32_t options)
     : UI_WINDOW(0, 0, 0, 0, 0, 0) {
     Init(item, width, rowCount, columnCount, nullptr, flags, options);
 }
 
-UI_LIST_BOX::UI_LIST_BOX(int width, int rowCount, int columnCount, Action* attachment, std::uint32_t flags,
-                         std::uint32_t options)
+UI_LIST_BOX::UI_LIST_BOX(int width, int rowCount, int columnCount, Action* attachment,
+                         std::uint32_t flags, std::uint32_t options)
     : UI_WINDOW(0, 0, 0, 0, 0, 0) {
     Init(nullptr, width, rowCount, columnCount, attachment, flags, options);
 }
 
-UI_LIST_BOX::UI_LIST_BOX(LayoutItem* item, int width, int rowCount, int columnCount, Action* attachment,
-                         std::uint32_t flags, std::uint32_t options)
+UI_LIST_BOX::UI_LIST_BOX(LayoutItem* item, int width, int rowCount, int columnCount,
+                         Action* attachment, std::uint32_t flags, std::uint32_t options)
     : UI_WINDOW(0, 0, 0, 0, 0, 0) {
     Init(item, width, rowCount, columnCount, attachment, flags, options);
 }
 
 UI_LIST_BOX::~UI_LIST_BOX() { anchorItem = nullptr; }
 
-void UI_LIST_BOX::Init(LayoutItem* item, int width, int rowCount, int columnCount, Action* attachment,
-                       std::uint32_t flags, std::uint32_t options) {
+void UI_LIST_BOX::Init(LayoutItem* item, int width, int rowCount, int columnCount,
+                       Action* attachment, std::uint32_t flags, std::uint32_t options) {
     InstallControlHooks();
     listFlags = 0;
     xOffset = yOffset = 0;
@@ -128,8 +130,7 @@ void* UI_LIST_BOX::Information(int request, void* data, std::int16_t typeID) {
         rangeSelecting = false;
         DeleteChildren();
         return nullptr;
-    default:
-        return UI_WINDOW::Information(request, data, typeID);
+    default: return UI_WINDOW::Information(request, data, typeID);
     }
 }
 
@@ -157,13 +158,12 @@ int UI_LIST_BOX::Event(const UI_EVENT& event) {
         answer = code;
     } else if (code == L_BEGIN_SELECT || (code >= L_UP && code <= L_RIGHT)) {
         rangeSelecting = false;
-        if (extended) wnFlags = static_cast<std::uint16_t>((wnFlags & ~WF_MULTI_SELECT) | WF_SELECT_CURRENT);
+        if (extended)
+            wnFlags = static_cast<std::uint16_t>((wnFlags & ~WF_MULTI_SELECT) | WF_SELECT_CURRENT);
     }
 
     switch (code) {
-    case L_BEGIN_SELECT:
-        answer = UI_WINDOW::Event(event);
-        break;
+    case L_BEGIN_SELECT: answer = UI_WINDOW::Event(event); break;
     case L_CTRL_BEGIN_SELECT:
     case L_CTRL_CONTINUE_SELECT:
     case L_CTRL_END_SELECT:
@@ -219,8 +219,7 @@ int UI_LIST_BOX::Event(const UI_EVENT& event) {
         MovePage(code);
         break;
     case L_PREVIOUS:
-    case L_NEXT:
-        return S_UNKNOWN;  // Tab leaves the list
+    case L_NEXT: return S_UNKNOWN;  // Tab leaves the list
     case S_ADD_OBJECT: {
         auto* object = static_cast<UI_OBJECT*>(event.Pointer());
         if (!object) break;
@@ -256,22 +255,20 @@ int UI_LIST_BOX::Event(const UI_EVENT& event) {
             placed = true;
         }
         break;
-    case S_INITIALIZE:
-        answer = SizeToItems(event, code);
-        break;
-    default:
-        answer = UI_WINDOW::Event(event);
-        break;
+    case S_INITIALIZE: answer = SizeToItems(event, code); break;
+    default: answer = UI_WINDOW::Event(event); break;
     }
 
     UI_OBJECT* now = Current();
     const bool changed = now != before;
-    if (keyMove && changed && now && Shown() && (wnFlags & WF_SELECT_CURRENT) && !(woStatus & OS_BUSY))
+    if (keyMove && changed && now && Shown() && (wnFlags & WF_SELECT_CURRENT) &&
+        !(woStatus & OS_BUSY))
         now->Event(WithType(event, L_SELECT));
-    if ((changed && code != S_INITIALIZE && event.type != E_MOUSE) || code == S_CREATE || code == S_SIZE ||
-        code == S_REDISPLAY_SCROLL)
+    if ((changed && code != S_INITIALIZE && event.type != E_MOUSE) || code == S_CREATE ||
+        code == S_SIZE || code == S_REDISPLAY_SCROLL)
         SyncScrollBars(placed);
-    if ((code == S_REDISPLAY || code == S_REDISPLAY_SCROLL) && screenID != 0) UI_OBJECT::Event(event);
+    if ((code == S_REDISPLAY || code == S_REDISPLAY_SCROLL) && screenID != 0)
+        UI_OBJECT::Event(event);
     if ((woAdvancedFlags & AF_TOP_LEVEL) && parent && Current() != before && code != S_INITIALIZE)
         parent->Information(I_SHOW_CHOICE, Current(), 0);
     return answer;
@@ -297,7 +294,8 @@ int UI_LIST_BOX::MoveAcross(int code) {
     const int row = cur->screenRegion.top;
     UI_OBJECT* found = nullptr;
     UI_OBJECT* above = nullptr;
-    for (UI_NODE* n = back ? cur->Previous() : cur->Next(); n; n = back ? n->Previous() : n->Next()) {
+    for (UI_NODE* n = back ? cur->Previous() : cur->Next(); n;
+         n = back ? n->Previous() : n->Next()) {
         UI_OBJECT* o = Obj(n);
         if (!IsSelectable(o)) continue;
         if (o->screenRegion.top == row) {
@@ -315,7 +313,8 @@ int UI_LIST_BOX::MoveAlong(int code) {
     if (!cur) return code;
     const bool back = code == L_UP;
     const int column = cur->screenRegion.left;
-    for (UI_NODE* n = back ? cur->Previous() : cur->Next(); n; n = back ? n->Previous() : n->Next()) {
+    for (UI_NODE* n = back ? cur->Previous() : cur->Next(); n;
+         n = back ? n->Previous() : n->Next()) {
         UI_OBJECT* o = Obj(n);
         if (IsSelectable(o) && o->screenRegion.left == column) {
             MakeCurrent(o);
@@ -460,11 +459,16 @@ void UI_LIST_BOX::PlaceGrid(const UI_EVENT& event, int code) {
                 if (listFlags & LF_ROWS) {
                     wrap = ((listFlags & LF_WRAP_EDGE) && client.Width() < cell.left + cellWidth) ||
                            ((listFlags & LF_WRAP_COUNT) && counter >= columns);
-                    if (wrap) cell = Region{0, cell.top + cellHeight, cellWidth - 1, cell.bottom + cellHeight};
+                    if (wrap)
+                        cell = Region{0, cell.top + cellHeight, cellWidth - 1,
+                                      cell.bottom + cellHeight};
                 } else if (listFlags & LF_COLUMNS) {
-                    wrap = ((listFlags & LF_WRAP_EDGE) && client.Height() < cell.top + cellHeight) ||
-                           ((listFlags & LF_WRAP_COUNT) && counter >= rows);
-                    if (wrap) cell = Region{cell.left + cellWidth, 0, cell.right + cellWidth, cellHeight - 1};
+                    wrap =
+                        ((listFlags & LF_WRAP_EDGE) && client.Height() < cell.top + cellHeight) ||
+                        ((listFlags & LF_WRAP_COUNT) && counter >= rows);
+                    if (wrap)
+                        cell = Region{cell.left + cellWidth, 0, cell.right + cellWidth,
+                                      cellHeight - 1};
                 }
                 if (wrap) counter = 0;
             }
@@ -523,18 +527,22 @@ int UI_LIST_BOX::SizeToItems(const UI_EVENT& event, int code) {
     }
     if ((stateWord & LOPT_VSCROLL) && !vScroll) {
         if ((stateWord & LOPT_HSCROLL) && !hScroll)
-            AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_CORNER, kScrollBarObjectFlags));
-        AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
+            AddObject(new (ToolkitHeap())
+                          UI_SCROLL_BAR(0, 0, 0, 0, SBF_CORNER, kScrollBarObjectFlags));
+        AddObject(new (ToolkitHeap())
+                      UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
     }
     if ((stateWord & LOPT_HSCROLL) && !hScroll)
-        AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_HORIZONTAL, kScrollBarObjectFlags));
+        AddObject(new (ToolkitHeap())
+                      UI_SCROLL_BAR(0, 0, 0, 0, SBF_HORIZONTAL, kScrollBarObjectFlags));
 
     UI_WINDOW::Event(event);
 
     const UI_DISPLAY* d = displayObject;
     if (cellWidth < 0) {
         cellWidth = -cellWidth * (d ? d->cellWidth : 1);
-        for (UI_NODE* n = first; n; n = n->Next()) cellWidth = std::max(cellWidth, Obj(n)->relative.Width());
+        for (UI_NODE* n = first; n; n = n->Next())
+            cellWidth = std::max(cellWidth, Obj(n)->relative.Width());
     }
     int width = cellWidth * std::max(columns, 0);
     int height = cellHeight * std::max(rows, 0);
@@ -552,7 +560,8 @@ void UI_LIST_BOX::SyncScrollBars(bool afterPlacement) {
     const std::uint16_t savedStatus = woStatus;
     if (afterPlacement) woStatus |= OS_BUSY;
     if ((listFlags & LF_ROWS) || (listFlags & LF_WRAP_COUNT)) Event(UI_EVENT(S_VSCROLL_CHECK, 0));
-    if ((listFlags & LF_COLUMNS) || (listFlags & LF_WRAP_COUNT)) Event(UI_EVENT(S_HSCROLL_CHECK, 0));
+    if ((listFlags & LF_COLUMNS) || (listFlags & LF_WRAP_COUNT))
+        Event(UI_EVENT(S_HSCROLL_CHECK, 0));
     woStatus = static_cast<std::uint16_t>((woStatus & ~OS_BUSY) | (savedStatus & OS_BUSY));
 
     const Region client = ClientArea();

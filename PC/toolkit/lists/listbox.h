@@ -13,14 +13,14 @@ class Action;
 
 // ---- List flags -------------------------------------------------------------------------------
 // 1/2, 4/8 and 16/32 are pairs: setting one clears its partner.
-constexpr std::uint32_t LF_ROWS = 0x01;            // place items row by row
-constexpr std::uint32_t LF_COLUMNS = 0x02;         // place items column by column
-constexpr std::uint32_t LF_WRAP_COUNT = 0x04;      // a new row (column) after columns (rows) items
-constexpr std::uint32_t LF_WRAP_EDGE = 0x08;       // a new row (column) at the client edge
-constexpr std::uint32_t LF_FIXED_WIDTH = 0x10;     // the cell width stays as it is
-constexpr std::uint32_t LF_FULL_WIDTH = 0x20;      // cell width = client width / columns
-constexpr std::uint32_t LF_ENTER_SELECTS = 0x40;   // Enter acts as L_SELECT
-constexpr std::uint32_t LF_ENTER_DOUBLE = 0x80;    // Enter acts as L_DOUBLE_CLICK
+constexpr std::uint32_t LF_ROWS = 0x01;           // place items row by row
+constexpr std::uint32_t LF_COLUMNS = 0x02;        // place items column by column
+constexpr std::uint32_t LF_WRAP_COUNT = 0x04;     // a new row (column) after columns (rows) items
+constexpr std::uint32_t LF_WRAP_EDGE = 0x08;      // a new row (column) at the client edge
+constexpr std::uint32_t LF_FIXED_WIDTH = 0x10;    // the cell width stays as it is
+constexpr std::uint32_t LF_FULL_WIDTH = 0x20;     // cell width = client width / columns
+constexpr std::uint32_t LF_ENTER_SELECTS = 0x40;  // Enter acts as L_SELECT
+constexpr std::uint32_t LF_ENTER_DOUBLE = 0x80;   // Enter acts as L_DOUBLE_CLICK
 
 // The list's own logical codes (Control and Shift with the pointer, Space and the arrows).
 constexpr int L_CTRL_BEGIN_SELECT = 1016;
@@ -45,11 +45,11 @@ constexpr int L_SHIFT_LEFT = 1031;
 constexpr int I_SHOW_CHOICE = 512;
 
 // Window options the list reads (UI_WINDOW::SetWindowFlags).
-constexpr std::uint32_t LOPT_VSCROLL = 16;          // a vertical scroll bar
-constexpr std::uint32_t LOPT_NO_VSCROLL = 32;       // never a vertical scroll bar
-constexpr std::uint32_t LOPT_HSCROLL = 64;          // a horizontal scroll bar
-constexpr std::uint32_t LOPT_NO_HSCROLL = 128;      // never a horizontal scroll bar
-constexpr std::uint32_t LOPT_EXTENDED_SELECT = 1024;// Control and Shift selection
+constexpr std::uint32_t LOPT_VSCROLL = 16;            // a vertical scroll bar
+constexpr std::uint32_t LOPT_NO_VSCROLL = 32;         // never a vertical scroll bar
+constexpr std::uint32_t LOPT_HSCROLL = 64;            // a horizontal scroll bar
+constexpr std::uint32_t LOPT_NO_HSCROLL = 128;        // never a horizontal scroll bar
+constexpr std::uint32_t LOPT_EXTENDED_SELECT = 1024;  // Control and Shift selection
 
 // Binds the action to msgSelect on the object (the object's select binding): it runs whenever
 // the object reports a selection. Null does nothing.
@@ -59,9 +59,10 @@ class UI_LIST_BOX : public UI_WINDOW {
 public:
     // cellWidth: positive in display cells, negative a minimum in display cells; rows and
     // columns non-zero, negative: at most that many.
-    UI_LIST_BOX(int cellWidth, int rows, int columns, std::uint32_t listFlags = 0, std::uint32_t options = 0);
-    UI_LIST_BOX(LayoutItem* layoutItem, int cellWidth, int rows, int columns, std::uint32_t listFlags = 0,
+    UI_LIST_BOX(int cellWidth, int rows, int columns, std::uint32_t listFlags = 0,
                 std::uint32_t options = 0);
+    UI_LIST_BOX(LayoutItem* layoutItem, int cellWidth, int rows, int columns,
+                std::uint32_t listFlags = 0, std::uint32_t options = 0);
     UI_LIST_BOX(int cellWidth, int rows, int columns, Action* attachment, std::uint32_t listFlags,
                 std::uint32_t options);
     UI_LIST_BOX(LayoutItem* layoutItem, int cellWidth, int rows, int columns, Action* attachment,
@@ -80,8 +81,8 @@ public:
     // ---- Fields ----
     std::uint32_t listFlags = 0;
     std::int32_t cellHeight = 0;
-    std::int32_t cellWidth = 0;    // negative: minus the minimum width in cells, until S_INITIALIZE
-    std::int32_t rows = 0;         // negative: at most minus this many, until S_INITIALIZE
+    std::int32_t cellWidth = 0;  // negative: minus the minimum width in cells, until S_INITIALIZE
+    std::int32_t rows = 0;       // negative: at most minus this many, until S_INITIALIZE
     std::int32_t columns = 0;
     std::int32_t xOffset = 0;
     std::int32_t yOffset = 0;

@@ -33,46 +33,26 @@ ScrollInfo ScrollInfoOf(const UI_EVENT& event) {
 
 namespace {
 
-constexpr std::int8_t X = 0;    // black
-constexpr std::int8_t o = -1;   // the background (0xFF)
+constexpr std::int8_t X = 0;   // black
+constexpr std::int8_t o = -1;  // the background (0xFF)
 
 }  // namespace
 
 const std::int8_t upArrowBitmap[49] = {
-    o, o, o, X, o, o, o,
-    o, o, X, X, X, o, o,
-    o, X, X, X, X, X, o,
-    X, X, X, X, X, X, X,
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
+    o, o, o, X, o, o, o, o, o, X, X, X, o, o, o, X, X, X, X, X, o, X, X, X, X,
+    X, X, X, o, o, X, X, X, o, o, o, o, X, X, X, o, o, o, o, X, X, X, o, o,
 };
 const std::int8_t downArrowBitmap[49] = {
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
-    o, o, X, X, X, o, o,
-    X, X, X, X, X, X, X,
-    o, X, X, X, X, X, o,
-    o, o, X, X, X, o, o,
-    o, o, o, X, o, o, o,
+    o, o, X, X, X, o, o, o, o, X, X, X, o, o, o, o, X, X, X, o, o, X, X, X, X,
+    X, X, X, o, X, X, X, X, X, o, o, o, X, X, X, o, o, o, o, o, X, o, o, o,
 };
 const std::int8_t leftArrowBitmap[49] = {
-    o, o, o, X, o, o, o,
-    o, o, X, X, o, o, o,
-    o, X, X, X, X, X, X,
-    X, X, X, X, X, X, X,
-    o, X, X, X, X, X, X,
-    o, o, X, X, o, o, o,
-    o, o, o, X, o, o, o,
+    o, o, o, X, o, o, o, o, o, X, X, o, o, o, o, X, X, X, X, X, X, X, X, X, X,
+    X, X, X, o, X, X, X, X, X, X, o, o, X, X, o, o, o, o, o, o, X, o, o, o,
 };
 const std::int8_t rightArrowBitmap[49] = {
-    o, o, o, X, o, o, o,
-    o, o, o, X, X, o, o,
-    X, X, X, X, X, X, o,
-    X, X, X, X, X, X, X,
-    X, X, X, X, X, X, o,
-    o, o, o, X, X, o, o,
-    o, o, o, X, o, o, o,
+    o, o, o, X, o, o, o, o, o, o, X, X, o, o, X, X, X, X, X, X, o, X, X, X, X,
+    X, X, X, X, X, X, X, X, X, o, o, o, o, X, X, o, o, o, o, o, X, o, o, o,
 };
 
 namespace {
@@ -116,7 +96,8 @@ const char* PartGlyph(std::uint16_t part) {
 // ---- UI_SCROLL_BUTTON -------------------------------------------------------------------------------
 
 UI_SCROLL_BUTTON::UI_SCROLL_BUTTON(std::uint16_t type)
-    : UI_BUTTON(0, 0, 0, nullptr, BTF_STATIC_BITMAP, OF_FILL | OF_BORDER | OF_CENTRED), partType(type) {
+    : UI_BUTTON(0, 0, 0, nullptr, BTF_STATIC_BITMAP, OF_FILL | OF_BORDER | OF_CENTRED),
+      partType(type) {
     if (partType & SBP_ARROWS) woFlags |= OF_SUPPORT;
     depth = 1;
 }
@@ -188,8 +169,7 @@ int UI_SCROLL_BUTTON::Event(const UI_EVENT& event) {
             woFlags &= static_cast<std::uint16_t>(~OF_FILL);
         return answer;
     }
-    default:
-        return UI_BUTTON::Event(event);
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -203,8 +183,8 @@ UI_SCROLL_BAR::UI_SCROLL_BAR(int left, int top, int width, int height, std::uint
 }
 
 UI_SCROLL_BAR::UI_SCROLL_BAR(int left, int top, int width, int height, const ScrollInfo& record,
-                             std::uint16_t flags, std::uint16_t objectFlags, std::uint16_t advancedFlags,
-                             UI_USER_FUNCTION function)
+                             std::uint16_t flags, std::uint16_t objectFlags,
+                             std::uint16_t advancedFlags, UI_USER_FUNCTION function)
     : UI_WINDOW(left, top, width, height, objectFlags, advancedFlags), scrollFlags(flags) {
     InstallControlHooks();
     UI_SCROLL_BAR::Information(I_INITIALIZE, nullptr, 0);
@@ -238,7 +218,8 @@ void* UI_SCROLL_BAR::Information(int request, void* data, std::int16_t typeID) {
             UI_WINDOW::Information(I_CHANGED_FLAGS, nullptr, ID_SCROLL_BAR);
         }
         RebuildParts();
-        if (parent && !(woFlags & OF_SUPPORT) && typeID == ID_SCROLL_BAR && (woStatus & OS_REDRAW)) {
+        if (parent && !(woFlags & OF_SUPPORT) && typeID == ID_SCROLL_BAR &&
+            (woStatus & OS_REDRAW)) {
             Event(UI_EVENT(S_INITIALIZE, 0));
             Event(UI_EVENT(S_CREATE, 0));
         } else if (screenID != 0) {
@@ -266,10 +247,8 @@ void* UI_SCROLL_BAR::Information(int request, void* data, std::int16_t typeID) {
         if (data) info.current = *static_cast<std::int32_t*>(data);
         return data;
     case 128:
-    case 129:
-        return UI_OBJECT::Information(request, data, typeID);
-    default:
-        return UI_WINDOW::Information(request, data, typeID);
+    case 129: return UI_OBJECT::Information(request, data, typeID);
+    default: return UI_WINDOW::Information(request, data, typeID);
     }
 }
 
@@ -314,12 +293,10 @@ int UI_SCROLL_BAR::Event(const UI_EVENT& event) {
     case S_VSCROLL_SET:
     case S_HSCROLL_SET:
     case S_VSCROLL:
-    case S_HSCROLL:
-        return Scroll(event, code);
+    case S_HSCROLL: return Scroll(event, code);
     case S_CREATE:
     case S_MOVE:
-    case S_SIZE:
-        return Geometry(event, code);
+    case S_SIZE: return Geometry(event, code);
     case S_INITIALIZE:
         if ((woFlags & OF_SUPPORT) && parent) {
             if (IsVertical())
@@ -328,13 +305,10 @@ int UI_SCROLL_BAR::Event(const UI_EVENT& event) {
                 parent->Information(I_SET_HSCROLL, this, 0);
         }
         return UI_WINDOW::Event(event);
-    case L_BEGIN_SELECT:
-        return Press(event, code);
+    case L_BEGIN_SELECT: return Press(event, code);
     case L_CONTINUE_SELECT:
-    case L_END_SELECT:
-        return code;
-    default:
-        return UI_WINDOW::Event(event);
+    case L_END_SELECT: return code;
+    default: return UI_WINDOW::Event(event);
     }
 }
 
@@ -529,8 +503,11 @@ void UI_SCROLL_BAR::Repeat(const UI_EVENT& press) {
 // ---- ThumbDrag ------------------------------------------------------------------------------------------
 
 ThumbDrag::ThumbDrag(UI_SCROLL_BAR* bar_, const UI_EVENT& press)
-    : bar(bar_), start(bar_->thumb ? bar_->thumb->screenRegion : bar_->screenRegion), moving(start),
-      last(press.Position()), bounds(bar_->Track()) {
+    : bar(bar_),
+      start(bar_->thumb ? bar_->thumb->screenRegion : bar_->screenRegion),
+      moving(start),
+      last(press.Position()),
+      bounds(bar_->Track()) {
     bounds.Grow();
     Outline(moving);
     outlined_ = true;
@@ -541,7 +518,8 @@ ThumbDrag::~ThumbDrag() {
 }
 
 void ThumbDrag::Outline(const Region& r) {
-    if (displayObject) displayObject->Rectangle(kWholeScreen, r, &highlightPalette, 1, false, true, nullptr);
+    if (displayObject)
+        displayObject->Rectangle(kWholeScreen, r, &highlightPalette, 1, false, true, nullptr);
 }
 
 int ThumbDrag::Event(const UI_EVENT& event) {
@@ -563,14 +541,9 @@ int ThumbDrag::Event(const UI_EVENT& event) {
         if (GraphicsDisplay()) displayObject->MoveXorRectangle(old, moving);
         return code;
     }
-    case S_CLOSE:
-        End(last);
-        return code;
-    case L_END_SELECT:
-        End(event.Position());
-        return code;
-    default:
-        return code;
+    case S_CLOSE: End(last); return code;
+    case L_END_SELECT: End(event.Position()); return code;
+    default: return code;
     }
 }
 
@@ -582,18 +555,21 @@ void ThumbDrag::End(const UI_POSITION& release) {
     if (owner->screenRegion.Contains(release.x, release.y)) {
         const bool vertical = owner->IsVertical();
         const long long d = vertical ? moving.top - bounds.top : moving.left - bounds.left;
-        const long long r =
-            (vertical ? bounds.bottom - bounds.top : bounds.right - bounds.left) - ThreeQuartersOfACell();
+        const long long r = (vertical ? bounds.bottom - bounds.top : bounds.right - bounds.left) -
+                            ThreeQuartersOfACell();
         const ScrollInfo& info = owner->info;
         long long step = 0;
-        if (r != 0) step = d * (static_cast<long long>(info.maximum) - info.minimum) / r + info.minimum - info.current;
+        if (r != 0)
+            step = d * (static_cast<long long>(info.maximum) - info.minimum) / r + info.minimum -
+                   info.current;
         if (info.delta != 0) {
             const long long delta = std::llabs(info.delta);
             step += step < 0 ? -(delta / 2) : delta / 2;
             step = step / delta * delta;
         }
         if (step != 0 && (vertical || owner->IsHorizontal()))
-            owner->SendStep(ScrollStepEvent(vertical ? S_VSCROLL : S_HSCROLL, static_cast<int>(step)));
+            owner->SendStep(
+                ScrollStepEvent(vertical ? S_VSCROLL : S_HSCROLL, static_cast<int>(step)));
     }
     delete this;
 }

@@ -11,7 +11,8 @@
 #include "PC/toolkit/window/uiwindow.h"
 
 // ---- Scroll flags (16-bit) ------------------------------------------------------------------
-constexpr std::uint16_t SBF_CORNER = 0x0001;      // the square where a vertical and a horizontal bar meet
+constexpr std::uint16_t SBF_CORNER =
+    0x0001;  // the square where a vertical and a horizontal bar meet
 constexpr std::uint16_t SBF_VERTICAL = 0x0002;
 constexpr std::uint16_t SBF_HORIZONTAL = 0x0004;
 
@@ -35,8 +36,8 @@ struct ScrollInfo {
     std::int32_t current = 0;
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
-    std::int32_t showing = 0;   // the page step
-    std::int32_t delta = 0;     // the line step
+    std::int32_t showing = 0;  // the page step
+    std::int32_t delta = 0;    // the line step
     friend bool operator==(const ScrollInfo&, const ScrollInfo&) = default;
 };
 
@@ -115,7 +116,7 @@ public:
     ScrollInfo info;
     UI_SCROLL_BUTTON* firstArrow = nullptr;  // up or left
     UI_SCROLL_BUTTON* thumb = nullptr;
-    UI_SCROLL_BUTTON* lastArrow = nullptr;   // down or right
+    UI_SCROLL_BUTTON* lastArrow = nullptr;  // down or right
 
 protected:
     // Subtracts and deletes the parts and makes new ones for the bar's direction.

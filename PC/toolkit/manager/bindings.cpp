@@ -13,8 +13,8 @@ EventBinding::~EventBinding() {
     action = nullptr;
 }
 
-FilterBinding::FilterBinding(Action* action_, std::int32_t id_, std::int32_t type_, std::int32_t low_,
-                             std::int32_t high_, UI_OBJECT* object_)
+FilterBinding::FilterBinding(Action* action_, std::int32_t id_, std::int32_t type_,
+                             std::int32_t low_, std::int32_t high_, UI_OBJECT* object_)
     : EventBinding(action_), object(object_), id(id_), type(type_) {
     if (low_ == -1) {
         low = 0;
@@ -27,8 +27,8 @@ FilterBinding::FilterBinding(Action* action_, std::int32_t id_, std::int32_t typ
 
 bool FilterBinding::Matches(const ActionEvent& ae) const {
     const auto raw = static_cast<std::uint32_t>(ae.event.rawCode);
-    return (id == 0 || id == ae.id) && (type == 0 || type == ae.event.type) && low <= raw && raw <= high &&
-           (object == nullptr || object == ae.object);
+    return (id == 0 || id == ae.id) && (type == 0 || type == ae.event.type) && low <= raw &&
+           raw <= high && (object == nullptr || object == ae.object);
 }
 
 // ---- The list ----------------------------------------------------------------------------------
@@ -92,7 +92,9 @@ void EventBindingList::AddHotKey(int keyCode, Action* action) {
     Append(new (ToolkitHeap()) HotKeyBinding(keyCode, action));
 }
 
-void EventBindingList::AddActivity(Action* action) { Append(new (ToolkitHeap()) ActivityBinding(action)); }
+void EventBindingList::AddActivity(Action* action) {
+    Append(new (ToolkitHeap()) ActivityBinding(action));
+}
 
 void EventBindingList::AddEnableCondition(Action* condition) {
     auto* wrapper = new (ToolkitHeap()) EnableConditionAction(condition);
@@ -102,8 +104,8 @@ void EventBindingList::AddEnableCondition(Action* condition) {
 void EventBindingList::AddBarrier() { Append(new (ToolkitHeap()) BarrierBinding()); }
 void EventBindingList::AddLayerMark() { Append(new (ToolkitHeap()) LayerBinding()); }
 
-void EventBindingList::AddEventBinding(Action* action, std::int32_t id, std::int32_t type, std::int32_t low,
-                                       std::int32_t high, UI_OBJECT* object) {
+void EventBindingList::AddEventBinding(Action* action, std::int32_t id, std::int32_t type,
+                                       std::int32_t low, std::int32_t high, UI_OBJECT* object) {
     Append(new (ToolkitHeap()) FilterBinding(action, id, type, low, high, object));
 }
 
@@ -196,7 +198,8 @@ void EnableConditionAction::Do(const std::byte* args, ActionValue& result) {
 AdapterAction::AdapterAction(AdapterKind kind, ArgFnAction* target, std::intptr_t stored)
     : kind_(kind), target_(target), stored_(stored) {}
 
-AdapterAction::AdapterAction(AdapterKind kind, std::int32_t* variable) : kind_(kind), variable_(variable) {}
+AdapterAction::AdapterAction(AdapterKind kind, std::int32_t* variable)
+    : kind_(kind), variable_(variable) {}
 
 void AdapterAction::Do(const std::byte* args, ActionValue& result) {
     ActionEvent* ae = ActionEventArg(args);
@@ -204,24 +207,12 @@ void AdapterAction::Do(const std::byte* args, ActionValue& result) {
     auto* dataObject = static_cast<UI_OBJECT*>(ae->event.data.data);
     std::intptr_t value = 0;
     switch (kind_) {
-    case AdapterKind::UserData:
-        value = ae->object ? ae->object->UserData() : -1;
-        break;
-    case AdapterKind::DataWord:
-        value = reinterpret_cast<std::intptr_t>(ae->event.data.data);
-        break;
-    case AdapterKind::Object:
-        value = reinterpret_cast<std::intptr_t>(ae->object);
-        break;
-    case AdapterKind::DataObjectUserData:
-        value = dataObject ? dataObject->UserData() : -1;
-        break;
-    case AdapterKind::RawCode:
-        value = ae->event.rawCode;
-        break;
-    case AdapterKind::StoredValue:
-        value = stored_;
-        break;
+    case AdapterKind::UserData: value = ae->object ? ae->object->UserData() : -1; break;
+    case AdapterKind::DataWord: value = reinterpret_cast<std::intptr_t>(ae->event.data.data); break;
+    case AdapterKind::Object: value = reinterpret_cast<std::intptr_t>(ae->object); break;
+    case AdapterKind::DataObjectUserData: value = dataObject ? dataObject->UserData() : -1; break;
+    case AdapterKind::RawCode: value = ae->event.rawCode; break;
+    case AdapterKind::StoredValue: value = stored_; break;
     case AdapterKind::DataObjectRoot:
         value = reinterpret_cast<std::intptr_t>(dataObject ? dataObject->Root() : nullptr);
         break;
@@ -230,7 +221,8 @@ void AdapterAction::Do(const std::byte* args, ActionValue& result) {
         result.SetType(acInt);
         result.SetInt(0);
         if (variable_ && dataObject)
-            *variable_ = kind_ == AdapterKind::StoreUserData ? dataObject->UserData() : (dataObject->IsSelected() ? 1 : 0);
+            *variable_ = kind_ == AdapterKind::StoreUserData ? dataObject->UserData()
+                                                             : (dataObject->IsSelected() ? 1 : 0);
         return;
     }
     if (target_) target_->Invoke(value, result);
@@ -265,15 +257,18 @@ EventBindingList* BindingsOf(UI_OBJECT* object) {
 }
 
 void AttachDoubleClick(UI_OBJECT* object, Action* action) {
-    if (EventBindingList* list = BindingsOf(object)) list->Append(new (ToolkitHeap()) DoubleClickBinding(action));
+    if (EventBindingList* list = BindingsOf(object))
+        list->Append(new (ToolkitHeap()) DoubleClickBinding(action));
 }
 
 void AttachCanClose(UI_WINDOW* window, Action* action) {
-    if (EventBindingList* list = BindingsOf(window)) list->Append(new (ToolkitHeap()) CanCloseBinding(action));
+    if (EventBindingList* list = BindingsOf(window))
+        list->Append(new (ToolkitHeap()) CanCloseBinding(action));
 }
 
 void AttachCurrentAction(UI_OBJECT* object, Action* action) {
-    if (EventBindingList* list = BindingsOf(object)) list->Append(new (ToolkitHeap()) CurrentBinding(action));
+    if (EventBindingList* list = BindingsOf(object))
+        list->Append(new (ToolkitHeap()) CurrentBinding(action));
 }
 
 // ---- The spy trace -----------------------------------------------------------------------------
@@ -301,7 +296,8 @@ void SpyTrace::Line(const void* object, const char* first, const char* second) {
     // Addresses print as the low 32 bits in 8 upper-case hex digits, as they always have.
     const auto address = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(object));
     const int indent = depth * 4;
-    std::fprintf(file, "%08" PRIX32 "%*.*s %-15.15s %-15.15s\n", address, indent, indent, "", first, second);
+    std::fprintf(file, "%08" PRIX32 "%*.*s %-15.15s %-15.15s\n", address, indent, indent, "", first,
+                 second);
     std::fflush(file);
 }
 

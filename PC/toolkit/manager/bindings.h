@@ -20,8 +20,8 @@ class UI_WINDOW;
 // ---- The action event -----------------------------------------------------------------------
 
 struct ActionEvent {
-    UI_EVENT event;          // a copy of the event
-    std::int32_t id = 0;     // what bindings compare their identifier with
+    UI_EVENT event;               // a copy of the event
+    std::int32_t id = 0;          // what bindings compare their identifier with
     UI_OBJECT* object = nullptr;  // whose bindings are offered the event (null: the gui's lists)
 
     // id S_UNKNOWN stands for the event's type.
@@ -77,8 +77,8 @@ public:
 class FilterBinding : public EventBinding {
 public:
     // low -1: any raw code (high is ignored); high -1: up to 0xFFFFFFFF. object null: any.
-    FilterBinding(Action* action, std::int32_t id, std::int32_t type, std::int32_t low, std::int32_t high,
-                  UI_OBJECT* object);
+    FilterBinding(Action* action, std::int32_t id, std::int32_t type, std::int32_t low,
+                  std::int32_t high, UI_OBJECT* object);
     bool Matches(const ActionEvent& ae) const override;
     int Kind() const override { return BK_FILTER; }
 
@@ -93,7 +93,8 @@ public:
 template <int K, std::int32_t Id>
 class IdBinding : public FilterBinding {
 public:
-    explicit IdBinding(Action* action, UI_OBJECT* object = nullptr) : FilterBinding(action, Id, 0, -1, -1, object) {}
+    explicit IdBinding(Action* action, UI_OBJECT* object = nullptr)
+        : FilterBinding(action, Id, 0, -1, -1, object) {}
     int Kind() const override { return K; }
 };
 using SelectBinding = IdBinding<BK_SELECT, msgSelect>;
@@ -106,7 +107,8 @@ using EnableConditionBinding = IdBinding<BK_ENABLE_CONDITION, msgUpdate>;
 // A key of type E_KEY with exactly this raw code, any id, any object.
 class HotKeyBinding : public FilterBinding {
 public:
-    HotKeyBinding(int keyCode, Action* action) : FilterBinding(action, 0, E_KEY, keyCode, keyCode, nullptr) {}
+    HotKeyBinding(int keyCode, Action* action)
+        : FilterBinding(action, 0, E_KEY, keyCode, keyCode, nullptr) {}
     int Kind() const override { return BK_HOT_KEY; }
     int KeyCode() const { return static_cast<int>(low); }
 };
@@ -114,7 +116,8 @@ public:
 // Every E_MOUSE event.
 class PointerCaptureBinding : public FilterBinding {
 public:
-    explicit PointerCaptureBinding(Action* action) : FilterBinding(action, 0, E_MOUSE, -1, -1, nullptr) {}
+    explicit PointerCaptureBinding(Action* action)
+        : FilterBinding(action, 0, E_MOUSE, -1, -1, nullptr) {}
     int Kind() const override { return BK_POINTER_CAPTURE; }
 };
 
@@ -166,8 +169,8 @@ public:
     void AddEnableCondition(Action* condition);
     void AddBarrier();
     void AddLayerMark();
-    void AddEventBinding(Action* action, std::int32_t id, std::int32_t type, std::int32_t low, std::int32_t high,
-                         UI_OBJECT* object);
+    void AddEventBinding(Action* action, std::int32_t id, std::int32_t type, std::int32_t low,
+                         std::int32_t high, UI_OBJECT* object);
     // Appends a binding allocated by the caller (in the toolkit heap).
     EventBinding* Append(EventBinding* binding);
 

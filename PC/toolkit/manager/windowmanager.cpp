@@ -19,7 +19,9 @@ UI_OBJECT* Obj(UI_NODE* node) { return static_cast<UI_OBJECT*>(node); }
 
 const Region kNoRegion{-1, -1, -1, -1};
 
-void Send(UI_OBJECT* object, int type, const Region& region) { object->Event(UI_EVENT(type, 0, region)); }
+void Send(UI_OBJECT* object, int type, const Region& region) {
+    object->Event(UI_EVENT(type, 0, region));
+}
 void Send(UI_OBJECT* object, int type) { object->Event(UI_EVENT(type, 0)); }
 
 void DeviceCommand(int device, int code) {
@@ -42,8 +44,10 @@ void ToolkitBeepNow() {
 
 // ---- Construction ------------------------------------------------------------------------------
 
-UI_WINDOW_MANAGER::UI_WINDOW_MANAGER(UI_DISPLAY* display, UI_EVENT_MANAGER* events, ExitFunction exit)
-    : UI_WINDOW(0, 0, display ? display->width : 0, display ? display->height : 0, 0, 0), exitFunction(exit) {
+UI_WINDOW_MANAGER::UI_WINDOW_MANAGER(UI_DISPLAY* display, UI_EVENT_MANAGER* events,
+                                     ExitFunction exit)
+    : UI_WINDOW(0, 0, display ? display->width : 0, display ? display->height : 0, 0, 0),
+      exitFunction(exit) {
     typeIDs[0] = ID_WINDOW_MANAGER;
     typeIDs[1] = ID_WINDOW;
     numberID = ID_WINDOW_MANAGER;
@@ -209,7 +213,9 @@ UI_WINDOW* UI_WINDOW_MANAGER::Add(UI_WINDOW* window, UI_WINDOW* after) {
         Send(window, S_CURRENT, damage);
     } else {
         const Region screen = Screen();
-        if (displayObject) displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right, screen.bottom);
+        if (displayObject)
+            displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right,
+                                        screen.bottom);
         for (UI_NODE* n = last; n; n = n->Previous()) Send(Obj(n), S_REGION_DEFINE);
         for (UI_NODE* n = last; n;) {
             UI_NODE* inFront = n->Previous();
@@ -252,13 +258,16 @@ UI_OBJECT* UI_WINDOW_MANAGER::Subtract(UI_WINDOW* window, bool askFirst, bool re
     redraw = !areas.empty();
 
     const Region screen = Screen();
-    if (displayObject) displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right, screen.bottom);
+    if (displayObject)
+        displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right,
+                                    screen.bottom);
     for (UI_NODE* n = last; n; n = n->Previous())
         if (Obj(n) != window) Send(Obj(n), S_REGION_DEFINE);
 
     if (redraw) {
         for (const Region& area : areas) {
-            displayObject->Rectangle(kBackgroundScreen, area, &backgroundPalette, 0, true, false, nullptr);
+            displayObject->Rectangle(kBackgroundScreen, area, &backgroundPalette, 0, true, false,
+                                     nullptr);
             for (UI_NODE* n = last; n; n = n->Previous()) {
                 UI_OBJECT* w = Obj(n);
                 if (w == window) continue;
@@ -285,7 +294,8 @@ UI_OBJECT* UI_WINDOW_MANAGER::Subtract(UI_WINDOW* window, bool askFirst, bool re
 void UI_WINDOW_MANAGER::StartCloseGuard(UI_WINDOW* window) {
     if (!processman.Initialized()) {
         // No fibers to ask in (a process without the core runtime): ask at once.
-        NoteNotBuilt("no core runtime: a close guard is asked at once instead of in a fiber of its own");
+        NoteNotBuilt(
+            "no core runtime: a close guard is asked at once instead of in a fiber of its own");
         CloseGuardFiber(this, window);
         return;
     }
@@ -308,7 +318,9 @@ void UI_WINDOW_MANAGER::CloseGuardFiber(UI_WINDOW_MANAGER* manager, UI_WINDOW* w
 // ---- Events ------------------------------------------------------------------------------------
 
 void UI_WINDOW_MANAGER::RepaintAll() {
-    if (displayObject) displayObject->Rectangle(screenID, screenRegion, &backgroundPalette, 0, true, false, nullptr);
+    if (displayObject)
+        displayObject->Rectangle(screenID, screenRegion, &backgroundPalette, 0, true, false,
+                                 nullptr);
     for (UI_NODE* n = last; n;) {
         UI_NODE* inFront = n->Previous();
         Send(Obj(n), n == first ? S_CURRENT : S_DISPLAY_INACTIVE, Obj(n)->screenRegion);
@@ -329,7 +341,9 @@ int UI_WINDOW_MANAGER::Event(const UI_EVENT& event) {
     switch (code) {
     case S_CASCADE: {
         const Region screen = Screen();
-        if (displayObject) displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right, screen.bottom);
+        if (displayObject)
+            displayObject->DefineRegion(kBackgroundScreen, screen.left, screen.top, screen.right,
+                                        screen.bottom);
         const int cellW = displayObject ? displayObject->cellWidth : 1;
         const int cellH = displayObject ? displayObject->cellHeight : 1;
         const int height = displayObject ? displayObject->height : screen.Height();
@@ -349,21 +363,18 @@ int UI_WINDOW_MANAGER::Event(const UI_EVENT& event) {
         RepaintAll();
         return code;
     }
-    case S_REDISPLAY:
-        RepaintAll();
-        return code;
+    case S_REDISPLAY: RepaintAll(); return code;
     case S_REDISPLAY_REGION:
         if (displayObject)
-            displayObject->Rectangle(screenID, event.GetRegion(), &backgroundPalette, 0, true, false, nullptr);
+            displayObject->Rectangle(screenID, event.GetRegion(), &backgroundPalette, 0, true,
+                                     false, nullptr);
         for (UI_NODE* n = last; n;) {
             UI_NODE* inFront = n->Previous();
             Obj(n)->Event(event);
             n = inFront;
         }
         return code;
-    case S_RESET_DISPLAY:
-        ResetDisplay(event);
-        return code;
+    case S_RESET_DISPLAY: ResetDisplay(event); return code;
     case S_CLOSE_TEMPORARY:
         if (IsTemporary(front))
             Subtract(AsWindow(front), true, true);
@@ -375,31 +386,23 @@ int UI_WINDOW_MANAGER::Event(const UI_EVENT& event) {
     case S_RESTORE:
     case S_CLOSE:
     case L_MOVE:
-    case L_SIZE:
-        return WindowCommand(event, code);
-    case L_EXIT_FUNCTION:
-        return ExitRule(L_EXIT_FUNCTION);
-    case L_EXIT:
-        return L_EXIT;
+    case L_SIZE: return WindowCommand(event, code);
+    case L_EXIT_FUNCTION: return ExitRule(L_EXIT_FUNCTION);
+    case L_EXIT: return L_EXIT;
     case L_NEXT_WINDOW:
-    case L_PREVIOUS_WINDOW:
-        return CycleWindows(code);
+    case L_PREVIOUS_WINDOW: return CycleWindows(code);
     case L_VIEW:
-    case L_BEGIN_SELECT:
-        return PointerSelect(event, code);
-    case L_CONTINUE_SELECT:
-        return ContinueSelect(event, code);
+    case L_BEGIN_SELECT: return PointerSelect(event, code);
+    case L_CONTINUE_SELECT: return ContinueSelect(event, code);
     case L_HELP:
-        if (::LogicalEvent(eventMapTable, event, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
-                           ID_WINDOW_OBJECT, ID_WINDOW_OBJECT) == L_HELP) {
+        if (::LogicalEvent(eventMapTable, event, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
+                           ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT) == L_HELP) {
             UI_EVENT help = event;
             help.type = L_HELP;
             front->Event(help);
         }
         return code;
-    case S_ADD_OBJECT:
-        Add(static_cast<UI_WINDOW*>(event.Pointer()));
-        return code;
+    case S_ADD_OBJECT: Add(static_cast<UI_WINDOW*>(event.Pointer())); return code;
     case S_SUBTRACT_OBJECT:
         Subtract(static_cast<UI_WINDOW*>(event.Pointer()), true, true);
         return code;
@@ -419,10 +422,10 @@ int UI_WINDOW_MANAGER::Event(const UI_EVENT& event) {
         return code;
     case msgItemName:
         for (UI_NODE* n = first; n; n = n->Next())
-            if (Obj(n)->screenRegion.Contains(event.Word(0), event.Word(1))) return Obj(n)->Event(event);
+            if (Obj(n)->screenRegion.Contains(event.Word(0), event.Word(1)))
+                return Obj(n)->Event(event);
         return code;
-    default:
-        break;
+    default: break;
     }
 
     const int answer = front->Event(event);
@@ -528,7 +531,8 @@ int UI_WINDOW_MANAGER::ContinueSelect(const UI_EVENT& event, int code) {
         UI_OBJECT* w = Obj(n);
         UI_NODE* behind = n->Next();
         const bool temporary = IsTemporary(w);
-        if ((temporary || w->IsA(ID_PULL_DOWN_MENU)) && !(w->woFlags & OF_DISABLED) && w->screenRegion.Contains(x, y)) {
+        if ((temporary || w->IsA(ID_PULL_DOWN_MENU)) && !(w->woFlags & OF_DISABLED) &&
+            w->screenRegion.Contains(x, y)) {
             int answer;
             if (w == First()) {
                 answer = w->Event(event);
@@ -557,7 +561,8 @@ void UI_WINDOW_MANAGER::AltLetter(const UI_EVENT& event) {
     if (key == E_KEY || key <= 0) return;
     key = std::tolower(key & 0xFF);
     for (UI_OBJECT* item = bar->First(); item; item = static_cast<UI_OBJECT*>(item->Next())) {
-        if (item->hotKey != key || (item->woFlags & OF_DISABLED) || (item->woAdvancedFlags & AF_NEVER_CURRENT))
+        if (item->hotKey != key || (item->woFlags & OF_DISABLED) ||
+            (item->woAdvancedFlags & AF_NEVER_CURRENT))
             continue;
         Add(bar);
         bar->Event(event);

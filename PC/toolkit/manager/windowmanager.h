@@ -14,9 +14,9 @@
 class UI_WINDOW_MANAGER;
 
 // Window state word bits (UI_WINDOW::windowStatus) the window manager and the gui read.
-constexpr std::uint32_t WS_NO_CYCLE = 0x00080000u;        // skipped by next/previous window
+constexpr std::uint32_t WS_NO_CYCLE = 0x00080000u;  // skipped by next/previous window
 constexpr std::uint32_t WS_ALWAYS_ON_TOP = 0x00100000u;
-constexpr std::uint32_t WS_MODAL_KEYS = 0x00200000u;      // global keys see only what it leaves
+constexpr std::uint32_t WS_MODAL_KEYS = 0x00200000u;  // global keys see only what it leaves
 constexpr std::uint32_t WS_CLICK_BEHIND_MODAL = 0x00400000u;
 
 // A drag in progress (a move-and-size outline, a scroll-bar thumb, a pane splitter): while it is
@@ -42,11 +42,13 @@ void ToolkitBeepNow();
 
 class UI_WINDOW_MANAGER : public UI_WINDOW {
 public:
-    using ExitFunction = int (*)(UI_DISPLAY* display, UI_EVENT_MANAGER* events, UI_WINDOW_MANAGER* windows);
+    using ExitFunction = int (*)(UI_DISPLAY* display, UI_EVENT_MANAGER* events,
+                                 UI_WINDOW_MANAGER* windows);
 
     // Covers the display; sets the globals displayObject, eventManager and windowManager and
     // starts the screen identifiers again.
-    UI_WINDOW_MANAGER(UI_DISPLAY* display, UI_EVENT_MANAGER* events, ExitFunction exitFunction = nullptr);
+    UI_WINDOW_MANAGER(UI_DISPLAY* display, UI_EVENT_MANAGER* events,
+                      ExitFunction exitFunction = nullptr);
     // Takes every window out (S_DEINITIALIZE) and deletes those not kept; clears the globals.
     ~UI_WINDOW_MANAGER() override;
 
@@ -77,8 +79,12 @@ public:
     static UI_WINDOW* AsWindow(UI_NODE* node);
     // The window state word of a top-level object (0 for objects that are not windows).
     static std::uint32_t StateOf(const UI_OBJECT* object);
-    static bool IsTemporary(const UI_OBJECT* object) { return object && (object->woAdvancedFlags & AF_TOP_LEVEL); }
-    static bool IsModal(const UI_OBJECT* object) { return object && (object->woAdvancedFlags & AF_MODAL); }
+    static bool IsTemporary(const UI_OBJECT* object) {
+        return object && (object->woAdvancedFlags & AF_TOP_LEVEL);
+    }
+    static bool IsModal(const UI_OBJECT* object) {
+        return object && (object->woAdvancedFlags & AF_MODAL);
+    }
 
     ExitFunction exitFunction = nullptr;
     DragTracker* tracker = nullptr;

@@ -19,7 +19,8 @@ UI_OBJECT* Obj(UI_NODE* node) { return static_cast<UI_OBJECT*>(node); }
 
 // An action that calls a member of the dialog at once (no arguments, integer result).
 Action* Member(CustomizeMenusDialog* dialog, int (CustomizeMenusDialog::*member)()) {
-    return new (ToolkitHeap()) FnAction(static_cast<void*>(dialog), FnRef(member), 0, ActionArgs::List(acInt));
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(member), 0, ActionArgs::List(acInt));
 }
 
 const char* TextOf(const UI_OBJECT* object) {
@@ -42,12 +43,12 @@ CustomizeMenusDialog::~CustomizeMenusDialog() {
 bool CustomizeMenusDialog::Build() {
     SetTitle(kTitle);
     if (!menuList) {
-        menuList = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), -15, 8, 1,
-                                                   Member(this, &CustomizeMenusDialog::MenuChosen), 0,
-                                                   WOPT_SELECT_CURRENT | LOPT_VSCROLL);
-        entryList = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), -25, 8, 1,
-                                                    Member(this, &CustomizeMenusDialog::EntryToggled), 0,
-                                                    WOPT_MULTI_SELECT | LOPT_VSCROLL);
+        menuList = new (ToolkitHeap()) UI_LIST_BOX(
+            new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), -15, 8, 1,
+            Member(this, &CustomizeMenusDialog::MenuChosen), 0, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+        entryList = new (ToolkitHeap()) UI_LIST_BOX(
+            new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), -25, 8, 1,
+            Member(this, &CustomizeMenusDialog::EntryToggled), 0, WOPT_MULTI_SELECT | LOPT_VSCROLL);
         Add(menuList);
         Add(entryList);
     }
@@ -62,7 +63,8 @@ bool CustomizeMenusDialog::Build() {
         if (!entry) return true;
         if (section && std::strcmp(section, entry->Section()) == 0) continue;
         section = entry->Section();
-        auto* box = new (ToolkitHeap()) CheckBox(section, ++menuNumber, uibNone, OPT_SELECTED | OPT_NO_LAYOUT);
+        auto* box = new (ToolkitHeap())
+            CheckBox(section, ++menuNumber, uibNone, OPT_SELECTED | OPT_NO_LAYOUT);
         menuList->AddObject(box);
         if (!chosenMenu) chosenMenu = box->Text();
     }
@@ -73,8 +75,10 @@ bool CustomizeMenusDialog::Build() {
     AddToLayout(row);
     row->Add(new (ToolkitHeap()) PushButton(kLabelOk, Member(this, &CustomizeMenusDialog::Ok), 1));
     row->Add(new (ToolkitHeap()) PushButton(kLabelCancel, kCancelButtonData, uibClose));
-    row->Add(new (ToolkitHeap()) PushButton("S&elect All", Member(this, &CustomizeMenusDialog::SelectAll), -1));
-    row->Add(new (ToolkitHeap()) PushButton("&Clear All", Member(this, &CustomizeMenusDialog::ClearAll), -1));
+    row->Add(new (ToolkitHeap())
+                 PushButton("S&elect All", Member(this, &CustomizeMenusDialog::SelectAll), -1));
+    row->Add(new (ToolkitHeap())
+                 PushButton("&Clear All", Member(this, &CustomizeMenusDialog::ClearAll), -1));
     built_ = true;
     return false;
 }
@@ -88,7 +92,8 @@ void CustomizeMenusDialog::AddEntries() {
         if (!entry) break;
         if (std::strcmp(entry->Section(), chosenMenu) != 0) continue;
         const std::uint32_t ticked = entry->Shown() ? OPT_SELECTED : 0;
-        entryList->AddObject(new (ToolkitHeap()) CheckBox(entry->Name(), ++number, uibNone, ticked | OPT_NO_LAYOUT));
+        entryList->AddObject(
+            new (ToolkitHeap()) CheckBox(entry->Name(), ++number, uibNone, ticked | OPT_NO_LAYOUT));
     }
 }
 

@@ -29,12 +29,13 @@ UI_MENU_BAR::UI_MENU_BAR(int blankCount, const MenuItemSpec* items)
     InstallMenuHooks();
     UI_MENU_BAR::Information(I_INITIALIZE, nullptr, 0);
     for (const MenuItemSpec* r = items; r && r->text; ++r)
-        AddObject(new (ToolkitHeap()) UI_PULL_DOWN_ITEM(r->text, static_cast<std::uint16_t>(r->flags),
-                                                        r->userFunction, r->value));
+        AddObject(new (ToolkitHeap()) UI_PULL_DOWN_ITEM(
+            r->text, static_cast<std::uint16_t>(r->flags), r->userFunction, r->value));
 }
 
 void UI_MENU_BAR::InitializeBar() {
-    const std::int16_t chain[5] = {ID_PULL_DOWN_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+    const std::int16_t chain[5] = {ID_PULL_DOWN_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT,
+                                   ID_WINDOW_OBJECT};
     std::copy(chain, chain + 5, typeIDs);
     numberID = ID_PULL_DOWN_MENU;
     font = 2 | ((stateWord & OPT_LITERAL_FONT) ? kFontLiteral : 0);
@@ -53,15 +54,12 @@ void UI_MENU_BAR::InitializeBar() {
 
 void* UI_MENU_BAR::Information(int request, void* data, std::int16_t typeID) {
     switch (request) {
-    case I_INITIALIZE:
-        InitializeBar();
-        return data;
+    case I_INITIALIZE: InitializeBar(); return data;
     case I_CHANGED_FLAGS:
         if (screenID != 0 && (typeID == 0 || typeID == ID_PULL_DOWN_MENU) && parent)
             parent->Information(I_CHANGED_FLAGS, nullptr, 0);
         return nullptr;
-    default:
-        return UI_WINDOW::Information(request, data, typeID == 0 ? ID_PULL_DOWN_MENU : typeID);
+    default: return UI_WINDOW::Information(request, data, typeID == 0 ? ID_PULL_DOWN_MENU : typeID);
     }
 }
 
@@ -131,8 +129,7 @@ int UI_MENU_BAR::Event(const UI_EVENT& event) {
     switch (code) {
     case L_BEGIN_SELECT:
     case L_CONTINUE_SELECT:
-    case L_END_SELECT:
-        return UI_WINDOW::Event(event);
+    case L_END_SELECT: return UI_WINDOW::Event(event);
     case L_UP:
     case L_DOWN: {
         UI_OBJECT* entry = Current();
@@ -145,8 +142,7 @@ int UI_MENU_BAR::Event(const UI_EVENT& event) {
         return UI_WINDOW::Event(step);
     }
     case L_PREVIOUS:
-    case L_NEXT:
-        return S_UNKNOWN;
+    case L_NEXT: return S_UNKNOWN;
     case S_INITIALIZE: {
         const int answer = UI_WINDOW::Event(event);
         relative.bottom = relative.top + LineHeight() - 1;
@@ -155,12 +151,10 @@ int UI_MENU_BAR::Event(const UI_EVENT& event) {
     case S_CREATE:
     case S_MOVE:
     case S_SIZE:
-    case S_REDISPLAY:
-        return Place(event, code);
+    case S_REDISPLAY: return Place(event, code);
     case E_KEY:
         if (event.type == E_KEY && !(event.Word(0) & kShiftAlt)) return HotKeyEntry(event);
         return UI_WINDOW::Event(event);
-    default:
-        return UI_WINDOW::Event(event);
+    default: return UI_WINDOW::Event(event);
     }
 }

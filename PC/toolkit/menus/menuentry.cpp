@@ -18,9 +18,12 @@ struct WindowControl {
     std::int32_t command;  // 0: no command of its own
 };
 constexpr WindowControl kWindowControls[] = {
-    {MNF_RESTORE, kRestoreEntry, S_RESTORE}, {MNF_MOVE, kMoveEntry, L_MOVE},
-    {MNF_SIZE, kSizeEntry, L_SIZE},          {MNF_MINIMIZE, kMinimizeEntry, S_MINIMIZE},
-    {MNF_MAXIMIZE, kMaximizeEntry, S_MAXIMIZE}, {MNF_CLOSE, kCloseEntry, S_CLOSE},
+    {MNF_RESTORE, kRestoreEntry, S_RESTORE},
+    {MNF_MOVE, kMoveEntry, L_MOVE},
+    {MNF_SIZE, kSizeEntry, L_SIZE},
+    {MNF_MINIMIZE, kMinimizeEntry, S_MINIMIZE},
+    {MNF_MAXIMIZE, kMaximizeEntry, S_MAXIMIZE},
+    {MNF_CLOSE, kCloseEntry, S_CLOSE},
     {MNF_SWITCH, kSwitchEntry, 0},
 };
 
@@ -66,27 +69,32 @@ constexpr std::array<const char*, kArrowHeight> kCascadeArrow = {
 // Draws a picture in the palette's foreground; the other pixels take its background.
 template <std::size_t Rows>
 void DrawPicture(UI_DISPLAY* display, int screen, int left, int top, int width,
-                 const std::array<const char*, Rows>& rows, const UI_PALETTE* palette, const Region* clip) {
+                 const std::array<const char*, Rows>& rows, const UI_PALETTE* palette,
+                 const Region* clip) {
     std::int8_t pixels[Rows * 16];
     const auto ink = static_cast<std::int8_t>(display->MapColor(palette, true));
     for (std::size_t r = 0; r < Rows; ++r)
-        for (int c = 0; c < width; ++c) pixels[r * width + c] = rows[r][c] == 'X' ? ink : static_cast<std::int8_t>(-1);
-    display->PutImage(screen, left, top, width, static_cast<int>(Rows), pixels, palette, clip, nullptr, nullptr);
+        for (int c = 0; c < width; ++c)
+            pixels[r * width + c] = rows[r][c] == 'X' ? ink : static_cast<std::int8_t>(-1);
+    display->PutImage(screen, left, top, width, static_cast<int>(Rows), pixels, palette, clip,
+                      nullptr, nullptr);
 }
 
 }  // namespace
 
 // ---- UI_POPUP_ITEM: construction and requests ---------------------------------------------------
 
-UI_POPUP_ITEM::UI_POPUP_ITEM() : UI_POPUP_ITEM(nullptr, MNF_SEPARATOR, BTF_NO_SHADOW, 0, nullptr, 0) {}
+UI_POPUP_ITEM::UI_POPUP_ITEM()
+    : UI_POPUP_ITEM(nullptr, MNF_SEPARATOR, BTF_NO_SHADOW, 0, nullptr, 0) {}
 
-UI_POPUP_ITEM::UI_POPUP_ITEM(const char* newText, int entryFlags, std::uint16_t flags, std::uint16_t objectFlags,
-                             UI_USER_FUNCTION function, std::int32_t value_)
+UI_POPUP_ITEM::UI_POPUP_ITEM(const char* newText, int entryFlags, std::uint16_t flags,
+                             std::uint16_t objectFlags, UI_USER_FUNCTION function,
+                             std::int32_t value_)
     : UI_POPUP_ITEM(0, 0, 0, newText, entryFlags, flags, objectFlags, function, value_) {}
 
 UI_POPUP_ITEM::UI_POPUP_ITEM(int left, int top, int width, const char* newText, int entryFlags,
-                             std::uint16_t flags, std::uint16_t objectFlags, UI_USER_FUNCTION function,
-                             std::int32_t value_)
+                             std::uint16_t flags, std::uint16_t objectFlags,
+                             UI_USER_FUNCTION function, std::int32_t value_)
     : UI_BUTTON(left, top, width, newText, flags, objectFlags, function, value_),
       mnFlags(static_cast<std::uint16_t>(entryFlags)),
       menu(0, 0, 0, OF_BORDER, AF_TOP_LEVEL | AF_KEEP) {
@@ -130,7 +138,8 @@ void UI_POPUP_ITEM::SetUpFromFlags() {
 void* UI_POPUP_ITEM::Information(int request, void* data, std::int16_t typeID) {
     switch (request) {
     case I_INITIALIZE: {
-        const std::int16_t chain[5] = {ID_POP_UP_ITEM, ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+        const std::int16_t chain[5] = {ID_POP_UP_ITEM, ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT,
+                                       ID_WINDOW_OBJECT};
         std::copy(chain, chain + 5, typeIDs);
         numberID = ID_POP_UP_ITEM;
         font = 2 | ((stateWord & OPT_LITERAL_FONT) ? kFontLiteral : 0);
@@ -138,15 +147,12 @@ void* UI_POPUP_ITEM::Information(int request, void* data, std::int16_t typeID) {
         ChangedButtonFlags(ID_POP_UP_ITEM);
         return data;
     }
-    case I_CHANGED_FLAGS:
-        SetUpFromFlags();
-        return UI_BUTTON::Information(request, data, typeID);
+    case I_CHANGED_FLAGS: SetUpFromFlags(); return UI_BUTTON::Information(request, data, typeID);
     case I_FIND_USER_DATA:
     case I_FIND_STRING_ID:
         if (void* found = UI_BUTTON::Information(request, data, typeID)) return found;
         return menu.Information(request, data, 0);
-    default:
-        return UI_BUTTON::Information(request, data, typeID);
+    default: return UI_BUTTON::Information(request, data, typeID);
     }
 }
 
@@ -173,8 +179,8 @@ int UI_POPUP_ITEM::UserFunction(const UI_EVENT& event, int code) {
     }
     CloseTemporaryWindows();
     // A check-mark entry that toggles flips also in a menu whose entries share one selection.
-    const bool flip = (mnFlags & MNF_CHECK_MARK) && !(btFlags & BTF_NO_TOGGLE) && IsActive() && parent &&
-                      !(parent->wnFlags & WF_MULTI_SELECT) && !(woStatus & OS_BUSY);
+    const bool flip = (mnFlags & MNF_CHECK_MARK) && !(btFlags & BTF_NO_TOGGLE) && IsActive() &&
+                      parent && !(parent->wnFlags & WF_MULTI_SELECT) && !(woStatus & OS_BUSY);
     if (!flip) return UI_BUTTON::UserFunction(event, code);
     woStatus ^= OS_SELECTED;
     btFlags |= BTF_NO_TOGGLE;
@@ -247,8 +253,7 @@ int UI_POPUP_ITEM::Event(const UI_EVENT& event) {
         }
         return UI_BUTTON::Event(event);
     case L_LEFT:
-    case L_RIGHT:
-        return Arrow(code);
+    case L_RIGHT: return Arrow(code);
     case S_CURRENT: {
         const int answer = UI_BUTTON::Event(event);
         // A disabled entry does not stay the current one.
@@ -264,8 +269,7 @@ int UI_POPUP_ITEM::Event(const UI_EVENT& event) {
         if (IsUp(&menu)) menu.Event(event);
         return answer;
     }
-    default:
-        return UI_BUTTON::Event(event);
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -278,8 +282,8 @@ int UI_POPUP_ITEM::DrawItem(const UI_EVENT& /*event*/, int code) {
 
     if (mnFlags & MNF_SEPARATOR) {
         const int y = (region.top + region.bottom) / 2;
-        display->Line(screen, region.left, y, region.right, y, LogicalPalette(S_DISPLAY_ACTIVE, ID_OUTLINE), 1,
-                      false, &clip);
+        display->Line(screen, region.left, y, region.right, y,
+                      LogicalPalette(S_DISPLAY_ACTIVE, ID_OUTLINE), 1, false, &clip);
         display->ReleaseRegion(screen);
         return code;
     }
@@ -288,24 +292,28 @@ int UI_POPUP_ITEM::DrawItem(const UI_EVENT& /*event*/, int code) {
     display->Rectangle(screen, region, palette, 0, true, false, &clip);
     const bool checked = (mnFlags & MNF_CHECK_MARK) && (woStatus & OS_SELECTED);
     if (display->isText) {
-        if (checked) display->DrawText(screen, region.left, region.top, "*", palette, -1, false, false, &clip, font);
+        if (checked)
+            display->DrawText(screen, region.left, region.top, "*", palette, -1, false, false,
+                              &clip, font);
         if (HasCascade()) {
             const char mark[2] = {0x10, 0};
-            display->DrawText(screen, region.right, region.top, mark, palette, -1, false, false, &clip, font);
+            display->DrawText(screen, region.right, region.top, mark, palette, -1, false, false,
+                              &clip, font);
         }
         region.left += 1;
     } else {
         region.left += 4;
         if (!(mnFlags & MNF_NO_CHECK_COLUMN)) {
             if (checked)
-                DrawPicture(display, screen, region.left, region.top + (region.Height() - kCheckHeight) / 2,
-                            kCheckWidth, kCheckMark, palette, &clip);
+                DrawPicture(display, screen, region.left,
+                            region.top + (region.Height() - kCheckHeight) / 2, kCheckWidth,
+                            kCheckMark, palette, &clip);
             region.left += 2 * display->cellWidth;
         }
         if (HasCascade())
             DrawPicture(display, screen, screenRegion.right - 8 - (kArrowWidth - 1),
-                        region.top + (region.Height() - kArrowHeight) / 2, kArrowWidth, kCascadeArrow, palette,
-                        &clip);
+                        region.top + (region.Height() - kArrowHeight) / 2, kArrowWidth,
+                        kCascadeArrow, palette, &clip);
     }
 
     const std::string label = Label();
@@ -315,8 +323,9 @@ int UI_POPUP_ITEM::DrawItem(const UI_EVENT& /*event*/, int code) {
     if (!accelerator.empty()) {
         const auto* owner = dynamic_cast<const UI_POPUP_MENU*>(parent);
         Region acceleratorArea = screenRegion;
-        acceleratorArea.left = owner ? screenRegion.left + owner->acceleratorColumn
-                                     : screenRegion.right - display->TextWidth(accelerator.c_str(), screen, font) - 6;
+        acceleratorArea.left =
+            owner ? screenRegion.left + owner->acceleratorColumn
+                  : screenRegion.right - display->TextWidth(accelerator.c_str(), screen, font) - 6;
         DrawText(screen, acceleratorArea, accelerator.c_str(), palette, false, code);
     }
     display->ReleaseRegion(screen);
@@ -325,27 +334,29 @@ int UI_POPUP_ITEM::DrawItem(const UI_EVENT& /*event*/, int code) {
 
 // ---- UI_PULL_DOWN_ITEM --------------------------------------------------------------------------
 
-UI_PULL_DOWN_ITEM::UI_PULL_DOWN_ITEM(const char* newText, std::uint16_t menuFlags, UI_USER_FUNCTION function,
-                                     std::int32_t value_)
-    : UI_BUTTON(0, 0, StrLen0(newText), newText, BTF_NO_TOGGLE | BTF_DOWN_CLICK | BTF_NO_SHADOW, OF_CENTRED,
-                function, value_),
+UI_PULL_DOWN_ITEM::UI_PULL_DOWN_ITEM(const char* newText, std::uint16_t menuFlags,
+                                     UI_USER_FUNCTION function, std::int32_t value_)
+    : UI_BUTTON(0, 0, StrLen0(newText), newText, BTF_NO_TOGGLE | BTF_DOWN_CLICK | BTF_NO_SHADOW,
+                OF_CENTRED, function, value_),
       menu(0, 0, menuFlags, OF_BORDER, AF_TOP_LEVEL | AF_KEEP) {
     InstallMenuHooks();
     extendedFlags |= uibEnterSelect;
     InitializeItem();
 }
 
-UI_PULL_DOWN_ITEM::UI_PULL_DOWN_ITEM(const char* newText, std::uint16_t menuFlags, const MenuItemSpec* items)
+UI_PULL_DOWN_ITEM::UI_PULL_DOWN_ITEM(const char* newText, std::uint16_t menuFlags,
+                                     const MenuItemSpec* items)
     : UI_PULL_DOWN_ITEM(newText, menuFlags, nullptr, 0) {
     for (const MenuItemSpec* r = items; r && r->text; ++r)
-        menu.AddObject(new (ToolkitHeap())
-                           UI_POPUP_ITEM(r->text, r->flags, BTF_NO_SHADOW, 0, r->userFunction, r->value));
+        menu.AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(r->text, r->flags, BTF_NO_SHADOW, 0,
+                                                         r->userFunction, r->value));
 }
 
 UI_PULL_DOWN_ITEM::~UI_PULL_DOWN_ITEM() { TakeDownMember(&menu); }
 
 void UI_PULL_DOWN_ITEM::InitializeItem() {
-    const std::int16_t chain[5] = {ID_PULL_DOWN_ITEM, ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+    const std::int16_t chain[5] = {ID_PULL_DOWN_ITEM, ID_MENU_ITEM, ID_BUTTON, ID_WINDOW_OBJECT,
+                                   ID_WINDOW_OBJECT};
     std::copy(chain, chain + 5, typeIDs);
     numberID = ID_PULL_DOWN_ITEM;
     font = 2 | ((stateWord & OPT_LITERAL_FONT) ? kFontLiteral : 0);
@@ -353,15 +364,12 @@ void UI_PULL_DOWN_ITEM::InitializeItem() {
 
 void* UI_PULL_DOWN_ITEM::Information(int request, void* data, std::int16_t typeID) {
     switch (request) {
-    case I_INITIALIZE:
-        InitializeItem();
-        return data;
+    case I_INITIALIZE: InitializeItem(); return data;
     case I_FIND_USER_DATA:
     case I_FIND_STRING_ID:
         if (void* found = UI_BUTTON::Information(request, data, typeID)) return found;
         return menu.Information(request, data, 0);
-    default:
-        return UI_BUTTON::Information(request, data, typeID);
+    default: return UI_BUTTON::Information(request, data, typeID);
     }
 }
 
@@ -379,7 +387,8 @@ int UI_PULL_DOWN_ITEM::Event(const UI_EVENT& event) {
         woStatus |= OS_DRAW_ON_STATE;
         const int answer = UI_BUTTON::Event(event);
         if (UI_DISPLAY* display = displayObject) {
-            relative.right = relative.left + display->TextWidth(text, screenID, font) + 2 * display->cellWidth - 1;
+            relative.right = relative.left + display->TextWidth(text, screenID, font) +
+                             2 * display->cellWidth - 1;
             relative.bottom = relative.top + LineHeight(display) - 1;
         }
         return answer;
@@ -390,8 +399,7 @@ int UI_PULL_DOWN_ITEM::Event(const UI_EVENT& event) {
         return answer;
     }
     case S_ADD_OBJECT:
-    case S_SUBTRACT_OBJECT:
-        return menu.Event(event);
+    case S_SUBTRACT_OBJECT: return menu.Event(event);
     case L_SELECT:
     case L_BEGIN_SELECT:
     case L_CONTINUE_SELECT:
@@ -404,11 +412,8 @@ int UI_PULL_DOWN_ITEM::Event(const UI_EVENT& event) {
         return answer;
     }
     case L_UP:
-    case L_DOWN:
-        OpenMenu();
-        return code;
-    default:
-        return UI_BUTTON::Event(event);
+    case L_DOWN: OpenMenu(); return code;
+    default: return UI_BUTTON::Event(event);
     }
 }
 
@@ -434,21 +439,25 @@ MenuItem::MenuItem(const char* newText, std::int32_t identifier, std::uint32_t f
     InitializeMenuItem(nullptr, nullptr, identifier, flags);
 }
 
-MenuItem::MenuItem(const char* newText, Action* action, std::int32_t identifier, std::uint32_t flags)
+MenuItem::MenuItem(const char* newText, Action* action, std::int32_t identifier,
+                   std::uint32_t flags)
     : UI_POPUP_ITEM(newText, MNF_CHECK_MARK) {
     InitializeMenuItem(action, nullptr, identifier, flags);
 }
 
-MenuItem::MenuItem(const char* newText, Action* action, Action* enableCondition, std::int32_t identifier,
-                   std::uint32_t flags)
+MenuItem::MenuItem(const char* newText, Action* action, Action* enableCondition,
+                   std::int32_t identifier, std::uint32_t flags)
     : UI_POPUP_ITEM(newText, MNF_CHECK_MARK) {
     InitializeMenuItem(action, enableCondition, identifier, flags);
 }
 
-MenuItem::MenuItem(const char* newText, MenuFunction function, std::int32_t identifier, std::uint32_t flags)
+MenuItem::MenuItem(const char* newText, MenuFunction function, std::int32_t identifier,
+                   std::uint32_t flags)
     : UI_POPUP_ITEM(newText, MNF_CHECK_MARK) {
     // The command runs in a fiber of its own, so that it may show dialogs and wait.
-    Action* action = function ? new (ToolkitHeap()) FnAction(FnRef(function), 1, ActionArgs::List(acInt)) : nullptr;
+    Action* action = function ? new (ToolkitHeap())
+                                    FnAction(FnRef(function), 1, ActionArgs::List(acInt))
+                              : nullptr;
     InitializeMenuItem(action, nullptr, identifier, flags);
 }
 
@@ -496,11 +505,11 @@ int MenuItem::Event(const UI_EVENT& event) {
         // The enable condition is looked at again before the entry draws itself.
         DispatchBindings(UI_EVENT(msgUpdate, 1), msgUpdate);
         return UI_POPUP_ITEM::Event(event);
-    default:
-        return UI_POPUP_ITEM::Event(event);
+    default: return UI_POPUP_ITEM::Event(event);
     }
 }
 
 // ---- MenuSeparator ------------------------------------------------------------------------------
 
-MenuSeparator::MenuSeparator() : UI_POPUP_ITEM(nullptr, MNF_SEPARATOR, BTF_NO_SHADOW, 0, nullptr, 0) {}
+MenuSeparator::MenuSeparator()
+    : UI_POPUP_ITEM(nullptr, MNF_SEPARATOR, BTF_NO_SHADOW, 0, nullptr, 0) {}

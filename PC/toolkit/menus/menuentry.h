@@ -16,11 +16,12 @@ class Action;
 // ---- Entry flags (16-bit) -------------------------------------------------------------------
 // 0x01 separator and the window-control entries 0x02 ... 0x80 are MNF_SEPARATOR, MNF_MAXIMIZE,
 // MNF_MINIMIZE, MNF_MOVE, MNF_SIZE, MNF_RESTORE and MNF_CLOSE of frame.h.
-constexpr int MNF_SWITCH = 0x0020;            // window-control entry without a command of its own
-constexpr int MNF_CHECK_MARK = 0x0100;        // draws a check mark while the entry is selected
-constexpr int MNF_SEND_MESSAGE = 0x0200;      // posts its value when chosen (every window-control entry)
-constexpr int MNF_SELECTED = 0x0400;          // starts selected
-constexpr int MNF_NO_CHECK_COLUMN = 0x0800;   // the label starts at the left margin
+constexpr int MNF_SWITCH = 0x0020;      // window-control entry without a command of its own
+constexpr int MNF_CHECK_MARK = 0x0100;  // draws a check mark while the entry is selected
+constexpr int MNF_SEND_MESSAGE =
+    0x0200;                           // posts its value when chosen (every window-control entry)
+constexpr int MNF_SELECTED = 0x0400;  // starts selected
+constexpr int MNF_NO_CHECK_COLUMN = 0x0800;  // the label starts at the left margin
 
 // The user-data word of an MNF_SWITCH entry (the others are in frame.h).
 constexpr std::int32_t kSwitchEntry = 0xFFE9;
@@ -34,7 +35,8 @@ public:
     // An entry; a null or empty text makes a separator. The entry flags' window-control bits
     // give it its command (posted to the window that owns the menu when it is chosen).
     UI_POPUP_ITEM(const char* text, int entryFlags, std::uint16_t btFlags = BTF_NO_SHADOW,
-                  std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr, std::int32_t value = 0);
+                  std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr,
+                  std::int32_t value = 0);
     UI_POPUP_ITEM(int left, int top, int width, const char* text, int entryFlags,
                   std::uint16_t btFlags = BTF_NO_SHADOW, std::uint16_t woFlags = 0,
                   UI_USER_FUNCTION userFunction = nullptr, std::int32_t value = 0);
@@ -74,8 +76,8 @@ private:
 class UI_PULL_DOWN_ITEM : public UI_BUTTON {
 public:
     // menuFlags are the window flags of the entry's pop-up menu.
-    UI_PULL_DOWN_ITEM(const char* text, std::uint16_t menuFlags, UI_USER_FUNCTION userFunction = nullptr,
-                      std::int32_t value = 0);
+    UI_PULL_DOWN_ITEM(const char* text, std::uint16_t menuFlags,
+                      UI_USER_FUNCTION userFunction = nullptr, std::int32_t value = 0);
     // With one flat pop-up entry per record of the table.
     UI_PULL_DOWN_ITEM(const char* text, std::uint16_t menuFlags, const MenuItemSpec* items);
     // Takes its menu off the screen when it is up.
@@ -107,7 +109,8 @@ public:
     // identifier: the user-data word; other than -1 it is posted as msgCommand when chosen.
     MenuItem(const char* text, std::int32_t identifier, std::uint32_t flags);
     // The action runs when the entry is chosen (it is bound to msgSelect).
-    MenuItem(const char* text, Action* action, std::int32_t identifier = -1, std::uint32_t flags = 0);
+    MenuItem(const char* text, Action* action, std::int32_t identifier = -1,
+             std::uint32_t flags = 0);
     // The enable condition (an action answering a truth value) is bound to msgUpdate and
     // evaluated at once.
     MenuItem(const char* text, Action* action, Action* enableCondition, std::int32_t identifier,

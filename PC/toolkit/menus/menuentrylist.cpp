@@ -26,7 +26,9 @@ void SetGlobalMenuEntryList(MenuEntryList* list) { globalList = list; }
 MenuEntry::MenuEntry(const char* section, const char* name, bool shown)
     : section_(OrEmpty(section)), name_(OrEmpty(name)), shown_(shown) {}
 
-MenuEntry* MenuEntryIter::Current() const { return dynamic_cast<MenuEntry*>(DLlistIter::Current()); }
+MenuEntry* MenuEntryIter::Current() const {
+    return dynamic_cast<MenuEntry*>(DLlistIter::Current());
+}
 
 // ---- MenuEntryList ------------------------------------------------------------------------------
 
@@ -94,8 +96,8 @@ void MenuEntryList::SetShown(const char* plainName, bool shown) {
     if (!plainName) return;
     MenuEntryIter it(entries_.get());
     while (it.Next())
-        if (MenuEntry* e = it.Current();
-            e && std::strcmp(e->Section(), OrEmpty(section_)) == 0 && std::strcmp(e->Name(), plainName) == 0) {
+        if (MenuEntry* e = it.Current(); e && std::strcmp(e->Section(), OrEmpty(section_)) == 0 &&
+                                         std::strcmp(e->Name(), plainName) == 0) {
             e->SetShown(shown);
             return;
         }
@@ -105,8 +107,8 @@ void MenuEntryList::Toggle(const char* plainName) {
     if (!plainName) return;
     MenuEntryIter it(entries_.get());
     while (it.Next())
-        if (MenuEntry* e = it.Current();
-            e && std::strcmp(e->Section(), OrEmpty(section_)) == 0 && std::strcmp(e->Name(), plainName) == 0) {
+        if (MenuEntry* e = it.Current(); e && std::strcmp(e->Section(), OrEmpty(section_)) == 0 &&
+                                         std::strcmp(e->Name(), plainName) == 0) {
             e->SetShown(!e->Shown());
             return;
         }

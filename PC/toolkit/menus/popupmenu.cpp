@@ -26,7 +26,8 @@ UI_OBJECT* MakeSystemMenuItem(const char* text, int entryFlags) {
 // The dialog's own system-menu entries: "Show all items" (identifier -1, a hot key other than
 // -1 set apart) and the separator above the entries a dialog adds.
 UI_OBJECT* MakeActionEntry(const char* text, Action* action, int hotKey, int entryFlags) {
-    auto* entry = new (ToolkitHeap()) MenuItem(text, action, -1, static_cast<std::uint32_t>(entryFlags));
+    auto* entry =
+        new (ToolkitHeap()) MenuItem(text, action, -1, static_cast<std::uint32_t>(entryFlags));
     if (hotKey != -1) entry->HotKey(hotKey);
     return entry;
 }
@@ -72,12 +73,13 @@ UI_POPUP_MENU::UI_POPUP_MENU(int left, int top, std::uint16_t flags, const MenuI
     if (wnFlags & WF_SORTED) UI_WINDOW::Information(I_INITIALIZE, nullptr, 0);
     UI_POPUP_MENU::Information(I_INITIALIZE, nullptr, 0);
     for (const MenuItemSpec* r = items; r && r->text; ++r)
-        AddObject(new (ToolkitHeap())
-                      UI_POPUP_ITEM(r->text, r->flags, BTF_NO_SHADOW, 0, r->userFunction, r->value));
+        AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(r->text, r->flags, BTF_NO_SHADOW, 0,
+                                                    r->userFunction, r->value));
 }
 
 void UI_POPUP_MENU::InitializeMenu() {
-    const std::int16_t chain[5] = {ID_POP_UP_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+    const std::int16_t chain[5] = {ID_POP_UP_MENU, ID_MENU, ID_WINDOW, ID_WINDOW_OBJECT,
+                                   ID_WINDOW_OBJECT};
     std::copy(chain, chain + 5, typeIDs);
     numberID = ID_POP_UP_MENU;
     font = 2 | ((stateWord & OPT_LITERAL_FONT) ? kFontLiteral : 0);
@@ -105,9 +107,11 @@ void UI_POPUP_MENU::Size() {
         UI_OBJECT* entry = Obj(n);
         const int w = entry->relative.Width();
         const auto* button = dynamic_cast<const UI_BUTTON*>(entry);
-        if (const char* tab = button && button->Text() ? std::strchr(button->Text(), '\t') : nullptr) {
+        if (const char* tab =
+                button && button->Text() ? std::strchr(button->Text(), '\t') : nullptr) {
             acceleratorColumn = std::max(acceleratorColumn, w);
-            widestAccelerator = std::max(widestAccelerator, display->TextWidth(tab + 1, screenID, font));
+            widestAccelerator =
+                std::max(widestAccelerator, display->TextWidth(tab + 1, screenID, font));
         }
         widest = std::max(widest, w);
         height += entry->relative.Height();
@@ -194,8 +198,7 @@ int UI_POPUP_MENU::Event(const UI_EVENT& event) {
         return UI_WINDOW::Event(step);
     }
     case L_PREVIOUS:
-    case L_NEXT:
-        return S_UNKNOWN;
+    case L_NEXT: return S_UNKNOWN;
     case L_LEFT:
     case L_RIGHT: {
         const int answer = UI_WINDOW::Event(event);
@@ -208,17 +211,15 @@ int UI_POPUP_MENU::Event(const UI_EVENT& event) {
         // The release of the press that opened the menu (on its owner) leaves it open.
         const int x = event.Position().x;
         const int y = event.Position().y;
-        if (!screenRegion.Contains(x, y) && parent && parent->screenRegion.Contains(x, y)) return code;
+        if (!screenRegion.Contains(x, y) && parent && parent->screenRegion.Contains(x, y))
+            return code;
         return UI_WINDOW::Event(event);
     }
     case S_CREATE:
-    case S_SIZE:
-        Size();
-        return UI_WINDOW::Event(event);
+    case S_SIZE: Size(); return UI_WINDOW::Event(event);
     case E_KEY:
         if (event.type == E_KEY && !(event.Word(0) & kShiftAlt)) return HotKeyEntry(event);
         return UI_WINDOW::Event(event);
-    default:
-        return UI_WINDOW::Event(event);
+    default: return UI_WINDOW::Event(event);
     }
 }

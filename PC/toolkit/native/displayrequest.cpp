@@ -122,42 +122,42 @@ int DisplayDriver(RequestRecord* record) {
     if (record == nullptr) return 0;
     const NativeHandle w = record->window;
     switch (record->code) {
-        case DR_THREAD_START: return GuiThreadStart(record);
-        case DR_THREAD_STOP: return GuiThreadStop(record);
-        case DR_FONT_CREATE: return CreateDisplayFont(record);
-        case DR_FONT_DELETE: return DeleteDisplayFont(record);
-        case DR_NOP: return 0;
-        case DR_WINDOW_DESTROY: return DestroyRequest(record);
-        case DR_PUT_IMAGE: return Call(w, &NativeWindow::PutImage, record);
-        case DR_DRAW_TEXT: return Call(w, &NativeWindow::DrawText, record);
-        case DR_TEXT_EXTENT: return Call(w, &NativeWindow::TextExtent, record);
-        case DR_LINE: return Call(w, &NativeWindow::Line, record);
-        case DR_RECTANGLE: return Call(w, &NativeWindow::Rectangle, record);
-        case DR_COPY_AREA: return Call(w, &NativeWindow::CopyArea, record);
-        case DR_POLYGON: return Call(w, &NativeWindow::Polygon, record);
-        case DR_ELLIPSE: return Call(w, &NativeWindow::Ellipse, record);
-        case DR_TAKE_DAMAGE: return Call(w, &NativeWindow::TakeDamage, record);
-        case DR_TAKE_KEY: return Call(w, &NativeWindow::TakeKey, record);
-        case DR_SCREEN_CREATE: return CreateRequest<ScreenWindow>(record, &SetScreenWindowObject);
-        case DR_IMAGE_CREATE: return CreateRequest<ImageWindow>(record, &SetImageWindowObject);
-        case DR_INVALIDATE: return Call(w, &NativeWindow::Invalidate, record);
-        case DR_PLACEMENT: return Call(w, &NativeWindow::GetPlacement, record);
-        case DR_TAKE_MOUSE: return Call(w, &NativeWindow::TakeMouse, record);
-        case DR_SET_CURSOR: return Call(w, &NativeWindow::SetCursorShape, record);
-        case DR_CAPTURE: return Call(w, &NativeWindow::Capture, record);
-        case DR_CARET: return Call(w, &NativeWindow::Caret, record);
-        case DR_FOCUS: return Call(w, &NativeWindow::Focus, record);
-        case DR_PRINT_DIALOG: return Call(w, &NativeWindow::PrintDialog, record);
-        case DR_PRINT_WITH: return Call(w, &NativeWindow::PrintWith, record);
-        case DR_PRINT_SETTINGS: {
-            // The request names a toolkit window; the settings come from the image window.
-            if (WindowObjectOf(w) == nullptr) return 0;
-            ImageWindow* image = ImageWindowObject();
-            return image != nullptr ? image->PrintSettings(record) : 0;
-        }
-        case DR_IMAGE_TEXT: return Call(w, &NativeWindow::DrawIntoImage, record);
-        case DR_INSTANCE: return Call(w, &NativeWindow::SendInstanceCommand, record);
-        case DR_HOST_SETTINGS: return Call(w, &NativeWindow::PostSettingsCommand, record);
-        default: return 0;
+    case DR_THREAD_START: return GuiThreadStart(record);
+    case DR_THREAD_STOP: return GuiThreadStop(record);
+    case DR_FONT_CREATE: return CreateDisplayFont(record);
+    case DR_FONT_DELETE: return DeleteDisplayFont(record);
+    case DR_NOP: return 0;
+    case DR_WINDOW_DESTROY: return DestroyRequest(record);
+    case DR_PUT_IMAGE: return Call(w, &NativeWindow::PutImage, record);
+    case DR_DRAW_TEXT: return Call(w, &NativeWindow::DrawText, record);
+    case DR_TEXT_EXTENT: return Call(w, &NativeWindow::TextExtent, record);
+    case DR_LINE: return Call(w, &NativeWindow::Line, record);
+    case DR_RECTANGLE: return Call(w, &NativeWindow::Rectangle, record);
+    case DR_COPY_AREA: return Call(w, &NativeWindow::CopyArea, record);
+    case DR_POLYGON: return Call(w, &NativeWindow::Polygon, record);
+    case DR_ELLIPSE: return Call(w, &NativeWindow::Ellipse, record);
+    case DR_TAKE_DAMAGE: return Call(w, &NativeWindow::TakeDamage, record);
+    case DR_TAKE_KEY: return Call(w, &NativeWindow::TakeKey, record);
+    case DR_SCREEN_CREATE: return CreateRequest<ScreenWindow>(record, &SetScreenWindowObject);
+    case DR_IMAGE_CREATE: return CreateRequest<ImageWindow>(record, &SetImageWindowObject);
+    case DR_INVALIDATE: return Call(w, &NativeWindow::Invalidate, record);
+    case DR_PLACEMENT: return Call(w, &NativeWindow::GetPlacement, record);
+    case DR_TAKE_MOUSE: return Call(w, &NativeWindow::TakeMouse, record);
+    case DR_SET_CURSOR: return Call(w, &NativeWindow::SetCursorShape, record);
+    case DR_CAPTURE: return Call(w, &NativeWindow::Capture, record);
+    case DR_CARET: return Call(w, &NativeWindow::Caret, record);
+    case DR_FOCUS: return Call(w, &NativeWindow::Focus, record);
+    case DR_PRINT_DIALOG: return Call(w, &NativeWindow::PrintDialog, record);
+    case DR_PRINT_WITH: return Call(w, &NativeWindow::PrintWith, record);
+    case DR_PRINT_SETTINGS: {
+        // The request names a toolkit window; the settings come from the image window.
+        if (WindowObjectOf(w) == nullptr) return 0;
+        ImageWindow* image = ImageWindowObject();
+        return image != nullptr ? image->PrintSettings(record) : 0;
+    }
+    case DR_IMAGE_TEXT: return Call(w, &NativeWindow::DrawIntoImage, record);
+    case DR_INSTANCE: return Call(w, &NativeWindow::SendInstanceCommand, record);
+    case DR_HOST_SETTINGS: return Call(w, &NativeWindow::PostSettingsCommand, record);
+    default: return 0;
     }
 }

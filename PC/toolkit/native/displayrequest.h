@@ -89,14 +89,15 @@ struct RequestRecord {
 // DR_FONT_CREATE: the new font comes back in `window`. DR_FONT_DELETE: the font to delete is in
 // `window` (the record is a plain RequestRecord).
 struct FontCreateRecord : RequestRecord {
-    std::int32_t size = 0;  // the caller's size value, passed along only
+    std::int32_t size = 0;    // the caller's size value, passed along only
     std::int32_t height = 0;  // character height in pixels
     std::int32_t fixedPitch = 0;
 };
 
 struct PutImageRecord : RequestRecord {
     std::int32_t x = 0, y = 0, width = 0, height = 0;
-    const std::uint8_t* pixels = nullptr;  // 4 bits a pixel, high half first, rows padded to 4 bytes
+    const std::uint8_t* pixels =
+        nullptr;  // 4 bits a pixel, high half first, rows padded to 4 bytes
     const std::uint32_t* palette = nullptr;  // 16 colour values
     RequestClip clip;
 };
@@ -118,7 +119,7 @@ struct TextExtentRecord : RequestRecord {
     NativeHandle font = 0;
     const char* text = nullptr;  // zero-ended
     std::int32_t angle = 0;
-    std::int32_t width = 0;  // out
+    std::int32_t width = 0;   // out
     std::int32_t height = 0;  // out
 };
 
@@ -171,31 +172,31 @@ struct EllipseRecord : RequestRecord {
 
 struct TakeDamageRecord : RequestRecord {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;  // out, inclusive
-    std::int32_t windowWidth = 0, windowHeight = 0;  // out
+    std::int32_t windowWidth = 0, windowHeight = 0;         // out
 };
 
 struct TakeKeyRecord : RequestRecord {
     std::int32_t character = 0;  // out
-    std::int32_t shift = 0;  // out
-    std::int32_t keyCode = 0;  // out
+    std::int32_t shift = 0;      // out
+    std::int32_t keyCode = 0;    // out
 };
 
 struct ScreenCreateRecord : RequestRecord {
     const char* title = nullptr;
     std::int32_t x = 0, y = 0, width = 0, height = 0;  // outer position, client size
-    std::int32_t flags = 0;  // bit 0 minimised, bit 1 maximised
-    DamageRecord* damage = nullptr;  // out
-    KeyRing* keyRing = nullptr;  // out
-    MouseRing* mouseRing = nullptr;  // out
+    std::int32_t flags = 0;                            // bit 0 minimised, bit 1 maximised
+    DamageRecord* damage = nullptr;                    // out
+    KeyRing* keyRing = nullptr;                        // out
+    MouseRing* mouseRing = nullptr;                    // out
 };
 
 struct ImageCreateRecord : RequestRecord {
     const char* title = nullptr;
     std::int32_t x = 0, y = 0, width = 0, height = 0;  // the size is not used: always 1024 by 768
-    std::int32_t flags = 0;  // bit 0 minimised
-    std::uint8_t* pixels = nullptr;  // out: the first visible row, 1024 bytes a row
+    std::int32_t flags = 0;                            // bit 0 minimised
+    std::uint8_t* pixels = nullptr;                  // out: the first visible row, 1024 bytes a row
     platform::ui::BgrxEntry* colourTable = nullptr;  // out: 256 entries
-    MouseRing* mouseRing = nullptr;  // out
+    MouseRing* mouseRing = nullptr;                  // out
 };
 
 struct InvalidateRecord : RequestRecord {
@@ -208,10 +209,10 @@ struct PlacementRecord : RequestRecord {
 };
 
 struct TakeMouseRecord : RequestRecord {
-    std::int32_t x = 0, y = 0;  // out
+    std::int32_t x = 0, y = 0;              // out
     std::int32_t xMotion = 0, yMotion = 0;  // out
-    std::int32_t buttons = 0;  // out
-    std::int32_t shift = 0;  // out
+    std::int32_t buttons = 0;               // out
+    std::int32_t shift = 0;                 // out
 };
 
 struct SetCursorRecord : RequestRecord {
@@ -264,9 +265,9 @@ struct ImageTextRecord : RequestRecord {
 struct InstanceRecord : RequestRecord {
     std::int32_t instance = 0;  // bits 0..3 the caller's role; 6004: bits 4..7 a number
     std::int32_t debug = 0;
-    std::int32_t request = 0;  // 5001, 5002, 5006, 6004 or 6005
+    std::int32_t request = 0;               // 5001, 5002, 5006, 6004 or 6005
     SharedBlock* sharedBlockOut = nullptr;  // out
-    const char* program = nullptr;  // the program file's path
+    const char* program = nullptr;          // the program file's path
 };
 
 struct HostSettingsRecord : RequestRecord {

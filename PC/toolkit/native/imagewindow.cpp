@@ -92,88 +92,79 @@ void ImageWindow::ForwardKey(std::uint32_t, std::uintptr_t word, std::intptr_t p
     bool posted = true;
     if (key == ui::vk::pause) {
         posted = ui::PostMessage(screen, ui::msgKeyDown, word, param);
-    } else if (key == ui::vk::left || key == ui::vk::right || key == ui::vk::up || key == ui::vk::down) {
+    } else if (key == ui::vk::left || key == ui::vk::right || key == ui::vk::up ||
+               key == ui::vk::down) {
         posted = ui::PostMessage(screen, ui::msgCommand, KEY_FORWARDED, key);
     }
     if (!posted) Debug("%s", kPostFailed);
 }
 
-std::intptr_t ImageWindow::OnMessage(NativeHandle window, std::uint32_t message, std::uintptr_t word,
-                                     std::intptr_t param) {
+std::intptr_t ImageWindow::OnMessage(NativeHandle window, std::uint32_t message,
+                                     std::uintptr_t word, std::intptr_t param) {
     switch (message) {
-        case ui::msgMove: {
-            ui::GetWindowRect(hwnd_, windowRect_);
-            if (windowRect_.left % 4 != 0) {
-                ui::SendMessage(hwnd_, ui::msgCommand, kSnapLeftEdge, 0);
-            } else if (companion_ != 0 && ui::IsWindow(companion_)) {
-                ui::SendMessage(companion_, ui::msgCommand, kImageMoved, 0);
-            }
-            NativeWindow::OnMessage(window, message, word, param);
+    case ui::msgMove: {
+        ui::GetWindowRect(hwnd_, windowRect_);
+        if (windowRect_.left % 4 != 0) {
+            ui::SendMessage(hwnd_, ui::msgCommand, kSnapLeftEdge, 0);
+        } else if (companion_ != 0 && ui::IsWindow(companion_)) {
+            ui::SendMessage(companion_, ui::msgCommand, kImageMoved, 0);
+        }
+        NativeWindow::OnMessage(window, message, word, param);
+        return 0;
+    }
+    case ui::msgSize:
+    case ui::msgChar:
+    case ui::msgDeadChar: return 0;
+    case ui::msgPaint: {
+        const auto* req = reinterpret_cast<const ui::PaintRequest*>(param);
+        if (req != nullptr) Paint(*req);
+        return 0;
+    }
+    case ui::msgClose:
+        if (const NativeHandle screen = ScreenHandle(); screen != 0)
+            ui::PostMessage(screen, ui::msgClose, word, param);
+        return 0;
+    case ui::msgGetMinMaxInfo: {
+        auto* mm = reinterpret_cast<ui::MinMaxInfo*>(param);
+        mm->minTrackWidth = mm->maxTrackWidth = kWidth + frameWidth_;
+        mm->minTrackHeight = mm->maxTrackHeight = kHeight + frameHeight_;
+        return 0;
+    }
+    case ui::msgSysKeyDown:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgKeyDown: ForwardKey(message, word, param); return 0;
+    case ui::msgSysKeyUp:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgKeyUp:
+        if (static_cast<int>(word) == ui::vk::snapshot) PrintThroughDialog(false);
+        altAlone_ = false;
+        return 0;
+    case ui::msgSysChar:
+    case ui::msgSysDeadChar:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        return 0;
+    case ui::msgCommand:
+        switch (static_cast<std::uint32_t>(word)) {
+        case kSetCompanion: companion_ = static_cast<NativeHandle>(param); return 0;
+        case kSetPrintTarget: printTarget_ = static_cast<NativeHandle>(param); return 0;
+        case kSnapLeftEdge: {
+            ui::Rect outer;
+            if (ui::GetWindowRect(hwnd_, outer))
+                ui::MoveWindow(hwnd_, SnappedLeft(outer.left), outer.top);
             return 0;
         }
-        case ui::msgSize:
-        case ui::msgChar:
-        case ui::msgDeadChar:
+        case kCommandE109:
+        case kCommandAutoProgram:
+            if (const NativeHandle screen = ScreenHandle(); screen != 0)
+                ui::SendMessage(screen, ui::msgCommand, word, param);
             return 0;
-        case ui::msgPaint: {
-            const auto* req = reinterpret_cast<const ui::PaintRequest*>(param);
-            if (req != nullptr) Paint(*req);
-            return 0;
+        default: return ui::DefaultMessage(window, message, word, param);
         }
-        case ui::msgClose:
-            if (const NativeHandle screen = ScreenHandle(); screen != 0) ui::PostMessage(screen, ui::msgClose, word, param);
-            return 0;
-        case ui::msgGetMinMaxInfo: {
-            auto* mm = reinterpret_cast<ui::MinMaxInfo*>(param);
-            mm->minTrackWidth = mm->maxTrackWidth = kWidth + frameWidth_;
-            mm->minTrackHeight = mm->maxTrackHeight = kHeight + frameHeight_;
-            return 0;
-        }
-        case ui::msgSysKeyDown:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgKeyDown:
-            ForwardKey(message, word, param);
-            return 0;
-        case ui::msgSysKeyUp:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgKeyUp:
-            if (static_cast<int>(word) == ui::vk::snapshot) PrintThroughDialog(false);
-            altAlone_ = false;
-            return 0;
-        case ui::msgSysChar:
-        case ui::msgSysDeadChar:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            return 0;
-        case ui::msgCommand:
-            switch (static_cast<std::uint32_t>(word)) {
-                case kSetCompanion:
-                    companion_ = static_cast<NativeHandle>(param);
-                    return 0;
-                case kSetPrintTarget:
-                    printTarget_ = static_cast<NativeHandle>(param);
-                    return 0;
-                case kSnapLeftEdge: {
-                    ui::Rect outer;
-                    if (ui::GetWindowRect(hwnd_, outer)) ui::MoveWindow(hwnd_, SnappedLeft(outer.left), outer.top);
-                    return 0;
-                }
-                case kCommandE109:
-                case kCommandAutoProgram:
-                    if (const NativeHandle screen = ScreenHandle(); screen != 0) ui::SendMessage(screen, ui::msgCommand, word, param);
-                    return 0;
-                default:
-                    return ui::DefaultMessage(window, message, word, param);
-            }
-        case GM_PRINTDIALOG:
-            PrintThroughDialog(true);
-            return 0;
-        case GM_PRINTWITH:
-            PrintWithSettings();
-            return 0;
-        default:
-            return NativeWindow::OnMessage(window, message, word, param);
+    case GM_PRINTDIALOG: PrintThroughDialog(true); return 0;
+    case GM_PRINTWITH: PrintWithSettings(); return 0;
+    default: return NativeWindow::OnMessage(window, message, word, param);
     }
 }
 
@@ -188,9 +179,10 @@ int ImageWindow::DrawIntoImage(RequestRecord* record) {
     if (r->text == nullptr || section_.empty()) return 0;
     // y counts upwards from the bottom visible row; the origin is in the whole memory.
     const ui::Transform t = RotationTransform(r->angle, r->x, kHeight - r->y + kGuardRows);
-    ui::DrawTextIndexed8(section_.data(), kWidth, kSectionRows, kWidth, r->font, r->text,
-                         static_cast<int>(std::strlen(r->text)), t, static_cast<std::uint8_t>(r->textIndex & 0xFF),
-                         static_cast<std::uint8_t>(r->backIndex & 0xFF), r->opaque != 0, r->xorMode != 0);
+    ui::DrawTextIndexed8(
+        section_.data(), kWidth, kSectionRows, kWidth, r->font, r->text,
+        static_cast<int>(std::strlen(r->text)), t, static_cast<std::uint8_t>(r->textIndex & 0xFF),
+        static_cast<std::uint8_t>(r->backIndex & 0xFF), r->opaque != 0, r->xorMode != 0);
     return 0;
 }
 
@@ -220,7 +212,8 @@ void ImageWindow::PrintImage(ui::PrintDevice& device) {
     }
     const ui::Rect area = PrintedArea(device.PageWidth(), device.PageHeight());
     InvertOverlayColours();
-    const bool drawn = device.DrawIndexed8(pixels_, kWidth, kHeight, kWidth, bitmapInfo_.colours, area);
+    const bool drawn =
+        device.DrawIndexed8(pixels_, kWidth, kHeight, kWidth, bitmapInfo_.colours, area);
     InvertOverlayColours();
     if (!drawn || !device.EndPage()) {
         device.AbortDocument();
@@ -249,7 +242,8 @@ void ImageWindow::PrintThroughDialog(bool autoProgram) {
     request.settings = settings;
     request.onStart = [this] { printState_.store(2); };
     request.onAutoProgram = [this] {
-        if (const NativeHandle screen = ScreenHandle(); screen != 0) ui::SendMessage(screen, ui::msgCommand, kCommandAutoProgram, 0);
+        if (const NativeHandle screen = ScreenHandle(); screen != 0)
+            ui::SendMessage(screen, ui::msgCommand, kCommandAutoProgram, 0);
         printState_.store(1);
     };
     std::unique_ptr<ui::PrintDevice> device;
@@ -259,7 +253,8 @@ void ImageWindow::PrintThroughDialog(bool autoProgram) {
     if (end == ui::PrintDialogEnd::print && printState_.load() != 1) {
         if (printTarget_ != 0 && ui::IsWindowVisible(printTarget_)) {
             printOrder_ = printerSettings_;
-            ui::PostMessage(printTarget_, ui::msgCommand, kPrintOrderCommand, reinterpret_cast<std::intptr_t>(&printOrder_));
+            ui::PostMessage(printTarget_, ui::msgCommand, kPrintOrderCommand,
+                            reinterpret_cast<std::intptr_t>(&printOrder_));
         } else if (device) {
             PrintImage(*device);
         }
@@ -277,7 +272,8 @@ void ImageWindow::PrintWithSettings() {
     std::unique_ptr<ui::PrintDevice> device = printing.OpenPrinter(settings);
     if (device) PrintImage(*device);
     device.reset();
-    if (const NativeHandle screen = ScreenHandle(); screen != 0) ui::SendMessage(screen, ui::msgCommand, kCommandAutoProgram, 1);
+    if (const NativeHandle screen = ScreenHandle(); screen != 0)
+        ui::SendMessage(screen, ui::msgCommand, kCommandAutoProgram, 1);
 }
 
 int ImageWindow::PrintSettings(RequestRecord* record) {

@@ -34,11 +34,11 @@ static_assert(sizeof(ImageBitmapInfo) == 1064);
 
 // Window commands of the image window (identifier in the message word).
 enum ImageWindowCommand : std::uint32_t {
-    kImageMoved = 256,         // sent to the companion after a move to a left edge on 4 pixels
-    kSetCompanion = 257,       // param: a window
-    kSetPrintTarget = 258,     // param: a window
+    kImageMoved = 256,      // sent to the companion after a move to a left edge on 4 pixels
+    kSetCompanion = 257,    // param: a window
+    kSetPrintTarget = 258,  // param: a window
     kSnapLeftEdge = 1033,
-    kPrintOrderCommand = 3001, // sent to the print target with the address of the print order
+    kPrintOrderCommand = 3001,  // sent to the print target with the address of the print order
 };
 
 class ImageWindow : public NativeWindow {

@@ -46,7 +46,7 @@ bool NamedWaitEvent::Create(const std::string& name, bool initiallySet) {
     const std::string object = SharedBlockObjectName(name.c_str());
     const int fd = ::shm_open(object.c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || ::ftruncate(fd, sizeof(State)) != 0) {
         ::close(fd);
         return false;
@@ -79,9 +79,10 @@ bool NamedWaitEvent::Open(const std::string& name) {
     const std::string object = SharedBlockObjectName(name.c_str());
     const int fd = ::shm_open(object.c_str(), O_RDWR | O_CLOEXEC, 0);
     if (fd < 0) return false;
-    struct stat st{};
+    struct stat st {};
     // Only an event of our own user and of the right size is used.
-    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() || st.st_size != static_cast<off_t>(sizeof(State))) {
+    if (::fstat(fd, &st) != 0 || st.st_uid != ::getuid() ||
+        st.st_size != static_cast<off_t>(sizeof(State))) {
         ::close(fd);
         return false;
     }
@@ -196,7 +197,8 @@ std::shared_ptr<Child> Watch(pid_t pid) {
     child->pid = pid;
     std::thread([child] {
         siginfo_t info{};
-        while (::waitid(P_PID, static_cast<id_t>(child->pid), &info, WEXITED | WNOWAIT) != 0 && errno == EINTR) {}
+        while (::waitid(P_PID, static_cast<id_t>(child->pid), &info, WEXITED | WNOWAIT) != 0 &&
+               errno == EINTR) {}
         std::lock_guard<std::mutex> lock(child->mutex);
         child->exited = true;
         ::waitpid(child->pid, nullptr, WNOHANG);
@@ -217,8 +219,8 @@ std::vector<std::string> EnvironmentWith(const std::string& extra) {
     return env;
 }
 
-pid_t Spawn(const std::string& path, const std::vector<std::string>& args, const std::vector<std::string>& env,
-            posix_spawn_file_actions_t* actions) {
+pid_t Spawn(const std::string& path, const std::vector<std::string>& args,
+            const std::vector<std::string>& env, posix_spawn_file_actions_t* actions) {
     std::vector<char*> argv;
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -226,7 +228,8 @@ pid_t Spawn(const std::string& path, const std::vector<std::string>& args, const
     for (const std::string& e : env) envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
     pid_t pid = 0;
-    if (::posix_spawn(&pid, path.c_str(), actions, nullptr, argv.data(), envp.data()) != 0) return 0;
+    if (::posix_spawn(&pid, path.c_str(), actions, nullptr, argv.data(), envp.data()) != 0)
+        return 0;
     return pid;
 }
 
@@ -237,7 +240,7 @@ public:
         // The second instance gets the host's command pipe from the first.
         if (const char* v = std::getenv(kHostPipeVariable); v != nullptr) {
             const int fd = std::atoi(v);
-            struct stat st{};
+            struct stat st {};
             if (fd > 2 && ::fstat(fd, &st) == 0 && S_ISFIFO(st.st_mode)) {
                 ::fcntl(fd, F_SETFD, FD_CLOEXEC);
                 hostWriter_ = fd;
@@ -262,7 +265,8 @@ public:
         if (fd < 0) return false;
         ::unlink(path.c_str());  // left by an earlier process of this id
         const int on = 1;
-        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::chmod(path.c_str(), 0600) != 0 ||
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::chmod(path.c_str(), 0600) != 0 ||
             ::setsockopt(fd, SOL_SOCKET, SO_PASSCRED, &on, sizeof on) != 0) {
             ::close(fd);
             ::unlink(path.c_str());
@@ -285,7 +289,8 @@ public:
         path_.clear();
     }
 
-    bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word, std::uint32_t param) override {
+    bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word,
+              std::uint32_t param) override {
         if (peer == 0) return false;
         sockaddr_un addr{};
         if (!AddressOf(InstanceSocketPath(peer, directory_), addr)) return false;
@@ -334,8 +339,10 @@ public:
         // Nothing else of ours is inherited.
         posix_spawn_file_actions_adddup2(&second, writer, kChildHostFd);
         posix_spawn_file_actions_addclosefrom_np(&second, kChildHostFd + 1);
-        const pid_t secondPid =
-            Spawn(program, args, EnvironmentWith(std::string(kHostPipeVariable) + "=" + std::to_string(kChildHostFd)), &second);
+        const pid_t secondPid = Spawn(
+            program, args,
+            EnvironmentWith(std::string(kHostPipeVariable) + "=" + std::to_string(kChildHostFd)),
+            &second);
         posix_spawn_file_actions_destroy(&second);
         if (secondPid != 0) secondChild_ = Watch(secondPid);
 
@@ -407,7 +414,9 @@ std::atomic<HostSettingsDialogFunction> hostDialog{nullptr};
 
 int NoHostSettingsDialog(NativeHandle) {
     static std::once_flag noted;
-    std::call_once(noted, [] { Debug("The host-link driver settings dialog is not available in this build\n"); });
+    std::call_once(noted, [] {
+        Debug("The host-link driver settings dialog is not available in this build\n");
+    });
     return 0;
 }
 
@@ -451,7 +460,10 @@ std::unique_ptr<InstancePeers> MakePeers() {
 }  // namespace
 
 InstanceLink::InstanceLink(ScreenWindow& window)
-    : window_(window), config_(CurrentConfig()), block_(config_.blockName.c_str()), peers_(MakePeers()) {}
+    : window_(window),
+      config_(CurrentConfig()),
+      block_(config_.blockName.c_str()),
+      peers_(MakePeers()) {}
 
 InstanceLink::~InstanceLink() {
     JoinWaiter();
@@ -475,82 +487,85 @@ bool InstanceLink::IsSecondInstanceWindow() const {
 
 bool InstanceLink::HandlesCommand(std::uint32_t id) const {
     switch (id) {
-        case kInstanceSelector: case kHostSettingsCommand: case kCommandPing: case kCommandFinished:
-        case kCommandRun: case kCommandPurge: case kCommandE109: case kCommandAutoProgram: case KEY_FORWARDED:
-            return true;
-        default:
-            return false;
+    case kInstanceSelector:
+    case kHostSettingsCommand:
+    case kCommandPing:
+    case kCommandFinished:
+    case kCommandRun:
+    case kCommandPurge:
+    case kCommandE109:
+    case kCommandAutoProgram:
+    case KEY_FORWARDED: return true;
+    default: return false;
     }
 }
 
 std::intptr_t InstanceLink::OnCommand(std::uint32_t id, std::intptr_t param) {
     KeyRing& keys = window_.Keys();
     switch (id) {
-        case kInstanceSelector:
-            if (auto* call = reinterpret_cast<Call*>(param); call != nullptr && call->record != nullptr) Request(*call);
-            return 0;
-        case kHostSettingsCommand: {
-            if (param != 7001) return 0;
-            HostSettingsDialogFunction dialog = hostDialog.load();
-            const int end = (dialog != nullptr ? dialog : &NoHostSettingsDialog)(window_.Handle());
-            if (end == 1) keys.PutCommand(kHostSettingsCommand, 7003);
-            if (end == 2) keys.PutCommand(kHostSettingsCommand, 7005);
-            if (end == 3) keys.PutCommand(kHostSettingsCommand, 7004);
-            return 0;
-        }
-        case kCommandRun:
-            waitEvent_.Reset();
-            if (IsSecondInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultRun);
-            return 0;
-        case kCommandPurge:
-            if (IsSecondInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultPurge);
-            return 0;
-        case kCommandFinished:
-            if (IsFirstInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultFinished);
-            return 0;
-        case kCommandPing:
-            return 0;
-        case kCommandE109:
-        case kCommandAutoProgram:
-            keys.PutCommand(static_cast<std::uint16_t>(id & 0xFFFF), static_cast<std::uint16_t>(param & 0xFFFF));
-            return 0;
-        case KEY_FORWARDED:
-            keys.PutForwarded(static_cast<std::uint16_t>(TranslateKey(static_cast<int>(param)) >> 16), ShiftState());
-            return 0;
-        default:
-            return 0;
+    case kInstanceSelector:
+        if (auto* call = reinterpret_cast<Call*>(param); call != nullptr && call->record != nullptr)
+            Request(*call);
+        return 0;
+    case kHostSettingsCommand: {
+        if (param != 7001) return 0;
+        HostSettingsDialogFunction dialog = hostDialog.load();
+        const int end = (dialog != nullptr ? dialog : &NoHostSettingsDialog)(window_.Handle());
+        if (end == 1) keys.PutCommand(kHostSettingsCommand, 7003);
+        if (end == 2) keys.PutCommand(kHostSettingsCommand, 7005);
+        if (end == 3) keys.PutCommand(kHostSettingsCommand, 7004);
+        return 0;
+    }
+    case kCommandRun:
+        waitEvent_.Reset();
+        if (IsSecondInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultRun);
+        return 0;
+    case kCommandPurge:
+        if (IsSecondInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultPurge);
+        return 0;
+    case kCommandFinished:
+        if (IsFirstInstanceWindow()) keys.PutCommand(kInstanceSelector, kResultFinished);
+        return 0;
+    case kCommandPing: return 0;
+    case kCommandE109:
+    case kCommandAutoProgram:
+        keys.PutCommand(static_cast<std::uint16_t>(id & 0xFFFF),
+                        static_cast<std::uint16_t>(param & 0xFFFF));
+        return 0;
+    case KEY_FORWARDED:
+        keys.PutForwarded(static_cast<std::uint16_t>(TranslateKey(static_cast<int>(param)) >> 16),
+                          ShiftState());
+        return 0;
+    default: return 0;
     }
 }
 
 void InstanceLink::Request(Call& call) {
     InstanceRecord& r = *call.record;
     switch (r.request) {
-        case kRequestAttach:
-            Attach(r);
-            break;
-        case kRequestStop:
-            peers_->EndHost();
-            if ((r.instance & 0xF) == 1) {
-                if (const std::uint32_t second = block_.SecondInstanceWindow(); second != 0) peers_->Post(second, ui::msgClose, 0, 0);
-            }
-            block_.Close();
-            break;
-        case kRequestRun:
-            if (((r.instance >> 4) & 0xF) != 0) waitEvent_.Set();
-            RunOrPurge(call, kCommandRun);
-            break;
-        case kRequestPurge:
-            RunOrPurge(call, kCommandPurge);
-            break;
-        case kRequestFinished:
-            if (const std::uint32_t first = block_.FirstInstanceWindow(); first != 0) {
-                peers_->Post(first, ui::msgCommand, kCommandFinished, 0);
-            }
-            if (const std::uint32_t host = block_.DisplayWindow(); host != 0) peers_->PostHost(host, kCommandFinished);
-            waitEvent_.Set();
-            break;
-        default:
-            break;
+    case kRequestAttach: Attach(r); break;
+    case kRequestStop:
+        peers_->EndHost();
+        if ((r.instance & 0xF) == 1) {
+            if (const std::uint32_t second = block_.SecondInstanceWindow(); second != 0)
+                peers_->Post(second, ui::msgClose, 0, 0);
+        }
+        block_.Close();
+        break;
+    case kRequestRun:
+        if (((r.instance >> 4) & 0xF) != 0) waitEvent_.Set();
+        RunOrPurge(call, kCommandRun);
+        break;
+    case kRequestPurge: RunOrPurge(call, kCommandPurge); break;
+    case kRequestFinished:
+        if (const std::uint32_t first = block_.FirstInstanceWindow(); first != 0) {
+            peers_->Post(first, ui::msgCommand, kCommandFinished, 0);
+        }
+        if (const std::uint32_t host = block_.DisplayWindow(); host != 0)
+            peers_->PostHost(host, kCommandFinished);
+        waitEvent_.Set();
+        break;
+    default: break;
     }
 }
 
@@ -563,7 +578,8 @@ void InstanceLink::Attach(InstanceRecord& r) {
             return;
         }
         if (message != ui::msgCommand) return;
-        if (word == kCommandPing || word == kCommandFinished || word == kCommandRun || word == kCommandPurge) {
+        if (word == kCommandPing || word == kCommandFinished || word == kCommandRun ||
+            word == kCommandPurge) {
             ui::SendMessage(window_.Handle(), ui::msgCommand, word, param);
         }
     };
@@ -596,7 +612,8 @@ void InstanceLink::Attach(InstanceRecord& r) {
             peers_->Open(deliver, accept);
             block_.SetSecondInstanceWindow(peers_->OwnId());
             ui::ShowWindow(window_.Handle(), ui::ShowCommand::hide);
-            if (ImageWindow* image = ImageWindowObject()) ui::ShowWindow(image->Handle(), ui::ShowCommand::hide);
+            if (ImageWindow* image = ImageWindowObject())
+                ui::ShowWindow(image->Handle(), ui::ShowCommand::hide);
             keys.PutCommand(kInstanceSelector, kResultAttached);
         }
         StartWatchdog(kSecondWatchdogTimer);
@@ -660,7 +677,8 @@ void InstanceLink::SecondWatchdog() {
     const std::uint32_t first = block_.FirstInstanceWindow();
     if (first != 0 && peers_->Post(first, ui::msgCommand, kCommandPing, 0)) return;
     Debug("%s", kFirstWatchdogFailed);
-    if (const std::uint32_t host = block_.DisplayWindow(); host != 0) peers_->PostHost(host, kCommandShutDown);
+    if (const std::uint32_t host = block_.DisplayWindow(); host != 0)
+        peers_->PostHost(host, kCommandShutDown);
     ui::PostMessage(window_.Handle(), ui::msgClose, 0, 0);
 }
 
@@ -671,7 +689,8 @@ int NativeWindow::SendInstanceCommand(RequestRecord* record) {
     InstanceLink::Call call;
     call.record = static_cast<InstanceRecord*>(record);
     call.completion = std::make_shared<CoreCompletion>();
-    ui::SendMessage(hwnd_, ui::msgCommand, kInstanceSelector, reinterpret_cast<std::intptr_t>(&call));
+    ui::SendMessage(hwnd_, ui::msgCommand, kInstanceSelector,
+                    reinterpret_cast<std::intptr_t>(&call));
     if (call.pending) call.completion->Wait();
     return 0;
 }

@@ -24,8 +24,9 @@
 class ScreenWindow;
 
 // Commands and results of the link.
-constexpr std::uint16_t kInstanceSelector = 5000;    // DR_INSTANCE's command, the results' selector
-constexpr std::uint16_t kHostSettingsCommand = 7000; // DR_HOST_SETTINGS's command, its results' selector
+constexpr std::uint16_t kInstanceSelector = 5000;  // DR_INSTANCE's command, the results' selector
+constexpr std::uint16_t kHostSettingsCommand =
+    7000;  // DR_HOST_SETTINGS's command, its results' selector
 enum InstanceRequest : std::int32_t {
     kRequestAttach = 5001,
     kRequestStop = 5002,
@@ -87,7 +88,8 @@ private:
 // How the instances and the display host reach each other and are started.
 class InstancePeers {
 public:
-    using Deliver = std::function<void(std::uint32_t message, std::uint32_t word, std::uint32_t param)>;
+    using Deliver =
+        std::function<void(std::uint32_t message, std::uint32_t word, std::uint32_t param)>;
     using Accept = std::function<bool(std::uint32_t sender)>;
 
     virtual ~InstancePeers();
@@ -97,7 +99,8 @@ public:
     virtual bool Open(Deliver deliver, Accept accept) = 0;
     virtual void Close() = 0;
     // Posts a message to another instance; false when it cannot be delivered.
-    virtual bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word, std::uint32_t param) = 0;
+    virtual bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word,
+                      std::uint32_t param) = 0;
     // Posts a command to the display host; false when it cannot be delivered.
     virtual bool PostHost(std::uint32_t host, std::uint32_t command) = 0;
     // Starts the second instance ("-n2 -ssystem.par", "-d" with debug), then the display host

@@ -13,8 +13,9 @@
 
 namespace ui = platform::ui;
 
-const std::int32_t kEllipseSineTable[19] = {0,    871,  1736, 2588, 3420, 4226, 5000, 5736, 6428, 7071,
-                                            7660, 8191, 8660, 9063, 9397, 9659, 9848, 9962, 10000};
+const std::int32_t kEllipseSineTable[19] = {0,    871,  1736, 2588, 3420, 4226, 5000,
+                                            5736, 6428, 7071, 7660, 8191, 8660, 9063,
+                                            9397, 9659, 9848, 9962, 10000};
 
 ui::Point EllipsePoint(int a, int cx, int cy, int rx, int ry) {
     const std::int32_t* T = kEllipseSineTable;
@@ -37,18 +38,38 @@ void NormaliseEllipseAngles(std::int32_t& s, std::int32_t& e) {
 ui::Transform RotationTransform(int angle, double originX, double originY) {
     ui::Transform t;
     switch (angle) {
-        case 0: t.m11 = 1; t.m12 = 0; t.m21 = -0.0; t.m22 = 1; break;
-        case 90: t.m11 = 0; t.m12 = 1; t.m21 = -1; t.m22 = 0; break;
-        case 180: t.m11 = -1; t.m12 = 0; t.m21 = -0.0; t.m22 = -1; break;
-        case 270: t.m11 = 0; t.m12 = -1; t.m21 = 1; t.m22 = 0; break;
-        default: {
-            const double r = angle * M_PI / 180.0;
-            t.m11 = std::cos(r);
-            t.m12 = std::sin(r);
-            t.m21 = -std::sin(r);
-            t.m22 = std::cos(r);
-            break;
-        }
+    case 0:
+        t.m11 = 1;
+        t.m12 = 0;
+        t.m21 = -0.0;
+        t.m22 = 1;
+        break;
+    case 90:
+        t.m11 = 0;
+        t.m12 = 1;
+        t.m21 = -1;
+        t.m22 = 0;
+        break;
+    case 180:
+        t.m11 = -1;
+        t.m12 = 0;
+        t.m21 = -0.0;
+        t.m22 = -1;
+        break;
+    case 270:
+        t.m11 = 0;
+        t.m12 = -1;
+        t.m21 = 1;
+        t.m22 = 0;
+        break;
+    default: {
+        const double r = angle * M_PI / 180.0;
+        t.m11 = std::cos(r);
+        t.m12 = std::sin(r);
+        t.m21 = -std::sin(r);
+        t.m22 = std::cos(r);
+        break;
+    }
     }
     t.dx = originX;
     t.dy = originY;
@@ -64,7 +85,9 @@ const ui::ClipBox* ClipOf(const RequestClip& clip, ui::ClipBox& storage) {
     return &storage;
 }
 
-ui::RasterOp OpOf(std::int32_t xorMode) { return xorMode != 0 ? ui::RasterOp::xorPen : ui::RasterOp::copy; }
+ui::RasterOp OpOf(std::int32_t xorMode) {
+    return xorMode != 0 ? ui::RasterOp::xorPen : ui::RasterOp::copy;
+}
 
 // The 8 pattern rows after the 2-byte head.
 const ui::PatternRows& RowsOf(const std::uint8_t* pattern) {
@@ -88,7 +111,9 @@ NativeWindow::DrawContext::~DrawContext() {
     canvas_.reset();
 }
 
-void NativeWindow::DrawCaretBar(ui::Canvas& canvas) { canvas.XorCaret(caretX_, caretY_, caretWidth_, caretHeight_); }
+void NativeWindow::DrawCaretBar(ui::Canvas& canvas) {
+    canvas.XorCaret(caretX_, caretY_, caretWidth_, caretHeight_);
+}
 
 void NativeWindow::ShowCaret() {
     if (caretShown_) HideCaret();
@@ -136,8 +161,8 @@ int NativeWindow::DrawText(RequestRecord* record) {
     ui::ClipBox box;
     dc->SetClip(ClipOf(r->clip, box));
     const ui::TextSize size = ui::MeasureText(r->font, r->text, r->length);
-    dc->Text(r->x, r->y, size.width, size.height, r->font, r->text, r->length, r->textColour, r->backColour,
-             r->opaque != 0, OpOf(r->xorMode), r->literal == 0);
+    dc->Text(r->x, r->y, size.width, size.height, r->font, r->text, r->length, r->textColour,
+             r->backColour, r->opaque != 0, OpOf(r->xorMode), r->literal == 0);
     return 0;
 }
 
@@ -149,7 +174,8 @@ int NativeWindow::TextExtent(RequestRecord* record) {
         return 0;
     }
     // Measured in unrotated units, whatever the angle.
-    const ui::TextSize size = ui::MeasureText(r->font, r->text, static_cast<int>(std::strlen(r->text)));
+    const ui::TextSize size =
+        ui::MeasureText(r->font, r->text, static_cast<int>(std::strlen(r->text)));
     r->width = size.width;
     r->height = size.height;
     return 0;
@@ -202,13 +228,15 @@ int NativeWindow::Polygon(RequestRecord* record) {
     const auto* r = static_cast<PolygonRecord*>(record);
     if (r->points == nullptr || r->count <= 0) return 0;
     std::vector<ui::Point> points(static_cast<std::size_t>(r->count));
-    for (int i = 0; i < r->count; ++i) points[i] = ui::Point{r->points[2 * i], r->points[2 * i + 1]};
+    for (int i = 0; i < r->count; ++i)
+        points[i] = ui::Point{r->points[2 * i], r->points[2 * i + 1]};
     DrawContext dc(*this);
     if (!dc) return 0;
     ui::ClipBox box;
     dc->SetClip(ClipOf(r->clip, box));
     if (r->fill != 0 && r->pattern != nullptr) {
-        dc->FillPolygon(points.data(), r->count, RowsOf(r->pattern), r->colour, r->backColour, OpOf(r->xorMode));
+        dc->FillPolygon(points.data(), r->count, RowsOf(r->pattern), r->colour, r->backColour,
+                        OpOf(r->xorMode));
     } else {
         dc->Polyline(points.data(), r->count, r->colour, OpOf(r->xorMode), false);
     }
@@ -218,9 +246,11 @@ int NativeWindow::Polygon(RequestRecord* record) {
 int NativeWindow::Ellipse(RequestRecord* record) {
     auto* r = static_cast<EllipseRecord*>(record);
     NormaliseEllipseAngles(r->startAngle, r->endAngle);
-    const ui::Point start = EllipsePoint(r->startAngle, r->centreX, r->centreY, r->radiusX, r->radiusY);
+    const ui::Point start =
+        EllipsePoint(r->startAngle, r->centreX, r->centreY, r->radiusX, r->radiusY);
     const ui::Point end = EllipsePoint(r->endAngle, r->centreX, r->centreY, r->radiusX, r->radiusY);
-    const ui::Rect box{r->centreX - r->radiusX, r->centreY - r->radiusY, r->centreX + r->radiusX, r->centreY + r->radiusY};
+    const ui::Rect box{r->centreX - r->radiusX, r->centreY - r->radiusY, r->centreX + r->radiusX,
+                       r->centreY + r->radiusY};
     if (box.Empty()) return 0;
     DrawContext dc(*this);
     if (!dc) return 0;
@@ -231,8 +261,8 @@ int NativeWindow::Ellipse(RequestRecord* record) {
         if (r->startAngle == 0 && r->endAngle == 360) {
             dc->FillEllipse(box, RowsOf(r->pattern), r->colour, r->backColour, op);
         } else {
-            dc->FillPie(box, ui::Point{start.x - 1, start.y - 1}, ui::Point{end.x - 1, end.y - 1}, RowsOf(r->pattern),
-                        r->colour, r->backColour, op);
+            dc->FillPie(box, ui::Point{start.x - 1, start.y - 1}, ui::Point{end.x - 1, end.y - 1},
+                        RowsOf(r->pattern), r->colour, r->backColour, op);
         }
     } else {
         dc->Arc(box, start, end, r->colour, op);
@@ -242,6 +272,7 @@ int NativeWindow::Ellipse(RequestRecord* record) {
 
 int NativeWindow::Invalidate(RequestRecord* record) {
     const auto* r = static_cast<InvalidateRecord*>(record);
-    ui::InvalidateRect(hwnd_, ui::Rect{r->left, height_ - r->highY - 1, r->right + 1, height_ - r->lowY});
+    ui::InvalidateRect(hwnd_,
+                       ui::Rect{r->left, height_ - r->highY - 1, r->right + 1, height_ - r->lowY});
     return 0;
 }

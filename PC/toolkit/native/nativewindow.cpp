@@ -82,12 +82,17 @@ int KeyRing::Store(std::uint16_t character, std::uint16_t keyCode, std::uint16_t
 
 int KeyRing::Put(std::uint32_t value, std::uint16_t shift) {
     if (value == 0) return 0;
-    return Store(static_cast<std::uint16_t>(value & 0xFFFF), static_cast<std::uint16_t>(value >> 16), shift);
+    return Store(static_cast<std::uint16_t>(value & 0xFFFF),
+                 static_cast<std::uint16_t>(value >> 16), shift);
 }
 
-int KeyRing::PutCommand(std::uint16_t selector, std::uint16_t value) { return Store(value, KEY_COMMAND, selector); }
+int KeyRing::PutCommand(std::uint16_t selector, std::uint16_t value) {
+    return Store(value, KEY_COMMAND, selector);
+}
 
-int KeyRing::PutForwarded(std::uint16_t keyCode, std::uint16_t shift) { return Store(keyCode, KEY_FORWARDED, shift); }
+int KeyRing::PutForwarded(std::uint16_t keyCode, std::uint16_t shift) {
+    return Store(keyCode, KEY_FORWARDED, shift);
+}
 
 bool KeyRing::Take(int& character, int& keyCode, int& shift) {
     std::lock_guard<GuiMutex> lock(mutex);
@@ -138,7 +143,8 @@ void MouseRing::Put(int x, int y, std::uint16_t buttons, std::uint16_t shift) {
                 keepLast = true;
             }
         }
-        entries[head] = Entry{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), buttons, shift};
+        entries[head] =
+            Entry{static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), buttons, shift};
         head = (head + 1) % kSlots;
         if (head == tail) tail = (tail + 1) % kSlots;  // full: the oldest entry is dropped
         hasData.store(1);
@@ -148,7 +154,9 @@ void MouseRing::Put(int x, int y, std::uint16_t buttons, std::uint16_t shift) {
     ui::Point p{x, y};
     if (!ui::ClientToScreen(window, p)) return;
     const ui::Rect screen = ui::ScreenRect();
-    if (p.x <= screen.left || p.y <= screen.top || p.x >= screen.right - 1 || p.y >= screen.bottom - 1) Recentre();
+    if (p.x <= screen.left || p.y <= screen.top || p.x >= screen.right - 1 ||
+        p.y >= screen.bottom - 1)
+        Recentre();
 }
 
 bool MouseRing::Take(int& x, int& y, int& xMotion, int& yMotion, int& buttons, int& shift) {
@@ -265,16 +273,14 @@ void MouseRing::Flush() {
 
 GuiThreadTarget guiThreadTarget;
 
-std::intptr_t GuiThreadTarget::OnMessage(NativeHandle window, std::uint32_t message, std::uintptr_t word,
-                                         std::intptr_t param) {
+std::intptr_t GuiThreadTarget::OnMessage(NativeHandle window, std::uint32_t message,
+                                         std::uintptr_t word, std::intptr_t param) {
     switch (message) {
-        case GM_PROBE:
-        case GM_READY:
-        case GM_QUIT:
-        case GM_CALL:
-            return 0;
-        default:
-            return ui::DefaultMessage(window, message, word, param);
+    case GM_PROBE:
+    case GM_READY:
+    case GM_QUIT:
+    case GM_CALL: return 0;
+    default: return ui::DefaultMessage(window, message, word, param);
     }
 }
 
@@ -309,117 +315,108 @@ void NativeWindow::KeyDownMessage(int virtualKey, std::intptr_t param) {
     const bool ctrlBreak = virtualKey == ui::vk::cancel && KeyDown(ui::vk::control);
     // An attached debugger stops here; nothing happens otherwise.
     if ((altPause || ctrlBreak) && platform::DebuggerAttached()) std::raise(SIGTRAP);
-    if (!altPause) keyRing_.Put(TranslateKey(virtualKey, ui::KeyParamScanCode(param)), ShiftState());
+    if (!altPause)
+        keyRing_.Put(TranslateKey(virtualKey, ui::KeyParamScanCode(param)), ShiftState());
     altAlone_ = virtualKey == ui::vk::menu;
 }
 
-std::intptr_t NativeWindow::OnMessage(NativeHandle window, std::uint32_t message, std::uintptr_t word,
-                                      std::intptr_t param) {
+std::intptr_t NativeWindow::OnMessage(NativeHandle window, std::uint32_t message,
+                                      std::uintptr_t word, std::intptr_t param) {
     switch (message) {
-        case ui::msgMove:
-            left_ = ui::SignedLowWord(param);
-            top_ = ui::SignedHighWord(param);
-            return 0;
-        case ui::msgSize:
-            width_ = ui::LowWord(param);
-            height_ = ui::HighWord(param);
-            damage_.Add(width_, height_, width_, height_);
-            return 0;
-        case ui::msgSetFocus:
-            keyRing_.Put(static_cast<std::uint32_t>(KEY_FOCUS_IN) << 16, ShiftState());
-            hasFocus_ = true;
-            return 0;
-        case ui::msgKillFocus:
-            keyRing_.Put(static_cast<std::uint32_t>(KEY_FOCUS_OUT) << 16, ShiftState());
-            hasFocus_ = false;
-            mouseRing_.Release();
-            return 0;
-        case ui::msgPaint: {
-            const auto* req = reinterpret_cast<const ui::PaintRequest*>(param);
-            if (req != nullptr && !req->rect.Empty()) damage_.Add(req->rect.left, req->rect.top, req->rect.right, req->rect.bottom);
-            return ui::DefaultMessage(window, message, word, param);
+    case ui::msgMove:
+        left_ = ui::SignedLowWord(param);
+        top_ = ui::SignedHighWord(param);
+        return 0;
+    case ui::msgSize:
+        width_ = ui::LowWord(param);
+        height_ = ui::HighWord(param);
+        damage_.Add(width_, height_, width_, height_);
+        return 0;
+    case ui::msgSetFocus:
+        keyRing_.Put(static_cast<std::uint32_t>(KEY_FOCUS_IN) << 16, ShiftState());
+        hasFocus_ = true;
+        return 0;
+    case ui::msgKillFocus:
+        keyRing_.Put(static_cast<std::uint32_t>(KEY_FOCUS_OUT) << 16, ShiftState());
+        hasFocus_ = false;
+        mouseRing_.Release();
+        return 0;
+    case ui::msgPaint: {
+        const auto* req = reinterpret_cast<const ui::PaintRequest*>(param);
+        if (req != nullptr && !req->rect.Empty())
+            damage_.Add(req->rect.left, req->rect.top, req->rect.right, req->rect.bottom);
+        return ui::DefaultMessage(window, message, word, param);
+    }
+    case ui::msgNcDestroy:
+        // Messages of the last moments go to the default handling.
+        ui::SetHandler(window, nullptr);
+        return ui::DefaultMessage(window, message, word, param);
+    case ui::msgNcHitTest: {
+        const std::intptr_t code = ui::DefaultMessage(window, message, word, param);
+        const int x = ui::SignedLowWord(param) - left_;
+        const int y = ui::SignedHighWord(param) - top_;
+        if (code == ui::hitClient && y <= 16 && x >= width_ - 64) return ui::hitCaption;
+        return code;
+    }
+    case ui::msgSysKeyDown:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgKeyDown: KeyDownMessage(static_cast<int>(word), param); return 0;
+    case ui::msgSysKeyUp:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgKeyUp:
+        if (static_cast<int>(word) == ui::vk::menu && altAlone_) {
+            keyRing_.Put(static_cast<std::uint32_t>(KEY_ALT_ALONE) << 16, ShiftState());
+        } else if (static_cast<int>(word) == ui::vk::snapshot) {
+            keyRing_.Put(static_cast<std::uint32_t>(KEY_PRINT_SCREEN) << 16, ShiftState());
         }
-        case ui::msgNcDestroy:
-            // Messages of the last moments go to the default handling.
-            ui::SetHandler(window, nullptr);
-            return ui::DefaultMessage(window, message, word, param);
-        case ui::msgNcHitTest: {
-            const std::intptr_t code = ui::DefaultMessage(window, message, word, param);
-            const int x = ui::SignedLowWord(param) - left_;
-            const int y = ui::SignedHighWord(param) - top_;
-            if (code == ui::hitClient && y <= 16 && x >= width_ - 64) return ui::hitCaption;
-            return code;
-        }
-        case ui::msgSysKeyDown:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgKeyDown:
-            KeyDownMessage(static_cast<int>(word), param);
-            return 0;
-        case ui::msgSysKeyUp:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgKeyUp:
-            if (static_cast<int>(word) == ui::vk::menu && altAlone_) {
-                keyRing_.Put(static_cast<std::uint32_t>(KEY_ALT_ALONE) << 16, ShiftState());
-            } else if (static_cast<int>(word) == ui::vk::snapshot) {
-                keyRing_.Put(static_cast<std::uint32_t>(KEY_PRINT_SCREEN) << 16, ShiftState());
-            }
-            altAlone_ = false;
-            return 0;
-        case ui::msgSysChar:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgChar:
-            keyRing_.Put(TranslateChar(static_cast<std::uint8_t>(word & 0xFF)), ShiftState());
-            altAlone_ = false;
-            return 0;
-        case ui::msgSysDeadChar:
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            [[fallthrough]];
-        case ui::msgDeadChar:
-            altAlone_ = false;
-            return 0;
-        case ui::msgMouseMove:
-        case ui::msgLButtonDown:
-        case ui::msgLButtonUp:
-        case ui::msgLButtonDblClk:
-        case ui::msgRButtonDown:
-        case ui::msgRButtonUp:
-        case ui::msgRButtonDblClk:
-        case ui::msgMButtonDown:
-        case ui::msgMButtonUp:
-        case ui::msgMButtonDblClk: {
-            if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
-            std::uint16_t buttons = static_cast<std::uint16_t>(word & 0xFF);
-            if (message == ui::msgLButtonDblClk) buttons |= MouseRing::kLeftDouble;
-            if (message == ui::msgRButtonDblClk) buttons |= MouseRing::kRightDouble;
-            if (message == ui::msgMButtonDblClk) buttons |= MouseRing::kMiddleDouble;
-            mouseRing_.Put(ui::LowWord(param), ui::HighWord(param), buttons, ShiftState());
-            return 0;
-        }
-        case ui::msgMouseLeave:
-            if (hasFocus_) {
-                mouseRing_.Recentre();
-            } else {
-                mouseRing_.Release();
-            }
-            return 0;
-        case GM_SETCURSOR:
-            cursor_ = static_cast<int>(word);
-            ui::SetWindowCursor(hwnd_, cursor_);
-            return 0;
-        case GM_SETFOCUS:
-            ui::SetFocus(hwnd_);
-            return 0;
-        case GM_ENDCAPTURE:
-            mouseRing_.Flush();
-            return 0;
-        case GM_RECENTRE:
+        altAlone_ = false;
+        return 0;
+    case ui::msgSysChar:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgChar:
+        keyRing_.Put(TranslateChar(static_cast<std::uint8_t>(word & 0xFF)), ShiftState());
+        altAlone_ = false;
+        return 0;
+    case ui::msgSysDeadChar:
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        [[fallthrough]];
+    case ui::msgDeadChar: altAlone_ = false; return 0;
+    case ui::msgMouseMove:
+    case ui::msgLButtonDown:
+    case ui::msgLButtonUp:
+    case ui::msgLButtonDblClk:
+    case ui::msgRButtonDown:
+    case ui::msgRButtonUp:
+    case ui::msgRButtonDblClk:
+    case ui::msgMButtonDown:
+    case ui::msgMButtonUp:
+    case ui::msgMButtonDblClk: {
+        if (!hasFocus_) return ui::DefaultMessage(window, message, word, param);
+        std::uint16_t buttons = static_cast<std::uint16_t>(word & 0xFF);
+        if (message == ui::msgLButtonDblClk) buttons |= MouseRing::kLeftDouble;
+        if (message == ui::msgRButtonDblClk) buttons |= MouseRing::kRightDouble;
+        if (message == ui::msgMButtonDblClk) buttons |= MouseRing::kMiddleDouble;
+        mouseRing_.Put(ui::LowWord(param), ui::HighWord(param), buttons, ShiftState());
+        return 0;
+    }
+    case ui::msgMouseLeave:
+        if (hasFocus_) {
             mouseRing_.Recentre();
-            return 0;
-        default:
-            return GuiThreadTarget::OnMessage(window, message, word, param);
+        } else {
+            mouseRing_.Release();
+        }
+        return 0;
+    case GM_SETCURSOR:
+        cursor_ = static_cast<int>(word);
+        ui::SetWindowCursor(hwnd_, cursor_);
+        return 0;
+    case GM_SETFOCUS: ui::SetFocus(hwnd_); return 0;
+    case GM_ENDCAPTURE: mouseRing_.Flush(); return 0;
+    case GM_RECENTRE: mouseRing_.Recentre(); return 0;
+    default: return GuiThreadTarget::OnMessage(window, message, word, param);
     }
 }
 
@@ -482,7 +479,8 @@ int NativeWindow::GetPlacement(RequestRecord* record) {
 }
 
 int NativeWindow::SetCursorShape(RequestRecord* record) {
-    PostPrivate(GM_SETCURSOR, static_cast<std::uintptr_t>(static_cast<SetCursorRecord*>(record)->cursor));
+    PostPrivate(GM_SETCURSOR,
+                static_cast<std::uintptr_t>(static_cast<SetCursorRecord*>(record)->cursor));
     return 0;
 }
 
@@ -517,7 +515,8 @@ int NativeWindow::PrintWith(RequestRecord* record) {
 int NativeWindow::PostSettingsCommand(RequestRecord* record) {
     // The request goes by value: the caller's record may be gone when the GUI thread gets to it.
     const auto* r = static_cast<HostSettingsRecord*>(record);
-    if (!ui::PostMessage(hwnd_, ui::msgCommand, kHostSettingsCommand, r->request)) Debug("%s", kPostFailed);
+    if (!ui::PostMessage(hwnd_, ui::msgCommand, kHostSettingsCommand, r->request))
+        Debug("%s", kPostFailed);
     return 0;
 }
 
@@ -562,35 +561,34 @@ std::intptr_t ScreenWindow::Close() {
     return 0;
 }
 
-std::intptr_t ScreenWindow::OnMessage(NativeHandle window, std::uint32_t message, std::uintptr_t word,
-                                      std::intptr_t param) {
+std::intptr_t ScreenWindow::OnMessage(NativeHandle window, std::uint32_t message,
+                                      std::uintptr_t word, std::intptr_t param) {
     switch (message) {
-        case ui::msgGetMinMaxInfo: {
-            auto* mm = reinterpret_cast<ui::MinMaxInfo*>(param);
-            mm->minTrackWidth = kMinTrackWidth;
-            mm->minTrackHeight = kMinTrackHeight;
-            return 0;
-        }
-        case ui::msgClose:
-            return Close();
-        case ui::msgSysKeyUp:
-        case ui::msgKeyUp:
-            if (static_cast<int>(word) == ui::vk::snapshot && (message == ui::msgKeyUp || hasFocus_)) {
-                if (ImageWindow* image = ImageWindowObject()) {
-                    image->PrintThroughDialog(false);
-                    altAlone_ = false;
-                    return 0;
-                }
+    case ui::msgGetMinMaxInfo: {
+        auto* mm = reinterpret_cast<ui::MinMaxInfo*>(param);
+        mm->minTrackWidth = kMinTrackWidth;
+        mm->minTrackHeight = kMinTrackHeight;
+        return 0;
+    }
+    case ui::msgClose: return Close();
+    case ui::msgSysKeyUp:
+    case ui::msgKeyUp:
+        if (static_cast<int>(word) == ui::vk::snapshot && (message == ui::msgKeyUp || hasFocus_)) {
+            if (ImageWindow* image = ImageWindowObject()) {
+                image->PrintThroughDialog(false);
+                altAlone_ = false;
+                return 0;
             }
-            break;
-        case ui::msgCommand:
-            if (link_->HandlesCommand(static_cast<std::uint32_t>(word))) return link_->OnCommand(static_cast<std::uint32_t>(word), param);
-            return ui::DefaultMessage(window, message, word, param);
-        case ui::msgTimer:
-            if (link_->OnTimer(static_cast<int>(word))) return 0;
-            return ui::DefaultMessage(window, message, word, param);
-        default:
-            break;
+        }
+        break;
+    case ui::msgCommand:
+        if (link_->HandlesCommand(static_cast<std::uint32_t>(word)))
+            return link_->OnCommand(static_cast<std::uint32_t>(word), param);
+        return ui::DefaultMessage(window, message, word, param);
+    case ui::msgTimer:
+        if (link_->OnTimer(static_cast<int>(word))) return 0;
+        return ui::DefaultMessage(window, message, word, param);
+    default: break;
     }
     return NativeWindow::OnMessage(window, message, word, param);
 }

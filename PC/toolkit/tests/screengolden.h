@@ -40,16 +40,20 @@ inline QImage DiffMap(const QImage& render, const QImage& golden) {
         auto* p = reinterpret_cast<std::uint32_t*>(map.scanLine(y));
         const auto* q = reinterpret_cast<const std::uint32_t*>(g.constScanLine(y));
         for (int x = 0; x < map.width(); ++x)
-            p[x] = ((p[x] ^ q[x]) & 0xFFFFFF) ? 0xFFFF0000u : 0xFF000000u | ((p[x] >> 2) & 0x3F3F3F);
+            p[x] =
+                ((p[x] ^ q[x]) & 0xFFFFFF) ? 0xFFFF0000u : 0xFF000000u | ((p[x] >> 2) & 0x3F3F3F);
     }
     return map;
 }
 
 inline ::testing::AssertionResult MatchesScreenGolden(const QImage& render, const char* goldenDir,
-                                                      const char* outputDir, const std::string& name) {
-    const QString golden = QDir(QString::fromUtf8(goldenDir)).filePath(QString::fromStdString(name + ".png"));
+                                                      const char* outputDir,
+                                                      const std::string& name) {
+    const QString golden =
+        QDir(QString::fromUtf8(goldenDir)).filePath(QString::fromStdString(name + ".png"));
     if (UpdatingGoldens()) {
-        if (!render.save(golden, "PNG")) return ::testing::AssertionFailure() << "cannot write " << golden.toStdString();
+        if (!render.save(golden, "PNG"))
+            return ::testing::AssertionFailure() << "cannot write " << golden.toStdString();
         std::printf("golden written: %s\n", golden.toStdString().c_str());
         return ::testing::AssertionSuccess();
     }
@@ -60,19 +64,21 @@ inline ::testing::AssertionResult MatchesScreenGolden(const QImage& render, cons
     const ImageDiff diff = Compare(render, expected);
     QDir dir(QString::fromUtf8(outputDir));
     dir.mkpath(QStringLiteral("screenshots"));
-    const QString actual = dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png"));
+    const QString actual =
+        dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png"));
     const QString map = dir.filePath(QString::fromStdString("screenshots/" + name + ".diff.png"));
     QFile::remove(actual);
     QFile::remove(map);
     if (diff.pixels == 0) return ::testing::AssertionSuccess();
     render.save(actual, "PNG");
     if (diff.pixels < 0)
-        return ::testing::AssertionFailure() << golden.toStdString() << " has another size; the render is in "
-                                             << actual.toStdString();
+        return ::testing::AssertionFailure()
+               << golden.toStdString() << " has another size; the render is in "
+               << actual.toStdString();
     DiffMap(render, expected).save(map, "PNG");
-    return ::testing::AssertionFailure() << diff.pixels << " pixels differ within (" << diff.left << ", " << diff.top
-                                         << ")-(" << diff.right << ", " << diff.bottom << "); the render is in "
-                                         << actual.toStdString();
+    return ::testing::AssertionFailure()
+           << diff.pixels << " pixels differ within (" << diff.left << ", " << diff.top << ")-("
+           << diff.right << ", " << diff.bottom << "); the render is in " << actual.toStdString();
 }
 
 }  // namespace tkt

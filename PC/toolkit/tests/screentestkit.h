@@ -48,9 +48,9 @@ inline std::string FreshTitle() {
 // One request as the display sent it.
 struct SentRequest {
     std::int32_t code = 0;
-    std::vector<std::uint8_t> bytes;   // the record
-    std::string text;                  // DR_DRAW_TEXT: the text handed over
-    std::vector<std::uint8_t> image;   // DR_PUT_IMAGE: the packed pixels (stride x height)
+    std::vector<std::uint8_t> bytes;  // the record
+    std::string text;                 // DR_DRAW_TEXT: the text handed over
+    std::vector<std::uint8_t> image;  // DR_PUT_IMAGE: the packed pixels (stride x height)
 
     template <class Record>
     Record As() const {
@@ -236,7 +236,8 @@ public:
     bool WaitBeyond(int seen, int ms = 2000) {
         QElapsedTimer t;
         t.start();
-        while (count_ <= seen && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        while (count_ <= seen && t.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
         return count_ > seen;
     }
 
@@ -339,7 +340,8 @@ public:
         const std::vector<std::uint32_t> pixels = surface->Snapshot();
         QImage image(surface->Width(), surface->Height(), QImage::Format_RGB32);
         for (int y = 0; y < image.height(); ++y)
-            std::memcpy(image.scanLine(y), pixels.data() + static_cast<std::size_t>(y) * image.width(),
+            std::memcpy(image.scanLine(y),
+                        pixels.data() + static_cast<std::size_t>(y) * image.width(),
                         static_cast<std::size_t>(image.width()) * 4);
         return image;
     }

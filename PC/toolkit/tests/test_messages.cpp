@@ -128,7 +128,9 @@ TEST_F(BoxesMessages, PasswordComparesWithoutCaseAndNeedsConfirmation) {
         bool confirm;
         bool expected;
     };
-    const Case cases[] = {{"SeCrEt", true, true}, {"secret", false, false}, {"secre", true, false},
+    const Case cases[] = {{"SeCrEt", true, true},
+                          {"secret", false, false},
+                          {"secre", true, false},
                           {"secretsecretx", true, false}};
     for (const Case& c : cases) {
         SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
@@ -147,18 +149,19 @@ TEST_F(BoxesMessages, EveryBoxIsTracedByName) {
     AskOk("a", "b");
     AskNoYes("a", "b");
     SayWarning("c");
-    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"SayMessage", "AskOk", "AskNoYes", "SayWarning"}));
+    EXPECT_EQ(ServiceTrace(),
+              (std::vector<std::string>{"SayMessage", "AskOk", "AskNoYes", "SayWarning"}));
     ClearServiceTrace();
     EXPECT_TRUE(ServiceTrace().empty());
 }
-
 
 // ---- Automation -------------------------------------------------------------------------------
 
 bool Yes() { return true; }
 bool No() { return false; }
 
-TEST_F(BoxesMessages, UnderAutomationWithTheHostOnLineRemoteQuestionsAnswerTheirDefaultWithoutABox) {
+TEST_F(BoxesMessages,
+       UnderAutomationWithTheHostOnLineRemoteQuestionsAnswerTheirDefaultWithoutABox) {
     MessageBoxServices services;
     services.automationStartup = &Yes;
     services.gemOnlineRemote = &Yes;
@@ -170,7 +173,9 @@ TEST_F(BoxesMessages, UnderAutomationWithTheHostOnLineRemoteQuestionsAnswerTheir
     });
     DebugLog log;
     EXPECT_TRUE(AskOkCancel("Warning", "Capture %s?", "now"));
-    EXPECT_EQ(DebugLog::All(), "\nAskBut Automation:\n    Title: Warning\n    Msg: Capture now?\n    &Ok is default.\n");
+    EXPECT_EQ(
+        DebugLog::All(),
+        "\nAskBut Automation:\n    Title: Warning\n    Msg: Capture now?\n    &Ok is default.\n");
     EXPECT_FALSE(AskNoYes("T", "q"));
     EXPECT_TRUE(AskYesNo("T", "q"));
     EXPECT_FALSE(AskCancelOk("T", "q"));
@@ -178,7 +183,8 @@ TEST_F(BoxesMessages, UnderAutomationWithTheHostOnLineRemoteQuestionsAnswerTheir
     EXPECT_EQ(AskBut("T", "m", nullptr, "B", nullptr, "D", adtButtons), 0);
     DebugLog::Pieces().clear();
     EXPECT_EQ(AskBut("T", "m", 7, 1, "A", "B", nullptr, nullptr, adtButtons), 7);
-    EXPECT_EQ(DebugLog::All(), "\nAskBut Automation:\n    Title: T\n    Msg: m\n    invalid is default.\n");
+    EXPECT_EQ(DebugLog::All(),
+              "\nAskBut Automation:\n    Title: T\n    Msg: m\n    invalid is default.\n");
     EXPECT_EQ(shown, 0);
 
     // Off-line, or without a host link object, the box is shown after all.
@@ -250,16 +256,85 @@ TEST_F(BoxesMessagesShell, EachQuestionHandsItsTypeLabelsDefaultAndEscapeToTheSh
         int answers[3];  // the result for the shell's answers 0, 1, 2
     };
     const Case cases[] = {
-        {"AskOkCancel", [] { return int(AskOkCancel("T", "m")); }, 1, {"&Ok", "&Cancel", "", ""}, 0, 1, {1, 0, 0}},
-        {"AskCancelOk", [] { return int(AskCancelOk("T", "m")); }, 2, {"&Ok", "&Cancel", "", ""}, 1, 1, {1, 0, 0}},
-        {"AskYesNo", [] { return int(AskYesNo("T", "m")); }, 3, {"&Yes", "&No", "", ""}, 0, 1, {1, 0, 0}},
-        {"AskNoYes", [] { return int(AskNoYes("T", "m")); }, 4, {"&Yes", "&No", "", ""}, 1, 1, {1, 0, 0}},
-        {"AskYesNoCancel", [] { return AskYesNoCancel("T", "m"); }, 5, {"&Yes", "&No", "&Cancel", ""}, 0, 2, {1, 0, -1}},
-        {"AskOk", [] { AskOk("T", "m"); return 0; }, 6, {"&Ok", "", "", ""}, 0, -1, {0, 0, 0}},
-        {"AskCancel", [] { AskCancel("T", "m"); return 0; }, 7, {"&Cancel", "", "", ""}, 0, -1, {0, 0, 0}},
-        {"AskQuit", [] { AskQuit("T", "m"); return 0; }, 8, {"&Quit", "", "", ""}, 0, -1, {0, 0, 0}},
-        {"AskBut", [] { return AskBut("T", "m", "A", nullptr, "C", nullptr, adtButtons); }, 9, {"A", "", "C", ""}, 0, -1, {0, 1, 2}},
-        {"AskBut 2", [] { return AskBut("T", "m", 2, 3, "A", "B", "C", "D", adtButtons); }, 9, {"A", "B", "C", "D"}, 2, 3, {0, 1, 2}},
+        {"AskOkCancel",
+         [] { return int(AskOkCancel("T", "m")); },
+         1,
+         {"&Ok", "&Cancel", "", ""},
+         0,
+         1,
+         {1, 0, 0}},
+        {"AskCancelOk",
+         [] { return int(AskCancelOk("T", "m")); },
+         2,
+         {"&Ok", "&Cancel", "", ""},
+         1,
+         1,
+         {1, 0, 0}},
+        {"AskYesNo",
+         [] { return int(AskYesNo("T", "m")); },
+         3,
+         {"&Yes", "&No", "", ""},
+         0,
+         1,
+         {1, 0, 0}},
+        {"AskNoYes",
+         [] { return int(AskNoYes("T", "m")); },
+         4,
+         {"&Yes", "&No", "", ""},
+         1,
+         1,
+         {1, 0, 0}},
+        {"AskYesNoCancel",
+         [] { return AskYesNoCancel("T", "m"); },
+         5,
+         {"&Yes", "&No", "&Cancel", ""},
+         0,
+         2,
+         {1, 0, -1}},
+        {"AskOk",
+         [] {
+             AskOk("T", "m");
+             return 0;
+         },
+         6,
+         {"&Ok", "", "", ""},
+         0,
+         -1,
+         {0, 0, 0}},
+        {"AskCancel",
+         [] {
+             AskCancel("T", "m");
+             return 0;
+         },
+         7,
+         {"&Cancel", "", "", ""},
+         0,
+         -1,
+         {0, 0, 0}},
+        {"AskQuit",
+         [] {
+             AskQuit("T", "m");
+             return 0;
+         },
+         8,
+         {"&Quit", "", "", ""},
+         0,
+         -1,
+         {0, 0, 0}},
+        {"AskBut",
+         [] { return AskBut("T", "m", "A", nullptr, "C", nullptr, adtButtons); },
+         9,
+         {"A", "", "C", ""},
+         0,
+         -1,
+         {0, 1, 2}},
+        {"AskBut 2",
+         [] { return AskBut("T", "m", 2, 3, "A", "B", "C", "D", adtButtons); },
+         9,
+         {"A", "B", "C", "D"},
+         2,
+         3,
+         {0, 1, 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -309,7 +384,8 @@ TEST_F(BoxesMessagesShell, SaysAndMessagesArePostedAndTextEntryStaysWithTheToolk
 
 TEST_F(BoxesMessagesShell, TheShellRecordCutsEveryTextToItsField) {
     const std::string title(100, 't'), text(300, 'x'), label(40, 'l');
-    GuiMessageBox(title.c_str(), text.c_str(), adtButtons, label.c_str(), nullptr, "B", nullptr, 1, 3);
+    GuiMessageBox(title.c_str(), text.c_str(), adtButtons, label.c_str(), nullptr, "B", nullptr, 1,
+                  3);
     ASSERT_EQ(ShellLog::Records().size(), 1u);
     const GuiMessageBoxRecord& r = ShellLog::Records()[0];
     EXPECT_EQ(std::string(r.title), std::string(79, 't'));
@@ -361,7 +437,8 @@ TEST_F(BoxesMessages, YesNoCancelMapsItsThreeButtonsAndTheEscape) {
         return true;
     });
     const int expected[] = {1, 0, -1};
-    for (press = 0; press < 3; ++press) EXPECT_EQ(AskYesNoCancel("T", "q"), expected[press]) << press;
+    for (press = 0; press < 3; ++press)
+        EXPECT_EQ(AskYesNoCancel("T", "q"), expected[press]) << press;
     press = 2;  // the cancel key leaves the escape index
     EXPECT_EQ(AskYesNoCancel("T", "q"), -1);
 }
@@ -479,12 +556,19 @@ TEST_F(BoxesMessages, PasswordTextsMatchWithoutRegardToCase) {
         bool match;
     };
     const Case cases[] = {
-        {"SeCrEt", "secret", true}, {"secret", "SECRET", true}, {"secre", "secret", false},
-        {"secrets", "secret", false}, {"", "", true}, {nullptr, "", true}, {"x", nullptr, false},
-        {"\xC4rger", "\xE4RGER", true}, {"secret", "secreu", false},
+        {"SeCrEt", "secret", true},
+        {"secret", "SECRET", true},
+        {"secre", "secret", false},
+        {"secrets", "secret", false},
+        {"", "", true},
+        {nullptr, "", true},
+        {"x", nullptr, false},
+        {"\xC4rger", "\xE4RGER", true},
+        {"secret", "secreu", false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PasswordTextsMatch(c.typed, c.expected), c.match) << (c.typed ? c.typed : "(null)");
+        EXPECT_EQ(PasswordTextsMatch(c.typed, c.expected), c.match)
+            << (c.typed ? c.typed : "(null)");
 }
 
 TEST_F(BoxesMessages, APasswordSettingIsCheckedThroughItsHash) {
@@ -501,7 +585,8 @@ TEST_F(BoxesMessages, APasswordSettingIsCheckedThroughItsHash) {
         bool confirm;
         bool expected;
     };
-    const Case cases[] = {{"pRoBe", true, true}, {"probe", false, false}, {"prob", true, false}, {"", true, false}};
+    const Case cases[] = {
+        {"pRoBe", true, true}, {"probe", false, false}, {"prob", true, false}, {"", true, false}};
     for (const Case& c : cases) {
         SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
             EXPECT_EQ(r.kind, MessageBoxKind::Password);
@@ -543,7 +628,8 @@ TEST(BoxesGuiObject, HeapAndBusyCount) {
 
     DisplayRequestRecord init{kDisplayInitialize, {}, nullptr};
     EXPECT_TRUE(DisplayRequest(init));
-    EXPECT_EQ(ServiceTrace(), (std::vector<std::string>{"Gui::Gui", "Gui::SetUp", "Gui::~Gui", "DisplayRequest"}));
+    EXPECT_EQ(ServiceTrace(),
+              (std::vector<std::string>{"Gui::Gui", "Gui::SetUp", "Gui::~Gui", "DisplayRequest"}));
 }
 
 }  // namespace

@@ -30,7 +30,8 @@ TEST(Positional, OutputMatchesPrintfForTheListedConversions) {
         {f("%1%d and %2%.2f", 7, 2.5), "7 and 2.50"},
         // a double numbered 1 after an int numbered 2
         {f("%2%d then %1%g", 0.125, 9), "9 then 0.125"},
-        {f("%d %s %c %x %X %o %u", -3, "t", 'q', 255, 255, 8, 4000000000u), "-3 t q ff FF 10 4000000000"},
+        {f("%d %s %c %x %X %o %u", -3, "t", 'q', 255, 255, 8, 4000000000u),
+         "-3 t q ff FF 10 4000000000"},
         {f("%ld %lx %lld", -5000000000L, 0xFFFFFFFFFL, 7LL), "-5000000000 fffffffff 7"},
         {f("[%-6d][%+d][%05d][% d][%#x]", 42, 42, 42, 42, 255), "[42    ][+42][00042][ 42][0xff]"},
         {f("%hd %hu %hhd", 70000, 70000, 300), "4464 4464 44"},
@@ -75,7 +76,7 @@ TEST(Positional, ArgumentsNotPassedOrOfAnotherKindAreRefused) {
         {run("%1%*d", 3), "'*' width of argument 1"},
         {run("%d", "text"), "argument of another kind: 1"},
         {run("%s", 5), "argument of another kind: 1"},
-        {run("%ld", 5), "argument of another kind: 1"},    // an int where a long is read
+        {run("%ld", 5), "argument of another kind: 1"},  // an int where a long is read
         {run("%d", 5L), "argument of another kind: 1"},
         {run("%f", 5), "argument of another kind: 1"},
         {run("%s", static_cast<const int*>(nullptr)), "argument of another kind: 1"},  // not text

@@ -36,20 +36,27 @@ Bytes Slurp(const fs::path& p) {
 
 void Spit(const fs::path& p, const Bytes& bytes) {
     std::ofstream out(p, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-std::uint16_t U16(const Bytes& b, std::size_t at) { return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8)); }
+std::uint16_t U16(const Bytes& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | (b[at + 1] << 8));
+}
 std::uint32_t U32(const Bytes& b, std::size_t at) {
-    return static_cast<std::uint32_t>(U16(b, at)) | (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
+    return static_cast<std::uint32_t>(U16(b, at)) |
+           (static_cast<std::uint32_t>(U16(b, at + 2)) << 16);
 }
 
 // Inode n of a saved file (chunks found through the superblock).
-std::size_t InodeAt(const Bytes& b, std::uint32_t n) { return U16(b, 88 + 2 * (n / 16)) * 256u + (n % 16) * 64u; }
+std::size_t InodeAt(const Bytes& b, std::uint32_t n) {
+    return U16(b, 88 + 2 * (n / 16)) * 256u + (n % 16) * 64u;
+}
 
 Bytes Pattern(std::size_t n, int seed) {
     Bytes out(n);
-    for (std::size_t i = 0; i < n; ++i) out[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(seed)) & 0xFF);
+    for (std::size_t i = 0; i < n; ++i)
+        out[i] = static_cast<std::uint8_t>((i * 31 + static_cast<std::size_t>(seed)) & 0xFF);
     return out;
 }
 
@@ -103,7 +110,7 @@ TEST_F(StorageTest, ANewStorageSavedIsTheGoldenFile) {
     EXPECT_EQ(saved[65], 1);
     EXPECT_EQ(saved[66], 0xAF);
     EXPECT_EQ(saved[67], 0x05);
-    EXPECT_EQ(U16(saved, 88), 1);                    // chunk 0 = blocks 1-4
+    EXPECT_EQ(U16(saved, 88), 1);                      // chunk 0 = blocks 1-4
     EXPECT_EQ(U16(saved, InodeAt(saved, 0) + 12), 5);  // the root's data block
     EXPECT_EQ(U16(saved, InodeAt(saved, 0) + 60), 0x8002);
     EXPECT_EQ(saved, golden);
@@ -133,7 +140,8 @@ TEST_F(StorageTest, TheWorkingCopyIsAPrivateFileBesideTheStorage) {
 
 TEST_F(StorageTest, EntriesEncodeLargeInodesWithAnEscape) {
     const Bytes big = StorageEncodeEntry(StorageEntry{70000, 0x1234, 0, 0, "Name"});
-    EXPECT_EQ(big, (Bytes{0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0x34, 0x12, 0, 0, 0, 0, 4, 0, 'N', 'a', 'm', 'e'}));
+    EXPECT_EQ(big, (Bytes{0xFF, 0xFF, 0x70, 0x11, 0x01, 0x00, 0x34, 0x12, 0, 0, 0, 0, 4, 0, 'N',
+                          'a', 'm', 'e'}));
     const Bytes small = StorageEncodeEntry(StorageEntry{65534, 7, 1, 2, "x"});
     EXPECT_EQ(small, (Bytes{0xFE, 0xFF, 7, 0, 1, 0, 2, 0, 1, 0, 'x'}));
     const Bytes edge = StorageEncodeEntry(StorageEntry{0xFFFF, 0, 0, 0, "e"});
@@ -163,7 +171,8 @@ TEST_F(StorageTest, ObjectBlocksGoDirectThenSingleThenDoubleIndirect) {
         ASSERT_EQ(a.Error(), 0);
         EXPECT_EQ(a.Write(small.data(), static_cast<int>(small.size())), 5400);
         StorageObject b(&s, "b", 12, UIS_CREATE);
-        EXPECT_EQ(b.Write(large.data(), static_cast<int>(large.size())), static_cast<int>(large.size()));
+        EXPECT_EQ(b.Write(large.data(), static_cast<int>(large.size())),
+                  static_cast<int>(large.size()));
         a.Close();
         b.Close();
         ASSERT_EQ(s.Save(0), 0);
@@ -184,7 +193,7 @@ TEST_F(StorageTest, ObjectBlocksGoDirectThenSingleThenDoubleIndirect) {
     ASSERT_NE(dbl, 0);
     const std::uint16_t level2 = U16(file, dbl * 256u);
     ASSERT_NE(level2, 0);
-    EXPECT_NE(U16(file, level2 * 256u), 0);      // logical block 149
+    EXPECT_NE(U16(file, level2 * 256u), 0);  // logical block 149
     EXPECT_EQ(U16(file, dbl * 256u + 2), 0);
 
     UI_STORAGE ro(Path("o.dat").c_str(), UIS_READ);
@@ -199,7 +208,8 @@ TEST_F(StorageTest, ObjectBlocksGoDirectThenSingleThenDoubleIndirect) {
     EXPECT_EQ(ra.Write(back.data(), 1), -1);  // read-only storage
     StorageObject rb(&ro, "b", 0, UIS_READWRITE);
     Bytes backLarge(large.size());
-    EXPECT_EQ(rb.Read(backLarge.data(), static_cast<int>(backLarge.size())), static_cast<int>(large.size()));
+    EXPECT_EQ(rb.Read(backLarge.data(), static_cast<int>(backLarge.size())),
+              static_cast<int>(large.size()));
     EXPECT_EQ(backLarge, large);
 }
 
@@ -268,7 +278,8 @@ TEST_F(StorageTest, ABadSuperblockIsRefusedWithError22) {
     magic[66] = 0xAE;
     Bytes major = good;
     major[64] = 2;
-    const Case cases[] = {{"magic", magic}, {"major", major}, {"short", Bytes(good.begin(), good.begin() + 100)}};
+    const Case cases[] = {
+        {"magic", magic}, {"major", major}, {"short", Bytes(good.begin(), good.begin() + 100)}};
     for (const Case& c : cases) {
         Spit(Path("bad.dat"), c.bytes);
         for (int flags : {int{UIS_READ}, int{UIS_READWRITE}}) {
@@ -402,7 +413,8 @@ TEST_F(StorageTest, DirectoriesPathsLinksAndRenames) {
     EXPECT_EQ(a.Error(), EACCES);  // a directory is no object
     EXPECT_EQ(s.ChDir("A"), 0);
     std::vector<std::string> names;
-    for (const char* n = s.FindFirstName("*"); n != nullptr; n = s.FindNextName()) names.emplace_back(n);
+    for (const char* n = s.FindFirstName("*"); n != nullptr; n = s.FindNextName())
+        names.emplace_back(n);
     EXPECT_EQ(names, (std::vector<std::string>{".", "..", "B"}));
 }
 
@@ -422,7 +434,8 @@ TEST_F(StorageTest, NameAndClassSearches) {
     EXPECT_EQ(all(s.FindFirstName("?w?.*")), (std::vector<std::string>{"two.bmp"}));
     EXPECT_EQ(all(s.FindFirstName("TW")), (std::vector<std::string>{}));  // case counts
     std::vector<std::string> seven;
-    for (const char* n = s.FindFirstClass(7); n != nullptr; n = s.FindNextClass()) seven.emplace_back(n);
+    for (const char* n = s.FindFirstClass(7); n != nullptr; n = s.FindNextClass())
+        seven.emplace_back(n);
     EXPECT_EQ(seven, (std::vector<std::string>{"two.bmp", "tw"}));
 }
 
@@ -452,7 +465,7 @@ TEST_F(StorageTest, RemovingADirectoryThatStillListsEntriesIsRefused) {
     ASSERT_EQ(s.Save(0), 0);
     const Bytes file = Slurp(Path("r.dat"));
     EXPECT_EQ(U16(file, InodeAt(file, 0) + 60), 0x8002);  // the root counts no sub-directory again
-    EXPECT_EQ(U32(file, InodeAt(file, 0)), 23u);           // and lists only "." and ".."
+    EXPECT_EQ(U32(file, InodeAt(file, 0)), 23u);          // and lists only "." and ".."
 }
 
 TEST_F(StorageTest, NamesAreBoundedAndADamagedEntryStopsTheDirectory) {
@@ -480,7 +493,8 @@ TEST_F(StorageTest, NamesAreBoundedAndADamagedEntryStopsTheDirectory) {
     UI_STORAGE s(Path("l.dat").c_str(), UIS_READ);
     ASSERT_EQ(s.Error(), 0);
     std::vector<std::string> names;
-    for (const char* n = s.FindFirstName("*"); n != nullptr; n = s.FindNextName()) names.emplace_back(n);
+    for (const char* n = s.FindFirstName("*"); n != nullptr; n = s.FindNextName())
+        names.emplace_back(n);
     EXPECT_EQ(names, std::vector<std::string>{"."});
     StorageObject lost(&s, ok.c_str(), 0, UIS_READ);
     EXPECT_EQ(lost.Error(), ENOENT);
@@ -511,10 +525,12 @@ TEST_F(StorageTest, StoredSizesAndInodeNumbersTheFileCannotHoldAreRefused) {
         std::string log;
     };
     const Case cases[] = {
-        {"root size of 2.7 GB", InodeAt(good, 0), 0xA0000000u, true, "inode 0 claims 2684354560 bytes"},
+        {"root size of 2.7 GB", InodeAt(good, 0), 0xA0000000u, true,
+         "inode 0 claims 2684354560 bytes"},
         {"root size past the file", InodeAt(good, 0), pastTheFile, true,
          "inode 0 claims " + std::to_string(pastTheFile) + " bytes"},
-        {"directory size of 2.7 GB", InodeAt(good, 1), 0xA0000000u, false, "inode 1 claims 2684354560 bytes"},
+        {"directory size of 2.7 GB", InodeAt(good, 1), 0xA0000000u, false,
+         "inode 1 claims 2684354560 bytes"},
         {"directory size past the file", InodeAt(good, 1), pastTheFile, false,
          "inode 1 claims " + std::to_string(pastTheFile) + " bytes"},
         {"entry naming an inode never made", root + 23, 1000, false, "no inode 1000"},
@@ -536,13 +552,15 @@ TEST_F(StorageTest, StoredSizesAndInodeNumbersTheFileCannotHoldAreRefused) {
             UI_STORAGE s(Path("bad.dat").c_str(), flags);
             if (c.rootBroken) {
                 EXPECT_EQ(s.Error(), EINVAL) << c.what;
-                EXPECT_NE(capture.Text().find(c.log), std::string::npos) << c.what << ": " << capture.Text();
+                EXPECT_NE(capture.Text().find(c.log), std::string::npos)
+                    << c.what << ": " << capture.Text();
                 continue;
             }
             ASSERT_EQ(s.Error(), 0) << c.what;
             StorageObject x(&s, "~D~x", 0, UIS_READ);
             EXPECT_EQ(x.Error(), ENOENT) << c.what;
-            EXPECT_NE(capture.Text().find(c.log), std::string::npos) << c.what << ": " << capture.Text();
+            EXPECT_NE(capture.Text().find(c.log), std::string::npos)
+                << c.what << ": " << capture.Text();
             EXPECT_EQ(s.ChDir("~D"), -1) << c.what;
             // The storage itself stays usable, and nothing was made for the damaged entry.
             EXPECT_EQ(s.Error(), 0) << c.what;
@@ -575,7 +593,7 @@ TEST_F(StorageTest, ValuesAndCountedTexts) {
     EXPECT_EQ(b, 0xDEADBEEFu);
     char small[5];
     EXPECT_FALSE(o.ReadString(small, sizeof small));  // 5 + 1 does not fit
-    EXPECT_EQ(o.Position(), 6u);                       // back over the length
+    EXPECT_EQ(o.Position(), 6u);                      // back over the length
     auto text = o.ReadStringAlloc();
     ASSERT_NE(text, nullptr);
     EXPECT_STREQ(text.get(), "hello");

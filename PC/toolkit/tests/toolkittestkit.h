@@ -86,10 +86,10 @@ constexpr int kCtrlEnd = 0x7500;
 constexpr int kCtrlDown = 0x9100;
 constexpr int kShiftDown = 0x5032;
 constexpr int kAltDown = 0xA000;
-constexpr int kAltX = 0x2D00;   // Alt+X (the hot-key map gives 'x')
-constexpr int kAltO = 0x1800;   // Alt+O
-constexpr int kCut = 0x2D18;    // Ctrl+X
-constexpr int kCopy = 0x2E03;   // Ctrl+C
+constexpr int kAltX = 0x2D00;  // Alt+X (the hot-key map gives 'x')
+constexpr int kAltO = 0x1800;  // Alt+O
+constexpr int kCut = 0x2D18;   // Ctrl+X
+constexpr int kCopy = 0x2E03;  // Ctrl+C
 constexpr int kCtrlC = kCopy;
 constexpr int kPaste = 0x2F16;  // Ctrl+V
 
@@ -208,12 +208,14 @@ private:
 };
 // An action over a callable taking nothing, the action event (null when called without one) or
 // the argument block.
-template <class F> Action* Lambda(F f) {
+template <class F>
+Action* Lambda(F f) {
     if constexpr (std::is_invocable_v<F>) {
-        return new (ToolkitHeap()) LambdaAction([f = std::move(f)](const std::byte*) mutable { return f(); });
-    } else if constexpr (std::is_invocable_v<F, ActionEvent*>) {
         return new (ToolkitHeap())
-            LambdaAction([f = std::move(f)](const std::byte* args) mutable { return f(ActionEventArg(args)); });
+            LambdaAction([f = std::move(f)](const std::byte*) mutable { return f(); });
+    } else if constexpr (std::is_invocable_v<F, ActionEvent*>) {
+        return new (ToolkitHeap()) LambdaAction(
+            [f = std::move(f)](const std::byte* args) mutable { return f(ActionEventArg(args)); });
     } else {
         return new (ToolkitHeap()) LambdaAction(std::function<int(const std::byte*)>(std::move(f)));
     }
@@ -225,7 +227,8 @@ inline Action* Counter(int& count) {
     });
 }
 // The one pointer argument of a block.
-template <class T> T* PointerArg(const std::byte* args) {
+template <class T>
+T* PointerArg(const std::byte* args) {
     T* p = nullptr;
     if (args) std::memcpy(&p, args, sizeof p);
     return p;
@@ -302,7 +305,8 @@ private:
 // minimize and maximize states unless `plain`.
 class TestWindow : public UI_WINDOW {
 public:
-    TestWindow(const Region& r, std::uint16_t advanced = 0, std::uint16_t flags = 0, bool plain = false)
+    TestWindow(const Region& r, std::uint16_t advanced = 0, std::uint16_t flags = 0,
+               bool plain = false)
         : UI_WINDOW(r.left, r.top, r.Width(), r.Height(), flags, advanced) {
         woStatus |= OS_CONVERTED;
         if (!plain) windowStatus = DF_MINIMIZABLE | DF_MAXIMIZABLE;
@@ -321,13 +325,15 @@ public:
 // A top-level window placed in pixels with no window states of its own (the menu tests').
 class PlainWindow : public TestWindow {
 public:
-    explicit PlainWindow(const Region& r, std::uint16_t advanced = 0) : TestWindow(r, advanced, 0, true) {}
+    explicit PlainWindow(const Region& r, std::uint16_t advanced = 0)
+        : TestWindow(r, advanced, 0, true) {}
 };
 
 // An object that records every event it is sent; answers can be forced per event type.
 class Probe : public UI_OBJECT {
 public:
-    Probe(int left, int top, int width, int height, std::uint16_t flags = 0, std::uint16_t advanced = 0)
+    Probe(int left, int top, int width, int height, std::uint16_t flags = 0,
+          std::uint16_t advanced = 0)
         : UI_OBJECT(left, top, width, height, flags, advanced) {}
     ~Probe() override {
         if (deleted) ++*deleted;
@@ -360,7 +366,8 @@ public:
 // A window that records the events it is sent (and handles them as a window).
 class ProbeWindow : public UI_WINDOW {
 public:
-    ProbeWindow(int left, int top, int width, int height, std::uint16_t flags = 0, std::uint16_t advanced = 0)
+    ProbeWindow(int left, int top, int width, int height, std::uint16_t flags = 0,
+                std::uint16_t advanced = 0)
         : UI_WINDOW(left, top, width, height, flags, advanced) {}
     ~ProbeWindow() override {
         if (deleted) ++*deleted;
@@ -384,15 +391,16 @@ std::vector<std::string>& Log();
 int& Destroyed();
 
 inline bool CarriesRegion(int type) {
-    return type == S_CURRENT || type == S_NON_CURRENT || type == S_DISPLAY_ACTIVE || type == S_DISPLAY_INACTIVE ||
-           type == S_REDISPLAY_REGION;
+    return type == S_CURRENT || type == S_NON_CURRENT || type == S_DISPLAY_ACTIVE ||
+           type == S_DISPLAY_INACTIVE || type == S_REDISPLAY_REGION;
 }
 
 // A top-level window placed in pixels that logs each event handed to it (not those it sends
 // itself while handling one). `answer` replaces the answer to events of the given type.
 class LogWindow : public UI_WINDOW {
 public:
-    LogWindow(const char* name_, const Region& r, std::uint16_t advanced = 0, std::uint32_t state = 0)
+    LogWindow(const char* name_, const Region& r, std::uint16_t advanced = 0,
+              std::uint32_t state = 0)
         : UI_WINDOW(r.left, r.top, r.Width(), r.Height(), 0, advanced), name(name_) {
         woStatus |= OS_CONVERTED;
         windowStatus = state;
@@ -457,7 +465,8 @@ inline std::vector<UI_EVENT> TakeQueued(UI_EVENT_MANAGER& events) {
 // Hands every queued event (and those they queue) to the window manager, as the gui's loop would.
 inline void DispatchQueued(UI_EVENT_MANAGER& events, UI_WINDOW_MANAGER& manager) {
     UI_EVENT e;
-    for (int guard = 0; guard < 100 && events.Get(e, Q_NO_WAIT | Q_NO_POLL) == 0; ++guard) manager.Event(e);
+    for (int guard = 0; guard < 100 && events.Get(e, Q_NO_WAIT | Q_NO_POLL) == 0; ++guard)
+        manager.Event(e);
 }
 
 // ---- The headless toolkit ---------------------------------------------------------------------
@@ -482,7 +491,8 @@ protected:
 
     // Puts a top-level window up in front, as the window manager does.
     void Show(UI_WINDOW* window) {
-        if (UI_OBJECT* front = manager->First()) front->Event(UI_EVENT(S_NON_CURRENT, 0, Region{-1, -1, -1, -1}));
+        if (UI_OBJECT* front = manager->First())
+            front->Event(UI_EVENT(S_NON_CURRENT, 0, Region{-1, -1, -1, -1}));
         manager->UI_NODELIST::Insert(manager->UI_NODELIST::First(), window);
         window->Event(UI_EVENT(S_INITIALIZE, 0));
         window->Event(UI_EVENT(S_CREATE, 0));
@@ -527,7 +537,8 @@ protected:
     }
 
     // Puts a window up in front.
-    template <class W> W* Show(W* window) {
+    template <class W>
+    W* Show(W* window) {
         manager->Add(window);
         return window;
     }
@@ -569,8 +580,9 @@ protected:
     }
     // A list with no layout item of its own, its top-left corner at (x, y) pixels of the
     // dialog's client area, holding `count` items; shown when `show`.
-    UI_LIST_BOX* MakeList(int count, int cellWidth, int rows, int columns, std::uint32_t listFlags = 0,
-                          std::uint32_t options = 0, bool show = true) {
+    UI_LIST_BOX* MakeList(int count, int cellWidth, int rows, int columns,
+                          std::uint32_t listFlags = 0, std::uint32_t options = 0,
+                          bool show = true) {
         auto* list = new UI_LIST_BOX(cellWidth, rows, columns, listFlags, options | OPT_NO_LAYOUT);
         list->relative = Region{10, 10, 10, 10};
         list->woStatus |= OS_CONVERTED;
@@ -578,7 +590,9 @@ protected:
         if (show) dialog->AddObject(list);
         return list;
     }
-    UI_OBJECT* At(UI_WINDOW* w, int index) { return static_cast<UI_OBJECT*>(w->UI_NODELIST::Get(index)); }
+    UI_OBJECT* At(UI_WINDOW* w, int index) {
+        return static_cast<UI_OBJECT*>(w->UI_NODELIST::Get(index));
+    }
     int IndexOf(UI_WINDOW* w, const UI_OBJECT* o) { return w->UI_NODELIST::Index(o); }
     std::vector<int> Selected(UI_WINDOW* w) {
         std::vector<int> out;
@@ -608,7 +622,8 @@ protected:
     }
 
     // A text window in the dialog's top-left corner, shown and current.
-    template <class T = UI_TEXT> T* Put(T* text) {
+    template <class T = UI_TEXT>
+    T* Put(T* text) {
         text->woStatus |= OS_CONVERTED;
         dialog->AddObject(text);
         dialog->AddObject(text);
@@ -616,10 +631,10 @@ protected:
         display.Clear();
         return text;
     }
-    UI_TEXT* Make(const char* text, int columns, int lines, int maxLength = -1, std::uint16_t nodeFlags = 0,
-                  std::uint16_t objectFlags = 0) {
-        return Put(new UI_TEXT(0, 0, WidthFor(columns), lines * kLineHeight, text, maxLength, nodeFlags,
-                               objectFlags));
+    UI_TEXT* Make(const char* text, int columns, int lines, int maxLength = -1,
+                  std::uint16_t nodeFlags = 0, std::uint16_t objectFlags = 0) {
+        return Put(new UI_TEXT(0, 0, WidthFor(columns), lines * kLineHeight, text, maxLength,
+                               nodeFlags, objectFlags));
     }
 
     // What each line child shows ("~" for a line below the end of the text).
@@ -628,7 +643,8 @@ protected:
         for (int i = 0; i < t->LineCount(); ++i) {
             const UI_STRING* line = t->Line(i);
             const bool beyond = (line->woFlags & OF_DISABLED) && !(t->woFlags & OF_DISABLED);
-            out.push_back(beyond ? std::string("~") : std::string(line->text, static_cast<std::size_t>(line->length)));
+            out.push_back(beyond ? std::string("~")
+                                 : std::string(line->text, static_cast<std::size_t>(line->length)));
         }
         return out;
     }
@@ -640,7 +656,8 @@ protected:
     }
     static std::string MarkedText(const UI_TEXT* t) {
         if (!t->HasMark()) return "<none>";
-        return std::string(t->Text() + t->MarkBegin(), static_cast<std::size_t>(t->MarkEnd() - t->MarkBegin()));
+        return std::string(t->Text() + t->MarkBegin(),
+                           static_cast<std::size_t>(t->MarkEnd() - t->MarkBegin()));
     }
 
     int Send(UI_TEXT* t, int code) { return t->Event(UI_EVENT(code, 0)); }
@@ -689,9 +706,11 @@ protected:
     std::vector<UI_EVENT> Queued() { return TakeQueued(events); }
     void RunQueue() { DispatchQueued(events, *manager); }
     // A pop-up menu of flat entries, kept by the test (temporary, bordered).
-    UI_POPUP_MENU* Menu(std::initializer_list<const char*> texts, UI_USER_FUNCTION function = &Choose) {
+    UI_POPUP_MENU* Menu(std::initializer_list<const char*> texts,
+                        UI_USER_FUNCTION function = &Choose) {
         auto* menu = new (ToolkitHeap()) UI_POPUP_MENU(0, 0, 0, OF_BORDER, AF_TOP_LEVEL | AF_KEEP);
-        for (const char* t : texts) menu->AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(t, 0, BTF_NO_SHADOW, 0, function, 0));
+        for (const char* t : texts)
+            menu->AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(t, 0, BTF_NO_SHADOW, 0, function, 0));
         owned.emplace_back(menu);
         return menu;
     }
@@ -701,7 +720,9 @@ protected:
         menu->relative = Region{x, y, x, y};
         manager->Add(menu);
     }
-    static UI_OBJECT* Entry(UI_WINDOW* menu, int index) { return static_cast<UI_OBJECT*>(menu->UI_NODELIST::Get(index)); }
+    static UI_OBJECT* Entry(UI_WINDOW* menu, int index) {
+        return static_cast<UI_OBJECT*>(menu->UI_NODELIST::Get(index));
+    }
     // The text drawn last at each position, by text.
     std::vector<DisplayCall> Drawn(const std::string& text) {
         std::vector<DisplayCall> out;
@@ -740,7 +761,8 @@ public:
     }
     Toolkit(const Toolkit&) = delete;
     Toolkit& operator=(const Toolkit&) = delete;
-    LogWindow* Window(const char* name, const Region& r, std::uint16_t advanced = 0, std::uint32_t state = 0) {
+    LogWindow* Window(const char* name, const Region& r, std::uint16_t advanced = 0,
+                      std::uint32_t state = 0) {
         return new (ToolkitHeap()) LogWindow(name, r, advanced, state);
     }
     // Every queued event type, oldest first (the queue is left as it was).
@@ -785,9 +807,13 @@ protected:
     void Post(const UI_EVENT& event) { gui->PostEvent(event); }
 
     // The front window as a dialog of type T (null when it is not one).
-    template <class T> T* Front() const { return manager ? dynamic_cast<T*>(manager->Front()) : nullptr; }
+    template <class T>
+    T* Front() const {
+        return manager ? dynamic_cast<T*>(manager->Front()) : nullptr;
+    }
     // Waits for a window of type T in front.
-    template <class T> T* AwaitFront() {
+    template <class T>
+    T* AwaitFront() {
         PumpUntil([&] { return Front<T>() != nullptr; });
         return Front<T>();
     }
@@ -802,7 +828,8 @@ protected:
     }
 
     // The children of a window of type T, in list order.
-    template <class T> static std::vector<T*> Children(UI_WINDOW* window) {
+    template <class T>
+    static std::vector<T*> Children(UI_WINDOW* window) {
         std::vector<T*> out;
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
             if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
@@ -810,7 +837,8 @@ protected:
     }
     static std::vector<std::string> ButtonTexts(UI_WINDOW* window) {
         std::vector<std::string> out;
-        for (PushButton* b : Children<PushButton>(window)) out.push_back(b->Text() ? b->Text() : "");
+        for (PushButton* b : Children<PushButton>(window))
+            out.push_back(b->Text() ? b->Text() : "");
         return out;
     }
     static PushButton* ButtonWithValue(UI_WINDOW* window, int value) {

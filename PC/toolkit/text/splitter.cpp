@@ -11,7 +11,9 @@ const UI_PALETTE splitterBarPalette = {{176, 15, 127, 1, 15, 15, 1, 0, 1, 0}};
 // ---- The splitter ---------------------------------------------------------------------------------
 
 PaneSplitter::PaneSplitter(LayoutItem* item) : UI_OBJECT(0, 0, 0, 0, OF_SUPPORT) {
-    SetLayout(item ? item : new (ToolkitHeap()) LayoutItem(LP_CENTRE_X, LP_SAME_TOP, LS_OBJECT, LS_FILL, LF_NO_SPACING));
+    SetLayout(item ? item
+                   : new (ToolkitHeap())
+                         LayoutItem(LP_CENTRE_X, LP_SAME_TOP, LS_OBJECT, LS_FILL, LF_NO_SPACING));
     SetFlags(OPT_NOT_SELECTABLE);
 }
 
@@ -42,7 +44,9 @@ int PaneSplitter::Event(const UI_EVENT& event) {
         return answer;
     }
     case L_VIEW:
-        if (eventManager) eventManager->DeviceEvent(event.type < L_LOGICAL_FIRST ? event.type : E_MOUSE, kSplitterPointer);
+        if (eventManager)
+            eventManager->DeviceEvent(event.type < L_LOGICAL_FIRST ? event.type : E_MOUSE,
+                                      kSplitterPointer);
         return code;
     case L_BEGIN_SELECT: {
         // One drag at a time: one still running ends as if closed.
@@ -60,8 +64,7 @@ int PaneSplitter::Event(const UI_EVENT& event) {
         }
         if (parent) parent->Relayout();
         return code;
-    default:
-        return UI_OBJECT::Event(event);
+    default: return UI_OBJECT::Event(event);
     }
 }
 
@@ -80,7 +83,8 @@ void SplitterDrag::Bar(const Region& r) const {
     // dotted focus frame). The display fills the inside and inverts the one-pixel outline as
     // well; where the two meet (the top and left edges) they cancel, so the polygon starts one
     // pixel above and left of the bar and the bar's right and bottom edges are outline.
-    const int corners[8] = {r.left - 1, r.top - 1, r.right, r.top - 1, r.right, r.bottom, r.left - 1, r.bottom};
+    const int corners[8] = {r.left - 1, r.top - 1, r.right,    r.top - 1,
+                            r.right,    r.bottom,  r.left - 1, r.bottom};
     if (UI_DISPLAY* display = displayObject)
         display->Polygon(kWholeScreen, 4, corners, &splitterBarPalette, true, true, nullptr);
 }
@@ -107,8 +111,7 @@ int SplitterDrag::Event(const UI_EVENT& event) {
         // The drag is given up: the splitter stays where it was.
         Finish(false);
         return code;
-    default:
-        return code;
+    default: return code;
     }
 }
 

@@ -42,10 +42,10 @@ public:
     int Event(const UI_EVENT& event) override;
 
     PaneSplitter* splitter;
-    Region moving;       // the bar as it now stands
-    int minLeft;         // the bar's left edge stays within these
+    Region moving;  // the bar as it now stands
+    int minLeft;    // the bar's left edge stays within these
     int maxLeft;
-    UI_POSITION last;    // the pointer position last seen
+    UI_POSITION last;  // the pointer position last seen
 
 private:
     // Draws (or, drawn again, erases) the bar over the rectangle.

@@ -33,7 +33,9 @@ const char* SkipLineEnd(const char* p) {
 // A line's mark just taken away (any negative value is no mark).
 constexpr int kMarkDropped = -2;
 
-char* NewBuffer(int bytes) { return static_cast<char*>(HeapNew(static_cast<std::size_t>(bytes), ToolkitHeap())); }
+char* NewBuffer(int bytes) {
+    return static_cast<char*>(HeapNew(static_cast<std::size_t>(bytes), ToolkitHeap()));
+}
 
 }  // namespace
 
@@ -106,14 +108,16 @@ int TextPrevLine(const char* textStart, const char*& position, int wrapWidth, in
 
 // ---- Construction and requests -------------------------------------------------------------------
 
-UI_TEXT::UI_TEXT(int left, int top_, int width, int height, const char* text, int maxLen, std::uint16_t nodeFlags,
-                 std::uint16_t objectFlags, UI_USER_FUNCTION function)
+UI_TEXT::UI_TEXT(int left, int top_, int width, int height, const char* text, int maxLen,
+                 std::uint16_t nodeFlags, std::uint16_t objectFlags, UI_USER_FUNCTION function)
     : UI_WINDOW(left, top_, width, height, objectFlags, 0) {
     wnFlags |= nodeFlags;
-    inner = std::make_unique<UI_STRING>(0, 0, 0, nullptr, -1, 0, static_cast<std::uint16_t>(0x080C));
+    inner =
+        std::make_unique<UI_STRING>(0, 0, 0, nullptr, -1, 0, static_cast<std::uint16_t>(0x080C));
     userFunction = function;
     if (maxLen == -1)
-        maxLength = text ? static_cast<int>(std::strlen(text)) + 1 : std::max(0, width) * std::max(0, height);
+        maxLength = text ? static_cast<int>(std::strlen(text)) + 1
+                         : std::max(0, width) * std::max(0, height);
     else
         maxLength = std::max(0, maxLen);
     // The caller's buffer is used only when there is one.
@@ -142,7 +146,8 @@ void* UI_TEXT::Information(int request, void* data, std::int16_t typeID) {
     case I_INITIALIZE:
     case I_CHANGED_FLAGS:
         if (request == I_INITIALIZE) {
-            const std::int16_t chain[5] = {ID_TEXT, ID_STRING, ID_WINDOW, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT};
+            const std::int16_t chain[5] = {ID_TEXT, ID_STRING, ID_WINDOW, ID_WINDOW_OBJECT,
+                                           ID_WINDOW_OBJECT};
             std::copy(std::begin(chain), std::end(chain), typeIDs);
             numberID = ID_TEXT;
             font = 1;
@@ -162,10 +167,10 @@ void* UI_TEXT::Information(int request, void* data, std::int16_t typeID) {
         }
         wnFlags |= WF_DRAG_SELECT;
         return request == I_INITIALIZE ? data : nullptr;
-    default:
-        break;
+    default: break;
     }
-    if (void* answer = nullptr; AnswerTextRequest(*this, buffer, maxLength, request, data, answer)) return answer;
+    if (void* answer = nullptr; AnswerTextRequest(*this, buffer, maxLength, request, data, answer))
+        return answer;
     return UI_WINDOW::Information(request, data, typeID);
 }
 
@@ -176,7 +181,8 @@ void UI_TEXT::SetText(const char* text, int newMaxLength) {
             // The text may be the old buffer itself: copy before the old buffer goes.
             char* grown = NewBuffer(newMaxLength + 1);
             const char* source = text ? text : "";
-            const std::size_t n = std::min(std::strlen(source), static_cast<std::size_t>(newMaxLength));
+            const std::size_t n =
+                std::min(std::strlen(source), static_cast<std::size_t>(newMaxLength));
             std::memcpy(grown, source, n);
             grown[n] = '\0';
             HeapFree(buffer);
@@ -196,7 +202,8 @@ void UI_TEXT::SetText(const char* text, int newMaxLength) {
             buffer = const_cast<char*>(text);
         } else {
             const char* source = text ? text : "";
-            const std::size_t n = std::min(std::strlen(source), static_cast<std::size_t>(maxLength));
+            const std::size_t n =
+                std::min(std::strlen(source), static_cast<std::size_t>(maxLength));
             std::memmove(buffer, source, n);
             buffer[n] = '\0';
         }
@@ -223,7 +230,9 @@ void UI_TEXT::SetText(const char* text, int newMaxLength) {
 
 // ---- Lines and spans -----------------------------------------------------------------------------
 
-UI_STRING* UI_TEXT::Line(int index) const { return static_cast<UI_STRING*>(UI_NODELIST::Get(index)); }
+UI_STRING* UI_TEXT::Line(int index) const {
+    return static_cast<UI_STRING*>(UI_NODELIST::Get(index));
+}
 
 UI_STRING* UI_TEXT::CurrentLine() const {
     for (UI_NODE* n = UI_NODELIST::First(); n; n = n->Next()) {
@@ -357,8 +366,9 @@ void UI_TEXT::UpdateLines(bool redisplay, bool /*reassign*/) {
     int i = 0;
     for (UI_NODE* node = UI_NODELIST::First(); node; node = node->Next(), ++i) {
         auto* line = static_cast<UI_STRING*>(node);
-        before.push_back(Before{line->text, line->length, line->firstVisible, line->markBegin, line->markEnd,
-                                line->cursor, static_cast<std::uint16_t>(line->woStatus & OS_CURRENT),
+        before.push_back(Before{line->text, line->length, line->firstVisible, line->markBegin,
+                                line->markEnd, line->cursor,
+                                static_cast<std::uint16_t>(line->woStatus & OS_CURRENT),
                                 static_cast<std::uint16_t>(line->woFlags & OF_DISABLED)});
         const Span& s = spans[static_cast<std::size_t>(i)];
         const bool beyond = s.length < 0;
@@ -396,7 +406,8 @@ void UI_TEXT::UpdateLines(bool redisplay, bool /*reassign*/) {
             const Before& b = before[static_cast<std::size_t>(i)];
             if (b.text != line->text || b.length != line->length || b.first != line->firstVisible ||
                 b.begin != line->markBegin || b.end != line->markEnd || b.cursor != line->cursor ||
-                b.current != (line->woStatus & OS_CURRENT) || b.beyond != (line->woFlags & OF_DISABLED))
+                b.current != (line->woStatus & OS_CURRENT) ||
+                b.beyond != (line->woFlags & OF_DISABLED))
                 line->Event(UI_EVENT(S_REDISPLAY, 0));
         }
     }
@@ -451,7 +462,8 @@ void UI_TEXT::RemoveRange(int at, int count) {
     at = std::clamp(at, 0, length);
     count = std::clamp(count, 0, length - at);
     if (count == 0) return;
-    std::memmove(buffer + at, buffer + at + count, static_cast<std::size_t>(length - at - count + 1));
+    std::memmove(buffer + at, buffer + at + count,
+                 static_cast<std::size_t>(length - at - count + 1));
     inner->length = length - count;
     std::int32_t& cursor = inner->cursor;
     if (cursor > at) cursor = std::max(at, cursor - count);
@@ -532,9 +544,10 @@ void UI_TEXT::BuildLines(const UI_EVENT& event, int code) {
     for (int y = 0; lineHeight > 0 && y + lineHeight <= client.Height(); y += lineHeight) {
         // The lines never edit: every change goes through the window (read-only keeps a stray
         // event from editing the shared buffer with a line's own length).
-        const auto lineFlags =
-            static_cast<std::uint16_t>((woFlags & (OF_READ_ONLY | OF_DISABLED)) | OF_BORROWED_TEXT | OF_READ_ONLY);
-        auto* line = new (ToolkitHeap()) UI_STRING(0, y, client.Width(), buffer, 1024, STF_TEXT_LINE, lineFlags);
+        const auto lineFlags = static_cast<std::uint16_t>((woFlags & (OF_READ_ONLY | OF_DISABLED)) |
+                                                          OF_BORROWED_TEXT | OF_READ_ONLY);
+        auto* line = new (ToolkitHeap())
+            UI_STRING(0, y, client.Width(), buffer, 1024, STF_TEXT_LINE, lineFlags);
         line->typeIDs[0] = ID_TEXT;
         line->typeIDs[1] = ID_STRING;
         line->font = font | kFontLiteral;
@@ -567,12 +580,9 @@ int UI_TEXT::Event(const UI_EVENT& event) {
         Settle(oldCursor, oldTop, oldLength, true);
         return code;
     case S_HSCROLL_CHECK:
-    case S_VSCROLL_CHECK:
-        SetScrollBars(true, true);
-        return code;
+    case S_VSCROLL_CHECK: SetScrollBars(true, true); return code;
     case S_ADD_OBJECT:
-    case S_SUBTRACT_OBJECT:
-        return UI_WINDOW::Event(event);
+    case S_SUBTRACT_OBJECT: return UI_WINDOW::Event(event);
     case L_VIEW: {
         const int x = event.Position().x;
         const int y = event.Position().y;
@@ -587,8 +597,7 @@ int UI_TEXT::Event(const UI_EVENT& event) {
         return UI_WINDOW::Event(event);
     }
     case L_PREVIOUS:
-    case L_NEXT:
-        return S_UNKNOWN;
+    case L_NEXT: return S_UNKNOWN;
     case S_CURRENT:
         for (UI_NODE* node = UI_NODELIST::First(); node; node = node->Next())
             static_cast<UI_STRING*>(node)->insertMode = insertMode;
@@ -604,46 +613,28 @@ int UI_TEXT::Event(const UI_EVENT& event) {
     case L_UP:
     case L_DOWN:
     case L_PGUP:
-    case L_PGDN:
-        result = VerticalMove(code);
-        break;
+    case L_PGDN: result = VerticalMove(code); break;
     case L_LEFT:
     case L_WORD_LEFT:
-    case L_BOL:
-        result = LineMoveLeft(code);
-        break;
+    case L_BOL: result = LineMoveLeft(code); break;
     case L_RIGHT:
     case L_WORD_RIGHT:
-    case L_EOL:
-        result = LineMoveRight(code);
-        break;
+    case L_EOL: result = LineMoveRight(code); break;
     case L_TOP:
-    case L_BOTTOM:
-        result = Edge(code);
-        break;
-    case L_ENTER:
-        result = Enter(code);
-        break;
-    case L_BACKSPACE:
-        result = Backspace(code);
-        break;
+    case L_BOTTOM: result = Edge(code); break;
+    case L_ENTER: result = Enter(code); break;
+    case L_BACKSPACE: result = Backspace(code); break;
     case E_KEY:
     case L_PASTE:
-    case L_TAB:
-        result = Insert(event, code);
-        break;
+    case L_TAB: result = Insert(event, code); break;
     case L_CUT:
     case L_DELETE:
     case L_DELETE_WORD:
     case L_DELETE_EOL:
-    case L_DELETE_LINE:
-        result = Remove(code);
-        break;
+    case L_DELETE_LINE: result = Remove(code); break;
     case L_BEGIN_MARK:
     case L_CONTINUE_MARK:
-    case L_END_MARK:
-        result = Marking(event, code);
-        break;
+    case L_END_MARK: result = Marking(event, code); break;
     case L_MARK:
         if (!ViewOnly()) {
             if (HasMark()) {
@@ -661,8 +652,11 @@ int UI_TEXT::Event(const UI_EVENT& event) {
             for (UI_NODE* node = UI_NODELIST::First(); node; node = node->Next())
                 static_cast<UI_STRING*>(node)->insertMode = insertMode;
             if (eventManager && CurrentLine()) {
-                const int height = displayObject ? displayObject->TextHeight("", screenID, font) : 0;
-                eventManager->Event(UI_EVENT(insertMode ? DC_CARET_INSERT : DC_CARET_OVERSTRIKE, height + 1), E_CURSOR);
+                const int height =
+                    displayObject ? displayObject->TextHeight("", screenID, font) : 0;
+                eventManager->Event(
+                    UI_EVENT(insertMode ? DC_CARET_INSERT : DC_CARET_OVERSTRIKE, height + 1),
+                    E_CURSOR);
             }
         }
         break;
@@ -670,18 +664,10 @@ int UI_TEXT::Event(const UI_EVENT& event) {
         inner->Event(UI_EVENT(L_COPY_MARK, 0));
         TakeChanged();
         break;
-    case S_VSCROLL:
-        result = VerticalScroll(event, code);
-        break;
-    case S_HSCROLL:
-        result = HorizontalScroll(event, code);
-        break;
-    case msgTextGotoLine:
-        result = GotoLine(event.rawCode, code);
-        break;
-    case msgTextAppend:
-        result = Append(static_cast<const char*>(event.Pointer()), code);
-        break;
+    case S_VSCROLL: result = VerticalScroll(event, code); break;
+    case S_HSCROLL: result = HorizontalScroll(event, code); break;
+    case msgTextGotoLine: result = GotoLine(event.rawCode, code); break;
+    case msgTextAppend: result = Append(static_cast<const char*>(event.Pointer()), code); break;
     default:
         result = UI_WINDOW::Event(event);
         // Only input can have moved anything here.
@@ -698,7 +684,8 @@ void UI_TEXT::Settle(int oldCursor, int oldTop, int oldLength, bool geometry) {
         UpdateLines(true, true);
         // Without wrapping the lines scroll sideways together, following the cursor's line.
         UI_STRING* line = CurrentLine();
-        const bool moved = inner->cursor != oldCursor || TopOffset() != oldTop || inner->length != oldLength;
+        const bool moved =
+            inner->cursor != oldCursor || TopOffset() != oldTop || inner->length != oldLength;
         if (!Wraps() && line && screenID != 0 && (moved || geometry)) {
             line->SetCursor(line->cursor, 0, true);
             if (line->firstVisible != hOffset) {
@@ -726,7 +713,8 @@ void UI_TEXT::SetScrollBars(bool horizontal, bool vertical) {
         lineLength = s.length;
     }
     if (horizontal && hScroll) {
-        const int cellWidth = displayObject ? std::max(1, static_cast<int>(displayObject->cellWidth)) : 1;
+        const int cellWidth =
+            displayObject ? std::max(1, static_cast<int>(displayObject->cellWidth)) : 1;
         ScrollInfo info;
         info.current = inner->cursor - start;
         info.minimum = 0;
@@ -811,8 +799,8 @@ int UI_TEXT::LineMoveLeft(int code) {
     if (start == 0 || column != 0 || answer != S_UNKNOWN) {
         const int newCursor = start + column;
         // A word cut by the wrap goes on in the line above.
-        if (code == L_WORD_LEFT && answer != S_UNKNOWN && column == 0 && oldCursor != start && start > 0 &&
-            !IsBreak(buffer[start - 1]) && eventManager)
+        if (code == L_WORD_LEFT && answer != S_UNKNOWN && column == 0 && oldCursor != start &&
+            start > 0 && !IsBreak(buffer[start - 1]) && eventManager)
             eventManager->Put(UI_EVENT(L_WORD_LEFT, 0), Q_END);
         FollowMark(oldCursor, newCursor);
         inner->cursor = newCursor;
@@ -918,7 +906,8 @@ int UI_TEXT::VerticalScroll(const UI_EVENT& event, int code) {
         }
     }
     const Span& target = spans[static_cast<std::size_t>(k)];
-    inner->cursor = std::min(target.start + std::min(column, target.length), static_cast<int>(inner->length));
+    inner->cursor =
+        std::min(target.start + std::min(column, target.length), static_cast<int>(inner->length));
     return code;
 }
 
@@ -1041,7 +1030,8 @@ int UI_TEXT::Marking(const UI_EVENT& event, int code) {
     if (code == L_BEGIN_MARK) {
         if (!inside) return UI_OBJECT::Event(event);
         for (UI_NODE* node = support.First(); node; node = node->Next())
-            if (static_cast<UI_OBJECT*>(node)->screenRegion.Contains(x, y)) return UI_WINDOW::Event(event);
+            if (static_cast<UI_OBJECT*>(node)->screenRegion.Contains(x, y))
+                return UI_WINDOW::Event(event);
         UI_STRING* line = LineAtY(y);
         if (!line) return code;
         const int at = LineStart(line) + ColumnAt(line, x);
@@ -1124,15 +1114,17 @@ int TextPrintf(UI_OBJECT* textWindow, const char* format, ...) {
 
 TextEdit::TextEdit(LayoutItem* item, int widthCode, int heightCode, const char* text, int length,
                    std::uint32_t options, std::uint32_t windowFlags)
-    : UI_TEXT(0, 0, 0, 0, nullptr, -1, TWF_NO_WRAP, static_cast<std::uint16_t>(OF_AUTO_MARK | OF_BORDER)) {
+    : UI_TEXT(0, 0, 0, 0, nullptr, -1, TWF_NO_WRAP,
+              static_cast<std::uint16_t>(OF_AUTO_MARK | OF_BORDER)) {
     Init(item, widthCode, heightCode, text, length, options, windowFlags);
 }
 
-TextEdit::TextEdit(int widthCode, int heightCode, const char* text, int length, std::uint32_t options,
-                   std::uint32_t windowFlags)
+TextEdit::TextEdit(int widthCode, int heightCode, const char* text, int length,
+                   std::uint32_t options, std::uint32_t windowFlags)
     : TextEdit(nullptr, widthCode, heightCode, text, length, options, windowFlags) {}
 
-TextEdit::TextEdit(LayoutItem* item, const char* text, int length, std::uint32_t options, std::uint32_t windowFlags)
+TextEdit::TextEdit(LayoutItem* item, const char* text, int length, std::uint32_t options,
+                   std::uint32_t windowFlags)
     : TextEdit(item, 0, 0, text, length, options, windowFlags) {}
 
 TextEdit::TextEdit(const char* text, int length, std::uint32_t options, std::uint32_t windowFlags)
@@ -1165,24 +1157,12 @@ void TextEdit::SetOptions(std::uint32_t options) {
             if (!(options & bit)) continue;
             options_ = (options_ & ~pair[1 - side]) | bit;
             switch (bit) {
-            case TEO_WRAP:
-                wnFlags &= ~TWF_NO_WRAP;
-                break;
-            case TEO_NO_WRAP:
-                wnFlags |= TWF_NO_WRAP;
-                break;
-            case TEO_EDITABLE:
-                woFlags &= ~OF_READ_ONLY;
-                break;
-            case TEO_VIEW_ONLY:
-                woFlags |= OF_READ_ONLY;
-                break;
-            case TEO_CURSOR_END:
-                woFlags |= OF_AUTO_MARK;
-                break;
-            default:
-                woFlags &= ~OF_AUTO_MARK;
-                break;
+            case TEO_WRAP: wnFlags &= ~TWF_NO_WRAP; break;
+            case TEO_NO_WRAP: wnFlags |= TWF_NO_WRAP; break;
+            case TEO_EDITABLE: woFlags &= ~OF_READ_ONLY; break;
+            case TEO_VIEW_ONLY: woFlags |= OF_READ_ONLY; break;
+            case TEO_CURSOR_END: woFlags |= OF_AUTO_MARK; break;
+            default: woFlags &= ~OF_AUTO_MARK; break;
             }
         }
     if (screenID == 0) Information(I_CHANGED_FLAGS, nullptr, 0);
@@ -1192,7 +1172,9 @@ int TextEdit::Event(const UI_EVENT& event) {
     if (LogicalEvent(event, ID_TEXT) != S_INITIALIZE) return UI_TEXT::Event(event);
 
     UI_DISPLAY* display = displayObject;
-    const auto widthOf = [&](const char* s) { return display ? display->TextWidth(s, screenID, font) : 0; };
+    const auto widthOf = [&](const char* s) {
+        return display ? display->TextWidth(s, screenID, font) : 0;
+    };
     int width = std::abs(widthCode_) * widthOf("H");
     // The text's lines (split at each LF), for the negative codes.
     int lines = 0;
@@ -1229,15 +1211,18 @@ int TextEdit::Event(const UI_EVENT& event) {
     if (wantVertical && wantHorizontal && !vScroll && !hScroll)
         AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_CORNER, kScrollBarObjectFlags));
     if (wantVertical && !vScroll)
-        AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
+        AddObject(new (ToolkitHeap())
+                      UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
     if (wantHorizontal && !hScroll)
-        AddObject(new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_HORIZONTAL, kScrollBarObjectFlags));
+        AddObject(new (ToolkitHeap())
+                      UI_SCROLL_BAR(0, 0, 0, 0, SBF_HORIZONTAL, kScrollBarObjectFlags));
 
     const int answer = UI_TEXT::Event(event);
 
     const int barWidth = display ? 3 * display->cellHeight / 4 : 0;
     const int frame = (stateWord & OPT_BORDER) ? 0 : 2;
     relative.right = relative.left + width + (wantVertical ? barWidth : 0) - frame + 9;
-    relative.bottom = relative.top + (wantHorizontal ? barWidth : 0) + LineHeight() * shown - frame + 1;
+    relative.bottom =
+        relative.top + (wantHorizontal ? barWidth : 0) + LineHeight() * shown - frame + 1;
     return answer;
 }

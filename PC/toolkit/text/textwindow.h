@@ -43,7 +43,8 @@ public:
     // maxLength -1: the text's length + 1, or width x height without a text. With
     // OF_CALLER_BUFFER the text is the caller's buffer of maxLength + 1 bytes.
     UI_TEXT(int left, int top, int width, int height, const char* text, int maxLength = -1,
-            std::uint16_t wnFlags = 0, std::uint16_t woFlags = 0, UI_USER_FUNCTION userFunction = nullptr);
+            std::uint16_t wnFlags = 0, std::uint16_t woFlags = 0,
+            UI_USER_FUNCTION userFunction = nullptr);
     ~UI_TEXT() override;
 
     // 0 and 6 (re)initialise; 11 get the text (char** data), 12 set it, 13 get the maximum
@@ -85,11 +86,11 @@ public:
     // ---- Fields ----
     char* buffer = nullptr;
     std::int32_t maxLength = 0;
-    char* top = nullptr;                  // first character shown
-    std::unique_ptr<UI_STRING> inner;     // edits the whole buffer; keeps cursor, mark, length
+    char* top = nullptr;               // first character shown
+    std::unique_ptr<UI_STRING> inner;  // edits the whole buffer; keeps cursor, mark, length
     std::int32_t insertMode = 1;
-    std::int32_t hOffset = 0;             // horizontal offset shared by the lines
-    std::int32_t wrapWidth = 4095;        // pixels
+    std::int32_t hOffset = 0;       // horizontal offset shared by the lines
+    std::int32_t wrapWidth = 4095;  // pixels
 
 protected:
     // One display line of the text: its start, the characters shown, the start of the next.
@@ -97,7 +98,7 @@ protected:
         int start = 0;
         int length = 0;
         int next = 0;
-        bool final = true;   // no display line follows
+        bool final = true;  // no display line follows
         int End() const { return start + length; }
     };
     Span SpanAt(int start) const;
@@ -160,14 +161,15 @@ protected:
 
 // Formats into a 4096-byte buffer (at most 4095 characters) and appends the text to the text
 // window with msgTextAppend; answers the characters appended.
-int TextPrintf(UI_OBJECT* textWindow, const char* format, ...) __attribute__((format(printf, 2, 3)));
+int TextPrintf(UI_OBJECT* textWindow, const char* format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // TextEdit options (pairs: setting one clears its partner).
 constexpr std::uint32_t TEO_WRAP = 1;
 constexpr std::uint32_t TEO_NO_WRAP = 2;
 constexpr std::uint32_t TEO_EDITABLE = 4;
 constexpr std::uint32_t TEO_VIEW_ONLY = 8;
-constexpr std::uint32_t TEO_CURSOR_END = 16;    // cursor at the end, whole text marked on entry
+constexpr std::uint32_t TEO_CURSOR_END = 16;  // cursor at the end, whole text marked on entry
 constexpr std::uint32_t TEO_CURSOR_START = 32;
 
 class TextEdit : public UI_TEXT {
@@ -179,7 +181,8 @@ public:
              std::uint32_t options, std::uint32_t windowFlags);
     TextEdit(int widthCode, int heightCode, const char* text, int length, std::uint32_t options,
              std::uint32_t windowFlags);
-    TextEdit(LayoutItem* item, const char* text, int length, std::uint32_t options, std::uint32_t windowFlags);
+    TextEdit(LayoutItem* item, const char* text, int length, std::uint32_t options,
+             std::uint32_t windowFlags);
     TextEdit(const char* text, int length, std::uint32_t options, std::uint32_t windowFlags);
     ~TextEdit() override;
 

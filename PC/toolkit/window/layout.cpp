@@ -7,8 +7,8 @@
 
 LayoutItem::TraceHook LayoutItem::traceHook = nullptr;
 
-#define LAYOUT_TRACE(...)                                         \
-    do {                                                          \
+#define LAYOUT_TRACE(...)                                              \
+    do {                                                               \
         if (LayoutItem::traceHook) LayoutItem::traceHook(__VA_ARGS__); \
     } while (0)
 
@@ -26,7 +26,8 @@ bool IsWindow(const UI_OBJECT* object) { return object && object->IsA(ID_WINDOW)
 
 // Whether the span [lo, hi] starts or ends inside [otherLo, otherHi], or covers it.
 bool SpansMeet(int lo, int hi, int otherLo, int otherHi) {
-    return (lo >= otherLo && lo <= otherHi) || (hi >= otherLo && hi <= otherHi) || (lo <= otherLo && hi >= otherHi);
+    return (lo >= otherLo && lo <= otherHi) || (hi >= otherLo && hi <= otherHi) ||
+           (lo <= otherLo && hi >= otherHi);
 }
 
 }  // namespace
@@ -75,11 +76,13 @@ LayoutItem::~LayoutItem() {
     children.Destroy();
 }
 
-SpacedLayout::SpacedLayout(int c1, int c2, int w, int h, int f) : LayoutItem(c1, c2, w, h, f | LF_NO_MARGINS) {
+SpacedLayout::SpacedLayout(int c1, int c2, int w, int h, int f)
+    : LayoutItem(c1, c2, w, h, f | LF_NO_MARGINS) {
     if (!(flags & LF_NO_SPACING)) vSpacing = 8;
 }
 
-TightLayout::TightLayout(int c1, int c2, int w, int h, int f) : LayoutItem(c1, c2, w, h, f | LF_NO_MARGINS) {}
+TightLayout::TightLayout(int c1, int c2, int w, int h, int f)
+    : LayoutItem(c1, c2, w, h, f | LF_NO_MARGINS) {}
 
 SpacedCenteredColumnLayout::SpacedCenteredColumnLayout(int w, int h, int f)
     : LayoutItem(LP_CENTRE_X, LP_BELOW, w, h, f) {
@@ -117,31 +120,25 @@ void LayoutItem::Frame(int& minWidth, int& minHeight) {
             insetBottom += r.bottom;
         };
         switch (part->NumberID()) {
-        case ID_BORDER:
-            addFrame();
-            break;
+        case ID_BORDER: addFrame(); break;
         case idGroupBorder: {
             const char* title = static_cast<const char*>(part->Information(I_GET_TEXT, nullptr, 0));
             minWidth = 0;
             if (title && *title && displayObject)
-                minWidth = displayObject->TextWidth(title, part->screenID, part->font) + 5 * LayoutCellWidth();
+                minWidth = displayObject->TextWidth(title, part->screenID, part->font) +
+                           5 * LayoutCellWidth();
             addFrame();
             break;
         }
         case ID_MAXIMIZE_BUTTON:
         case ID_MINIMIZE_BUTTON:
-        case ID_SYSTEM_BUTTON:
-            minWidth += r.Width();
-            break;
+        case ID_SYSTEM_BUTTON: minWidth += r.Width(); break;
         case ID_TITLE:
             insetTop += r.Height();
             minWidth += r.Width();
             break;
-        case ID_PULL_DOWN_MENU:
-            insetTop += r.Height();
-            break;
-        default:
-            break;
+        case ID_PULL_DOWN_MENU: insetTop += r.Height(); break;
+        default: break;
         }
     }
     if (object->woFlags & OF_BORDER) {
@@ -152,7 +149,8 @@ void LayoutItem::Frame(int& minWidth, int& minHeight) {
     }
 }
 
-void LayoutItem::ApplyPass1Code(int code, const Region& area, int& x, int& y, int& sweepCode) const {
+void LayoutItem::ApplyPass1Code(int code, const Region& area, int& x, int& y,
+                                int& sweepCode) const {
     const LayoutItem* p = parent;
     const int pml = p ? p->marginLeft : 0;
     const int pmr = p ? p->marginRight : 0;
@@ -161,12 +159,8 @@ void LayoutItem::ApplyPass1Code(int code, const Region& area, int& x, int& y, in
     const LayoutItem* prev = Previous();
     UI_WINDOW* front = p ? nullptr : FrontWindow();
     switch (code) {
-    case LP_CENTRE_Y:
-        y = area.top + std::max((area.Height() - height) / 2, pmt);
-        break;
-    case LP_CENTRE_X:
-        x = area.left + std::max((area.Width() - width) / 2, pml);
-        break;
+    case LP_CENTRE_Y: y = area.top + std::max((area.Height() - height) / 2, pmt); break;
+    case LP_CENTRE_X: x = area.left + std::max((area.Width() - width) / 2, pml); break;
     case LP_AFTER:
         if (p)
             x = prev ? prev->region.right + 1 : area.left + pml;
@@ -213,8 +207,7 @@ void LayoutItem::ApplyPass1Code(int code, const Region& area, int& x, int& y, in
         y = area.top + pmt;
         sweepCode = code;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -244,9 +237,9 @@ Region LayoutItem::Pass1(const Region& area) {
     // 3. Children first when the size depends on them.
     const bool childrenFirst = wc == LS_FIT || hc == LS_FIT || wc == LS_FILL || hc == LS_FILL;
     if (childrenFirst) {
-        const Region childArea{0, 0,
-                               wc == LS_FILL ? area.Width() - 1 - insetLeft - insetRight : minWidth - 1,
-                               hc == LS_FILL ? area.Height() - 1 - insetTop - insetBottom : minHeight - 1};
+        const Region childArea{
+            0, 0, wc == LS_FILL ? area.Width() - 1 - insetLeft - insetRight : minWidth - 1,
+            hc == LS_FILL ? area.Height() - 1 - insetTop - insetBottom : minHeight - 1};
         Region extent{0, 0, minWidth - 1, 0};
         LAYOUT_TRACE("children\n");
         for (LayoutItem* c = FirstChild(); c; c = c->Next()) {
@@ -255,7 +248,8 @@ Region LayoutItem::Pass1(const Region& area) {
             extent.bottom = std::max(extent.bottom, r.bottom + marginBottom);
         }
         LAYOUT_TRACE("endchild\n");
-        LAYOUT_TRACE("childUsed %d %d %d %d\n", extent.left, extent.top, extent.right, extent.bottom);
+        LAYOUT_TRACE("childUsed %d %d %d %d\n", extent.left, extent.top, extent.right,
+                     extent.bottom);
         if (wc == LS_FIT || wc == LS_FILL) {
             width = extent.Width() + insetLeft + insetRight;
             if (wc == LS_FILL && object) width = std::max(width, object->relative.Width());
@@ -369,28 +363,23 @@ Region LayoutItem::Pass2(const Region& area) {
 
     if (widthCode == LS_FILL) width = area.Width() - x - pmr;
     if (heightCode == LS_FILL) height = area.Height() - y - pmb;
-    if (widthCode == LS_STRETCH) width = Next() ? Next()->region.left - x : area.right + 1 - x - pmr;
-    if (heightCode == LS_STRETCH) height = Next() ? Next()->region.top - y : area.bottom + 1 - y - pmb;
+    if (widthCode == LS_STRETCH)
+        width = Next() ? Next()->region.left - x : area.right + 1 - x - pmr;
+    if (heightCode == LS_STRETCH)
+        height = Next() ? Next()->region.top - y : area.bottom + 1 - y - pmb;
     if (widthCode == LS_PREVIOUS && Previous()) width = Previous()->width;
     if (heightCode == LS_PREVIOUS && Previous()) height = Previous()->height;
 
     for (const int code : {curCode2, curCode1}) {
         switch (code) {
-        case LP_CENTRE_Y:
-            y = area.top + (area.Height() - height) / 2;
-            break;
+        case LP_CENTRE_Y: y = area.top + (area.Height() - height) / 2; break;
         case LP_CENTRE_X:
             x = area.left + (area.Width() - width) / 2;
             LAYOUT_TRACE("centerX %d %d %d\n", area.Width(), width, x);
             break;
-        case LP_RIGHT:
-            x = area.right - width - pmr + 1;
-            break;
-        case LP_BOTTOM:
-            y = area.bottom - height - pmb + 1;
-            break;
-        default:
-            break;
+        case LP_RIGHT: x = area.right - width - pmr + 1; break;
+        case LP_BOTTOM: y = area.bottom - height - pmb + 1; break;
+        default: break;
         }
     }
     region = Region{x + shiftX, y + shiftY, x + shiftX + width - 1, y + shiftY + height - 1};
@@ -433,7 +422,8 @@ Region LayoutItem::Layout(const Region& area) {
 }
 
 void LayoutItem::Apply(int originX, int originY) {
-    result = Region{region.left + originX, region.top + originY, region.right + originX, region.bottom + originY};
+    result = Region{region.left + originX, region.top + originY, region.right + originX,
+                    region.bottom + originY};
     if (object) object->relative = object->screenRegion = result;
     for (LayoutItem* c = FirstChild(); c; c = c->Next())
         c->Apply(result.left + insetLeft, result.top + insetTop);
@@ -530,7 +520,8 @@ void AddUnparented(UI_WINDOW* window, LayoutItem* item, UI_OBJECT* beforeObject)
         if (!o->parent) window->Insert(o, beforeObject);
         return;
     }
-    for (LayoutItem* c = item->FirstChild(); c; c = c->Next()) AddUnparented(window, c, beforeObject);
+    for (LayoutItem* c = item->FirstChild(); c; c = c->Next())
+        AddUnparented(window, c, beforeObject);
 }
 
 }  // namespace
@@ -541,7 +532,8 @@ void LayoutItem::Place(UI_WINDOW* window, LayoutItem* parentItem, LayoutItem* ch
     if (!childItem && object) childItem = object->layout;
 
     if (parentItem && childItem && !childItem->parent && childItem != parentItem) {
-        if (!beforeItem && beforeObject && beforeObject->layout && beforeObject->layout->parent == parentItem)
+        if (!beforeItem && beforeObject && beforeObject->layout &&
+            beforeObject->layout->parent == parentItem)
             beforeItem = beforeObject->layout;
         if (beforeItem && beforeItem->parent != parentItem) beforeItem = nullptr;
         parentItem->children.Insert(beforeItem, childItem);
@@ -588,7 +580,8 @@ void LayoutItem::AddItem(LayoutItem* item, UI_OBJECT* beforeObject) {
     Place(nullptr, this, item, nullptr, nullptr, beforeObject);
 }
 
-void LayoutItem::AddItem(LayoutItem* item, LayoutItem* beforeItem, UI_OBJECT* newObject, UI_OBJECT* beforeObject) {
+void LayoutItem::AddItem(LayoutItem* item, LayoutItem* beforeItem, UI_OBJECT* newObject,
+                         UI_OBJECT* beforeObject) {
     Place(nullptr, this, item, beforeItem, newObject, beforeObject);
 }
 

@@ -29,11 +29,11 @@ constexpr int LP_CENTRE_X = -2014;           // x: centred
 constexpr int LP_CENTRE_Y = -2015;           // y: centred
 
 // ---- Size codes (otherwise pixels) -----------------------------------------------------------
-constexpr int LS_OBJECT = -3002;   // the object's current size
-constexpr int LS_FILL = -3003;     // fill the area (at least what the children need)
-constexpr int LS_FIT = -3004;      // what the children need
-constexpr int LS_PREVIOUS = -3005; // the previous sibling's size
-constexpr int LS_STRETCH = -3006;  // the object's size, stretched to the next sibling in pass 2
+constexpr int LS_OBJECT = -3002;    // the object's current size
+constexpr int LS_FILL = -3003;      // fill the area (at least what the children need)
+constexpr int LS_FIT = -3004;       // what the children need
+constexpr int LS_PREVIOUS = -3005;  // the previous sibling's size
+constexpr int LS_STRETCH = -3006;   // the object's size, stretched to the next sibling in pass 2
 
 // Item flags.
 constexpr int LF_NO_SPACING = 1;
@@ -82,7 +82,8 @@ public:
     void Add(UI_OBJECT* object, LayoutItem* beforeItem);
     void AddItem(LayoutItem* item, LayoutItem* beforeItem, UI_OBJECT* beforeObject);
     void AddItem(LayoutItem* item, UI_OBJECT* beforeObject);
-    void AddItem(LayoutItem* item, LayoutItem* beforeItem, UI_OBJECT* object, UI_OBJECT* beforeObject);
+    void AddItem(LayoutItem* item, LayoutItem* beforeItem, UI_OBJECT* object,
+                 UI_OBJECT* beforeObject);
     void RemoveItem(LayoutItem* item);
     void Subtract(UI_OBJECT* object);
     // Removes and deletes the child items one by one.

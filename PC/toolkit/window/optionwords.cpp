@@ -131,7 +131,8 @@ void UI_WINDOW::SetStatusFlags(std::uint32_t dialogFlags, std::uint32_t options)
             woAdvancedFlags &= static_cast<std::uint16_t>(~e.advanced);
     }
     // A window with no frame part, or asked for none, keeps no frame.
-    constexpr std::uint32_t framed = DF_MOVABLE | DF_SIZEABLE | DF_CLOSABLE | DF_MINIMIZABLE | DF_MAXIMIZABLE;
+    constexpr std::uint32_t framed =
+        DF_MOVABLE | DF_SIZEABLE | DF_CLOSABLE | DF_MINIMIZABLE | DF_MAXIMIZABLE;
     if (!(word & framed) || (dialogFlags & DF_NO_FRAME)) Record(word, DF_NO_FRAME, DF_FRAME);
     if (dialogFlags & DF_4000) Record(word, DF_4000, DF_8000);
     if (dialogFlags & DF_8000) Record(word, DF_8000, DF_4000);

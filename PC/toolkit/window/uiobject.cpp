@@ -32,7 +32,8 @@ void NoteNotBuilt(const char* what) {
 
 UI_WINDOW* WindowManager() {
     if (!windowObjectHooks.windowManager)
-        NoteNotBuilt("the window manager is not built yet: windows repaint without their neighbours");
+        NoteNotBuilt(
+            "the window manager is not built yet: windows repaint without their neighbours");
     return windowObjectHooks.windowManager;
 }
 
@@ -96,9 +97,7 @@ void UI_OBJECT::InitializeObject() {
 void* UI_OBJECT::Information(int request, void* data, std::int16_t typeID) {
     const bool ownLevel = typeID == 0 || typeID == ID_WINDOW_OBJECT;
     switch (request) {
-    case I_INITIALIZE:
-        InitializeObject();
-        [[fallthrough]];
+    case I_INITIALIZE: InitializeObject(); [[fallthrough]];
     case I_CHANGED_FLAGS:
         if (screenID != 0)
             woStatus |= OS_REDRAW;
@@ -123,18 +122,16 @@ void* UI_OBJECT::Information(int request, void* data, std::int16_t typeID) {
     case I_CLEAR_STATUS: {
         if (!ownLevel || !data) return nullptr;
         const std::uint16_t value = *static_cast<std::uint16_t*>(data);
-        std::uint16_t& word = (request == I_SET_FLAGS || request == I_CLEAR_FLAGS) ? woFlags : woStatus;
+        std::uint16_t& word =
+            (request == I_SET_FLAGS || request == I_CLEAR_FLAGS) ? woFlags : woStatus;
         if (request == I_SET_FLAGS || request == I_SET_STATUS)
             word |= value;
         else
             word &= static_cast<std::uint16_t>(~value);
         return data;
     }
-    case I_REDISPLAY:
-        Redisplay();
-        return nullptr;
-    default:
-        return nullptr;
+    case I_REDISPLAY: Redisplay(); return nullptr;
+    default: return nullptr;
     }
 }
 
@@ -254,7 +251,8 @@ UI_OBJECT* UI_OBJECT::FindByUserData(std::int32_t value) {
 
 bool UI_OBJECT::DispatchBindings(const UI_EVENT& event, int code) {
     if (!windowObjectHooks.dispatchBindings) {
-        NoteNotBuilt("event bindings are not built yet: window objects offer events to no bindings");
+        NoteNotBuilt(
+            "event bindings are not built yet: window objects offer events to no bindings");
         return false;
     }
     return windowObjectHooks.dispatchBindings(this, event, code);
@@ -298,9 +296,7 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
             screenRegion.bottom -= raise;
         }
         break;
-    case S_INITIALIZE:
-        RegionConvert(relative, !parent || (woFlags & OF_FILL));
-        break;
+    case S_INITIALIZE: RegionConvert(relative, !parent || (woFlags & OF_FILL)); break;
     case S_RESET_DISPLAY:
         if ((woStatus & OS_CONVERTED) && displayObject) {
             displayObject->PixelsToCells(relative, (woFlags & OF_MINI_CELLS) != 0);
@@ -310,9 +306,7 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
         screenRegion = relative;
         screenID = 0;
         break;
-    case S_DEINITIALIZE:
-        screenID = 0;
-        break;
+    case S_DEINITIALIZE: screenID = 0; break;
     case S_REGION_DEFINE:
         if (displayObject)
             displayObject->DefineRegion(screenID, screenRegion.left, screenRegion.top,
@@ -345,10 +339,12 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
     case S_DISPLAY_INACTIVE: {
         if (c == S_CURRENT) {
             if (parent && (parent->woStatus & OS_REDRAW)) woStatus |= OS_REDRAW;
-            if (!(woStatus & OS_CURRENT) && !(stateWord & STATE_KEEP_ON_CURRENT)) woStatus |= OS_REDRAW;
+            if (!(woStatus & OS_CURRENT) && !(stateWord & STATE_KEEP_ON_CURRENT))
+                woStatus |= OS_REDRAW;
             woStatus |= OS_CURRENT;
         } else if (c == S_NON_CURRENT) {
-            if ((woStatus & OS_CURRENT) && !(stateWord & STATE_KEEP_ON_CURRENT)) woStatus |= OS_REDRAW;
+            if ((woStatus & OS_CURRENT) && !(stateWord & STATE_KEEP_ON_CURRENT))
+                woStatus |= OS_REDRAW;
             woStatus &= ~OS_CURRENT;
         }
         const UI_PALETTE* p = LogicalPalette(c, 0);
@@ -357,7 +353,8 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
             woStatus |= OS_REDRAW;
             palette = p;
         }
-        if (!(woStatus & OS_BUSY) && (c == S_CURRENT || c == S_NON_CURRENT)) c = UserFunction(event, c);
+        if (!(woStatus & OS_BUSY) && (c == S_CURRENT || c == S_NON_CURRENT))
+            c = UserFunction(event, c);
         if ((woStatus & OS_REDRAW) && (woStatus & OS_DRAW_ON_STATE)) {
             const bool lock = !(stateWord & OPT_NO_LOCK) && displayObject;
             if (lock) displayObject->LockRegion(screenID, screenRegion);
@@ -370,12 +367,8 @@ int UI_OBJECT::Event(const UI_EVENT& event) {
         if (screenRegion.Contains(event.Position().x, event.Position().y) && eventManager)
             eventManager->DeviceEvent(E_MOUSE, kPointerRequest);
         break;
-    case L_SELECT:
-        c = UserFunction(event, L_SELECT);
-        break;
-    case L_DOUBLE_CLICK:
-        UserFunction(event, L_DOUBLE_CLICK);
-        break;
+    case L_SELECT: c = UserFunction(event, L_SELECT); break;
+    case L_DOUBLE_CLICK: UserFunction(event, L_DOUBLE_CLICK); break;
     case L_HELP:
         if (parent && helpContext == 0) c = S_UNKNOWN;
         break;
@@ -471,17 +464,21 @@ void UI_OBJECT::DrawShadow(int screen, Region& region, int depth, bool fill, int
     const UI_PALETTE* bottomRight = LogicalPalette(code, raised ? ID_DARK_SHADOW : ID_LIGHT_SHADOW);
     for (int i = raised ? depth : -depth; i > 0; --i) {
         const Region& r = region;
-        displayObject->Line(screen, r.right, r.top, r.right, r.bottom, bottomRight, 1, false, &clip);
-        displayObject->Line(screen, r.left, r.bottom, r.right - 1, r.bottom, bottomRight, 1, false, &clip);
+        displayObject->Line(screen, r.right, r.top, r.right, r.bottom, bottomRight, 1, false,
+                            &clip);
+        displayObject->Line(screen, r.left, r.bottom, r.right - 1, r.bottom, bottomRight, 1, false,
+                            &clip);
         displayObject->Line(screen, r.left, r.top, r.right - 1, r.top, topLeft, 1, false, &clip);
-        displayObject->Line(screen, r.left, r.top + 1, r.left, r.bottom - 1, topLeft, 1, false, &clip);
+        displayObject->Line(screen, r.left, r.top + 1, r.left, r.bottom - 1, topLeft, 1, false,
+                            &clip);
         region.Shrink(1);
     }
-    if (fill && region.Height() > 1) displayObject->Rectangle(screen, region, palette, 0, true, false, &clip);
+    if (fill && region.Height() > 1)
+        displayObject->Rectangle(screen, region, palette, 0, true, false, &clip);
 }
 
-void UI_OBJECT::DrawText(int screen, Region& region, const char* text, const UI_PALETTE* textPalette,
-                         bool fill, int /*code*/) {
+void UI_OBJECT::DrawText(int screen, Region& region, const char* text,
+                         const UI_PALETTE* textPalette, bool fill, int /*code*/) {
     if (!displayObject) return;
     if (!textPalette) textPalette = palette;
     displayObject->LockRegion(screen, region);
@@ -491,7 +488,8 @@ void UI_OBJECT::DrawText(int screen, Region& region, const char* text, const UI_
         const std::string whole(text);
         const std::size_t split = whole.find('\b');
         const std::string head = whole.substr(0, split);
-        const std::string tail = split == std::string::npos ? std::string() : whole.substr(split + 1);
+        const std::string tail =
+            split == std::string::npos ? std::string() : whole.substr(split + 1);
 
         const int width = displayObject->TextWidth(head.c_str(), screen, font);
         const int height = displayObject->TextHeight(head.c_str(), screen, font);
@@ -506,11 +504,12 @@ void UI_OBJECT::DrawText(int screen, Region& region, const char* text, const UI_
         Region cut;
         region.Intersect(clip, cut);
         if (!head.empty())
-            displayObject->DrawText(screen, x, y, head.c_str(), textPalette, -1, false, false, &cut, font);
+            displayObject->DrawText(screen, x, y, head.c_str(), textPalette, -1, false, false, &cut,
+                                    font);
         if (!tail.empty()) {
             const int tailWidth = displayObject->TextWidth(tail.c_str(), screen, font);
-            displayObject->DrawText(screen, region.right - tailWidth, y, tail.c_str(), textPalette, -1,
-                                    false, false, &cut, font);
+            displayObject->DrawText(screen, region.right - tailWidth, y, tail.c_str(), textPalette,
+                                    -1, false, false, &cut, font);
         }
     }
     displayObject->ReleaseRegion(screen);
@@ -519,7 +518,9 @@ void UI_OBJECT::DrawText(int screen, Region& region, const char* text, const UI_
 void UI_OBJECT::FillBackground() {
     if (screenID == 0 || !displayObject) return;
     if (!parent)
-        displayObject->Rectangle(kBackgroundScreen, screenRegion, &backgroundPalette, 0, true, false, nullptr);
+        displayObject->Rectangle(kBackgroundScreen, screenRegion, &backgroundPalette, 0, true,
+                                 false, nullptr);
     else
-        displayObject->Rectangle(parent->screenID, screenRegion, parent->palette, 0, true, false, &parent->clip);
+        displayObject->Rectangle(parent->screenID, screenRegion, parent->palette, 0, true, false,
+                                 &parent->clip);
 }

@@ -18,42 +18,47 @@ class LayoutItem;
 class EventBindingList;
 
 // ---- Object flags (woFlags) ----------------------------------------------------------------
-constexpr std::uint16_t OF_CENTRED = 0x0001;        // text centred
-constexpr std::uint16_t OF_RIGHT = 0x0002;          // text right-aligned; with OF_FILL: lowest free area
-constexpr std::uint16_t OF_BORDER = 0x0004;         // one-pixel outline
-constexpr std::uint16_t OF_BORROWED_TEXT = 0x0008;  // the text is the caller's (not copied, not freed)
-constexpr std::uint16_t OF_SUPPORT = 0x0020;        // support object (border, title, menu bar ...)
-constexpr std::uint16_t OF_MINI_CELLS = 0x0040;     // relative region in mini-cells
-constexpr std::uint16_t OF_STATUS_10 = 0x0080;      // sets status 0x0010 at initialisation
-constexpr std::uint16_t OF_STATUS_20 = 0x0100;      // sets status 0x0020 at initialisation
-constexpr std::uint16_t OF_FILL = 0x0200;           // takes the whole free area chosen for it
-constexpr std::uint16_t OF_DISABLED = 0x0400;       // never current; skipped by focus, hot keys, pointer
+constexpr std::uint16_t OF_CENTRED = 0x0001;  // text centred
+constexpr std::uint16_t OF_RIGHT = 0x0002;    // text right-aligned; with OF_FILL: lowest free area
+constexpr std::uint16_t OF_BORDER = 0x0004;   // one-pixel outline
+constexpr std::uint16_t OF_BORROWED_TEXT =
+    0x0008;                                      // the text is the caller's (not copied, not freed)
+constexpr std::uint16_t OF_SUPPORT = 0x0020;     // support object (border, title, menu bar ...)
+constexpr std::uint16_t OF_MINI_CELLS = 0x0040;  // relative region in mini-cells
+constexpr std::uint16_t OF_STATUS_10 = 0x0080;   // sets status 0x0010 at initialisation
+constexpr std::uint16_t OF_STATUS_20 = 0x0100;   // sets status 0x0020 at initialisation
+constexpr std::uint16_t OF_FILL = 0x0200;        // takes the whole free area chosen for it
+constexpr std::uint16_t OF_DISABLED = 0x0400;  // never current; skipped by focus, hot keys, pointer
 
 // ---- Advanced flags (woAdvancedFlags) --------------------------------------------------------
-constexpr std::uint16_t AF_FRAME = 0x0001;          // hit outside its own region; windows take their client area inside it
-constexpr std::uint16_t AF_NEVER_CURRENT = 0x0002;  // skipped when choosing or moving the current child
-constexpr std::uint16_t AF_TOP_LEVEL = 0x0004;      // relative to the screen; computes its own region (temporary windows)
-constexpr std::uint16_t AF_KEEP = 0x0010;           // kept alive when closed (the owner deletes it)
-constexpr std::uint16_t AF_PLAIN_HOT_KEYS = 0x0020; // hot keys work without Alt inside this window
-constexpr std::uint16_t AF_NO_SIZE = 0x0040;        // L_SIZE refused
-constexpr std::uint16_t AF_NO_MOVE = 0x0080;        // L_MOVE refused unless minimized
-constexpr std::uint16_t AF_MODAL = 0x0100;          // set through the window status word
-constexpr std::uint16_t AF_NO_CLOSE = 0x0200;       // set through the window status word
-constexpr std::uint16_t AF_DOCUMENT = 0x4000;       // document frame (top-level) or document child
-constexpr std::uint16_t AF_FRAME_COLOUR = 0x8000;   // set through the window status word
+constexpr std::uint16_t AF_FRAME =
+    0x0001;  // hit outside its own region; windows take their client area inside it
+constexpr std::uint16_t AF_NEVER_CURRENT =
+    0x0002;  // skipped when choosing or moving the current child
+constexpr std::uint16_t AF_TOP_LEVEL =
+    0x0004;  // relative to the screen; computes its own region (temporary windows)
+constexpr std::uint16_t AF_KEEP = 0x0010;  // kept alive when closed (the owner deletes it)
+constexpr std::uint16_t AF_PLAIN_HOT_KEYS = 0x0020;  // hot keys work without Alt inside this window
+constexpr std::uint16_t AF_NO_SIZE = 0x0040;         // L_SIZE refused
+constexpr std::uint16_t AF_NO_MOVE = 0x0080;         // L_MOVE refused unless minimized
+constexpr std::uint16_t AF_MODAL = 0x0100;           // set through the window status word
+constexpr std::uint16_t AF_NO_CLOSE = 0x0200;        // set through the window status word
+constexpr std::uint16_t AF_DOCUMENT = 0x4000;        // document frame (top-level) or document child
+constexpr std::uint16_t AF_FRAME_COLOUR = 0x8000;    // set through the window status word
 
 // ---- Status (woStatus) -----------------------------------------------------------------------
-constexpr std::uint16_t OS_CONVERTED = 0x0001;      // relative region in pixels
+constexpr std::uint16_t OS_CONVERTED = 0x0001;  // relative region in pixels
 constexpr std::uint16_t OS_CURRENT = 0x0002;
 constexpr std::uint16_t OS_CHANGED = 0x0004;
 constexpr std::uint16_t OS_SELECTED = 0x0008;
-constexpr std::uint16_t OS_FLAG_10 = 0x0010;        // copied from OF_STATUS_10
-constexpr std::uint16_t OS_FLAG_20 = 0x0020;        // copied from OF_STATUS_20
+constexpr std::uint16_t OS_FLAG_10 = 0x0010;  // copied from OF_STATUS_10
+constexpr std::uint16_t OS_FLAG_20 = 0x0020;  // copied from OF_STATUS_20
 constexpr std::uint16_t OS_MAXIMIZED = 0x0040;
 constexpr std::uint16_t OS_MINIMIZED = 0x0080;
-constexpr std::uint16_t OS_REDRAW = 0x0100;         // must be redrawn (also: has a screen ID)
-constexpr std::uint16_t OS_DRAW_ON_STATE = 0x1000;  // the base handler draws on a display-state change
-constexpr std::uint16_t OS_BUSY = 0x4000;           // redisplaying, in the user function, or being moved
+constexpr std::uint16_t OS_REDRAW = 0x0100;  // must be redrawn (also: has a screen ID)
+constexpr std::uint16_t OS_DRAW_ON_STATE =
+    0x1000;                                // the base handler draws on a display-state change
+constexpr std::uint16_t OS_BUSY = 0x4000;  // redisplaying, in the user function, or being moved
 constexpr std::uint16_t OS_POINTER = 0x8000;
 
 // ---- Information requests --------------------------------------------------------------------

@@ -71,9 +71,7 @@ void* UI_WINDOW::Information(int request, void* data, std::int16_t typeID) {
         InitializeWindow();
         ChangedFlags(typeID, false);
         return data;
-    case I_CHANGED_FLAGS:
-        ChangedFlags(typeID, true);
-        return nullptr;
+    case I_CHANGED_FLAGS: ChangedFlags(typeID, true); return nullptr;
     case I_FIND_USER_DATA:
     case I_FIND_STRING_ID: {
         if (void* own = UI_OBJECT::Information(request, data, typeID)) return own;
@@ -100,35 +98,25 @@ void* UI_WINDOW::Information(int request, void* data, std::int16_t typeID) {
     case I_GET_TEXT:
     case I_COPY_TEXT:
         for (UI_NODE* n = support.First(); n; n = n->Next())
-            if (Obj(n)->IsA(ID_TITLE) || Obj(n)->IsA(ID_ICON)) return n->Information(request, data, 0);
+            if (Obj(n)->IsA(ID_TITLE) || Obj(n)->IsA(ID_ICON))
+                return n->Information(request, data, 0);
         return nullptr;
     case I_SET_TEXT:
         for (UI_NODE* n = support.First(); n; n = n->Next())
             if (Obj(n)->IsA(ID_TITLE) || Obj(n)->IsA(ID_ICON)) n->Information(request, data, 0);
         return nullptr;
-    case I_SET_VSCROLL:
-        vScroll = static_cast<UI_OBJECT*>(data);
-        return data;
-    case I_SET_HSCROLL:
-        hScroll = static_cast<UI_OBJECT*>(data);
-        return data;
-    case I_CLEAR_OTHER_SELECTIONS:
-        ClearOtherSelections();
-        return nullptr;
+    case I_SET_VSCROLL: vScroll = static_cast<UI_OBJECT*>(data); return data;
+    case I_SET_HSCROLL: hScroll = static_cast<UI_OBJECT*>(data); return data;
+    case I_CLEAR_OTHER_SELECTIONS: ClearOtherSelections(); return nullptr;
     case I_GET_CLIENT_AREA:
         if (data) {
             const RegionElement* area = freeAreas.First();
             *static_cast<Region*>(data) = area ? area->region : screenRegion;
         }
         return data;
-    case I_SET_ICON:
-        icon = static_cast<UI_OBJECT*>(data);
-        return data;
-    case I_DESTROY:
-        Destroy();
-        return nullptr;
-    default:
-        break;
+    case I_SET_ICON: icon = static_cast<UI_OBJECT*>(data); return data;
+    case I_DESTROY: Destroy(); return nullptr;
+    default: break;
     }
     return UI_OBJECT::Information(request, data, typeID);
 }
@@ -209,7 +197,8 @@ UI_OBJECT* UI_WINDOW::Insert(UI_OBJECT* object, UI_OBJECT* before) {
         object->Event(UI_EVENT(S_CREATE, 0));
         if (object->woAdvancedFlags & AF_DOCUMENT) object->Event(UI_EVENT(S_REGION_DEFINE, 0));
         if (object->woFlags & OF_FILL)
-            freeAreas.Split(screenID, object->screenRegion, !parent || (woAdvancedFlags & AF_DOCUMENT));
+            freeAreas.Split(screenID, object->screenRegion,
+                            !parent || (woAdvancedFlags & AF_DOCUMENT));
     }
     return object;
 }
@@ -323,8 +312,9 @@ void UI_WINDOW::RegionMax(UI_OBJECT* object) {
     if (object->woFlags & OF_FILL)
         object->screenRegion = area;
     else if (!object->layout)
-        object->screenRegion = Region{area.left + object->relative.left, area.top + object->relative.top,
-                                      area.left + object->relative.right, area.top + object->relative.bottom};
+        object->screenRegion =
+            Region{area.left + object->relative.left, area.top + object->relative.top,
+                   area.left + object->relative.right, area.top + object->relative.bottom};
 }
 
 Region UI_WINDOW::ClientArea() const {
@@ -405,7 +395,8 @@ int UI_WINDOW::Recompute(const UI_EVENT& event, int code) {
 
 void UI_WINDOW::RedefineAllWindows() {
     if (!displayObject) return;
-    displayObject->DefineRegion(kBackgroundScreen, 0, 0, displayObject->width - 1, displayObject->height - 1);
+    displayObject->DefineRegion(kBackgroundScreen, 0, 0, displayObject->width - 1,
+                                displayObject->height - 1);
     UI_WINDOW* manager = WindowManager();
     if (manager)
         for (UI_NODE* n = manager->UI_NODELIST::Last(); n; n = n->Previous())
@@ -438,7 +429,8 @@ int UI_WINDOW::Resize(const UI_EVENT& /*event*/, int /*code*/) {
     if (screenID == 0 || !displayObject) return answer;
 
     if (topLevel)
-        displayObject->DefineRegion(kBackgroundScreen, 0, 0, displayObject->width - 1, displayObject->height - 1);
+        displayObject->DefineRegion(kBackgroundScreen, 0, 0, displayObject->width - 1,
+                                    displayObject->height - 1);
     bool filled = false;
     Region area = old;
     if (!old.InsideOf(screenRegion)) {
@@ -451,7 +443,8 @@ int UI_WINDOW::Resize(const UI_EVENT& /*event*/, int /*code*/) {
         } else {
             Region strips[4];
             int count = 0;
-            if (old.top < common.top) strips[count++] = Region{old.left, old.top, old.right, common.top - 1};
+            if (old.top < common.top)
+                strips[count++] = Region{old.left, old.top, old.right, common.top - 1};
             if (old.bottom > common.bottom)
                 strips[count++] = Region{old.left, common.bottom + 1, old.right, old.bottom};
             if (old.left < common.left)
@@ -459,7 +452,8 @@ int UI_WINDOW::Resize(const UI_EVENT& /*event*/, int /*code*/) {
             if (old.right > common.right)
                 strips[count++] = Region{common.right + 1, common.top, old.right, common.bottom};
             for (int i = 0; i < count; ++i)
-                displayObject->Rectangle(fillScreen, strips[i], fillPalette, 0, true, false, fillClip);
+                displayObject->Rectangle(fillScreen, strips[i], fillPalette, 0, true, false,
+                                         fillClip);
             if (count == 1) area = strips[0];
         }
         filled = true;
@@ -531,7 +525,8 @@ int UI_WINDOW::DisplayState(const UI_EVENT& event, int code) {
         }
     } else if (code == S_NON_CURRENT && (!parent || (woAdvancedFlags & AF_TOP_LEVEL))) {
         UI_OBJECT* cur = Current();
-        if (cur && (cur->woFlags & OF_SUPPORT) && cur->IsA(ID_PULL_DOWN_MENU) && cur->savedCurrent) {
+        if (cur && (cur->woFlags & OF_SUPPORT) && cur->IsA(ID_PULL_DOWN_MENU) &&
+            cur->savedCurrent) {
             UI_OBJECT* saved = cur->savedCurrent;
             cur->savedCurrent = nullptr;
             MarkCurrent(saved);
@@ -539,7 +534,8 @@ int UI_WINDOW::DisplayState(const UI_EVENT& event, int code) {
     }
 
     const Region& damage = e.GetRegion();
-    const bool lock = parent && screenRegion.Overlaps(damage) && !(stateWord & OPT_NO_LOCK) && displayObject;
+    const bool lock =
+        parent && screenRegion.Overlaps(damage) && !(stateWord & OPT_NO_LOCK) && displayObject;
     if (lock) displayObject->LockRegion(screenID, screenRegion);
     if ((woStatus & OS_REDRAW) && numberID != ID_COMBO_BOX) DrawItem(e, code);
 
@@ -662,7 +658,8 @@ void SubtractSubtree(UI_WINDOW* window, LayoutItem* item, UI_OBJECT*& lastRemove
         }
         return;  // the items below belong to that object
     }
-    for (LayoutItem* c = item->FirstChild(); c; c = c->Next()) SubtractSubtree(window, c, lastRemoved);
+    for (LayoutItem* c = item->FirstChild(); c; c = c->Next())
+        SubtractSubtree(window, c, lastRemoved);
 }
 
 }  // namespace

@@ -12,12 +12,13 @@
 #include "PC/toolkit/window/uiobject.h"
 
 // ---- Window flags (wnFlags) ------------------------------------------------------------------
-constexpr std::uint16_t WF_NO_WRAP = 0x0001;        // L_NEXT/L_PREVIOUS stop at the ends
-constexpr std::uint16_t WF_MULTI_SELECT = 0x0002;   // children keep their selections independently
-constexpr std::uint16_t WF_LIST = 0x0004;           // used by the list and string classes
-constexpr std::uint16_t WF_SORTED = 0x0008;         // children sorted by their texts
-constexpr std::uint16_t WF_DRAG_SELECT = 0x0010;    // a held button makes the child under the pointer current
-constexpr std::uint16_t WF_SELECT_CURRENT = 0x0020; // the selection follows the current child
+constexpr std::uint16_t WF_NO_WRAP = 0x0001;       // L_NEXT/L_PREVIOUS stop at the ends
+constexpr std::uint16_t WF_MULTI_SELECT = 0x0002;  // children keep their selections independently
+constexpr std::uint16_t WF_LIST = 0x0004;          // used by the list and string classes
+constexpr std::uint16_t WF_SORTED = 0x0008;        // children sorted by their texts
+constexpr std::uint16_t WF_DRAG_SELECT =
+    0x0010;  // a held button makes the child under the pointer current
+constexpr std::uint16_t WF_SELECT_CURRENT = 0x0020;  // the selection follows the current child
 
 // Window status word bits this class reads.
 constexpr std::uint32_t WS_MINIMIZABLE = 0x00000100u;
@@ -154,5 +155,6 @@ protected:
 
 // True when the object can become current: not disabled and not never-current.
 inline bool IsSelectable(const UI_OBJECT* object) {
-    return object && !(object->woFlags & OF_DISABLED) && !(object->woAdvancedFlags & AF_NEVER_CURRENT);
+    return object && !(object->woFlags & OF_DISABLED) &&
+           !(object->woAdvancedFlags & AF_NEVER_CURRENT);
 }

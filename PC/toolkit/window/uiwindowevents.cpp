@@ -48,7 +48,8 @@ int UI_WINDOW::Event(const UI_EVENT& event) {
 
     if (IsMinimized() && icon) {
         const bool altKey = event.type == E_KEY && (event.Word(0) & kShiftAlt);
-        if (!(c == S_CREATE || c == L_MOVE || c == S_RESTORE || c == S_MAXIMIZE || c == S_MINIMIZE || altKey))
+        if (!(c == S_CREATE || c == L_MOVE || c == S_RESTORE || c == S_MAXIMIZE ||
+              c == S_MINIMIZE || altKey))
             return icon->Event(event);
     }
 
@@ -64,69 +65,44 @@ int UI_WINDOW::Event(const UI_EVENT& event) {
     case S_REDISPLAY:
     case S_REDISPLAY_REGION:
     case S_REDISPLAY_SCROLL:
-    case msgSelect:
-        UI_OBJECT::Event(event);
-        return c;
+    case msgSelect: UI_OBJECT::Event(event); return c;
     case S_CURRENT:
     case S_DISPLAY_ACTIVE:
     case S_DISPLAY_INACTIVE:
-    case S_NON_CURRENT:
-        return screenID != 0 ? DisplayState(event, c) : c;
-    case S_FIND_CURRENT:
-        ChooseCurrent();
-        return c;
-    case S_CREATE:
-        ChooseCurrent();
-        return Recompute(event, c);
+    case S_NON_CURRENT: return screenID != 0 ? DisplayState(event, c) : c;
+    case S_FIND_CURRENT: ChooseCurrent(); return c;
+    case S_CREATE: ChooseCurrent(); return Recompute(event, c);
     case S_MOVE:
-    case S_SIZE:
-        return Recompute(event, c);
-    case S_RESIZE:
-        return Resize(event, c);
-    case S_REGION_DEFINE:
-        return RegionDefine(event, c);
+    case S_SIZE: return Recompute(event, c);
+    case S_RESIZE: return Resize(event, c);
+    case S_REGION_DEFINE: return RegionDefine(event, c);
     case S_MINIMIZE:
     case S_MAXIMIZE:
-    case S_RESTORE:
-        return SizeState(event, c);
+    case S_RESTORE: return SizeState(event, c);
     case L_MOVE:
-    case L_SIZE:
-        return MoveSize(event, c);
+    case L_SIZE: return MoveSize(event, c);
     case S_MDI_RESTORE:
     case S_MDI_MAXIMIZE:
     case S_MDI_MINIMIZE:
     case L_MDI_MOVE:
-    case L_MDI_SIZE:
-        return Document(event, c);
-    case S_MDI_CLOSE:
-        return CloseDocument(event, c);
+    case L_MDI_SIZE: return Document(event, c);
+    case S_MDI_CLOSE: return CloseDocument(event, c);
     case S_VSCROLL:
     case S_HSCROLL:
     case S_VSCROLL_CHECK:
     case S_HSCROLL_CHECK:
-    case S_SCROLL_TOP:
-        return Scroll(event, c);
-    case S_ADD_OBJECT:
-        AddObject(static_cast<UI_OBJECT*>(event.Pointer()));
-        return c;
-    case S_SUBTRACT_OBJECT:
-        Subtract(static_cast<UI_OBJECT*>(event.Pointer()));
-        return c;
-    case L_HELP:
-        return Help(event, c);
+    case S_SCROLL_TOP: return Scroll(event, c);
+    case S_ADD_OBJECT: AddObject(static_cast<UI_OBJECT*>(event.Pointer())); return c;
+    case S_SUBTRACT_OBJECT: Subtract(static_cast<UI_OBJECT*>(event.Pointer())); return c;
+    case L_HELP: return Help(event, c);
     case L_FIRST:
-    case L_LAST:
-        return FocusEnds(event, c);
+    case L_LAST: return FocusEnds(event, c);
     case L_PREVIOUS:
-    case L_NEXT:
-        return FocusStep(event, c);
-    case L_MDI_NEXT_WINDOW:
-        return IsDocumentFrame() ? FocusStep(event, L_NEXT) : S_UNKNOWN;
+    case L_NEXT: return FocusStep(event, c);
+    case L_MDI_NEXT_WINDOW: return IsDocumentFrame() ? FocusStep(event, L_NEXT) : S_UNKNOWN;
     case S_ALT_KEY:
-    case L_CANCEL:
-        return MenuBar(event, c);
-    case L_ENTER:
-        return Enter(event, c);
+    case L_CANCEL: return MenuBar(event, c);
+    case L_ENTER: return Enter(event, c);
     case L_VIEW:
     case L_BEGIN_SELECT:
     case L_CONTINUE_SELECT:
@@ -134,15 +110,13 @@ int UI_WINDOW::Event(const UI_EVENT& event) {
     case L_BEGIN_ESCAPE:
     case L_CONTINUE_ESCAPE:
     case L_END_ESCAPE:
-    case E_MOUSE:
-        return Pointer(event, c);
+    case E_MOUSE: return Pointer(event, c);
     case msgItemName:
         for (UI_NODE* n = support.First(); n; n = n->Next()) Obj(n)->Event(event);
         for (UI_NODE* n = first; n; n = n->Next())
             if (Obj(n)->screenRegion.Contains(event.Word(0), event.Word(1))) Obj(n)->Event(event);
         return c;
-    default:
-        break;
+    default: break;
     }
     if (c == E_KEY && event.type == E_KEY &&
         ((event.Word(0) & kShiftAlt) || (woAdvancedFlags & AF_PLAIN_HOT_KEYS))) {
@@ -218,8 +192,9 @@ int UI_WINDOW::HotKeys(const UI_EVENT& event, int c, bool& taken) {
     if ((woAdvancedFlags & AF_PLAIN_HOT_KEYS) && !(event.Word(0) & kShiftAlt)) {
         key = event.Word(1) & 0xFF;
     } else {
-        key = ::LogicalEvent(hotKeyMap ? hotKeyMap : hotKeyMapTable, event, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT,
-                             ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT);
+        key =
+            ::LogicalEvent(hotKeyMap ? hotKeyMap : hotKeyMapTable, event, ID_WINDOW_OBJECT,
+                           ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT, ID_WINDOW_OBJECT);
         if (key == E_KEY) key = 0;  // the map has no hot key for it
     }
     key = std::tolower(key & 0xFF);
@@ -329,7 +304,8 @@ int UI_WINDOW::Pointer(const UI_EVENT& event, int c) {
         PointerDevice(kPointerRequest);
         return S_UNKNOWN;
     }
-    if (UI_OBJECT* hit = static_cast<UI_OBJECT*>(support.Current()); hit && !hit->screenRegion.Contains(x, y)) {
+    if (UI_OBJECT* hit = static_cast<UI_OBJECT*>(support.Current());
+        hit && !hit->screenRegion.Contains(x, y)) {
         support.SetCurrent(nullptr);
         hit->Event(event);
     }
@@ -343,7 +319,8 @@ int UI_WINDOW::Pointer(const UI_EVENT& event, int c) {
         cur = Current();
     }
     const std::uint32_t raw = static_cast<std::uint32_t>(event.rawCode);
-    if (raw != 0 && !(raw & 0x7000) && cur && !(c == L_CONTINUE_SELECT && (wnFlags & WF_DRAG_SELECT))) {
+    if (raw != 0 && !(raw & 0x7000) && cur &&
+        !(c == L_CONTINUE_SELECT && (wnFlags & WF_DRAG_SELECT))) {
         cur->Event(event);
         return c;
     }
@@ -401,7 +378,8 @@ int UI_WINDOW::RegionDefine(const UI_EVENT& event, int c) {
     Region area = screenRegion;
     if (parent) area.Intersect(clip, area);
     if (UI_OBJECT* cur = Current()) cur->woStatus |= OS_REDRAW;
-    if (displayObject) displayObject->DefineRegion(screenID, area.left, area.top, area.right, area.bottom);
+    if (displayObject)
+        displayObject->DefineRegion(screenID, area.left, area.top, area.right, area.bottom);
     if (IsDocumentFrame())
         for (UI_NODE* n = first; n; n = n->Next())
             if (Obj(n)->woAdvancedFlags & AF_DOCUMENT) Obj(n)->Event(event);
@@ -467,7 +445,9 @@ int UI_WINDOW::SizeState(const UI_EVENT& event, int c) {
 
     if (topLevel) {
         RedefineAllWindows();
-        if (displayObject) displayObject->Rectangle(kBackgroundScreen, old, &backgroundPalette, 0, true, false, nullptr);
+        if (displayObject)
+            displayObject->Rectangle(kBackgroundScreen, old, &backgroundPalette, 0, true, false,
+                                     nullptr);
         bool sent = false;
         if (UI_WINDOW* manager = WindowManager()) {
             for (UI_NODE* n = manager->UI_NODELIST::Last(); n; n = n->Previous()) {
@@ -592,8 +572,7 @@ int UI_WINDOW::Scroll(const UI_EVENT& event, int c) {
         }
         return c;
     }
-    default:
-        return S_UNKNOWN;
+    default: return S_UNKNOWN;
     }
 
     if (UI_OBJECT* head = First(); head && dx != 0) {
@@ -623,9 +602,11 @@ int UI_WINDOW::Scroll(const UI_EVENT& event, int c) {
     if (woStatus & OS_BUSY) return c;
 
     Region redraw = client;
-    const bool onScreen = displayObject &&
-                          screenRegion.InsideOf(Region{0, 0, displayObject->width - 1, displayObject->height - 1});
-    if (onScreen && (dx == 0 || dy == 0) && std::abs(dx) < client.Width() && std::abs(dy) < client.Height()) {
+    const bool onScreen =
+        displayObject &&
+        screenRegion.InsideOf(Region{0, 0, displayObject->width - 1, displayObject->height - 1});
+    if (onScreen && (dx == 0 || dy == 0) && std::abs(dx) < client.Width() &&
+        std::abs(dy) < client.Height()) {
         // Move what stays visible and redraw only the uncovered strip.
         Region source = client;
         if (dy < 0) {

@@ -57,9 +57,10 @@ TEST(DspDriverRegistry, WithoutABackendThereIsNoBoard) {
     EXPECT_FALSE(none.Request(kDspIoCommand, &word, sizeof word, &word, sizeof word, returned));
     EXPECT_EQ(returned, 0u);
     EXPECT_EQ(none.LastError(), kDspErrorNotOpen);
-    EXPECT_FALSE(none.PostRead(&word, sizeof word, 0, CurrentThread(), [](std::uint32_t, std::size_t) {
-        ADD_FAILURE() << "a read that was not posted completed";
-    }));
+    EXPECT_FALSE(
+        none.PostRead(&word, sizeof word, 0, CurrentThread(), [](std::uint32_t, std::size_t) {
+            ADD_FAILURE() << "a read that was not posted completed";
+        }));
     EXPECT_EQ(none.DualPort(), nullptr);
 }
 

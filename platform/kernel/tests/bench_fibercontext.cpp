@@ -29,8 +29,9 @@ void BM_FiberSwitchRoundTrip(benchmark::State& state) {
     // Two switches per iteration (there and back).
     state.SetItemsProcessed(state.iterations() * 2);
     // Seconds per single switch.
-    state.counters["per_switch"] = benchmark::Counter(static_cast<double>(state.iterations() * 2),
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_switch"] =
+        benchmark::Counter(static_cast<double>(state.iterations() * 2),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FiberSwitchRoundTrip);
 

@@ -29,7 +29,8 @@ TEST(KernelClock, FileTimeCountsFrom1601) {
     constexpr std::uint64_t kUnixEpochAsFileTime = 116444736000000000ull;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     const auto expected =
-        kUnixEpochAsFileTime + std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) * 10u;
+        kUnixEpochAsFileTime +
+        std::uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) * 10u;
     const auto ft = platform::SystemTimeAsFileTime();
     const auto diff = ft > expected ? ft - expected : expected - ft;
     EXPECT_LT(diff, 10000000u);  // within a second

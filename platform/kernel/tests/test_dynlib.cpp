@@ -25,7 +25,8 @@ TEST(KernelDynlib, DllNameResolvesToSharedObjectInGivenDirectory) {
     EXPECT_EQ(platform::ResolveLibraryName("KernelTestLib.DLL", {kLibDir}), expected);
     // A directory without its trailing slash, after one that lacks the library.
     std::string noSlash = kLibDir.substr(0, kLibDir.size() - 1);
-    EXPECT_EQ(platform::ResolveLibraryName("KernelTestLib.dll", {"/nonexistent-dir/", noSlash}), expected);
+    EXPECT_EQ(platform::ResolveLibraryName("KernelTestLib.dll", {"/nonexistent-dir/", noSlash}),
+              expected);
     EXPECT_EQ(platform::ResolveLibraryName("libKernelTestLib.so", {kLibDir}), expected);
 }
 
@@ -39,7 +40,8 @@ TEST(KernelDynlib, UnresolvableNamesGiveEmpty) {
 
 TEST(KernelDynlib, OpensByAbsolutePathAndFindsSymbol) {
     std::string error;
-    auto lib = platform::DynamicLibrary::Open(platform::ResolveLibraryName("KernelTestLib.dll", {kLibDir}), &error);
+    auto lib = platform::DynamicLibrary::Open(
+        platform::ResolveLibraryName("KernelTestLib.dll", {kLibDir}), &error);
     ASSERT_NE(lib, nullptr) << error;
     EXPECT_EQ(lib->Path(), kLibDir + "libKernelTestLib.so");
     using Add = int (*)(int, int);

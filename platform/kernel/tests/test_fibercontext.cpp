@@ -112,7 +112,8 @@ TEST(KernelFiber, ManyFibersKeepTheirOwnState) {
     std::unique_ptr<FiberContext> self(FiberContext::ConvertCurrentThread());
     c.main = self.get();
     c.sums.assign(kFibers, 0);
-    for (int i = 0; i < kFibers; ++i) c.fibers.push_back(std::make_unique<FiberContext>(&CrowdEntry, &c, 32 * 1024));
+    for (int i = 0; i < kFibers; ++i)
+        c.fibers.push_back(std::make_unique<FiberContext>(&CrowdEntry, &c, 32 * 1024));
     for (int round = 0; round < kRounds; ++round) {
         for (int i = 0; i < kFibers; ++i) {
             c.current = i;

@@ -45,7 +45,8 @@ TEST_F(RegistryTest, KeysAndValuesIgnoreCaseAndParentsExist) {
     EXPECT_EQ(reg.GetValue("HKEY_CLASSES_ROOT\\APPID\\quill.exe", "appid"), "{X}");
     EXPECT_FALSE(reg.GetValue("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE", "").has_value());
     reg.SetValue("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE", "APPID", "{Y}");
-    EXPECT_EQ(reg.ValueNames("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE"), std::vector<std::string>{"AppID"});
+    EXPECT_EQ(reg.ValueNames("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE"),
+              std::vector<std::string>{"AppID"});
     EXPECT_EQ(reg.GetValue("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE", "AppID"), "{Y}");
     EXPECT_TRUE(reg.DeleteValue("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE", "appid"));
     EXPECT_FALSE(reg.DeleteValue("HKEY_CLASSES_ROOT\\AppID\\Quill.EXE", "appid"));
@@ -110,10 +111,10 @@ TEST_F(RegistryTest, MissingFileIsEmptyAndBadFileIsRefused) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"[A]\r\nx=1\r\n", true},  // CR LF read as well
-        {"[A]\rx=1\r", true},      // and CR alone
+        {"[A]\r\nx=1\r\n", true},          // CR LF read as well
+        {"[A]\rx=1\r", true},              // and CR alone
         {"\xEF\xBB\xBF[A]\nx=1\n", true},  // after an editor's byte-order mark
-        {"x=1\n", false},          // value before any key
+        {"x=1\n", false},                  // value before any key
         {"[A]\nnoequals\n", false},
         {"[A]\nx=bad\\q\n", false},
         {"[A\nx=1\n", false},

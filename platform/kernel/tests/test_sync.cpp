@@ -63,9 +63,10 @@ TEST(KernelEvent, AutoResetWakesExactlyOneOfManyWaiters) {
     Event e(false, false);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i) waiters.emplace_back([&] {
-        if (e.Wait(150)) ++woke;
-    });
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (e.Wait(150)) ++woke;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(30));
     e.Set();
     for (auto& t : waiters) t.join();
@@ -76,9 +77,10 @@ TEST(KernelEvent, ManualResetWakesAllWaiters) {
     Event e(true, false);
     std::atomic<int> woke{0};
     std::vector<std::thread> waiters;
-    for (int i = 0; i < 4; ++i) waiters.emplace_back([&] {
-        if (e.Wait(5000)) ++woke;
-    });
+    for (int i = 0; i < 4; ++i)
+        waiters.emplace_back([&] {
+            if (e.Wait(5000)) ++woke;
+        });
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     e.Set();
     for (auto& t : waiters) t.join();
@@ -146,13 +148,14 @@ TEST(KernelRecursiveMutex, ExcludesOtherThreads) {
     RecursiveMutex m;
     long counter = 0;
     std::vector<std::thread> threads;
-    for (int t = 0; t < 4; ++t) threads.emplace_back([&] {
-        for (int i = 0; i < 20000; ++i) {
-            std::lock_guard<RecursiveMutex> outer(m);
-            std::lock_guard<RecursiveMutex> inner(m);
-            ++counter;
-        }
-    });
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                std::lock_guard<RecursiveMutex> outer(m);
+                std::lock_guard<RecursiveMutex> inner(m);
+                ++counter;
+            }
+        });
     for (auto& t : threads) t.join();
     EXPECT_EQ(counter, 80000);
 }

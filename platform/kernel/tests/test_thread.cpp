@@ -58,7 +58,8 @@ std::atomic<std::uintptr_t> gRoutineValue{0};
 TEST(KernelApc, RoutineFormPassesItsValue) {
     gRoutineValue = 0;
     ThreadRef self = CurrentThread();
-    ASSERT_TRUE(QueueApc(self, [](std::uintptr_t v) { gRoutineValue = v; }, 0xC0FFEE));
+    ASSERT_TRUE(QueueApc(
+        self, [](std::uintptr_t v) { gRoutineValue = v; }, 0xC0FFEE));
     EXPECT_EQ(gRoutineValue.load(), 0u);
     EXPECT_EQ(AlertableSleep(0), WaitResult::ApcRan);
     EXPECT_EQ(gRoutineValue.load(), 0xC0FFEEu);
@@ -140,7 +141,8 @@ TEST(KernelThread, StartJoinAndEndedThreadRefusesCalls) {
     EXPECT_EQ(innerId.load(), ThreadIdOf(t));
     EXPECT_FALSE(IsThreadRunning(t));
     EXPECT_FALSE(QueueApc(t, [] {}));
-    EXPECT_FALSE(QueueApc(t, [](std::uintptr_t) {}, 0));
+    EXPECT_FALSE(QueueApc(
+        t, [](std::uintptr_t) {}, 0));
     EXPECT_EQ(ThreadIdOf(CurrentThread()), CurrentThreadId());
     EXPECT_EQ(CurrentThread(), CurrentThread());
 }
@@ -173,7 +175,8 @@ TEST(KernelThread, SuspendAndResumeCountingThread) {
     EXPECT_EQ(counter.load(), frozen);  // still once suspended
     EXPECT_EQ(ResumeThread(t), 1);
     const auto t0 = Clock::now();
-    while (counter.load() == frozen && Clock::now() - t0 < std::chrono::seconds(5)) std::this_thread::yield();
+    while (counter.load() == frozen && Clock::now() - t0 < std::chrono::seconds(5))
+        std::this_thread::yield();
     EXPECT_GT(counter.load(), frozen);
 
     // Quick cycles must neither hang nor lose a resume.

@@ -29,8 +29,10 @@ int RunCallsFor(int ms) {
     int ran = 0;
     const auto end = Clock::now() + std::chrono::milliseconds(ms);
     while (Clock::now() < end) {
-        if (AlertableSleep(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()) + 1) ==
-            WaitResult::ApcRan)
+        if (AlertableSleep(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                end - Clock::now())
+                                                .count()) +
+                           1) == WaitResult::ApcRan)
             ++ran;
     }
     return ran;
@@ -50,7 +52,7 @@ TEST(KernelWaitableTimer, FiresOnceOnTheArmingThreadAtItsAlertableWait) {
     EXPECT_EQ(AlertableSleep(1000), WaitResult::ApcRan);
     EXPECT_EQ(hits.count.load(), 1);
     EXPECT_EQ(hits.thread.load(), CurrentThreadId());
-    EXPECT_EQ(RunCallsFor(40), 0);  // once only
+    EXPECT_EQ(RunCallsFor(40), 0);   // once only
     EXPECT_TRUE(timer.Signalled());  // stays signalled
 }
 
@@ -134,7 +136,13 @@ TEST(KernelWaitableTimer, ManyTimersFireInDueOrder) {
     const double due[] = {0.06, 0.02, 0.04};
     WaitableTimer timers[3];
     for (int i = 0; i < 3; ++i)
-        timers[i].Arm(due[i], [](void* p) { auto* m = static_cast<Mark*>(p); m->out->push_back(m->c); }, &marks[i]);
+        timers[i].Arm(
+            due[i],
+            [](void* p) {
+                auto* m = static_cast<Mark*>(p);
+                m->out->push_back(m->c);
+            },
+            &marks[i]);
     const auto t0 = Clock::now();
     while (order.size() < 3 && Clock::now() - t0 < std::chrono::seconds(5)) AlertableSleep(100);
     EXPECT_EQ(order, "abc");

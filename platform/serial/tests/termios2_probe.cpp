@@ -6,7 +6,7 @@
 #include <cstdint>
 
 uint32_t SerialProbeOutSpeed(int fd) {
-  termios2 t{};
-  if (ioctl(fd, TCGETS2, &t) != 0) return 0;
-  return t.c_ospeed;
+    termios2 t{};
+    if (ioctl(fd, TCGETS2, &t) != 0) return 0;
+    return t.c_ospeed;
 }

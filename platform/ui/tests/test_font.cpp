@@ -21,8 +21,9 @@ struct FaceCase {
 
 TEST(FontTest, FacesAreTheShippedOnesByExactName) {
     const FaceCase cases[] = {
-        {true, 11, "DejaVu Sans Mono"}, {true, 16, "DejaVu Sans Mono"}, {true, 23, "DejaVu Sans Mono"},
-        {false, 11, "DejaVu Sans"},     {false, 13, "DejaVu Sans"},     {false, 23, "DejaVu Sans"},
+        {true, 11, "DejaVu Sans Mono"}, {true, 16, "DejaVu Sans Mono"},
+        {true, 23, "DejaVu Sans Mono"}, {false, 11, "DejaVu Sans"},
+        {false, 13, "DejaVu Sans"},     {false, 23, "DejaVu Sans"},
     };
     for (const FaceCase& c : cases) {
         SCOPED_TRACE(std::string(c.family) + " " + std::to_string(c.pixelHeight));
@@ -35,8 +36,10 @@ TEST(FontTest, FacesAreTheShippedOnesByExactName) {
         const int narrow = MeasureText(f, "i", 1).width;
         const int wide = MeasureText(f, "W", 1).width;
         EXPECT_GT(narrow, 0);
-        if (c.fixedPitch) EXPECT_EQ(narrow, wide);
-        else EXPECT_LT(narrow, wide);
+        if (c.fixedPitch)
+            EXPECT_EQ(narrow, wide);
+        else
+            EXPECT_LT(narrow, wide);
         EXPECT_TRUE(DeleteFont(f));
     }
 }

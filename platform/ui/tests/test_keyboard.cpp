@@ -17,11 +17,12 @@ protected:
     void TearDown() override { ClearKeyState(); }
 };
 
-QKeyEvent Press(int key, Qt::KeyboardModifiers mods, const QString& text, quint32 scan = 0, quint32 sym = 0,
-                bool repeat = false) {
+QKeyEvent Press(int key, Qt::KeyboardModifiers mods, const QString& text, quint32 scan = 0,
+                quint32 sym = 0, bool repeat = false) {
     return QKeyEvent(QEvent::KeyPress, key, mods, scan, sym, 0, text, repeat);
 }
-QKeyEvent Release(int key, Qt::KeyboardModifiers mods, quint32 scan = 0, quint32 sym = 0, bool repeat = false) {
+QKeyEvent Release(int key, Qt::KeyboardModifiers mods, quint32 scan = 0, quint32 sym = 0,
+                  bool repeat = false) {
     return QKeyEvent(QEvent::KeyRelease, key, mods, scan, sym, 0, QString(), repeat);
 }
 
@@ -84,7 +85,8 @@ TEST_F(KeyboardTest, AltMakesSystemMessagesAndSidesComeFromKeySymbols) {
     ASSERT_EQ(x.size(), 2u);
     EXPECT_EQ(x[0].message, msgSysKeyDown);
     EXPECT_EQ(x[1].message, msgSysChar);
-    KeyMessagesOf(Press(Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier, QString(), 62, 0xFFE2), true);
+    KeyMessagesOf(Press(Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier, QString(), 62, 0xFFE2),
+                  true);
     EXPECT_TRUE(KeyIsDown(vk::rshift));
     EXPECT_FALSE(KeyIsDown(vk::lshift));
 }
@@ -98,7 +100,8 @@ TEST_F(KeyboardTest, ModifiersFollowTheEventWhenAReleaseWasMissed) {
 TEST_F(KeyboardTest, RepeatedReleasesAreDropped) {
     KeyMessagesOf(Press(Qt::Key_Left, Qt::NoModifier, QString()), false);
     EXPECT_TRUE(KeyMessagesOf(Release(Qt::Key_Left, Qt::NoModifier, 0, 0, true), false).empty());
-    const auto again = KeyMessagesOf(Press(Qt::Key_Left, Qt::NoModifier, QString(), 0, 0, true), false);
+    const auto again =
+        KeyMessagesOf(Press(Qt::Key_Left, Qt::NoModifier, QString(), 0, 0, true), false);
     ASSERT_EQ(again.size(), 1u);
     EXPECT_EQ(again[0].word, static_cast<std::uintptr_t>(vk::left));
     EXPECT_NE(again[0].param & (1 << 30), 0);  // was down before
@@ -145,7 +148,8 @@ TEST_F(KeyboardTest, X11LockStatesComeFromTheModifierMask) {
     EXPECT_TRUE(KeyIsToggled(vk::capital));
     EXPECT_FALSE(KeyIsToggled(vk::numLock));
     // Pressing Caps Lock flips the state the mask gave.
-    const QKeyEvent caps(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 66, 0xFFE5, 0x02 | 0x10, QString());
+    const QKeyEvent caps(QEvent::KeyPress, Qt::Key_CapsLock, Qt::NoModifier, 66, 0xFFE5,
+                         0x02 | 0x10, QString());
     KeyMessagesOf(caps, true);
     EXPECT_FALSE(KeyIsToggled(vk::capital));
     EXPECT_TRUE(KeyIsToggled(vk::numLock));

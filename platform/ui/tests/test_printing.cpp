@@ -41,7 +41,8 @@ TEST(PrintingTest, PdfDeviceHasThePageSizeAndWritesTheDocument) {
     table[3] = BgrxEntry{255, 0, 0, 0};
     ASSERT_TRUE(device->StartDocument("Corvane Image"));
     ASSERT_TRUE(device->StartPage());
-    EXPECT_TRUE(device->DrawIndexed8(pixels.data(), 16, 8, 16, table.data(), Rect{0, 0, 2400, 1200}));
+    EXPECT_TRUE(
+        device->DrawIndexed8(pixels.data(), 16, 8, 16, table.data(), Rect{0, 0, 2400, 1200}));
     EXPECT_TRUE(device->EndPage());
     EXPECT_TRUE(device->EndDocument());
     device.reset();
@@ -64,7 +65,9 @@ TEST(PrintingTest, BackendCanBeReplaced) {
     struct Fake : PrintBackend {
         std::string DefaultPrinterName() override { return "fake"; }
         bool PrinterDefaults(const std::string&, PrinterSettings&) override { return false; }
-        std::unique_ptr<PrintDevice> OpenPrinter(const PrinterSettings&) override { return nullptr; }
+        std::unique_ptr<PrintDevice> OpenPrinter(const PrinterSettings&) override {
+            return nullptr;
+        }
         PrintDialogEnd RunPrintDialog(PrintDialogRequest&, std::unique_ptr<PrintDevice>&) override {
             return PrintDialogEnd::cancel;
         }

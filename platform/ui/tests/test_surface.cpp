@@ -26,7 +26,8 @@ std::unique_ptr<Surface> Noisy(int w = 40, int h = 30) {
     return s;
 }
 
-std::vector<std::size_t> Differences(const std::vector<std::uint32_t>& a, const std::vector<std::uint32_t>& b) {
+std::vector<std::size_t> Differences(const std::vector<std::uint32_t>& a,
+                                     const std::vector<std::uint32_t>& b) {
     std::vector<std::size_t> out;
     for (std::size_t i = 0; i < a.size(); ++i) {
         if (a[i] != b[i]) out.push_back(i);
@@ -71,7 +72,8 @@ TEST(SurfaceTest, WideXorLineDrawsEachPixelOnce) {
             c.Line(5, 5, 25, 12, kBlue, width, RasterOp::xorPen);
         }
         const auto once = s->Snapshot();
-        EXPECT_GT(Differences(before, once).size(), 20u * static_cast<std::size_t>(width) / 2) << width;
+        EXPECT_GT(Differences(before, once).size(), 20u * static_cast<std::size_t>(width) / 2)
+            << width;
         {
             Canvas c(*s);
             c.Line(5, 5, 25, 12, kBlue, width, RasterOp::xorPen);
@@ -110,7 +112,8 @@ TEST(SurfaceTest, PatternIsAlignedToTheClientOrigin) {
     }
     // 1-bits (x + y even) take the background colour, 0-bits the foreground, whatever the origin.
     for (int y = 5; y < 13; ++y) {
-        for (int x = 3; x < 11; ++x) EXPECT_EQ(s.PixelRgb(x, y), ((x + y) % 2 == 0) ? kGreenRgb : kRedRgb) << x << "," << y;
+        for (int x = 3; x < 11; ++x)
+            EXPECT_EQ(s.PixelRgb(x, y), ((x + y) % 2 == 0) ? kGreenRgb : kRedRgb) << x << "," << y;
     }
     EXPECT_EQ(s.PixelRgb(2, 5), 0u);
     EXPECT_EQ(s.PixelRgb(11, 5), 0u);
@@ -143,13 +146,15 @@ TEST(SurfaceTest, CopyAreaHandlesOverlapInBothDirections) {
         for (int x = 0; x < 10; ++x) c.SetPixel(x, 1, MakeColourRef(x + 1, 0, 0));
         c.CopyArea(0, 1, 9, 1, 3, 1);  // to the right, overlapping
     }
-    for (int x = 0; x < 10; ++x) EXPECT_EQ(s.PixelRgb(x + 3, 1), static_cast<std::uint32_t>(x + 1) << 16) << x;
+    for (int x = 0; x < 10; ++x)
+        EXPECT_EQ(s.PixelRgb(x + 3, 1), static_cast<std::uint32_t>(x + 1) << 16) << x;
     {
         Canvas c(s);
         for (int y = 0; y < 4; ++y) c.SetPixel(0, y, MakeColourRef(0, y + 1, 0));
         c.CopyArea(0, 0, 0, 2, 0, 1);  // downwards, overlapping
     }
-    for (int y = 0; y < 3; ++y) EXPECT_EQ(s.PixelRgb(0, y + 1), static_cast<std::uint32_t>(y + 1) << 8) << y;
+    for (int y = 0; y < 3; ++y)
+        EXPECT_EQ(s.PixelRgb(0, y + 1), static_cast<std::uint32_t>(y + 1) << 8) << y;
 }
 
 TEST(SurfaceTest, FourBitImageHighNibbleFirst) {
@@ -223,7 +228,8 @@ TEST(SurfaceTest, TextIsOpaqueInItsBoxAndXorTextUndoes) {
     Surface s(60, 30);
     {
         Canvas c(s);
-        c.Text(2, 3, size.width, size.height, f, "Ag", 2, kRed, kGreen, true, RasterOp::copy, false);
+        c.Text(2, 3, size.width, size.height, f, "Ag", 2, kRed, kGreen, true, RasterOp::copy,
+               false);
     }
     int red = 0, green = 0;
     for (int y = 3; y < 3 + size.height; ++y) {
@@ -240,7 +246,8 @@ TEST(SurfaceTest, TextIsOpaqueInItsBoxAndXorTextUndoes) {
     const auto before = n->Snapshot();
     for (int pass = 0; pass < 2; ++pass) {
         Canvas c(*n);
-        c.Text(2, 3, size.width, size.height, f, "Ag", 2, kRed, kGreen, false, RasterOp::xorPen, true);
+        c.Text(2, 3, size.width, size.height, f, "Ag", 2, kRed, kGreen, false, RasterOp::xorPen,
+               true);
     }
     EXPECT_TRUE(Differences(before, n->Snapshot()).empty());
     DeleteFont(f);
@@ -306,7 +313,8 @@ TEST(SurfaceTest, IndexedTextWritesIndicesAboveTheGivenRow) {
 
     // XOR twice gives the memory back; a rotated box stays inside the memory without faults.
     std::vector<std::uint8_t> copy = mem;
-    for (int pass = 0; pass < 2; ++pass) DrawTextIndexed8(mem.data(), 64, 48, 64, f, "HI", 2, t, 200, 100, false, true);
+    for (int pass = 0; pass < 2; ++pass)
+        DrawTextIndexed8(mem.data(), 64, 48, 64, f, "HI", 2, t, 200, 100, false, true);
     EXPECT_EQ(mem, copy);
     Transform r{0, 1, -1, 0, 2, 2};
     DrawTextIndexed8(mem.data(), 64, 48, 64, f, "HI", 2, r, 9, 9, true, false);

@@ -28,7 +28,8 @@ struct Seen {
 
 class Recorder : public MessageHandler {
 public:
-    std::intptr_t OnMessage(WindowHandle, std::uint32_t message, std::uintptr_t word, std::intptr_t param) override {
+    std::intptr_t OnMessage(WindowHandle, std::uint32_t message, std::uintptr_t word,
+                            std::intptr_t param) override {
         if (message == msgGetMinMaxInfo) {
             auto* mm = reinterpret_cast<MinMaxInfo*>(param);
             mm->minTrackWidth = minWidth;
@@ -70,7 +71,8 @@ template <class Pred>
 bool SpinUntil(Pred pred) {
     QElapsedTimer t;
     t.start();
-    while (!pred() && t.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    while (!pred() && t.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return pred();
 }
 
@@ -207,7 +209,8 @@ TEST_F(WindowTest, MousePressesFollowTheDoubleClickSequence) {
     QWindow* qw = QtWindowAt(h);
     ASSERT_NE(qw, nullptr);
     auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
-        QMouseEvent e(type, QPointF(10, 12), qw->mapToGlobal(QPointF(10, 12)), Qt::LeftButton, held, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(10, 12), qw->mapToGlobal(QPointF(10, 12)), Qt::LeftButton, held,
+                      Qt::NoModifier);
         QCoreApplication::sendEvent(qw, &e);
     };
     r.seen.clear();
@@ -215,8 +218,9 @@ TEST_F(WindowTest, MousePressesFollowTheDoubleClickSequence) {
     send(QEvent::MouseButtonRelease, Qt::NoButton);
     send(QEvent::MouseButtonPress, Qt::LeftButton);
     send(QEvent::MouseButtonRelease, Qt::NoButton);
-    EXPECT_EQ(r.Messages(msgLButtonDown, msgLButtonDblClk),
-              (std::vector<std::uint32_t>{msgLButtonDown, msgLButtonUp, msgLButtonDblClk, msgLButtonUp}));
+    EXPECT_EQ(
+        r.Messages(msgLButtonDown, msgLButtonDblClk),
+        (std::vector<std::uint32_t>{msgLButtonDown, msgLButtonUp, msgLButtonDblClk, msgLButtonUp}));
     const Seen* down = nullptr;
     for (const Seen& s : r.seen) {
         if (s.message == msgLButtonDown) down = &s;
@@ -234,8 +238,8 @@ TEST_F(WindowTest, PressOutsideTheClientHitIsNotDelivered) {
     QWindow* qw = QtWindowAt(h);
     ASSERT_NE(qw, nullptr);
     r.seen.clear();
-    QMouseEvent e(QEvent::MouseButtonPress, QPointF(630, 3), qw->mapToGlobal(QPointF(630, 3)), Qt::LeftButton,
-                  Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent e(QEvent::MouseButtonPress, QPointF(630, 3), qw->mapToGlobal(QPointF(630, 3)),
+                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(qw, &e);
     EXPECT_TRUE(r.Saw(msgNcHitTest));
     EXPECT_FALSE(r.Saw(msgLButtonDown));
@@ -249,7 +253,8 @@ TEST_F(WindowTest, KeysArriveAsKeyAndCharacterMessages) {
     r.seen.clear();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Q, Qt::NoModifier, "q");
     QCoreApplication::sendEvent(qw, &press);
-    EXPECT_EQ(r.Messages(msgKeyDown, msgSysDeadChar), (std::vector<std::uint32_t>{msgKeyDown, msgChar}));
+    EXPECT_EQ(r.Messages(msgKeyDown, msgSysDeadChar),
+              (std::vector<std::uint32_t>{msgKeyDown, msgChar}));
 }
 
 TEST_F(WindowTest, TimersAndInvalidation) {
@@ -299,7 +304,8 @@ TEST_F(WindowTest, HandlerDeletedDuringDeliveryWaitsForItsEnd) {
         std::atomic<bool>* gone;
         bool* aliveAfterAsking;
         ~SelfDeleting() override { *gone = true; }
-        std::intptr_t OnMessage(WindowHandle, std::uint32_t message, std::uintptr_t, std::intptr_t) override {
+        std::intptr_t OnMessage(WindowHandle, std::uint32_t message, std::uintptr_t,
+                                std::intptr_t) override {
             if (message == msgCommand) {
                 DeleteWhenIdle();
                 *aliveAfterAsking = !*gone;
@@ -323,7 +329,9 @@ TEST_F(WindowTest, HandlerDeletedDuringDeliveryWaitsForItsEnd) {
 
 TEST(MessageBoxTest, HookTakesTheBox) {
     static std::string seen;
-    SetMessageBoxHook([](WindowHandle, const char* text, const char* caption) { seen = std::string(caption) + "|" + text; });
+    SetMessageBoxHook([](WindowHandle, const char* text, const char* caption) {
+        seen = std::string(caption) + "|" + text;
+    });
     MessageBoxOk(0, "Default Printer Not Found!", "Printer Error");
     SetMessageBoxHook(nullptr);
     EXPECT_EQ(seen, "Printer Error|Default Printer Not Found!");

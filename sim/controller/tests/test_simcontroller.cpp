@@ -158,9 +158,9 @@ std::vector<std::uint32_t> ArgsOf(std::uint32_t n) {
     case 27: return {0};
     case 40: return {0, 0};
     }
-    static const int fixed[] = {0, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1, 29, 0, 0, 0, 0,
-                                3, 0, 0, 3, 1, 2, 1, 14, 5, 0, 1, 0, 17, 1, 3, 2,
-                                1, 1, 3, 4, 7, 2, 0, 4, 0, 4, 5, 1, 7, 0, 2};
+    static const int fixed[] = {0, 0, 2, 0, 0, 1, 3, 0,  0, 0, 1, 29, 0,  0, 0, 0,
+                                3, 0, 0, 3, 1, 2, 1, 14, 5, 0, 1, 0,  17, 1, 3, 2,
+                                1, 1, 3, 4, 7, 2, 0, 4,  0, 4, 5, 1,  7,  0, 2};
     return std::vector<std::uint32_t>(std::size_t(fixed[n]), 768);
 }
 
@@ -245,7 +245,8 @@ TEST(SimControllerRegisters, SequencesWriteTheRegisterFileAndRam) {
     auto ram = [&](std::size_t byteOffset) { return l.dsp.DualPort()[byteOffset / 2]; };
     l.dsp.SetRegisterWord(518, 0x123456);
     EXPECT_EQ(l.Exchange({32, 768}, 1), std::vector<std::uint32_t>{0x3921});
-    EXPECT_EQ(l.Exchange({35, 768, 518, 0x00FF00, 0x00FF00}, 1), std::vector<std::uint32_t>{0x3924});
+    EXPECT_EQ(l.Exchange({35, 768, 518, 0x00FF00, 0x00FF00}, 1),
+              std::vector<std::uint32_t>{0x3924});
     EXPECT_EQ(l.Exchange({34, 768, 1034, 0x567800}, 1), std::vector<std::uint32_t>{0x3923});
     EXPECT_EQ(l.Exchange({34, 768, 1033, 0xABCDEF}, 1), std::vector<std::uint32_t>{0x3923});
     EXPECT_EQ(l.Exchange({34, 768, 700, 0x111111}, 1), std::vector<std::uint32_t>{0x3923});
@@ -330,11 +331,13 @@ TEST(SimControllerReads, CompleteAndCancelOnTheGivenThread) {
     std::vector<std::pair<std::uint32_t, std::size_t>> done;
     auto record = [&](std::uint32_t e, std::size_t n) { done.emplace_back(e, n); };
     ASSERT_TRUE(l.dsp.PostRead(block, sizeof block, 0, self, record));
-    ASSERT_TRUE(l.dsp.PostRead(&eventWord, 4, (std::uint64_t(1) << 32) | 0x80000003u, self, record));
+    ASSERT_TRUE(
+        l.dsp.PostRead(&eventWord, 4, (std::uint64_t(1) << 32) | 0x80000003u, self, record));
     EXPECT_EQ(l.dsp.PendingReads(false), 1u);
     EXPECT_EQ(l.dsp.PendingReads(true), 1u);
 
-    const std::uint8_t data[20] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
+    const std::uint8_t data[20] = {1,  2,  3,  4,  5,  6,  7,  8,  9,  10,
+                                   11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
     ASSERT_TRUE(l.dsp.CompleteRead(data, sizeof data));
     EXPECT_TRUE(done.empty());  // runs only as a queued call
     EXPECT_EQ(RunQueuedCalls(), 1);

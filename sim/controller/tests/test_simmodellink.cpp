@@ -21,11 +21,12 @@ protected:
             for (int b = 0; b < 4; ++b) in.push_back(std::uint8_t(w >> (8 * b)));
         std::vector<std::uint8_t> out(4 * replies);
         std::size_t returned = 0;
-        EXPECT_TRUE(inst.Controller()->Request(platform::kDspIoCommand, in.data(), in.size(), out.data(), out.size(),
-                                               returned));
+        EXPECT_TRUE(inst.Controller()->Request(platform::kDspIoCommand, in.data(), in.size(),
+                                               out.data(), out.size(), returned));
         Words r;
         for (std::size_t i = 0; i + 4 <= returned; i += 4)
-            r.push_back(out[i] | out[i + 1] << 8 | out[i + 2] << 16 | std::uint32_t(out[i + 3]) << 24);
+            r.push_back(out[i] | out[i + 1] << 8 | out[i + 2] << 16 |
+                        std::uint32_t(out[i + 3]) << 24);
         return r;
     }
     // A register written through the immediate sequence, as a register write is.
@@ -42,15 +43,15 @@ protected:
 
 TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
     Words setup(22, 0);  // number, 20 words with no turnaround tables, D
-    setup[1] = 128;  // A points
-    setup[2] = 4;    // C samples per point
-    setup[3] = 64;   // B lines
+    setup[1] = 128;      // A points
+    setup[2] = 4;        // C samples per point
+    setup[3] = 64;       // B lines
     Exchange(setup, 1);
-    Write(sim::kSimRegSamplePeriod, 100 << 8);        // 10 µs
-    Write(sim::kSimRegXSize, 0x4000 << 8);            // a quarter of the travel
+    Write(sim::kSimRegSamplePeriod, 100 << 8);  // 10 µs
+    Write(sim::kSimRegXSize, 0x4000 << 8);      // a quarter of the travel
     Write(sim::kSimRegYSize, 0x2000 << 8);
-    Write(sim::kSimRegXOffset, 0x4000 << 8);          // half way to the +X end
-    Write(sim::kSimRegYOffset, 0xC000 << 8);          // half way to the -Y end
+    Write(sim::kSimRegXOffset, 0x4000 << 8);  // half way to the +X end
+    Write(sim::kSimRegYOffset, 0xC000 << 8);  // half way to the -Y end
     Write(sim::kSimRegFbSet, 0x0800 << 8);
     Write(sim::kSimRegFbPgain, 0x8000 << 8);
     Write(sim::kSimRegFbIgain, 0x4000 << 8);
@@ -94,7 +95,7 @@ TEST_F(ModelLinkTest, StartEngagesAndRestartsAndHaltStops) {
 
     Exchange({5, 0x7FFFFF}, 1);  // halt
     EXPECT_FALSE(Apply().scanning);
-    Exchange({5, 0x1234}, 1);    // another value of the same command is no halt
+    Exchange({5, 0x1234}, 1);  // another value of the same command is no halt
     Exchange({9}, 1);
     EXPECT_TRUE(Apply().scanning);
 }
@@ -114,12 +115,14 @@ TEST_F(ModelLinkTest, ProducerHoldsTheLineUntilAScanStarts) {
     setup[2] = 1;
     setup[3] = 8;
     Exchange(setup, 1);
-    ASSERT_TRUE(inst.Controller()->Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+    ASSERT_TRUE(
+        inst.Controller()->Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
     std::vector<std::uint32_t> lineNumbers;
     std::vector<std::uint8_t> buffer(8192);
     auto produce = [&] {
         bool done = false;
-        ASSERT_TRUE(inst.Controller()->PostRead(buffer.data(), buffer.size(), 0, platform::CurrentThread(),
+        ASSERT_TRUE(inst.Controller()->PostRead(buffer.data(), buffer.size(), 0,
+                                                platform::CurrentThread(),
                                                 [&](std::uint32_t, std::size_t) { done = true; }));
         ASSERT_TRUE(inst.Producer().ProduceLine());
         while (!done) platform::RunQueuedCalls();

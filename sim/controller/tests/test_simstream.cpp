@@ -33,7 +33,8 @@ protected:
     }
     void SendList(const Bytes& list) {
         std::size_t returned = 0;
-        ASSERT_TRUE(sim->Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
+        ASSERT_TRUE(sim->Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0,
+                                 returned));
     }
     void StartStream() {
         std::size_t returned = 0;
@@ -96,8 +97,9 @@ TEST_F(SimStreamTest, ProducerCompletesReadsAtItsRateAndReportsOverruns) {
     std::vector<Bytes> buffers(4, Bytes(8192));
     int done = 0, failed = 0;
     for (auto& b : buffers)
-        ASSERT_TRUE(sim->PostRead(b.data(), b.size(), 0, platform::CurrentThread(),
-                                  [&](std::uint32_t e, std::size_t n) { (e == 0 && n == 8192 ? done : failed)++; }));
+        ASSERT_TRUE(sim->PostRead(
+            b.data(), b.size(), 0, platform::CurrentThread(),
+            [&](std::uint32_t e, std::size_t n) { (e == 0 && n == 8192 ? done : failed)++; }));
     EXPECT_FALSE(p.ProduceLine());  // not streaming yet
     StartStream();
     p.Start();
@@ -112,8 +114,9 @@ TEST_F(SimStreamTest, ProducerCompletesReadsAtItsRateAndReportsOverruns) {
     p.ProduceLine();
     EXPECT_GE(p.Overruns(), 1u);
     Bytes last(8192);
-    ASSERT_TRUE(sim->PostRead(last.data(), last.size(), 0, platform::CurrentThread(),
-                              [&](std::uint32_t e, std::size_t) { failed += e == platform::kDspErrorNotReady; }));
+    ASSERT_TRUE(sim->PostRead(
+        last.data(), last.size(), 0, platform::CurrentThread(),
+        [&](std::uint32_t e, std::size_t) { failed += e == platform::kDspErrorNotReady; }));
     EXPECT_TRUE(p.ProduceLine());
     platform::RunQueuedCalls();
     EXPECT_EQ(failed, 1);
@@ -150,7 +153,8 @@ TEST_F(SimStreamTest, WithAModelTheLinesAreTheTrackedSurface) {
     // The overflow scenario drops lines even with reads posted.
     model->GetScenario().SetOverflow(true);
     Bytes next(8192);
-    ASSERT_TRUE(sim->PostRead(next.data(), next.size(), 0, platform::CurrentThread(), [](std::uint32_t, std::size_t) {}));
+    ASSERT_TRUE(sim->PostRead(next.data(), next.size(), 0, platform::CurrentThread(),
+                              [](std::uint32_t, std::size_t) {}));
     const std::uint64_t before = p.Overruns();
     EXPECT_FALSE(p.ProduceLine());
     EXPECT_EQ(p.Overruns(), before + 1);

@@ -34,7 +34,8 @@ TEST_F(ContactLoopTest, TracksAGratingLineWithSmallError) {
     double lo = 1e9, hi = -1e9;
     for (int i = 0; i < pixels; ++i) {
         const double x = x0 + (x1 - x0) * i / (pixels - 1);
-        const double truth = surface.Height(scanner.Params(Axis::X).sensitivity * scanner.DriveFor(Axis::X, x), y);
+        const double truth =
+            surface.Height(scanner.Params(Axis::X).sensitivity * scanner.DriveFor(Axis::X, x), y);
         EXPECT_NEAR(line[static_cast<std::size_t>(i)], truth, 0.5) << "pixel " << i;
         lo = std::min(lo, line[static_cast<std::size_t>(i)]);
         hi = std::max(hi, line[static_cast<std::size_t>(i)]);

@@ -21,14 +21,16 @@ TEST(PiezoScanner, MapsDriveThroughSensitivity) {
 }
 
 TEST(PiezoScanner, SaturatesAtTheRange) {
-    struct Case { Axis axis; std::int64_t drive; double position; bool saturated; };
+    struct Case {
+        Axis axis;
+        std::int64_t drive;
+        double position;
+        bool saturated;
+    };
     const Case cases[] = {
-        {Axis::X, 5000000, 50.0, false},
-        {Axis::X, 5000001, 50.0, true},
-        {Axis::X, -8000000, -50.0, true},
-        {Axis::Z, 2500000, 2500.0, false},
-        {Axis::Z, 3000000, 2500.0, true},
-        {Axis::Z, -kDriveMax, -2500.0, true},
+        {Axis::X, 5000000, 50.0, false},  {Axis::X, 5000001, 50.0, true},
+        {Axis::X, -8000000, -50.0, true}, {Axis::Z, 2500000, 2500.0, false},
+        {Axis::Z, 3000000, 2500.0, true}, {Axis::Z, -kDriveMax, -2500.0, true},
     };
     for (const Case& c : cases) {
         PiezoScanner s;

@@ -21,7 +21,8 @@ TEST(SampleSurface, SameSeedSameHeights) {
     const SampleSurface a(Seeded(7));
     const SampleSurface b(Seeded(7));
     for (double x = -40.0; x <= 40.0; x += 3.7)
-        for (double y = -40.0; y <= 40.0; y += 5.3) EXPECT_EQ(a.Height(x, y), b.Height(x, y)) << x << "," << y;
+        for (double y = -40.0; y <= 40.0; y += 5.3)
+            EXPECT_EQ(a.Height(x, y), b.Height(x, y)) << x << "," << y;
 }
 
 TEST(SampleSurface, DifferentSeedDifferentHeights) {
@@ -30,7 +31,8 @@ TEST(SampleSurface, DifferentSeedDifferentHeights) {
     int differ = 0;
     int total = 0;
     for (double x = -40.0; x <= 40.0; x += 3.7)
-        for (double y = -40.0; y <= 40.0; y += 5.3, ++total) differ += a.Height(x, y) != b.Height(x, y);
+        for (double y = -40.0; y <= 40.0; y += 5.3, ++total)
+            differ += a.Height(x, y) != b.Height(x, y);
     EXPECT_EQ(differ, total);
     EXPECT_NE(a.Grains()[0].x, b.Grains()[0].x);
 }
@@ -71,5 +73,6 @@ TEST(SampleSurface, GrainsAndNoiseStayWithinTheirBounds) {
 TEST(SampleSurface, NoiseIsContinuous) {
     const SampleSurface s(Seeded(3));
     // Without jumps the feedback can follow; neighbours 1 nm apart differ by far less than the noise.
-    for (double x = -5.0; x < 5.0; x += 0.01) EXPECT_LT(std::abs(s.Height(x + 0.001, 1.0) - s.Height(x, 1.0)), 0.2);
+    for (double x = -5.0; x < 5.0; x += 0.01)
+        EXPECT_LT(std::abs(s.Height(x + 0.001, 1.0) - s.Height(x, 1.0)), 0.2);
 }

@@ -96,7 +96,8 @@ public:
 
 private:
     bool EndsWith(const std::string& tail) const {
-        return output_.size() >= tail.size() && output_.compare(output_.size() - tail.size(), tail.size(), tail) == 0;
+        return output_.size() >= tail.size() &&
+               output_.compare(output_.size() - tail.size(), tail.size(), tail) == 0;
     }
 
     pid_t pid_ = -1;
@@ -129,7 +130,7 @@ TEST(Lumari, WithoutItsLibraryItSaysSoAndWaitsForTheConsole) {
         Host host(program.string(), UniqueName());
         ASSERT_TRUE(host.Started());
         EXPECT_EQ(host.ReadUntil("DLL\n"), "Unable to load the Lumariwin DLL\n");
-        host.Send("5007");  // no library, nobody hears it
+        host.Send("5007");    // no library, nobody hears it
         host.Signal(SIGINT);  // Ctrl+C is ignored
         EXPECT_EQ(host.WaitEnd(300ms), -1);
         host.Signal(SIGHUP);  // the console closes
@@ -164,7 +165,7 @@ TEST(Lumari, ShowsTheDisplayTextAndEndsOnTheShutdownCommand) {
     const int status = host.WaitEnd(3s);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);  // the library was released
+    EXPECT_EQ(WEXITSTATUS(status), 1);     // the library was released
     EXPECT_EQ(block.DisplayWindow(), 0u);  // the library stopped its window first
 }
 
@@ -173,7 +174,8 @@ TEST(Lumari, BlockErrorsOfTheLibraryArePrinted) {
     {
         Host host(kProgram, UniqueName());
         ASSERT_TRUE(host.Started());
-        const std::string expected = std::string(kLoaded) + "Unable to open shared memory block\n\n";
+        const std::string expected =
+            std::string(kLoaded) + "Unable to open shared memory block\n\n";
         EXPECT_EQ(host.ReadUntil("block\n\n"), expected);
         host.Send("5006");  // no mapped block: nothing
         host.Send("5007");

@@ -85,7 +85,9 @@ public:
         // and once stopped it would wait for us for good. (Should it still not stop, it is let
         // go when this process ends.)
         if (!stopped_ && !gone_) AwaitStop();
-        if (stopped_) ::ptrace(PTRACE_DETACH, tid_, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(signal_)));
+        if (stopped_)
+            ::ptrace(PTRACE_DETACH, tid_, nullptr,
+                     reinterpret_cast<void*>(static_cast<std::uintptr_t>(signal_)));
     }
     StoppedThread(const StoppedThread&) = delete;
     StoppedThread& operator=(const StoppedThread&) = delete;
@@ -102,7 +104,7 @@ private:
             int status = 0;
             const pid_t r = ::waitpid(tid_, &status, __WALL | WNOHANG);
             if (r == tid_) {
-                if (!WIFSTOPPED(status)) {   // it ended meanwhile
+                if (!WIFSTOPPED(status)) {  // it ended meanwhile
                     gone_ = true;
                     return ESRCH;
                 }
@@ -224,12 +226,14 @@ std::uint64_t ImageBase(int pid, const std::vector<Mapping>& maps) {
     if (n <= 0) return 0;
     std::string exe(buf, static_cast<std::size_t>(n));
     constexpr std::string_view kDeleted = " (deleted)";
-    if (exe.size() > kDeleted.size() && exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+    if (exe.size() > kDeleted.size() &&
+        exe.compare(exe.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
         exe.resize(exe.size() - kDeleted.size());
     std::uint64_t base = 0;
     for (const Mapping& m : maps) {
         std::string p = m.path;
-        if (p.size() > kDeleted.size() && p.compare(p.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
+        if (p.size() > kDeleted.size() &&
+            p.compare(p.size() - kDeleted.size(), kDeleted.size(), kDeleted) == 0)
             p.resize(p.size() - kDeleted.size());
         if (p == exe && (base == 0 || m.start < base)) base = m.start;
     }
@@ -313,13 +317,18 @@ void DumpFiber(RemoteMemory& memory, const ObjectLayout& layout, const std::vect
     try {
         const std::uint32_t flags = memory.Word32(object + layout.flags);
         const bool isThread = (flags & layout.threadBit) != 0;
-        const char* state = isThread ? "" : object == current ? "running" : inRing ? "runnable" : "waiting";
+        const char* state = isThread            ? ""
+                            : object == current ? "running"
+                            : inRing            ? "runnable"
+                                                : "waiting";
         out.Printf("  %08X%10s%10s%10s\r\n", Low32(object), state, isThread ? "back" : "fore",
                    (flags & layout.abortBit) != 0 ? "abort" : "noabort");
         if (stacks) {
             std::uint64_t fp = 0;
-            if (contextFp) fp = *contextFp;
-            else if (!isThread) fp = memory.Word(object + layout.savedFp);
+            if (contextFp)
+                fp = *contextFp;
+            else if (!isThread)
+                fp = memory.Word(object + layout.savedFp);
             const Mapping* home = FindMapping(maps, memory.Word(object + layout.marker));
             if (!home) home = FindMapping(maps, fp);
             Walk(memory, layout, maps, home, fp, out);
@@ -365,11 +374,14 @@ private:
         // The core thread stands still while its fibers are read (let go at the end of this part).
         std::unique_ptr<StoppedThread> core;
         int error = 0;
-        if (options_.allowTrace && known) core = StoppedThread::Stop(target_.coreThreadId, error);
-        else error = EPERM;
+        if (options_.allowTrace && known)
+            core = StoppedThread::Stop(target_.coreThreadId, error);
+        else
+            error = EPERM;
         stacks_ = core != nullptr;
         if (known && !stacks_)
-            out_.Printf("Stacks not shown: the program cannot be traced (%s)\r\n", std::strerror(error));
+            out_.Printf("Stacks not shown: the program cannot be traced (%s)\r\n",
+                        std::strerror(error));
         try {
             if (!known) throw ReadError();
             const std::uint64_t current = memory_.Word(layout_.cur);
@@ -383,7 +395,9 @@ private:
             }
             f = memory_.Word(layout_.fibers);
             for (int i = 0; f != 0 && i < kMaxObjects; ++i) {
-                if (!FiberInRing(f)) DumpFiber(memory_, layout_, maps_, f, current, false, std::nullopt, stacks_, out_);
+                if (!FiberInRing(f))
+                    DumpFiber(memory_, layout_, maps_, f, current, false, std::nullopt, stacks_,
+                              out_);
                 f = memory_.Word(f + layout_.link);
             }
         } catch (const ReadError&) {
@@ -446,8 +460,10 @@ std::string AutoDump(const char* message, const DumpTarget& target, SymbolTable&
     static std::mutex dumping;
     std::lock_guard<std::mutex> one(dumping);
     auto console = [&](std::string_view text) {
-        if (sinks.console) sinks.console(text);
-        else ServerConsolePrint(text);
+        if (sinks.console)
+            sinks.console(text);
+        else
+            ServerConsolePrint(text);
     };
     if (sinks.showConsole) sinks.showConsole();
 
@@ -464,9 +480,11 @@ std::string AutoDump(const char* message, const DumpTarget& target, SymbolTable&
     if (target.header) addHead(*target.header);
     const auto start = options.serverStart.value_or(kLoadTime);
     const auto secs = static_cast<unsigned long long>(
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start)
+            .count());
     char running[64];
-    std::snprintf(running, sizeof running, "Running %02llu:%02llu:%02llu\r\n", secs / 3600, secs / 60 % 60, secs % 60);
+    std::snprintf(running, sizeof running, "Running %02llu:%02llu:%02llu\r\n", secs / 3600,
+                  secs / 60 % 60, secs % 60);
     addHead(running);
 
     const std::string raw = ProcessPart(target, options);
@@ -480,12 +498,15 @@ std::string AutoDump(const char* message, const DumpTarget& target, SymbolTable&
     console(std::string_view(whole).substr(std::min(headText.size(), whole.size())));
 
     dumpFile.AppendDump(target.programPath, whole);
-    const bool logged = sinks.debugLog ? sinks.debugLog(whole) : DebugLogFunction(std::string_view(whole)) > 0;
+    const bool logged =
+        sinks.debugLog ? sinks.debugLog(whole) : DebugLogFunction(std::string_view(whole)) > 0;
     if (!logged) console("ERROR printing to debuglog file in AutoDump()\n");
 
     const std::string subject = "Crash dump from " + ComputerName();
-    if (sinks.mail) sinks.mail(subject, whole);
-    else SmtpSendMail(nullptr, nullptr, nullptr, nullptr, subject.c_str(), whole.c_str());
+    if (sinks.mail)
+        sinks.mail(subject, whole);
+    else
+        SmtpSendMail(nullptr, nullptr, nullptr, nullptr, subject.c_str(), whole.c_str());
     return whole;
 }
 

@@ -35,9 +35,21 @@ namespace crashdump {
 struct ProcessMap {
     std::uint32_t w[16] = {};
     enum Word {
-        kMutex = 1, kThreads = 2, kFibers = 3, kListLink = 4, kCur = 5, kRingLink = 6, kHandle = 7,
-        kFunction = 8, kStackMarker = 9, kSavedFramePointer = 10, kFlags = 11, kThreadBit = 12,
-        kAbortableBit = 13, kBaseRegistration = 14, kEndMarker = 15,
+        kMutex = 1,
+        kThreads = 2,
+        kFibers = 3,
+        kListLink = 4,
+        kCur = 5,
+        kRingLink = 6,
+        kHandle = 7,
+        kFunction = 8,
+        kStackMarker = 9,
+        kSavedFramePointer = 10,
+        kFlags = 11,
+        kThreadBit = 12,
+        kAbortableBit = 13,
+        kBaseRegistration = 14,
+        kEndMarker = 15,
     };
     // From the 16 words of the record as received.
     static ProcessMap FromRecordWords(const std::uint32_t* words16);
@@ -45,11 +57,11 @@ struct ProcessMap {
 
 // Everything the server knows of the program.
 struct DumpTarget {
-    int pid = 0;                              // the program's process
-    int coreThreadId = 0;                     // record 256, word 5 (kernel thread id)
-    std::string programPath;                  // record 256: "dump.tab" goes beside it
-    std::optional<std::string> header;        // record 264
-    std::optional<ProcessMap> processMap;     // record 265
+    int pid = 0;                           // the program's process
+    int coreThreadId = 0;                  // record 256, word 5 (kernel thread id)
+    std::string programPath;               // record 256: "dump.tab" goes beside it
+    std::optional<std::string> header;     // record 264
+    std::optional<ProcessMap> processMap;  // record 265
 };
 
 // Where the pieces go. Empty members take the server's own: no console showing, the console
@@ -57,14 +69,14 @@ struct DumpTarget {
 struct DumpSinks {
     std::function<void()> showConsole;
     std::function<void(std::string_view)> console;
-    std::function<bool(std::string_view)> debugLog;          // true when written
+    std::function<bool(std::string_view)> debugLog;  // true when written
     std::function<void(const std::string& subject, const std::string& body)> mail;
 };
 
 inline constexpr std::size_t kDefaultTextLimit = 512 * 1024;
 inline constexpr std::string_view kCutMarker = "\r\n[dump cut]\r\n";
 inline constexpr int kMaxFrames = 100;
-inline constexpr int kMaxObjects = 4096;     // bound of every list walk (a broken list loops)
+inline constexpr int kMaxObjects = 4096;  // bound of every list walk (a broken list loops)
 
 struct DumpOptions {
     // The whole text (header and symbolised process part) never exceeds this; a longer text is
@@ -82,7 +94,8 @@ struct DumpOptions {
 // debug log ("ERROR printing to debuglog file in AutoDump()" on the console when that fails)
 // and mails it ("Crash dump from " and the computer's name). Returns the whole text.
 std::string AutoDump(const char* message, const DumpTarget& target, SymbolTable& symbols,
-                     DumpFile& dumpFile, const DumpSinks& sinks = {}, const DumpOptions& options = {});
+                     DumpFile& dumpFile, const DumpSinks& sinks = {},
+                     const DumpOptions& options = {});
 
 // The process part alone, before routine names (for tests and tools).
 std::string ProcessPart(const DumpTarget& target, const DumpOptions& options = {});
@@ -91,7 +104,7 @@ std::string ProcessPart(const DumpTarget& target, const DumpOptions& options = {
 
 struct Mapping {
     std::uint64_t start = 0;
-    std::uint64_t end = 0;     // exclusive
+    std::uint64_t end = 0;  // exclusive
     std::string path;
 };
 // /proc/<pid>/maps; empty when it cannot be read.
@@ -117,7 +130,8 @@ public:
 // leaves the text cut with kCutMarker.
 class BoundedText {
 public:
-    explicit BoundedText(std::size_t limit) : limit_(limit < kCutMarker.size() ? kCutMarker.size() : limit) {}
+    explicit BoundedText(std::size_t limit)
+        : limit_(limit < kCutMarker.size() ? kCutMarker.size() : limit) {}
     void Add(std::string_view piece);
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
     bool Cut() const { return cut_; }

@@ -29,9 +29,11 @@ bool WriteAll(int fd, std::string_view data, std::uint64_t& written) {
 // Closes the file and lets go of the lock on every path.
 class OpenDump {
 public:
-    explicit OpenDump(const std::string& path) : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
+    explicit OpenDump(const std::string& path)
+        : fd_(::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)) {
         // Not shared while we write: the main program locks too when it takes the last dump.
-        if (fd_ >= 0) while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) {}
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) < 0 && errno == EINTR) {}
     }
     ~OpenDump() {
         if (fd_ >= 0) ::close(fd_);
@@ -83,7 +85,8 @@ bool DumpFile::AppendDumpTo(const std::string& dumpPath, std::string_view text) 
     if (!WriteAll(file.Fd(), text, chars_))
         return fail("Error in AppendDump SetFilePointer #3. Closing file. Error code: ");
     char size[32];
-    std::snprintf(size, sizeof size, "\r\n@DumpSize: %08X\r\n", static_cast<std::uint32_t>(chars_ + 2));
+    std::snprintf(size, sizeof size, "\r\n@DumpSize: %08X\r\n",
+                  static_cast<std::uint32_t>(chars_ + 2));
     if (!WriteAll(file.Fd(), size, chars_))
         return fail("Error in AppendDump Writing DumpSize str. Closing file. Error code: ");
     return true;
@@ -106,6 +109,7 @@ void DumpFile::Reset() {
 }
 
 DumpFile& ServerDumpFile() {
-    static DumpFile* file = new DumpFile();  // never destroyed: a dump may run while the server ends
+    static DumpFile* file =
+        new DumpFile();  // never destroyed: a dump may run while the server ends
     return *file;
 }

@@ -13,7 +13,7 @@
 class DumpFile {
 public:
     static constexpr const char* kFileName = "dump.tab";
-    static constexpr std::size_t kSizeLineLength = 21;   // "@DumpSize: XXXXXXXX\r\n"
+    static constexpr std::size_t kSizeLineLength = 21;  // "@DumpSize: XXXXXXXX\r\n"
 
     // Where failures are reported (the server's debug log by default).
     using Reporter = std::function<void(std::string_view)>;

@@ -33,7 +33,8 @@ std::string SymbolTable::MapPathFor(const std::string& programPath) {
     const std::size_t n = programPath.size();
     if (n >= 4) {
         std::string ext = programPath.substr(n - 4);
-        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(ext.begin(), ext.end(), ext.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         if (ext == ".exe") return programPath.substr(0, n - 3) + "map";
     }
     return programPath + ".map";
@@ -71,17 +72,20 @@ bool SymbolTable::LoadMapText(std::string text, std::uint32_t baseRegistration) 
         p += kSegment.size();
         std::uint32_t address = 0;
         const std::size_t digits = p;
-        for (int v; p < t.size() && (v = HexValue(t[p])) >= 0; ++p) address = (address << 4) | static_cast<std::uint32_t>(v);
+        for (int v; p < t.size() && (v = HexValue(t[p])) >= 0; ++p)
+            address = (address << 4) | static_cast<std::uint32_t>(v);
         if (p == digits) break;
         while (p < t.size() && IsBlank(t[p])) ++p;
         const std::size_t nameStart = p;
         while (p < t.size() && !IsBlank(t[p]) && t[p] != '\r' && t[p] != '\n') ++p;
         if (p > nameStart)
-            entries.push_back(Entry{address, static_cast<std::uint32_t>(nameStart), static_cast<std::uint32_t>(p - nameStart)});
+            entries.push_back(Entry{address, static_cast<std::uint32_t>(nameStart),
+                                    static_cast<std::uint32_t>(p - nameStart)});
         pos = PastLineEnd(t, p);
     }
 
-    const auto anchor = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return NameOf(e) == kAnchor; });
+    const auto anchor = std::find_if(entries.begin(), entries.end(),
+                                     [&](const Entry& e) { return NameOf(e) == kAnchor; });
     if (anchor == entries.end()) {
         ReleaseSymbols();
         return false;
@@ -89,7 +93,8 @@ bool SymbolTable::LoadMapText(std::string text, std::uint32_t baseRegistration) 
     const std::uint32_t delta = baseRegistration - anchor->address;
     for (Entry& e : entries) e.address += delta;
     // Relocation modulo 2^32 can wrap an image that straddles a 4 GiB boundary: keep the order.
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.address < b.address; });
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.address < b.address; });
     entries_ = std::move(entries);
     return true;
 }
@@ -114,7 +119,9 @@ std::size_t SymbolTable::Count() const {
 
 std::optional<SymbolHit> SymbolTable::LookupSymbol(std::uint32_t address) const {
     std::lock_guard<std::recursive_mutex> l(lock_);
-    if (entries_.empty() || address < entries_.front().address || address >= entries_.back().address) return std::nullopt;
+    if (entries_.empty() || address < entries_.front().address ||
+        address >= entries_.back().address)
+        return std::nullopt;
     // The greatest entry not above the address.
     const auto it = std::upper_bound(entries_.begin(), entries_.end(), address,
                                      [](std::uint32_t a, const Entry& e) { return a < e.address; });
@@ -137,7 +144,8 @@ std::string SymbolTable::SymboliseText(std::string_view source) const {
         out.append(source.substr(i, at - i));
         std::size_t p = at + 1;
         std::uint32_t address = 0;  // the low 32 bits of a longer number
-        for (int v; p < source.size() && (v = HexValue(source[p])) >= 0; ++p) address = (address << 4) | static_cast<std::uint32_t>(v);
+        for (int v; p < source.size() && (v = HexValue(source[p])) >= 0; ++p)
+            address = (address << 4) | static_cast<std::uint32_t>(v);
         const std::string_view digits = source.substr(at + 1, p - at - 1);
         if (!digits.empty()) {
             if (const auto hit = LookupSymbol(address)) {

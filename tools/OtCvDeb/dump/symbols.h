@@ -17,7 +17,7 @@
 
 struct SymbolHit {
     std::string_view name;
-    std::uint32_t distance = 0;   // from the routine's start
+    std::uint32_t distance = 0;  // from the routine's start
 };
 
 class SymbolTable {

@@ -87,8 +87,7 @@ protected:
         for (std::time_t t = before; t <= after; ++t) {
             const std::string head =
                 std::string(withHeader ? kHeader : "") + "\n\nStarted:  " + Stamp(t) + "\n";
-            if (text.rfind(head, 0) == 0)
-                return true;
+            if (text.rfind(head, 0) == 0) return true;
         }
         return false;
     }
@@ -109,11 +108,11 @@ TEST_F(DebugLogTest, NumberedNamesReplaceTheLastThreeCharactersOfTheStem) {
     };
     const Case cases[] = {
         {"/x/debuglog.log", 1, "/x/debug001.log"},
-        {"/x/debug001.log", 42, "/x/debug042.log"},    // a numbered name gets the new number
+        {"/x/debug001.log", 42, "/x/debug042.log"},  // a numbered name gets the new number
         {"/x/debuglog.log", 999, "/x/debug999.log"},
         {"/x/debuglog.log", 0, "/x/debug000.log"},
-        {"/x/trace.txt", 7, "/x/tr007.log"},            // the extension becomes ".log"
-        {"/x.d/ab", 3, "/x.d/003.log"},                  // short stem, dot only in the directory
+        {"/x/trace.txt", 7, "/x/tr007.log"},  // the extension becomes ".log"
+        {"/x.d/ab", 3, "/x.d/003.log"},       // short stem, dot only in the directory
     };
     for (const Case& c : cases) {
         std::string path = c.path;
@@ -230,7 +229,7 @@ TEST_F(DebugLogTest, ResumesTheNewestNumberedFileWithoutANewHeader) {
 TEST_F(DebugLogTest, TheLaterNumberWinsATie) {
     WriteFile(dir_ / "debug001.log", "");
     WriteFile(dir_ / "debug002.log", "");
-    WriteFile(dir_ / "debug004.log", "");   // beyond the count: not looked at
+    WriteFile(dir_ / "debug004.log", "");  // beyond the count: not looked at
     const auto t = fs::file_time_type::clock::now() - std::chrono::hours(1);
     fs::last_write_time(dir_ / "debug001.log", t);
     fs::last_write_time(dir_ / "debug002.log", t);
@@ -259,7 +258,7 @@ TEST_F(DebugLogTest, RotatesAtTheSizeLimitExactly) {
     const std::size_t head = std::string(kHeader).size();
     log.Write(std::string(1023 - head, 'a'));
     EXPECT_EQ(log.CurrentPath(), P("debuglog.log"));
-    log.Write("b");   // now at 1024
+    log.Write("b");  // now at 1024
     EXPECT_EQ(log.CurrentPath(), P("debug002.log"));
     EXPECT_EQ(fs::file_size(dir_ / "debuglog.log"), 1024u);
     EXPECT_EQ(ReadAll(dir_ / "debug002.log"), kHeader);
@@ -276,8 +275,8 @@ TEST_F(DebugLogTest, ServerLogCyclesThroughTheNumberedFiles) {
         const std::string text = std::string(tag) + line.substr(4) + "\n";
         ASSERT_EQ(DebugLogFunction(text), 101);
     }
-    EXPECT_THAT(NewLogNames(), ElementsAre("debug002.log", "debug003.log", "debug001.log",
-                                           "debug002.log"));
+    EXPECT_THAT(NewLogNames(),
+                ElementsAre("debug002.log", "debug003.log", "debug001.log", "debug002.log"));
     EXPECT_EQ(DebugLogCurrentPath(), P("debug002.log"));
     EXPECT_GE(fs::file_size(dir_ / "debuglog.log"), 1024u);
     EXPECT_LT(fs::file_size(dir_ / "debuglog.log"), 1024u + 101);
@@ -321,8 +320,8 @@ TEST_F(DebugLogTest, WithoutADirectoryTheLogGoesToEmptyBelowTheCurrentDirectory)
     EXPECT_FALSE(DebugLogIsOpen());
     const std::string console = Console();
     std::size_t reports = 0;
-    for (std::size_t at = 0; (at = console.find("OtCvDeb DebugLog file was not be opened\n", at)) !=
-                             std::string::npos;
+    for (std::size_t at = 0;
+         (at = console.find("OtCvDeb DebugLog file was not be opened\n", at)) != std::string::npos;
          ++at)
         ++reports;
     EXPECT_EQ(reports, 2u);
@@ -343,12 +342,9 @@ TEST_F(DebugLogTest, SetupRefusesBadRecords) {
         bool ok;
     };
     const Case cases[] = {
-        {"", 1, 3, false},
-        {d, -1, 3, false},
-        {d, 1, -1, false},
-        {d, 2097152, 3, false},   // 2^31 bytes
-        {d, 2097151, 3, true},
-        {d, 0, 0, true},
+        {"", 1, 3, false},     {d, -1, 3, false},
+        {d, 1, -1, false},     {d, 2097152, 3, false},  // 2^31 bytes
+        {d, 2097151, 3, true}, {d, 0, 0, true},
     };
     for (const Case& c : cases) {
         DebugLogShutdown();
@@ -370,20 +366,17 @@ TEST_F(DebugLogTest, ConcurrentWritersLoseNoLineAcrossRotations) {
                 DebugLogFunction(line);
             }
         });
-    for (std::thread& w : writers)
-        w.join();
+    for (std::thread& w : writers) w.join();
 
     std::map<std::string, int> seen;
     for (const auto& entry : fs::directory_iterator(dir_)) {
         std::istringstream in(ReadAll(entry.path()));
         std::string line;
         while (std::getline(in, line))
-            if (line.rfind("writer ", 0) == 0)
-                ++seen[line];
+            if (line.rfind("writer ", 0) == 0) ++seen[line];
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kThreads * kLines));
-    for (const auto& [line, count] : seen)
-        EXPECT_EQ(count, 1) << line;
+    for (const auto& [line, count] : seen) EXPECT_EQ(count, 1) << line;
 }
 
 }  // namespace

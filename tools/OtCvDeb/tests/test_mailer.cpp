@@ -43,8 +43,8 @@ public:
         socklen_t len = sizeof addr;
         ::getsockname(listen_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
-        thread_ = std::thread(
-            [this, g = std::move(greetings), r = std::move(replies)] { Serve(g, r); });
+        thread_ =
+            std::thread([this, g = std::move(greetings), r = std::move(replies)] { Serve(g, r); });
     }
     ~FakeSmtp() {
         Join();
@@ -63,8 +63,7 @@ public:
 
 private:
     void Join() {
-        if (thread_.joinable())
-            thread_.join();
+        if (thread_.joinable()) thread_.join();
     }
     static void Send(int fd, const std::string& text) {
         ::send(fd, text.data(), text.size(), MSG_NOSIGNAL);
@@ -77,26 +76,21 @@ private:
             return static_cast<int>(std::max<long long>(left.count(), 0));
         };
         pollfd p{listen_, POLLIN, 0};
-        if (::poll(&p, 1, remainingMs()) <= 0)
-            return;
+        if (::poll(&p, 1, remainingMs()) <= 0) return;
         const int c = ::accept4(listen_, nullptr, nullptr, SOCK_CLOEXEC);
-        if (c < 0)
-            return;
+        if (c < 0) return;
         connected_ = true;
-        for (const std::string& g : greetings)
-            Send(c, g + "\r\n");
+        for (const std::string& g : greetings) Send(c, g + "\r\n");
         std::size_t next = 0;
         bool data = false;
         std::string pending;
         bool hungUp = false;
         while (!hungUp) {
             pollfd q{c, POLLIN, 0};
-            if (::poll(&q, 1, remainingMs()) <= 0)
-                break;
+            if (::poll(&q, 1, remainingMs()) <= 0) break;
             char buf[4096];
             const ssize_t n = ::recv(c, buf, sizeof buf, 0);
-            if (n <= 0)
-                break;
+            if (n <= 0) break;
             received_.append(buf, static_cast<std::size_t>(n));
             pending.append(buf, static_cast<std::size_t>(n));
             std::size_t lf;
@@ -104,8 +98,7 @@ private:
                 const std::string line = pending.substr(0, lf + 1);
                 pending.erase(0, lf + 1);
                 if (data) {
-                    if (line != ".\r\n")
-                        continue;
+                    if (line != ".\r\n") continue;
                     data = false;
                 }
                 if (next >= replies.size()) {
@@ -113,8 +106,7 @@ private:
                     break;
                 }
                 const std::string& reply = replies[next++];
-                if (reply == kSilent)
-                    continue;
+                if (reply == kSilent) continue;
                 Send(c, reply + "\r\n");
                 data = reply.rfind("354", 0) == 0;
             }
@@ -131,7 +123,7 @@ private:
 
 const std::vector<std::string> kGreeting = {"220 fake.local ESMTP"};
 const std::vector<std::string> kAllGood = {"250 fake.local", "250 sender ok", "250 recipient ok",
-                                           "354 go ahead", "250 queued", "221 bye"};
+                                           "354 go ahead",   "250 queued",    "221 bye"};
 
 class MailerTest : public ::testing::Test {
 protected:
@@ -227,10 +219,10 @@ TEST_F(MailerTest, RepeatedAndMultiLineGreetingsAreSkipped) {
 
 TEST_F(MailerTest, AFailingStepEndsTheExchangeWithItsReplyText) {
     struct Case {
-        std::size_t failAt;        // index into the steps
+        std::size_t failAt;  // index into the steps
         const char* reply;
         const char* answer;
-        const char* lastSent;      // the last line the client sent
+        const char* lastSent;  // the last line the client sent
     };
     const Case cases[] = {
         {0, "501 who are you", "who are you", "HELO corvane\r\n"},
@@ -261,7 +253,7 @@ TEST_F(MailerTest, QuitAnswerDoesNotChangeTheResult) {
 
 TEST_F(MailerTest, LostConnectionsAndSilentServersFail) {
     {
-        FakeSmtp server(kGreeting, {"250 hi"});   // hangs up after HELO
+        FakeSmtp server(kGreeting, {"250 hi"});  // hangs up after HELO
         SetMailPort(server.port());
         EXPECT_EQ(SmtpSendMail("127.0.0.1", "a@b", "c@d", "n", "s", "b"), kMailConnectionLost);
     }
@@ -386,9 +378,8 @@ TEST_F(MailerTest, RecordSendsWithTheWholeBodyAndReportsErrorsOnTheConsole) {
     SetMailPort(server.port());
     EXPECT_EQ(MailRecordHandler("127.0.0.1\nops@lab\nscope@lab\n\nProblem\nfirst\nsecond\n"),
               std::nullopt);
-    EXPECT_THAT(server.Received(),
-                HasSubstr("From: Corvane <scope@lab>\r\nSubject: Problem\r\n\r\n"
-                          "first\r\nsecond\r\n\r\n.\r\n"));
+    EXPECT_THAT(server.Received(), HasSubstr("From: Corvane <scope@lab>\r\nSubject: Problem\r\n\r\n"
+                                             "first\r\nsecond\r\n\r\n.\r\n"));
 
     EXPECT_EQ(MailRecordHandler("\n\n\n\nsubject only\n"), "all arguments must have content");
     EXPECT_EQ(Console(), "all arguments must have content\n");
@@ -399,12 +390,12 @@ TEST_F(MailerTest, SmtpCommandSkipsGreetingsUnlessExpected) {
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
     const std::string replies = "220 hello\r\n220 hello\r\n";
     ::send(pair[1], replies.data(), replies.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(SmtpCommand(pair[0], "NOOP", 220), std::nullopt);   // the first 220 is the answer
+    EXPECT_EQ(SmtpCommand(pair[0], "NOOP", 220), std::nullopt);  // the first 220 is the answer
     EXPECT_EQ(SmtpCommand(pair[0], "NOOP", 220), std::nullopt);
     const std::string more = "  250 padded\r\n250-first\r\n250 second\r\n421 closing\r\n";
     ::send(pair[1], more.data(), more.size(), MSG_NOSIGNAL);
-    EXPECT_EQ(SmtpCommand(pair[0], "RSET", 250), std::nullopt);   // code at the first digit
-    EXPECT_EQ(SmtpCommand(pair[0], "RSET", 250), std::nullopt);   // one reply of two lines
+    EXPECT_EQ(SmtpCommand(pair[0], "RSET", 250), std::nullopt);  // code at the first digit
+    EXPECT_EQ(SmtpCommand(pair[0], "RSET", 250), std::nullopt);  // one reply of two lines
     EXPECT_EQ(SmtpCommand(pair[0], "RSET", 250), "closing");
     char sent[64] = {};
     const ssize_t n = ::recv(pair[1], sent, sizeof sent - 1, 0);

@@ -90,11 +90,10 @@ public:
         for (auto& p : pipes_) EXPECT_EQ(pipe2(p, O_CLOEXEC), 0);
         if (words.empty()) {
             char buf[16];
-            for (unsigned v : {5u, static_cast<unsigned>(watchedPid),
-                               static_cast<unsigned>(pipes_[0][0]),
-                               static_cast<unsigned>(pipes_[1][1]),
-                               static_cast<unsigned>(pipes_[2][0]),
-                               static_cast<unsigned>(pipes_[3][0])}) {
+            for (unsigned v :
+                 {5u, static_cast<unsigned>(watchedPid), static_cast<unsigned>(pipes_[0][0]),
+                  static_cast<unsigned>(pipes_[1][1]), static_cast<unsigned>(pipes_[2][0]),
+                  static_cast<unsigned>(pipes_[3][0])}) {
                 std::snprintf(buf, sizeof buf, "%08X", v);
                 words.emplace_back(buf);
             }
@@ -160,12 +159,10 @@ public:
         EXPECT_EQ(std::memcmp(&reply, &r, sizeof r), 0);
     }
     void WriteConsole(const std::string& text) {
-        ASSERT_EQ(write(pipes_[2][1], text.data(), text.size()),
-                  static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(write(pipes_[2][1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
     void WriteLog(const std::string& text) {
-        ASSERT_EQ(write(pipes_[3][1], text.data(), text.size()),
-                  static_cast<ssize_t>(text.size()));
+        ASSERT_EQ(write(pipes_[3][1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
     }
     void CloseLink() {
         for (auto& p : pipes_) {
@@ -224,7 +221,8 @@ TEST(OtCvDebCommandLine, ProgramBuildsSevenWordsOfEightHexDigits) {
     EXPECT_EQ(words[5], "000000FF");
     EXPECT_EQ(words[6], "00001000");
     const std::regex eightHex("^[0-9A-F]{8}$");
-    for (std::size_t i = 1; i < words.size(); ++i) EXPECT_TRUE(std::regex_match(words[i], eightHex)) << words[i];
+    for (std::size_t i = 1; i < words.size(); ++i)
+        EXPECT_TRUE(std::regex_match(words[i], eightHex)) << words[i];
 
     // The server reads back what the program wrote.
     std::vector<const char*> argv;
@@ -266,7 +264,12 @@ TEST(OtCvDebRecords, EveryKindIsAnsweredAndTheExitRecordEndsTheServer) {
         {Kind(Deb_ClearConsole), ""},
         {map, ""},
         {Kind(Deb_Symbols), ""},
-        {[] { DebRecord r = Kind(Deb_Symbols); r.w[1] = 1; return r; }(), ""},
+        {[] {
+             DebRecord r = Kind(Deb_Symbols);
+             r.w[1] = 1;
+             return r;
+         }(),
+         ""},
     };
     for (const auto& [record, text] : same) {
         const DebRecord reply = run.Exchange(record, text);
@@ -479,14 +482,13 @@ TEST(OtCvDebWatch, CtrlCWritesADumpWithoutAFatalLine) {
 TEST(OtCvDebDumpFile, SizeLineCountsBackToTheStartOfTheRun) {
     TempDir dir;
     const fs::path file = dir.Path() / "dump.tab";
-    {
-        std::ofstream(file, std::ios::binary) << "older run\r\n";
-    }
+    { std::ofstream(file, std::ios::binary) << "older run\r\n"; }
     ResetDumpCounters();
     ASSERT_TRUE(AppendDumpTo(file.string(), "first"));
     ASSERT_TRUE(AppendDumpTo(file.string(), "second"));
-    const std::string run = "first\r\n@DumpSize: 00000007\r\n"
-                            "Dump continues below (2):\r\nsecond";
+    const std::string run =
+        "first\r\n@DumpSize: 00000007\r\n"
+        "Dump continues below (2):\r\nsecond";
     const std::string expected = "older run\r\n" + run + "\r\n@DumpSize: " + [&] {
         char n[16];
         std::snprintf(n, sizeof n, "%08X", static_cast<unsigned>(run.size() + 2));
@@ -609,7 +611,8 @@ TEST_F(OtCvDebProgramLink, ALostServerIsStartedAgainWithItsLogSettings) {
     EXPECT_TRUE(DebugSink::Records().empty());
     EXPECT_EQ(DebugSink::LogText(), "");
     // The new server was given the log directory: it writes the text there as it ends.
-    EXPECT_THAT(WaitForText(logs / "debuglog.log", "after the loss\n"), HasSubstr("after the loss\n"));
+    EXPECT_THAT(WaitForText(logs / "debuglog.log", "after the loss\n"),
+                HasSubstr("after the loss\n"));
 }
 
 TEST_F(OtCvDebProgramLink, ASecondLossLeavesTheProgramWithTheSink) {

@@ -124,7 +124,8 @@ protected:
         });
     }
 
-    template <class D> D* Await() {
+    template <class D>
+    D* Await() {
         PumpUntil([&] { return Front<D>() != nullptr || finished; });
         D* d = Front<D>();
         EXPECT_NE(d, nullptr) << "no dialog came up";
@@ -133,7 +134,9 @@ protected:
 
     static PushButton* Button(UI_WINDOW* window, const char* text) {
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
-            if (auto* b = dynamic_cast<PushButton*>(o); b && b->Text() && std::strcmp(b->Text(), text) == 0) return b;
+            if (auto* b = dynamic_cast<PushButton*>(o);
+                b && b->Text() && std::strcmp(b->Text(), text) == 0)
+                return b;
             if (auto* w = dynamic_cast<UI_WINDOW*>(o))
                 if (PushButton* inner = Button(w, text)) return inner;
         }
@@ -189,13 +192,18 @@ TEST_F(AccessTest, PasswordsCompareWithoutLetterCaseAndAnEmptyOneMatchesOnlyEmpt
         bool match;
     };
     const Case cases[] = {
-        {"Granite1", "Granite1", true}, {"Granite1", "GRANITE1", true}, {"Granite1", "granite1", true},
-        {"Granite1", "Granite", false}, {"Granite1", "", false},        {"", "", true},
+        {"Granite1", "Granite1", true},
+        {"Granite1", "GRANITE1", true},
+        {"Granite1", "granite1", true},
+        {"Granite1", "Granite", false},
+        {"Granite1", "", false},
+        {"", "", true},
         {"", "x", false},
     };
     for (const Case& c : cases) {
         list_->SetPassword(list_->technician_password(), c.stored);
-        EXPECT_EQ(PasswordMatches(c.typed, list_->technician_password()), c.match) << c.stored << " / " << c.typed;
+        EXPECT_EQ(PasswordMatches(c.typed, list_->technician_password()), c.match)
+            << c.stored << " / " << c.typed;
     }
     Psystem = nullptr;
     EXPECT_FALSE(PasswordMatches("", list_->technician_password()));
@@ -211,11 +219,8 @@ TEST_F(AccessTest, CheckAdminPasswordAsksOnlyBelowEngineerWithPasswordsOn) {
         bool result;
     };
     const Case cases[] = {
-        {false, kOperator, 0, true},
-        {false, kTechnician, 0, true},
-        {true, kEngineer, 0, true},
-        {true, kTechnician, 1, false},
-        {true, kOperator, 1, false},
+        {false, kOperator, 0, true},   {false, kTechnician, 0, true}, {true, kEngineer, 0, true},
+        {true, kTechnician, 1, false}, {true, kOperator, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.passwordsOn) + " level " + std::to_string(c.level));
@@ -233,16 +238,18 @@ TEST_F(AccessTest, AWrongPasswordAsksAgainAfterSayingSoAndTheEngineerPasswordPas
     Access(true, kTechnician);
     Script script;
     std::string title;
-    WithCall([] { return CheckAdminPassword(); }, [&] {
-        PasswordPrompt* prompt = Await<PasswordPrompt>();
-        ASSERT_NE(prompt, nullptr);
-        title = prompt->GetTitle();
-        EXPECT_TRUE(Drew("Enter Engineer password:"));
-        Answer("granite");
-        EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Error: Password does not match"}));
-        // Typed in another letter case, and the field takes no more than 8 characters.
-        Answer("GRANITE1xyz");
-    });
+    WithCall([] { return CheckAdminPassword(); },
+             [&] {
+                 PasswordPrompt* prompt = Await<PasswordPrompt>();
+                 ASSERT_NE(prompt, nullptr);
+                 title = prompt->GetTitle();
+                 EXPECT_TRUE(Drew("Enter Engineer password:"));
+                 Answer("granite");
+                 EXPECT_EQ(script.Texts(),
+                           (std::vector<std::string>{"Error: Password does not match"}));
+                 // Typed in another letter case, and the field takes no more than 8 characters.
+                 Answer("GRANITE1xyz");
+             });
     EXPECT_EQ(title, "Engineer Password");
     EXPECT_TRUE(answer);
     EXPECT_EQ(script.asked.size(), 1u);
@@ -252,17 +259,19 @@ TEST_F(AccessTest, OnlyTheEitherQuestionTakesTheTechnicianPassword) {
     Access(true, kOperator);
     Script script;
     std::string title;
-    WithCall([] { return opaccess::AdminPasswordQuery(1); }, [&] {
-        title = Await<PasswordPrompt>()->GetTitle();
-        Answer(kTechnicianPassword);
-    });
+    WithCall([] { return opaccess::AdminPasswordQuery(1); },
+             [&] {
+                 title = Await<PasswordPrompt>()->GetTitle();
+                 Answer(kTechnicianPassword);
+             });
     EXPECT_EQ(title, "Engineer or Technician Password");
     EXPECT_TRUE(answer);
 
-    WithCall([] { return opaccess::AdminPasswordQuery(0); }, [&] {
-        Answer(kTechnicianPassword);
-        Answer(nullptr, "&Cancel");
-    });
+    WithCall([] { return opaccess::AdminPasswordQuery(0); },
+             [&] {
+                 Answer(kTechnicianPassword);
+                 Answer(nullptr, "&Cancel");
+             });
     EXPECT_FALSE(answer);
     EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Error: Password does not match"}));
 }
@@ -278,35 +287,52 @@ TEST_F(AccessTest, ServiceAccessIsOpenWithoutAServicePasswordAndOtherwiseNeedsIt
 
     tkt::DebugLog log;
     Script script;
-    WithCall([] { return opaccess::ServicePasswordQuery(); }, [&] {
-        auto* d = Await<PasswordDialog>();
-        ASSERT_NE(d, nullptr);
-        EXPECT_STREQ(d->GetTitle(), "Service Access");
-        Type(d->Field(), "svc4");
-        Press(d, "&Ok");
-        PumpUntil([&] { return !script.asked.empty(); });
-        EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Error: Password is incorrect"}));
-        EXPECT_STREQ(d->Field()->Text(), "");  // emptied for the next try
-        Type(d->Field(), "SVC42");
-        Press(d, "&Ok");
-    });
+    WithCall([] { return opaccess::ServicePasswordQuery(); },
+             [&] {
+                 auto* d = Await<PasswordDialog>();
+                 ASSERT_NE(d, nullptr);
+                 EXPECT_STREQ(d->GetTitle(), "Service Access");
+                 Type(d->Field(), "svc4");
+                 Press(d, "&Ok");
+                 PumpUntil([&] { return !script.asked.empty(); });
+                 EXPECT_EQ(script.Texts(),
+                           (std::vector<std::string>{"Error: Password is incorrect"}));
+                 EXPECT_STREQ(d->Field()->Text(), "");  // emptied for the next try
+                 Type(d->Field(), "SVC42");
+                 Press(d, "&Ok");
+             });
     EXPECT_TRUE(answer);
     EXPECT_FALSE(GetServiceAccess());  // the question alone turns nothing on
 
     // The toggle: on with the password, off after the question.
-    WithCall([] { ToggleServiceAccess(); return GetServiceAccess(); }, [&] {
-        auto* d = Await<PasswordDialog>();
-        ASSERT_NE(d, nullptr);
-        Type(d->Field(), kServicePassword);
-        Press(d, "&Ok");
-    });
+    WithCall(
+        [] {
+            ToggleServiceAccess();
+            return GetServiceAccess();
+        },
+        [&] {
+            auto* d = Await<PasswordDialog>();
+            ASSERT_NE(d, nullptr);
+            Type(d->Field(), kServicePassword);
+            Press(d, "&Ok");
+        });
     EXPECT_TRUE(answer);
     EXPECT_TRUE(ServiceAccessOn());
     script.Then(0);
-    WithCall([] { ToggleServiceAccess(); return GetServiceAccess(); }, [] {});
+    WithCall(
+        [] {
+            ToggleServiceAccess();
+            return GetServiceAccess();
+        },
+        [] {});
     EXPECT_TRUE(answer);
     script.Then(1);
-    WithCall([] { ToggleServiceAccess(); return GetServiceAccess(); }, [] {});
+    WithCall(
+        [] {
+            ToggleServiceAccess();
+            return GetServiceAccess();
+        },
+        [] {});
     EXPECT_FALSE(answer);
     EXPECT_EQ(script.asked.back().text, "Turn off service access?");
     EXPECT_EQ(script.asked.back().title, "Service Access");
@@ -314,7 +340,8 @@ TEST_F(AccessTest, ServiceAccessIsOpenWithoutAServicePasswordAndOtherwiseNeedsIt
     // The changes are logged; what was typed is not.
     EXPECT_NE(log.Text().find("service access turned on"), std::string::npos);
     EXPECT_NE(log.Text().find("service access turned off"), std::string::npos);
-    for (const char* secret : {"svc4", "SVC42", kServicePassword}) EXPECT_EQ(log.Text().find(secret), std::string::npos);
+    for (const char* secret : {"svc4", "SVC42", kServicePassword})
+        EXPECT_EQ(log.Text().find(secret), std::string::npos);
 }
 
 TEST_F(AccessTest, TheShellSeesTheStateAndAVerifierButNoPasswordText) {
@@ -343,16 +370,18 @@ class AccessControlTest : public AccessTest {
 protected:
     // Opens the window from a fiber; the body plays the operator; Cancel when it is still up.
     void WithWindow(const std::function<void(AccessControlDialog*)>& body) {
-        WithCall([] { return opaccess::AdminPasswordControl(); }, [&] {
-            AccessControlDialog* d = Await<AccessControlDialog>();
-            ASSERT_NE(d, nullptr);
-            body(d);
-            if (Front<AccessControlDialog>() == d) Press(d, "&Cancel");
-        });
+        WithCall([] { return opaccess::AdminPasswordControl(); },
+                 [&] {
+                     AccessControlDialog* d = Await<AccessControlDialog>();
+                     ASSERT_NE(d, nullptr);
+                     body(d);
+                     if (Front<AccessControlDialog>() == d) Press(d, "&Cancel");
+                 });
         EXPECT_TRUE(answer);
     }
     static std::vector<bool> Marks(AccessControlDialog* d) {
-        return {d->LevelButton(0)->IsSelected(), d->LevelButton(1)->IsSelected(), d->LevelButton(2)->IsSelected()};
+        return {d->LevelButton(0)->IsSelected(), d->LevelButton(1)->IsSelected(),
+                d->LevelButton(2)->IsSelected()};
     }
 };
 
@@ -362,7 +391,7 @@ TEST_F(AccessControlTest, RaisingTheLevelAsksAndLoweringFromEngineerDoesNot) {
         int to;
         const char* typed;  // null: no question expected; "" cancels
         int chosen;
-        int stored;         // after Ok
+        int stored;  // after Ok
     };
     const Case cases[] = {
         {kOperator, kTechnician, kTechnicianPassword, kTechnician, kTechnician},
@@ -416,7 +445,8 @@ TEST_F(AccessControlTest, CancelKeepsTheTogglesButNotTheLevel) {
         Answer(kEngineerPassword);
         PumpUntil([&] { return script.answers.empty(); });
         Pump();
-        EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Access Control: Passwords are turned OFF."}));
+        EXPECT_EQ(script.Texts(),
+                  (std::vector<std::string>{"Access Control: Passwords are turned OFF."}));
         EXPECT_FALSE(StoredPasswordsOn());
         EXPECT_STREQ(d->PasswordsButton()->Text(), "Turn on &Passwords");
         EXPECT_EQ(Marks(d), (std::vector<bool>{false, false, false}));
@@ -457,7 +487,8 @@ TEST_F(AccessControlTest, ServiceAccessButtonTogglesWithThePasswordAndSaysSo) {
         EXPECT_STREQ(d->ServiceButton()->Text(), "Turn off &Service Access");
     });
     EXPECT_TRUE(GetServiceAccess());
-    EXPECT_EQ(script.Texts(), (std::vector<std::string>{"Service Access: Service Access is turned ON."}));
+    EXPECT_EQ(script.Texts(),
+              (std::vector<std::string>{"Service Access: Service Access is turned ON."}));
 }
 
 TEST_F(AccessControlTest, ChangePasswordsRefusesAWrongOldOneAndStoresTheNewOneHashed) {
@@ -542,23 +573,25 @@ TEST_F(AccessTest, APlugInReachesTheThreeExportsAndCannotSetServiceAccess) {
     EXPECT_TRUE(answer);
     WithCall([&] { return p.query(0) == 1; }, [&] { Answer(nullptr, "&Cancel"); });
     EXPECT_FALSE(answer);
-    WithCall([&] { return p.control() == 1; }, [&] {
-        auto* d = Await<AccessControlDialog>();
-        ASSERT_NE(d, nullptr);
-        Press(d, "&Cancel");
-    });
+    WithCall([&] { return p.control() == 1; },
+             [&] {
+                 auto* d = Await<AccessControlDialog>();
+                 ASSERT_NE(d, nullptr);
+                 Press(d, "&Cancel");
+             });
     EXPECT_TRUE(answer);
-    WithCall([&] { return p.service() == 1; }, [&] {
-        auto* d = Await<PasswordDialog>();
-        ASSERT_NE(d, nullptr);
-        Type(d->Field(), kServicePassword);
-        Press(d, "&Ok");
-    });
+    WithCall([&] { return p.service() == 1; },
+             [&] {
+                 auto* d = Await<PasswordDialog>();
+                 ASSERT_NE(d, nullptr);
+                 Type(d->Field(), kServicePassword);
+                 Press(d, "&Ok");
+             });
     EXPECT_TRUE(answer);
     EXPECT_FALSE(GetServiceAccess());
     const std::vector<std::string> trace = ServiceTrace();
-    const std::vector<std::string> expected = {"AdminPasswordQuery", "AdminPasswordQuery", "AdminPasswordControl",
-                                               "ServicePasswordQuery"};
+    const std::vector<std::string> expected = {"AdminPasswordQuery", "AdminPasswordQuery",
+                                               "AdminPasswordControl", "ServicePasswordQuery"};
     std::vector<std::string> exports;
     for (const std::string& name : trace)
         if (name.find("Password") != std::string::npos) exports.push_back(name);

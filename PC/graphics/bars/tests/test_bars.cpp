@@ -22,7 +22,8 @@ TEST(StatusBarLayout, FieldsShareTheWidthWithTwoCellGaps) {
         {2, 1024, 8, {{8, 496}, {520, 496}}},
         {1, 640, 10, {{10, 620}}},
     };
-    for (const auto& c : cases) EXPECT_EQ(StatusFieldLayout(c.fields, c.width, c.cell), c.expected) << c.fields;
+    for (const auto& c : cases)
+        EXPECT_EQ(StatusFieldLayout(c.fields, c.width, c.cell), c.expected) << c.fields;
 }
 
 std::tm At(int hour, int minute, int month = 12, int day = 31) {
@@ -155,7 +156,7 @@ TEST(ToolBarKeys, ArrowsMoveFocusAndTabIsDeclined) {
         int key, becomes;
     };
     const Case cases[] = {
-        {L_LEFT, L_PREVIOUS}, {L_UP, L_PREVIOUS}, {L_RIGHT, L_NEXT}, {L_DOWN, L_NEXT},
+        {L_LEFT, L_PREVIOUS}, {L_UP, L_PREVIOUS}, {L_RIGHT, L_NEXT},    {L_DOWN, L_NEXT},
         {L_PREVIOUS, 0},      {L_NEXT, 0},        {L_SELECT, L_SELECT},
     };
     for (const auto& c : cases) EXPECT_EQ(ToolBar::MapKey(c.key), c.becomes) << c.key;

@@ -17,7 +17,8 @@ struct Scene {
         panelState.SetPath(std::string());
         device.Open();
         device.Flush();
-        for (int i = 0; i < kN * kN; ++i) samples[i] = static_cast<std::int16_t>((i * 37) % 65536 - 32768);
+        for (int i = 0; i < kN * kN; ++i)
+            samples[i] = static_cast<std::int16_t>((i * 37) % 65536 - 32768);
     }
     MemoryDisplay display;
     GrScreenDevice device{display};

@@ -21,8 +21,9 @@ struct Scene {
         grDevice = &device;
         for (int j = 0; j < kN; ++j)
             for (int i = 0; i < kN; ++i)
-                image[static_cast<std::size_t>(j * kN + i)] = static_cast<std::int16_t>(
-                    2000 * std::sin(i * 0.06 + j * 0.02) + 1500 * std::cos(j * 0.05) * std::sin(i * 0.013));
+                image[static_cast<std::size_t>(j * kN + i)] =
+                    static_cast<std::int16_t>(2000 * std::sin(i * 0.06 + j * 0.02) +
+                                              1500 * std::cos(j * 0.05) * std::sin(i * 0.013));
     }
     ~Scene() { grDevice = nullptr; }
     MemoryDisplay display;

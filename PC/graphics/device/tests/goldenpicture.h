@@ -35,19 +35,23 @@ inline QImage RenderPicture(const MemoryDisplay& display) {
     return image;
 }
 
-inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, const std::string& dir,
-                                                const std::string& name) {
+inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display,
+                                                const std::string& dir, const std::string& name) {
     const QImage render = RenderPicture(display);
     const std::string path = dir + name + ".png";
     const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        if (!render.save(QString::fromStdString(path), "PNG")) return ::testing::AssertionFailure() << "cannot write " << path;
+        if (!render.save(QString::fromStdString(path), "PNG"))
+            return ::testing::AssertionFailure() << "cannot write " << path;
         return ::testing::AssertionSuccess();
     }
-    const QImage golden = QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
+    const QImage golden =
+        QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_RGB32);
     if (golden.isNull())
-        return ::testing::AssertionFailure() << "no golden at " << path << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
-    if (golden.size() != render.size()) return ::testing::AssertionFailure() << path << " has another size";
+        return ::testing::AssertionFailure()
+               << "no golden at " << path << " (run with QUILL_UPDATE_GOLDEN=1 to make it)";
+    if (golden.size() != render.size())
+        return ::testing::AssertionFailure() << path << " has another size";
     int differing = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < render.height(); ++y)
         for (int x = 0; x < render.width(); ++x)
@@ -58,12 +62,14 @@ inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, co
     if (differing == 0) return ::testing::AssertionSuccess();
     const std::string actual = ::testing::TempDir() + name + ".actual.png";
     render.save(QString::fromStdString(actual), "PNG");
-    return ::testing::AssertionFailure() << differing << " pixels differ from " << path << ", the first at (" << firstX
-                                         << ", " << firstY << "); the render is in " << actual;
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ from " << path << ", the first at (" << firstX << ", "
+           << firstY << "); the render is in " << actual;
 }
 
 #ifdef GRAPHICS_GOLDEN_DIR
-inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display, const std::string& name) {
+inline ::testing::AssertionResult MatchesGolden(const MemoryDisplay& display,
+                                                const std::string& name) {
     return MatchesGolden(display, GRAPHICS_GOLDEN_DIR, name);
 }
 #endif

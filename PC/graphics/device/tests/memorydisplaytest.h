@@ -56,7 +56,9 @@ protected:
         return n;
     }
     std::uint8_t Pixel(int x, int y) const { return display.Pixel(x, y); }
-    std::uint8_t Before(int x, int y) const { return before[static_cast<std::size_t>(y) * 1024 + x]; }
+    std::uint8_t Before(int x, int y) const {
+        return before[static_cast<std::size_t>(y) * 1024 + x];
+    }
 
     MemoryDisplay display;
     GrScreenDevice device{display};

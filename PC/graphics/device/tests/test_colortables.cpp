@@ -45,7 +45,8 @@ ColorFileTables RampTables(std::int16_t level = -1) {
     ColorFileTables tables{};
     for (auto& t : tables)
         for (int e = 0; e < kColorEntries; ++e)
-            for (int c = 0; c < 3; ++c) t[e * 3 + c] = static_cast<std::int16_t>(level < 0 ? e : level);
+            for (int c = 0; c < 3; ++c)
+                t[e * 3 + c] = static_cast<std::int16_t>(level < 0 ? e : level);
     return tables;
 }
 
@@ -114,8 +115,10 @@ TEST(ColorParFormat, ShortFilesAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"empty", "", "table 1 of 18: no table heading"},
-        {"seventeen tables", whole.substr(0, whole.find("Color Table 21") - 4), "table 18 of 18: no table heading"},
-        {"last value missing", whole.substr(0, whole.rfind("239 239 239") + 8), "table 18 of 18: the file ends"},
+        {"seventeen tables", whole.substr(0, whole.find("Color Table 21") - 4),
+         "table 18 of 18: no table heading"},
+        {"last value missing", whole.substr(0, whole.rfind("239 239 239") + 8),
+         "table 18 of 18: the file ends"},
         {"heading without number", "\r\nColor Table\r\n", "table 1 of 18: no table number"},
     };
     for (const Case& c : cases) {
@@ -133,9 +136,10 @@ TEST(ColorTablesBuiltIn, ComputedTablesHoldTheirValues) {
         int table, entry, red, green, blue;
     };
     const Case cases[] = {
-        {0, 0, 29, 29, 29},    {0, 120, 84, 84, 84},   {0, 239, 237, 237, 237}, {1, 0, 0, 0, 60},
-        {1, 239, 173, 173, 227}, {1, 100, 0, 44, 130}, {2, 200, 200, 173, 88},  {3, 130, 0, 131, 210},
-        {3, 0, 210, 0, 20},    {3, 239, 210, 0, 89},
+        {0, 0, 29, 29, 29},     {0, 120, 84, 84, 84},    {0, 239, 237, 237, 237},
+        {1, 0, 0, 0, 60},       {1, 239, 173, 173, 227}, {1, 100, 0, 44, 130},
+        {2, 200, 200, 173, 88}, {3, 130, 0, 131, 210},   {3, 0, 210, 0, 20},
+        {3, 239, 210, 0, 89},
     };
     for (const Case& c : cases) {
         tables.BuildBuiltIn(c.table);
@@ -150,7 +154,7 @@ TEST_F(ColorTablesTest, ContrastSqueezesOrSpreadsTheRamp) {
     ASSERT_FALSE(tables->Error());
     struct Case {
         int contrast;
-        int firstEnd;   // last entry showing the first colour (source entry `first`)
+        int firstEnd;  // last entry showing the first colour (source entry `first`)
         int first;
         int lastStart;  // first entry showing source entry 239
     };
@@ -160,15 +164,18 @@ TEST_F(ColorTablesTest, ContrastSqueezesOrSpreadsTheRamp) {
     for (const Case& c : cases) {
         tables->CopyFileTable(4);
         tables->ApplyContrast(c.contrast);
-        for (int i = 0; i <= c.firstEnd; ++i) ASSERT_EQ(Entry(*tables, i), c.first) << c.contrast << " entry " << i;
+        for (int i = 0; i <= c.firstEnd; ++i)
+            ASSERT_EQ(Entry(*tables, i), c.first) << c.contrast << " entry " << i;
         if (c.contrast > 0) {
             EXPECT_NE(Entry(*tables, c.firstEnd + 1), c.first) << c.contrast;
         }
-        for (int i = c.lastStart; i < kColorEntries; ++i) ASSERT_EQ(Entry(*tables, i), 239) << c.contrast << " entry " << i;
+        for (int i = c.lastStart; i < kColorEntries; ++i)
+            ASSERT_EQ(Entry(*tables, i), 239) << c.contrast << " entry " << i;
         if (c.lastStart < kColorEntries) {
             EXPECT_NE(Entry(*tables, c.lastStart - 1), 239) << c.contrast;
         }
-        for (int i = 1; i < kColorEntries; ++i) ASSERT_GE(Entry(*tables, i), Entry(*tables, i - 1)) << c.contrast;
+        for (int i = 1; i < kColorEntries; ++i)
+            ASSERT_GE(Entry(*tables, i), Entry(*tables, i - 1)) << c.contrast;
     }
     // Contrast -10 advances 0.1 entries an entry: entry 239 shows entry 130.
     tables->CopyFileTable(4);
@@ -184,8 +191,8 @@ TEST_F(ColorTablesTest, OffsetShiftsAndRepeatsTheEnd) {
     struct Case {
         int offset, entry, source;
     };
-    const Case cases[] = {{120, 0, 120}, {120, 119, 239}, {120, 200, 239}, {-40, 0, 0}, {-40, 40, 0},
-                          {-40, 41, 1},  {-40, 239, 199}, {0, 5, 5}};
+    const Case cases[] = {{120, 0, 120}, {120, 119, 239}, {120, 200, 239}, {-40, 0, 0},
+                          {-40, 40, 0},  {-40, 41, 1},    {-40, 239, 199}, {0, 5, 5}};
     for (const Case& c : cases) {
         tables->CopyFileTable(4);
         tables->ApplyOffset(c.offset);

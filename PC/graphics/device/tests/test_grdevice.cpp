@@ -77,12 +77,13 @@ TEST_F(DeviceTest, OpenMakesTheImageWindowBlackWithTheFixedColours) {
     EXPECT_EQ(opened.LinePattern(), 0xffff);
     EXPECT_EQ(opened.PenSize(), 1);
     const std::pair<int, RGBColor> fixed[] = {
-        {0, {0, 0, 0}},       {240, {0, 0, 0}},     {241, {255, 0, 0}},   {242, {0, 255, 0}},
-        {243, {255, 255, 255}}, {248, {255, 0, 0}},   {249, {0, 255, 255}}, {250, {0, 255, 0}},
-        {251, {255, 0, 255}}, {252, {0, 0, 255}},   {253, {255, 255, 0}}, {254, {0, 0, 0}},
+        {0, {0, 0, 0}},         {240, {0, 0, 0}},   {241, {255, 0, 0}},   {242, {0, 255, 0}},
+        {243, {255, 255, 255}}, {248, {255, 0, 0}}, {249, {0, 255, 255}}, {250, {0, 255, 0}},
+        {251, {255, 0, 255}},   {252, {0, 0, 255}}, {253, {255, 255, 0}}, {254, {0, 0, 0}},
         {255, {255, 255, 255}},
     };
-    for (const auto& [index, colour] : fixed) EXPECT_EQ(opened.GetPaletteEntry(index), colour) << index;
+    for (const auto& [index, colour] : fixed)
+        EXPECT_EQ(opened.GetPaletteEntry(index), colour) << index;
     EXPECT_EQ(fresh.Palette()[249].blue, 255);
     // The whole picture waits to be shown.
     EXPECT_TRUE(opened.Flush());
@@ -131,7 +132,8 @@ TEST_F(DeviceTest, DamagesJoinIntoOneRepaintRequest) {
     device.Damage(10, 20, 30, 40);
     device.Damage(100, 5, 110, 8);
     EXPECT_TRUE(device.Flush());
-    EXPECT_EQ(display.Requests(), (std::vector<Sent>{{786, MemoryDisplay::kWindow, 10, 5, 110, 40}}));
+    EXPECT_EQ(display.Requests(),
+              (std::vector<Sent>{{786, MemoryDisplay::kWindow, 10, 5, 110, 40}}));
     EXPECT_FALSE(device.Flush());
     // Drawing damages what it drew.
     device.Line(300, 200, 310, 190, 0);
@@ -156,7 +158,8 @@ TEST_F(DeviceTest, ClearFillsWithTheBackgroundOfTheLayer) {
     struct Case {
         int mode, before, after;
     };
-    const Case cases[] = {{0, 243, 240}, {0, 100, 100}, {1, 100, 254}, {1, 243, 243}, {2, 243, 254}};
+    const Case cases[] = {
+        {0, 243, 240}, {0, 100, 100}, {1, 100, 254}, {1, 243, 243}, {2, 243, 254}};
     for (const Case& c : cases) {
         device.SetMode(c.mode);
         device.ClearAll(c.before);  // direct for the moment, whatever the layer
@@ -165,7 +168,8 @@ TEST_F(DeviceTest, ClearFillsWithTheBackgroundOfTheLayer) {
         device.SetColor(17);
         device.SetOperation(3);
         device.Clear(-1);
-        EXPECT_EQ(Count(static_cast<std::uint8_t>(c.after)), 1024 * 768) << "mode " << c.mode << " over " << c.before;
+        EXPECT_EQ(Count(static_cast<std::uint8_t>(c.after)), 1024 * 768)
+            << "mode " << c.mode << " over " << c.before;
         EXPECT_EQ(device.Color(), 17);
         EXPECT_EQ(device.Operation(), 3);
     }
@@ -176,15 +180,20 @@ TEST_F(DeviceTest, NoLastLeavesOutExactlyTheEndPoint) {
         int x1, y1, x2, y2, flags, points;
     };
     const Case cases[] = {
-        {10, 10, 20, 14, 0, 11}, {10, 10, 20, 14, GrNoLast, 10}, {10, 10, 13, 30, GrNoLast, 20},
-        {5, 5, 5, 5, GrNoLast, 0}, {5, 5, 5, 5, 0, 1},            {50, 7, 40, 7, GrNoLast, 10},
+        {10, 10, 20, 14, 0, 11},
+        {10, 10, 20, 14, GrNoLast, 10},
+        {10, 10, 13, 30, GrNoLast, 20},
+        {5, 5, 5, 5, GrNoLast, 0},
+        {5, 5, 5, 5, 0, 1},
+        {50, 7, 40, 7, GrNoLast, 10},
         {10, 10, 20, 14, GrPattern | GrNoLast, 10},
     };
     for (const Case& c : cases) {
         device.ClearAll(0);
         device.SetColor(9);
         device.Line(c.x1, c.y1, c.x2, c.y2, c.flags);
-        EXPECT_EQ(Count(9), c.points) << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " flags " << c.flags;
+        EXPECT_EQ(Count(9), c.points)
+            << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " flags " << c.flags;
         std::vector<GrPoint> points;
         EXPECT_EQ(device.LinePoints(points, c.x1, c.y1, c.x2, c.y2, c.flags), c.points);
         EXPECT_EQ(static_cast<int>(points.size()), c.points);
@@ -230,7 +239,8 @@ TEST_F(DeviceTest, PatternsPickThePointsOfALine) {
 
 TEST_F(DeviceTest, DashPatternsAreOffPointsThenOnPoints) {
     const std::tuple<int, int, std::uint16_t> cases[] = {
-        {3, 1, 0xEEEE}, {2, 2, 0xCCCC}, {0, 0, 0xFFFF}, {1, 1, 0xAAAA}, {8, 8, 0xFF00}, {10, 5, 0x7FE0},
+        {3, 1, 0xEEEE}, {2, 2, 0xCCCC}, {0, 0, 0xFFFF},
+        {1, 1, 0xAAAA}, {8, 8, 0xFF00}, {10, 5, 0x7FE0},
     };
     for (const auto& [on, off, pattern] : cases) {
         device.SetDashPattern(on, off);
@@ -274,7 +284,8 @@ TEST_F(DeviceTest, FilledPolygonsFillOnlyTheInteriorRows) {
 TEST_F(DeviceTest, AFilledCombFillsEveryToothBeyondTenCrossingsARow) {
     std::vector<GrPoint> comb = {{0, 100}, {480, 100}, {480, 150}};
     for (int k = 11; k >= 0; --k) {
-        const auto left = static_cast<std::int16_t>(40 * k + 10), right = static_cast<std::int16_t>(40 * k + 30);
+        const auto left = static_cast<std::int16_t>(40 * k + 10),
+                   right = static_cast<std::int16_t>(40 * k + 30);
         comb.insert(comb.end(), {{right, 150}, {right, 200}, {left, 200}, {left, 150}});
     }
     comb.push_back({0, 150});

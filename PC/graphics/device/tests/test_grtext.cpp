@@ -37,34 +37,32 @@ public:
 
     bool Request(RequestRecord* record) override {
         switch (record->code) {
-            case DR_FONT_CREATE: {
-                auto* r = static_cast<FontCreateRecord*>(record);
-                r->window = next_++;
-                fonts_[r->window] = Cell{r->size, r->height};
-                ++created;
-                fixedPitch = r->fixedPitch;
-                return true;
-            }
-            case DR_FONT_DELETE:
-                ++deleted;
-                return fonts_.erase(record->window) != 0;
-            case DR_TEXT_EXTENT: {
-                auto* r = static_cast<TextExtentRecord*>(record);
-                const Cell cell = fonts_.at(r->font);
-                r->width = cell.width * static_cast<std::int32_t>(std::string(r->text).size());
-                r->height = cell.height;
-                ++measured;
-                return true;
-            }
-            case DR_IMAGE_TEXT: {
-                const auto* r = static_cast<ImageTextRecord*>(record);
-                EXPECT_EQ(r->window, kWindow);
-                EXPECT_TRUE(fonts_.count(r->font)) << "a text drawn with a font that is not held";
-                texts.push_back(Text{r->text, fonts_.at(r->font).height < smallest_ + 1, r->x, r->y, r->angle,
-                                     r->opaque, r->xorMode, r->textIndex, r->backIndex});
-                return true;
-            }
-            default: return MemoryDisplay::Request(record);
+        case DR_FONT_CREATE: {
+            auto* r = static_cast<FontCreateRecord*>(record);
+            r->window = next_++;
+            fonts_[r->window] = Cell{r->size, r->height};
+            ++created;
+            fixedPitch = r->fixedPitch;
+            return true;
+        }
+        case DR_FONT_DELETE: ++deleted; return fonts_.erase(record->window) != 0;
+        case DR_TEXT_EXTENT: {
+            auto* r = static_cast<TextExtentRecord*>(record);
+            const Cell cell = fonts_.at(r->font);
+            r->width = cell.width * static_cast<std::int32_t>(std::string(r->text).size());
+            r->height = cell.height;
+            ++measured;
+            return true;
+        }
+        case DR_IMAGE_TEXT: {
+            const auto* r = static_cast<ImageTextRecord*>(record);
+            EXPECT_EQ(r->window, kWindow);
+            EXPECT_TRUE(fonts_.count(r->font)) << "a text drawn with a font that is not held";
+            texts.push_back(Text{r->text, fonts_.at(r->font).height < smallest_ + 1, r->x, r->y,
+                                 r->angle, r->opaque, r->xorMode, r->textIndex, r->backIndex});
+            return true;
+        }
+        default: return MemoryDisplay::Request(record);
         }
     }
     // Fonts at most this high count as half-size in the record of texts.
@@ -172,25 +170,23 @@ TEST_F(WriterTest, TextBoxesForEachAlignmentLevelAndUpright) {
         GrRect box;
         std::int32_t drawX, drawY;
     } cases[] = {
-        {0, 0, {110, 220, 158, 236}, 110, 220},
-        {0, 1, {86, 220, 134, 236}, 86, 220},
-        {0, 2, {62, 220, 110, 236}, 62, 220},
-        {0, 3, {86, 212, 134, 228}, 86, 212},
-        {90, 0, {110, 220, 126, 268}, 126, 220},
-        {90, 1, {110, 196, 126, 244}, 126, 196},
-        {90, 2, {94, 220, 110, 268}, 110, 220},
-        {270, 0, {110, 220, 126, 268}, 110, 268},
+        {0, 0, {110, 220, 158, 236}, 110, 220},   {0, 1, {86, 220, 134, 236}, 86, 220},
+        {0, 2, {62, 220, 110, 236}, 62, 220},     {0, 3, {86, 212, 134, 228}, 86, 212},
+        {90, 0, {110, 220, 126, 268}, 126, 220},  {90, 1, {110, 196, 126, 244}, 126, 196},
+        {90, 2, {94, 220, 110, 268}, 110, 220},   {270, 0, {110, 220, 126, 268}, 110, 268},
         {180, 0, {110, 220, 158, 236}, 158, 236},
     };
     for (const Case& c : cases) {
         GrText writer(port, c.alignment, 243, 12, 16, c.angle);
-        EXPECT_EQ(writer.TextBox("abcd", 110, 220, c.alignment), c.box) << "angle " << c.angle << " alignment "
-                                                                      << c.alignment;
+        EXPECT_EQ(writer.TextBox("abcd", 110, 220, c.alignment), c.box)
+            << "angle " << c.angle << " alignment " << c.alignment;
         display.texts.clear();
         writer.Draw(10, 20, c.alignment, "abcd");
         ASSERT_EQ(display.texts.size(), 1u);
-        EXPECT_EQ(display.texts[0].x, c.drawX) << "angle " << c.angle << " alignment " << c.alignment;
-        EXPECT_EQ(display.texts[0].y, c.drawY) << "angle " << c.angle << " alignment " << c.alignment;
+        EXPECT_EQ(display.texts[0].x, c.drawX)
+            << "angle " << c.angle << " alignment " << c.alignment;
+        EXPECT_EQ(display.texts[0].y, c.drawY)
+            << "angle " << c.angle << " alignment " << c.alignment;
     }
 }
 
@@ -299,7 +295,8 @@ TEST_F(WriterTest, TextDamagesItsBox) {
     writer.Draw(10, 20, 0, "ab");
     device.Flush();
     ASSERT_EQ(display.Count(DR_INVALIDATE), 1);
-    EXPECT_EQ(display.Requests().back(), (MemoryDisplay::Sent{DR_INVALIDATE, MemoryDisplay::kWindow, 110, 220, 134, 236}));
+    EXPECT_EQ(display.Requests().back(),
+              (MemoryDisplay::Sent{DR_INVALIDATE, MemoryDisplay::kWindow, 110, 220, 134, 236}));
 }
 
 TEST(MemoryDisplayText, WithoutAnApplicationFontsAndTextsAreRefusedAndNothingIsDrawn) {
@@ -404,7 +401,8 @@ TEST_F(WriterTest, AFullClearReloadsAStalePaletteAndKeepsThePointerOut) {
     GrPen pen(port, 243, 0, 2);
     pen.ClearScreen(7);
     EXPECT_EQ(pointer.log, "hide show ");
-    EXPECT_EQ(device.GetPaletteEntry(241), (RGBColor{1, 2, 3})) << "the palette is left while it is not stale";
+    EXPECT_EQ(device.GetPaletteEntry(241), (RGBColor{1, 2, 3}))
+        << "the palette is left while it is not stale";
     EXPECT_EQ(Pixel(0, 0), 7);
     EXPECT_EQ(device.Mode(), 0);
     EXPECT_EQ(pen.Mode(), 0);

@@ -41,9 +41,12 @@ TEST_F(PixelSaveTest, SaveDrawRestoreGivesThePictureBack) {
         bool line;
     };
     const Case cases[] = {
-        {"filled", 101, 50, 140, 90, GrFill, false},   {"outline", 202, 50, 260, 90, 0, false},
-        {"two rows", 301, 50, 330, 51, 0, false},       {"one row", 401, 60, 430, 60, 0, false},
-        {"diagonal line", 10, 10, 90, 40, 0, true},     {"line without last", 10, 100, 40, 190, GrNoLast, true},
+        {"filled", 101, 50, 140, 90, GrFill, false},
+        {"outline", 202, 50, 260, 90, 0, false},
+        {"two rows", 301, 50, 330, 51, 0, false},
+        {"one row", 401, 60, 430, 60, 0, false},
+        {"diagonal line", 10, 10, 90, 40, 0, true},
+        {"line without last", 10, 100, 40, 190, GrNoLast, true},
         {"vertical line", 500, 700, 500, 600, 0, true},
     };
     for (const Case& c : cases) {

@@ -113,23 +113,81 @@ TEST_F(PlotAxes, LabelsAndTheirPlaces) {
     besides.side = 1;
     besides.start = 100;
     const Case cases[] = {
-        {"span 30 on 500 pixels", 100, 300, 599, 300, 30, level,
+        {"span 30 on 500 pixels",
+         100,
+         300,
+         599,
+         300,
+         30,
+         level,
          {{"10.0", 242, 272, 0}, {"20.0", 409, 272, 0}, {"30.0", 575, 272, 0}}},
-        {"span 7 with five labels and the origin", 100, 300, 599, 300, 7, five,
-         {{"0", 94, 272, 0}, {"1.50", 183, 272, 0}, {"3.00", 290, 272, 0}, {"4.50", 397, 272, 0},
+        {"span 7 with five labels and the origin",
+         100,
+         300,
+         599,
+         300,
+         7,
+         five,
+         {{"0", 94, 272, 0},
+          {"1.50", 183, 272, 0},
+          {"3.00", 290, 272, 0},
+          {"4.50", 397, 272, 0},
           {"6.00", 504, 272, 0}}},
-        {"span 50 on 400 pixels, the last on the end", 100, 300, 499, 300, 50, level,
+        {"span 50 on 400 pixels, the last on the end",
+         100,
+         300,
+         499,
+         300,
+         50,
+         level,
          {{"25.0", 276, 272, 0}, {"50.0", 475, 272, 0}}},
-        {"span 200 on 100 pixels: only the far end", 100, 300, 199, 300, 200, level, {{"200", 181, 272, 0}}},
-        {"a negative span labels falling values", 100, 300, 599, 300, -30, level,
+        {"span 200 on 100 pixels: only the far end",
+         100,
+         300,
+         199,
+         300,
+         200,
+         level,
+         {{"200", 181, 272, 0}}},
+        {"a negative span labels falling values",
+         100,
+         300,
+         599,
+         300,
+         -30,
+         level,
          {{"-10.0", 236, 272, 0}, {"-20.0", 403, 272, 0}, {"-30.0", 569, 272, 0}}},
-        {"centred: the middle, then each way", 100, 300, 599, 300, 30, centred,
+        {"centred: the middle, then each way",
+         100,
+         300,
+         599,
+         300,
+         30,
+         centred,
          {{"0", 343, 272, 0}, {"-15.0", 70, 272, 0}, {"15.0", 575, 272, 0}}},
-        {"upright labels beside a vertical axis", 50, 100, 50, 599, 30, upright,
+        {"upright labels beside a vertical axis",
+         50,
+         100,
+         50,
+         599,
+         30,
+         upright,
          {{"0", 38, 94, 90}, {"30.0", 38, 575, 90}}},
-        {"labels moved 40 further in x", 100, 300, 599, 300, 30, shifted,
+        {"labels moved 40 further in x",
+         100,
+         300,
+         599,
+         300,
+         30,
+         shifted,
          {{"10.0", 282, 272, 0}, {"20.0", 449, 272, 0}, {"30.0", 615, 272, 0}}},
-        {"side 1 from a start of 100", 100, 300, 599, 300, 30, besides,
+        {"side 1 from a start of 100",
+         100,
+         300,
+         599,
+         300,
+         30,
+         besides,
          {{"110.0", 278, 292, 0}, {"120.0", 445, 292, 0}, {"130.0", 611, 292, 0}}},
     };
     for (const Case& c : cases) {
@@ -160,10 +218,8 @@ TEST_F(PlotAxes, UnusableSpansDrawNothingAndTextsStayShort) {
         std::int32_t count;
     };
     const Case cases[] = {
-        {"a tiny span", 1e-300, 0, 0},
-        {"a huge span", 1e300, 0, 0},
-        {"a huge span, counted", 1e300, 0, 7},
-        {"a huge start", 10, 1e300, 0},
+        {"a tiny span", 1e-300, 0, 0},         {"a huge span", 1e300, 0, 0},
+        {"a huge span, counted", 1e300, 0, 7}, {"a huge start", 10, 1e300, 0},
         {"many labels asked", 30, 0, 100000},
     };
     for (const Case& c : cases) {
@@ -176,7 +232,8 @@ TEST_F(PlotAxes, UnusableSpansDrawNothingAndTextsStayShort) {
         const std::vector<Label> labels = Labels();
         EXPECT_FALSE(labels.empty()) << c.name;
         EXPECT_LE(labels.size(), 1100u) << c.name;
-        for (const Label& l : labels) EXPECT_LE(l.text.size(), kAxisLabelLength) << c.name << ": " << l;
+        for (const Label& l : labels)
+            EXPECT_LE(l.text.size(), kAxisLabelLength) << c.name << ": " << l;
     }
 }
 
@@ -199,7 +256,8 @@ TEST(SqrtTable1024, RoundedRootsTimes1024) {
     const std::uint16_t* table = SqrtTable1024();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table, SqrtTable1024()) << "built once";
-    const std::pair<int, int> cases[] = {{0, 0}, {1, 1024}, {2, 1448}, {4, 2048}, {3, 1774}, {1023, 32752}};
+    const std::pair<int, int> cases[] = {{0, 0},    {1, 1024}, {2, 1448},
+                                         {4, 2048}, {3, 1774}, {1023, 32752}};
     for (const auto& [i, v] : cases) EXPECT_EQ(table[i], v) << i;
 }
 

@@ -19,8 +19,9 @@
 namespace {
 
 // A glyph of the letter A, bit 0 the leftmost pixel, the first row at the bottom.
-constexpr std::uint16_t kGlyphA[16] = {0x0000, 0x0000, 0x0603, 0x0603, 0x0603, 0x07FF, 0x07FF, 0x0603,
-                                       0x0306, 0x0306, 0x018C, 0x018C, 0x00D8, 0x0070, 0x0020, 0x0000};
+constexpr std::uint16_t kGlyphA[16] = {0x0000, 0x0000, 0x0603, 0x0603, 0x0603, 0x07FF,
+                                       0x07FF, 0x0603, 0x0306, 0x0306, 0x018C, 0x018C,
+                                       0x00D8, 0x0070, 0x0020, 0x0000};
 
 void DrawScene(GrDevice& device) {
     // The image colours: a grey ramp.
@@ -29,7 +30,9 @@ void DrawScene(GrDevice& device) {
     device.SetMode(1);
     std::vector<std::int16_t> ramp(512 * 256);
     for (int y = 0; y < 256; ++y)
-        for (int x = 0; x < 512; ++x) ramp[y * 512 + x] = static_cast<std::int16_t>((x - 256) * 120 / 256 + (y / 32) * 4 - 16);
+        for (int x = 0; x < 512; ++x)
+            ramp[y * 512 + x] =
+                static_cast<std::int16_t>((x - 256) * 120 / 256 + (y / 32) * 4 - 16);
     device.SamplesToBlock(0, 400, ramp.data(), 512, 256, 1 << 16);
 
     // Overlay graphics over it and beside it.

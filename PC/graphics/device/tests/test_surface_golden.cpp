@@ -29,8 +29,8 @@ std::vector<std::int16_t> SampleImage(int n, double& heightSpan) {
     std::vector<double> nm(static_cast<std::size_t>(n * n));
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i)
-            nm[static_cast<std::size_t>(j * n + i)] =
-                sample.Height(-kField / 2 + kField * i / (n - 1), -kField / 2 + kField * j / (n - 1));
+            nm[static_cast<std::size_t>(j * n + i)] = sample.Height(
+                -kField / 2 + kField * i / (n - 1), -kField / 2 + kField * j / (n - 1));
     const auto [low, high] = std::minmax_element(nm.begin(), nm.end());
     heightSpan = *high - *low;
     std::vector<std::int16_t> image(nm.size());
@@ -46,7 +46,8 @@ protected:
         device.Open();
         grDevice = &device;
         // A copper ramp for the image colours.
-        for (int i = 0; i < 240; ++i) device.SetPaletteEntry(i, RGBColor{std::min(255, i * 5 / 4), i * 3 / 4, i / 2});
+        for (int i = 0; i < 240; ++i)
+            device.SetPaletteEntry(i, RGBColor{std::min(255, i * 5 / 4), i * 3 / 4, i / 2});
     }
     void TearDown() override { grDevice = nullptr; }
 
@@ -59,7 +60,8 @@ TEST_F(SurfaceGolden, ShadedSurfaceAt30Degrees) {
     double heightSpan = 0;
     const std::vector<std::int16_t> image = SampleImage(512, heightSpan);
     ASSERT_TRUE(RenderSurface(image.data(), 512, 1, 30, false));
-    const FrameCorners corners = SurfaceFrameCorners(image.data(), 512, 512, 0, kUnitScale, 30, plotPort);
+    const FrameCorners corners =
+        SurfaceFrameCorners(image.data(), 512, 512, 0, kUnitScale, 30, plotPort);
     DrawPlotFrame(corners, 30, kField, heightSpan, "nm", "~m");
     EXPECT_TRUE(MatchesGolden(display, "surface30"));
 }
@@ -69,7 +71,8 @@ TEST_F(SurfaceGolden, LinePlotAt60Degrees) {
     double heightSpan = 0;
     const std::vector<std::int16_t> image = SampleImage(256, heightSpan);
     ASSERT_TRUE(RenderLinePlot(image.data(), 256, 60, true, 4));
-    const FrameCorners corners = SurfaceFrameCorners(image.data(), 256, 256, 0, kUnitScale, 60, plotPort);
+    const FrameCorners corners =
+        SurfaceFrameCorners(image.data(), 256, 256, 0, kUnitScale, 60, plotPort);
     DrawPlotFrame(corners, 60, kField, heightSpan, "nm", "~m");
     EXPECT_TRUE(MatchesGolden(display, "lineplot60"));
 }

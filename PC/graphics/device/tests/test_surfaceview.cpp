@@ -21,7 +21,8 @@ public:
     explicit CountingKeyboard(int keyOnPoll) : UI_DEVICE(E_KEY, 0), keyOnPoll_(keyOnPoll) {}
     int Event(const UI_EVENT&) override { return 0; }
     void Poll() override {
-        if (++polls == keyOnPoll_ && eventManager) eventManager->Put(UI_EVENT(E_KEY, 0x1C0D), Q_END);
+        if (++polls == keyOnPoll_ && eventManager)
+            eventManager->Put(UI_EVENT(E_KEY, 0x1C0D), Q_END);
     }
     int polls = 0;
 
@@ -68,8 +69,8 @@ TEST(SurfaceProjection, HalfPixelsFromThePortOrigin) {
         Projected expected;
     };
     const Case cases[] = {
-        {0, 0, 4064, 30, {222, 0}},   // (4064 - 508) >> 4
-        {0, 0, 4064, 60, {127, 0}},   // 2032 >> 4
+        {0, 0, 4064, 30, {222, 0}},  // (4064 - 508) >> 4
+        {0, 0, 4064, 60, {127, 0}},  // 2032 >> 4
         {0, 0, -4096, 30, {-224, 0}},
         {0, 0, -4096, 60, {-128, 0}},
         {32 * 511, 0, 0, 30, {-128, 958}},
@@ -80,7 +81,8 @@ TEST(SurfaceProjection, HalfPixelsFromThePortOrigin) {
     for (const Case& c : cases)
         EXPECT_EQ(ProjectPoint(c.x, c.y, c.z, c.angle), c.expected)
             << "(" << c.x << ", " << c.y << ", " << c.z << ") at " << c.angle;
-    EXPECT_EQ(LightDirection(0), (LightVector{0, 0, 245760})) << "type 0 lights from straight above";
+    EXPECT_EQ(LightDirection(0), (LightVector{0, 0, 245760}))
+        << "type 0 lights from straight above";
     EXPECT_EQ(LightDirection(1), (LightVector{-3840, 0, 245760}));
     EXPECT_EQ(LightDirection(2), (LightVector{0, -3840, 245760}));
     EXPECT_EQ(LightDirection(3), (LightVector{3840, 0, 245760}));
@@ -91,7 +93,8 @@ TEST(SurfaceProjection, HalfPixelsFromThePortOrigin) {
 TEST_F(SurfaceView, AWaitingKeyStopsEveryRenderer) {
     RecordingDisplay uiDisplay;
     UI_EVENT_MANAGER events(&uiDisplay, 10);
-    const std::vector<std::int16_t> image = Image(64, [](int i, int j) { return static_cast<std::int16_t>(i * j); });
+    const std::vector<std::int16_t> image =
+        Image(64, [](int i, int j) { return static_cast<std::int16_t>(i * j); });
     events.Put(UI_EVENT(E_MOUSE, 0), Q_END);
     events.Put(UI_EVENT(E_KEY, 'q'), Q_END);
     EXPECT_FALSE(RenderSurface(image.data(), 64, 0, 30, false));
@@ -100,14 +103,16 @@ TEST_F(SurfaceView, AWaitingKeyStopsEveryRenderer) {
     EXPECT_FALSE(RenderShadedTopSquare(image.data(), 64, 0, true, plotPort));
     EXPECT_EQ(Changed(), 0) << "nothing drawn";
     EXPECT_EQ(events.QueuedCount(), 2) << "the key stays for its reader";
-    EXPECT_TRUE(RenderShadedTopSquare(image.data(), 64, 0, false, plotPort)) << "the top view may ignore keys";
+    EXPECT_TRUE(RenderShadedTopSquare(image.data(), 64, 0, false, plotPort))
+        << "the top view may ignore keys";
     EXPECT_GT(Changed(), 0);
 }
 
 TEST_F(SurfaceView, KeysAreLookedForFirstAndOnEveryEighthLine) {
     RecordingDisplay uiDisplay;
     UI_EVENT_MANAGER events(&uiDisplay, 10);
-    const std::vector<std::int16_t> image = Image(64, [](int i, int j) { return static_cast<std::int16_t>(40 * (i - j)); });
+    const std::vector<std::int16_t> image =
+        Image(64, [](int i, int j) { return static_cast<std::int16_t>(40 * (i - j)); });
     auto* quiet = new CountingKeyboard(0);
     events.Add(quiet);
     // First, then lines 0, 8, ..., 56; a spacing of 4 draws lines 0, 4, 8, ... yet looks as often.
@@ -139,7 +144,8 @@ TEST_F(SurfaceView, KeysAreLookedForFirstAndOnEveryEighthLine) {
 
 TEST_F(SurfaceView, ProfilesBehindAHigherOneStayHidden) {
     // A ridge along the front line, everything behind it flat and lower on the screen.
-    const std::vector<std::int16_t> ridge = Image(64, [](int, int j) { return static_cast<std::int16_t>(j == 0 ? 4064 : 0); });
+    const std::vector<std::int16_t> ridge =
+        Image(64, [](int, int j) { return static_cast<std::int16_t>(j == 0 ? 4064 : 0); });
     ASSERT_TRUE(RenderLinePlot(ridge.data(), 64, 60, false, 1));
     // Row (16 x 4064 + 2 x 224 x 512 + 512) >> 10 = 288, columns 48 onward.
     const int onRidge = Changed(nullptr, 288);
@@ -163,7 +169,8 @@ TEST_F(SurfaceView, ShadingFollowsTheLight) {
 
     // A slope rising along x: the light with a positive x part (type 3) shows it brighter than
     // the one from the other side (type 1).
-    const std::vector<std::int16_t> slope = Image(64, [](int i, int) { return static_cast<std::int16_t>(16 * i - 512); });
+    const std::vector<std::int16_t> slope =
+        Image(64, [](int i, int) { return static_cast<std::int16_t>(16 * i - 512); });
     device.ClearAll(254);
     ASSERT_TRUE(RenderSurface(slope.data(), 64, 3, 60, false));
     long fromRight = 0;
@@ -188,7 +195,7 @@ TEST_F(SurfaceView, ShadingFollowsTheLight) {
 TEST(SurfaceFrame, CornerHeightsAveragedOrExtrapolated) {
     // A 512-sample image in a 128-pixel frame: the mean of 4 x 4 samples at each corner.
     std::vector<std::int16_t> big(512 * 512, 16);
-    big[511] = 32;          // in the right-front block (line 0, last column)
+    big[511] = 32;              // in the right-front block (line 0, last column)
     big[511 * 512 + 511] = 48;  // in the far block
     auto [front, far] = FrameCornerHeights(big.data(), 512, 128, 0);
     EXPECT_EQ(front, (15 * 16 + 32) >> 4);
@@ -205,14 +212,24 @@ TEST(SurfaceFrame, CornerHeightsAveragedOrExtrapolated) {
         {"same size, turned 90", 128, 128, 90, {0, 127}},
         {"same size, turned 180", 128, 128, 180, {1270, 0}},
         {"same size, turned 270", 128, 128, 270, {1397, 1270}},
-        {"128 in 512: (7c - 3q) / 4", 128, 512, 0, {(7 * 127 - 3 * 126) >> 2, (7 * 1397 - 3 * 1396) >> 2}},
+        {"128 in 512: (7c - 3q) / 4",
+         128,
+         512,
+         0,
+         {(7 * 127 - 3 * 126) >> 2, (7 * 1397 - 3 * 1396) >> 2}},
         {"256 in 512: (3c - q) / 2", 256, 512, 0, {(3 * 255 - 254) >> 1, (3 * 2805 - 2804) >> 1}},
-        {"256 in 128: 2 x 2 means", 256, 128, 0, {(254 + 255 + 264 + 265) >> 2, (2794 + 2795 + 2804 + 2805) >> 2}},
+        {"256 in 128: 2 x 2 means",
+         256,
+         128,
+         0,
+         {(254 + 255 + 264 + 265) >> 2, (2794 + 2795 + 2804 + 2805) >> 2}},
     };
     for (const Case& c : cases) {
         std::vector<std::int16_t> image(static_cast<std::size_t>(c.n * c.n));
         for (int j = 0; j < c.n; ++j)
-            for (int i = 0; i < c.n; ++i) image[static_cast<std::size_t>(j * c.n + i)] = static_cast<std::int16_t>(10 * j + i);
+            for (int i = 0; i < c.n; ++i)
+                image[static_cast<std::size_t>(j * c.n + i)] =
+                    static_cast<std::int16_t>(10 * j + i);
         EXPECT_EQ(FrameCornerHeights(image.data(), c.n, c.frame, c.rotation), c.expected) << c.name;
     }
 }
@@ -229,7 +246,7 @@ TEST(SurfaceFrame, CornersOnTheScreen) {
     // Any other angle: the square around the top view.
     const GrPort top(100, 200);
     const FrameCorners flat = SurfaceFrameCorners(image.data(), 128, 256, 0, 2048, 0, top);
-    const FrameCorners expected = {GrPoint{99, 456}, GrPoint{99, 199}, GrPoint{356, 456},
+    const FrameCorners expected = {GrPoint{99, 456},  GrPoint{99, 199},  GrPoint{356, 456},
                                    GrPoint{356, 199}, GrPoint{356, 456}, GrPoint{356, 199}};
     EXPECT_EQ(flat, expected);
 }

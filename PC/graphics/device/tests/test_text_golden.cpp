@@ -29,10 +29,10 @@ struct Label {
 
 // Each label in a colour of its own (image colours 10, 20, ...), so its pixels can be found.
 const Label kLabels[] = {
-    {"Left 10 um^", 120, 650, 0, 0},       {"Centred ~m", 512, 650, 1, 0},
-    {"Right 2.5 nm`", 900, 650, 2, 0},     {"s^-1 and a^b c", 120, 560, 0, 0},
-    {"Height (nm)", 200, 120, 0, 90},      {"Centred up", 300, 300, 1, 90},
-    {"Phase ~rad^2", 400, 120, 2, 90},     {"Angle 180", 800, 300, 0, 180},
+    {"Left 10 um^", 120, 650, 0, 0},   {"Centred ~m", 512, 650, 1, 0},
+    {"Right 2.5 nm`", 900, 650, 2, 0}, {"s^-1 and a^b c", 120, 560, 0, 0},
+    {"Height (nm)", 200, 120, 0, 90},  {"Centred up", 300, 300, 1, 90},
+    {"Phase ~rad^2", 400, 120, 2, 90}, {"Angle 180", 800, 300, 0, 180},
     {"Down 270", 900, 400, 0, 270},
 };
 
@@ -42,7 +42,8 @@ protected:
         panelState.SetPath(::testing::TempDir() + "text_golden.pan");
         device.Open();
         grDevice = &device;
-        for (int i = 0; i < 240; ++i) device.SetPaletteEntry(i, RGBColor{i, 255 - i, (i * 7) % 256});
+        for (int i = 0; i < 240; ++i)
+            device.SetPaletteEntry(i, RGBColor{i, 255 - i, (i * 7) % 256});
     }
     void TearDown() override { grDevice = nullptr; }
 

@@ -56,7 +56,9 @@ protected:
         NextCaptureFileName(FileBase(base));
         return Current();
     }
-    static std::string Current() { return captureName.IsDateTime() ? "<date/time>" : captureName.Name().Name(); }
+    static std::string Current() {
+        return captureName.IsDateTime() ? "<date/time>" : captureName.Name().Name();
+    }
     static std::string Stored() { return Psystem->last_captured_file_name()->GetText(); }
 
     std::optional<ScopedInstrumentRoot> root_;
@@ -73,7 +75,8 @@ TEST_F(CaptureNameTest, NextNamesForSeriesFixedNamesAndEmptyBases) {
         const char* next;
     };
     std::vector<std::string> thirteen;
-    for (int i = 0; i <= 12; ++i) thirteen.push_back("scan.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i <= 12; ++i)
+        thirteen.push_back("scan.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     const std::vector<Case> cases = {
         {"no extension starts at 000", {}, "image", "image.000"},
         {"series past the highest", thirteen, "scan", "scan.013"},
@@ -97,7 +100,8 @@ TEST_F(CaptureNameTest, NextNamesForSeriesFixedNamesAndEmptyBases) {
 }
 
 TEST_F(CaptureNameTest, AdvanceStepsPastTheFileJustWritten) {
-    for (int i = 0; i <= 12; ++i) Touch("scan.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
+    for (int i = 0; i <= 12; ++i)
+        Touch("scan.0" + std::string(i < 10 ? "0" : "") + std::to_string(i));
     EXPECT_EQ(Next("scan"), "scan.013");
     AdvanceCaptureFileName();  // nothing captured yet
     EXPECT_EQ(Current(), "scan.013");
@@ -133,8 +137,10 @@ TEST(CaptureStatus, Texts) {
     EXPECT_EQ(CaptureStateText("Done"), "Capture: Done");
     EXPECT_EQ(CaptureFileText(FileBase("scan.013")), "File: scan.013");
     EXPECT_EQ(CaptureFileText(FileBase()), "File: Date/Time");
-    EXPECT_EQ(CaptureFileText(FileBase("abcdefghijklmnop.001")), "File: abcdefghijklmnop.001");  // 20
-    EXPECT_EQ(CaptureFileText(FileBase("abcdefghijklmnopq.001")), "File: abcdefgh...mnopq.001");  // 21
+    EXPECT_EQ(CaptureFileText(FileBase("abcdefghijklmnop.001")),
+              "File: abcdefghijklmnop.001");  // 20
+    EXPECT_EQ(CaptureFileText(FileBase("abcdefghijklmnopq.001")),
+              "File: abcdefgh...mnopq.001");  // 21
 }
 
 TEST(CaptureStatus, ShownOnlyInTheRealTimeContext) {

@@ -50,7 +50,8 @@ protected:
         fs::create_directories(root_ / "data" / "sub");
         fs::create_directories(root_ / "capture");
         fs::create_directories(root_ / "images" / "2026" / "march" / "week2" / "tipa");
-        for (const char* name : {"data/scan.ins", "data/probe.old", "data/notes.txt", "data/sub/inner.ins"})
+        for (const char* name :
+             {"data/scan.ins", "data/probe.old", "data/notes.txt", "data/sub/inner.ins"})
             std::ofstream(root_ / name) << "x";
         oldRoot_ = InstrumentRoot();
         ResetDriveTableForTest();
@@ -97,7 +98,9 @@ protected:
 
     static PushButton* ButtonNamed(UI_WINDOW* window, const char* text) {
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
-            if (auto* b = dynamic_cast<PushButton*>(o); b && b->Text() && std::strcmp(b->Text(), text) == 0) return b;
+            if (auto* b = dynamic_cast<PushButton*>(o);
+                b && b->Text() && std::strcmp(b->Text(), text) == 0)
+                return b;
         return nullptr;
     }
     static UI_OBJECT* Entry(UI_WINDOW* list, const char* text) {
@@ -122,10 +125,10 @@ TEST_F(FileSelectTest, OkOverFlagsAndTypedTexts) {
     struct Case {
         FPBFlags flags;
         const char* typed;
-        const char* chosen;    // accepted: the path handed back; null: refused or navigated
-        const char* box;       // the box asked ("" none)
-        const char* dirAfter;  // the directory list afterwards (null: unchanged)
-        const char* nameAfter; // the name text afterwards (null: not checked)
+        const char* chosen;     // accepted: the path handed back; null: refused or navigated
+        const char* box;        // the box asked ("" none)
+        const char* dirAfter;   // the directory list afterwards (null: unchanged)
+        const char* nameAfter;  // the name text afterwards (null: not checked)
     };
     const Case cases[] = {
         {fpbForceExt, "*.dat", nullptr, "Error|Extension cannot be changed", nullptr, "*.dat"},
@@ -137,11 +140,15 @@ TEST_F(FileSelectTest, OkOverFlagsAndTypedTexts) {
         {fpbNone, "!:\\run.ins", nullptr, "Error|Capture drive is not allowed", nullptr, "*.ins"},
         {fpbCaptureDrive, "!:\\run.ins", "!:\\run.ins", "", nullptr, nullptr},
         {fpbNone, "q:\\run.ins", nullptr, "Error|Drive 'q' does not exist", nullptr, nullptr},
-        {fpbNone, "c:\\nowhere\\run.ins", nullptr, "Error|Directory c:\\nowhere does not exist", nullptr, nullptr},
-        {fpbMustExist, "gone.ins", nullptr, "Error|File c:\\data\\gone.ins does not exist", nullptr, nullptr},
-        {fpbMustNotExist, "scan.ins", nullptr, "Error|File c:\\data\\scan.ins already exists", nullptr, nullptr},
+        {fpbNone, "c:\\nowhere\\run.ins", nullptr, "Error|Directory c:\\nowhere does not exist",
+         nullptr, nullptr},
+        {fpbMustExist, "gone.ins", nullptr, "Error|File c:\\data\\gone.ins does not exist", nullptr,
+         nullptr},
+        {fpbMustNotExist, "scan.ins", nullptr, "Error|File c:\\data\\scan.ins already exists",
+         nullptr, nullptr},
         {fpbOverwriteWarn, "scan.ins", nullptr,
-         "Overwrite Confirm|File c:\\data\\scan.ins already exists.  Do you want to overwrite it?", nullptr, nullptr},
+         "Overwrite Confirm|File c:\\data\\scan.ins already exists.  Do you want to overwrite it?",
+         nullptr, nullptr},
         {fpbNone, "scan.ins", "c:\\data\\scan.ins", "", nullptr, nullptr},
         {fpbNone, "sub", nullptr, "", "c:\\data\\sub", "*.ins"},
         {fpbNone, "*.txt", nullptr, "", "c:\\data", "*.txt"},
@@ -162,7 +169,8 @@ TEST_F(FileSelectTest, OkOverFlagsAndTypedTexts) {
             if (c.nameAfter) {
                 EXPECT_STREQ(d->NameText(), c.nameAfter);
             }
-            EXPECT_EQ(script.asked, c.box[0] ? std::vector<std::string>{c.box} : std::vector<std::string>{});
+            EXPECT_EQ(script.asked,
+                      c.box[0] ? std::vector<std::string>{c.box} : std::vector<std::string>{});
             if (accepted) {
                 EXPECT_TRUE(PumpUntil([&] { return finished; }));
             }
@@ -187,8 +195,8 @@ TEST_F(FileSelectTest, YesToTheOverwriteQuestionAccepts) {
 
 TEST_F(FileSelectTest, TypedNamesStayInsideTheMappedDrives) {
     // ".." stops at the drive's root; host paths and refused characters give no name.
-    for (const char* typed : {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", "c:\\..\\..\\x.ins", "~/x.ins",
-                              "\\\\host\\share\\x.ins", "x\x01.ins"}) {
+    for (const char* typed : {"..\\..\\..\\..\\etc\\passwd", "/etc/passwd", "c:\\..\\..\\x.ins",
+                              "~/x.ins", "\\\\host\\share\\x.ins", "x\x01.ins"}) {
         SCOPED_TRACE(typed);
         Script script;
         WithDialog("c:\\data\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
@@ -219,9 +227,11 @@ TEST_F(FileSelectTest, CancelKeepsTheCallersPath) {
 
 TEST_F(FileSelectTest, ThePickedEntryFillsTheNameAndADoubleClickAccepts) {
     WithDialog("c:\\data\\", "", fpbNoExtensions, [&](FileSelectDialog* d) {
-        EXPECT_EQ(d->FileList()->Entries(), (std::vector<std::string>{"notes.txt", "probe.old", "scan.ins"}));
+        EXPECT_EQ(d->FileList()->Entries(),
+                  (std::vector<std::string>{"notes.txt", "probe.old", "scan.ins"}));
         Click(Entry(d->FileList(), "probe"));
-        EXPECT_TRUE(PumpUntil([&] { return std::strcmp(d->NameText(), "probe") == 0; })) << d->NameText();
+        EXPECT_TRUE(PumpUntil([&] { return std::strcmp(d->NameText(), "probe") == 0; }))
+            << d->NameText();
         d->FileList()->Event(UI_EVENT(L_DOUBLE_CLICK, 0));
         EXPECT_TRUE(PumpUntil([&] { return finished; }));
     });
@@ -251,8 +261,9 @@ TEST_F(FileSelectTest, OpensWithTheListsOfThePathsDirectory) {
     });
     // A directory that does not exist opens in the current directory; the capture drive
     // without its flag in the current directory of drive c.
-    WithDialog("c:\\nowhere\\x.ins", "*.ins", fpbNone,
-               [&](FileSelectDialog* d) { EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data"); });
+    WithDialog("c:\\nowhere\\x.ins", "*.ins", fpbNone, [&](FileSelectDialog* d) {
+        EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data");
+    });
     ASSERT_TRUE(ChangeDir("c:\\images"));
     ASSERT_TRUE(ChangeDir("c:\\data"));
     WithDialog("!:\\x.ins", "*.ins", fpbNone,
@@ -292,9 +303,10 @@ TEST_F(FileSelectTest, WithoutEntryFieldTheListsCurrentFileIsTheChoice) {
 }
 
 TEST_F(FileSelectTest, DeepDirectoriesShowShortened) {
-    WithDialog("c:\\images\\2026\\march\\week2\\tipa\\", "*.ins", fpbNone, [&](FileSelectDialog* d) {
-        EXPECT_STREQ(d->DirectoryLabelText(), "c:\\images\\...\\tipa");
-    });
+    WithDialog("c:\\images\\2026\\march\\week2\\tipa\\", "*.ins", fpbNone,
+               [&](FileSelectDialog* d) {
+                   EXPECT_STREQ(d->DirectoryLabelText(), "c:\\images\\...\\tipa");
+               });
     struct Case {
         std::string dir;
         std::string shown;
@@ -303,7 +315,8 @@ TEST_F(FileSelectTest, DeepDirectoriesShowShortened) {
         {"c:\\data\\2004\\june\\run1", "c:\\data\\...\\run1"},
         {"c:\\data\\2004\\may\\run1", "c:\\data\\2004\\may\\run1"},
         {"c:\\data\\run1", "c:\\data\\run1"},
-        {"c:\\a\\b\\" + std::string(60, 'x') + "\\" + std::string(60, 'y'), "c:\\a\\...\\" + std::string(60, 'y')},
+        {"c:\\a\\b\\" + std::string(60, 'x') + "\\" + std::string(60, 'y'),
+         "c:\\a\\...\\" + std::string(60, 'y')},
         // Two levels of 124 characters: the label keeps the drive and the end, within its buffer.
         {"c:\\" + std::string(60, 'x') + "\\" + std::string(60, 'y'),
          "c:\\..." + std::string(16, 'x') + "\\" + std::string(60, 'y')},
@@ -323,7 +336,8 @@ namespace {
 
 class DirSelectTest : public FileSelectTest {
 protected:
-    void WithDirDialog(const char* dir, FPBFlags flags, const std::function<void(DirSelectDialog*)>& body) {
+    void WithDirDialog(const char* dir, FPBFlags flags,
+                       const std::function<void(DirSelectDialog*)>& body) {
         Run([&] {
             BecomeGuiFiber();
             finished = false;
@@ -349,7 +363,8 @@ TEST_F(DirSelectTest, OkTakesTheListsDirectoryAndADriveGoesToItsRoot) {
         Pump();
         EXPECT_STREQ(d->DirList()->Directory().Str(), "c:\\data");
         d->DirList()->Event(UI_EVENT(L_DOUBLE_CLICK, 0));
-        EXPECT_TRUE(PumpUntil([&] { return std::strcmp(d->DirList()->Directory().Str(), "c:\\data\\sub") == 0; }));
+        EXPECT_TRUE(PumpUntil(
+            [&] { return std::strcmp(d->DirList()->Directory().Str(), "c:\\data\\sub") == 0; }));
         EXPECT_STREQ(d->DirectoryLabelText(), "c:\\data\\sub");
         Click(ButtonNamed(d, "&Ok"));
     });

@@ -23,7 +23,8 @@ namespace fs = std::filesystem;
 
 TEST(FileSelectScreenshot, MatchesTheGolden) {
     const std::string name = "fileselect_dialog";
-    const fs::path root = fs::path(::testing::TempDir()) / ("fileselectshot-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::path(::testing::TempDir()) / ("fileselectshot-" + std::to_string(::getpid()));
     fs::remove_all(root);
     fs::create_directories(root / "images" / "2026" / "march" / "week2" / "tipa" / "run1");
     fs::create_directories(root / "images" / "2026" / "march" / "week2" / "tipa" / "run2");
@@ -37,9 +38,9 @@ TEST(FileSelectScreenshot, MatchesTheGolden) {
     {
         tkt::ScreenToolkit kit(640, 480);
         ASSERT_TRUE(kit.Ready());
-        auto* d = new (ToolkitHeap()) FileSelectDialog(
-            "Save As", FileName("c:\\images\\2026\\march\\week2\\tipa\\probe.ins"), fpbOverwriteWarn | fpbCreateDir,
-            FileBase("*.ins"));
+        auto* d = new (ToolkitHeap())
+            FileSelectDialog("Save As", FileName("c:\\images\\2026\\march\\week2\\tipa\\probe.ins"),
+                             fpbOverwriteWarn | fpbCreateDir, FileBase("*.ins"));
         kit.gui->PutUp(d);
         kit.Redisplay();
         render = kit.Image();
@@ -51,7 +52,8 @@ TEST(FileSelectScreenshot, MatchesTheGolden) {
     fs::remove_all(root);
     ASSERT_EQ(render.size(), QSize(640, 480));
 
-    EXPECT_TRUE(tkt::MatchesScreenGolden(render, FILESELECT_GOLDEN_DIR, FILESELECT_OUTPUT_DIR, name));
+    EXPECT_TRUE(
+        tkt::MatchesScreenGolden(render, FILESELECT_GOLDEN_DIR, FILESELECT_OUTPUT_DIR, name));
 }
 
 int main(int argc, char** argv) {

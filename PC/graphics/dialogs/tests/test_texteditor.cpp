@@ -235,7 +235,7 @@ TEST_F(TextEditorTest, TheCloseQuestion) {
         bool modified;
         const char* answer;  // null: no question
         int canClose;
-        const char* file;    // the file afterwards
+        const char* file;  // the file afterwards
     };
     const Case cases[] = {
         {"not modified", false, nullptr, 1, "old"},
@@ -310,9 +310,10 @@ TEST_F(TextEditorTest, SaveAsOverAnExistingFileAsksOverwriteConfirmFirst) {
             d->OnOk(1);
             if (!overwrite) guiObject->TakeDownLater(d);  // the operator cancels the dialog
             EXPECT_TRUE(PumpUntil([&] { return finished; }));
-            EXPECT_EQ(boxes.shown,
-                      (std::vector<std::string>{
-                          "Overwrite Confirm|File c:\\other.txt already exists.  Do you want to overwrite it?"}));
+            EXPECT_EQ(
+                boxes.shown,
+                (std::vector<std::string>{
+                    "Overwrite Confirm|File c:\\other.txt already exists.  Do you want to overwrite it?"}));
             EXPECT_EQ(saved, overwrite);
             EXPECT_STREQ(e->GetTitle(), overwrite ? "c:\\other.txt" : "prog.txt");
             delete e;
@@ -364,14 +365,18 @@ TEST_F(TextEditorTest, PrintHandsTheTextToThePrintingService) {
     struct Backend : platform::ui::PrintBackend {
         std::vector<std::string> lines;
         std::string DefaultPrinterName() override { return "lines"; }
-        bool PrinterDefaults(const std::string&, platform::ui::PrinterSettings&) override { return true; }
-        std::unique_ptr<platform::ui::PrintDevice> OpenPrinter(const platform::ui::PrinterSettings&) override {
+        bool PrinterDefaults(const std::string&, platform::ui::PrinterSettings&) override {
+            return true;
+        }
+        std::unique_ptr<platform::ui::PrintDevice> OpenPrinter(
+            const platform::ui::PrinterSettings&) override {
             auto d = std::make_unique<Device>();
             d->lines = &lines;
             return d;
         }
-        platform::ui::PrintDialogEnd RunPrintDialog(platform::ui::PrintDialogRequest&,
-                                                    std::unique_ptr<platform::ui::PrintDevice>&) override {
+        platform::ui::PrintDialogEnd RunPrintDialog(
+            platform::ui::PrintDialogRequest&,
+            std::unique_ptr<platform::ui::PrintDevice>&) override {
             return platform::ui::PrintDialogEnd::cancel;
         }
     } backend;
@@ -387,7 +392,8 @@ TEST_F(TextEditorTest, PrintHandsTheTextToThePrintingService) {
 
 TEST_F(TextEditorTest, TheTextViewShowsItsTextViewOnly) {
     Run([&] {
-        auto* view = new (ToolkitHeap()) TextViewDialog("Heaps", "main 12 blocks\r\ncon 3 blocks", 0, 0);
+        auto* view =
+            new (ToolkitHeap()) TextViewDialog("Heaps", "main 12 blocks\r\ncon 3 blocks", 0, 0);
         EXPECT_STREQ(view->GetTitle(), "Heaps");
         EXPECT_STREQ(view->Edit()->Text(), "main 12 blocks\r\ncon 3 blocks");
         EXPECT_TRUE(view->Edit()->ViewOnly());

@@ -36,7 +36,8 @@ protected:
     }
     void TearDown() override {
         kit_.reset();
-        std::memcpy(paletteMapTable, paletteMapDefaults, sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
+        std::memcpy(paletteMapTable, paletteMapDefaults,
+                    sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
         Psystem = nullptr;
         system_.reset();
     }
@@ -56,7 +57,8 @@ protected:
         field->Event(tkt::Key(tkt::kEnter));
     }
     // The button texts and parameters of a window's controls, in order.
-    static void Collect(UI_WINDOW* window, std::vector<std::string>& buttons, std::vector<parm*>& parameters) {
+    static void Collect(UI_WINDOW* window, std::vector<std::string>& buttons,
+                        std::vector<parm*>& parameters) {
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
             if (auto* control = dynamic_cast<ParmControl*>(o)) {
                 parameters.push_back(control->Parameter());
@@ -67,7 +69,9 @@ protected:
             }
         }
     }
-    static sys_palette_parm::Entry Palette(int colour) { return *Psystem->vga_palette()->entry(colour); }
+    static sys_palette_parm::Entry Palette(int colour) {
+        return *Psystem->vga_palette()->entry(colour);
+    }
 
     std::unique_ptr<system_plist> system_;
     std::unique_ptr<tkt::ScreenToolkit> kit_;
@@ -81,7 +85,8 @@ TEST(ColourConversion, SliderAndPaletteRoundHalfUpBothWays) {
         int component;  // stored
         int shownAgain;
     };
-    const Case cases[] = {{0, 0, 0}, {20, 13, 21}, {50, 32, 51}, {100, 63, 100}, {1, 1, 2}, {99, 62, 98}};
+    const Case cases[] = {{0, 0, 0},      {20, 13, 21}, {50, 32, 51},
+                          {100, 63, 100}, {1, 1, 2},    {99, 62, 98}};
     for (const Case& c : cases) {
         EXPECT_EQ(ColourComponent(c.percent), c.component) << c.percent;
         EXPECT_EQ(ColourPercent(ColourComponent(c.percent)), c.shownAgain) << c.percent;
@@ -177,9 +182,11 @@ TEST_F(UserSettingsTest, FontSizeChangeAsksForARestartAndTheDelayDialogShowsItsP
     });
     FontSizeChanged();
     SetMessageBoxAnswerHook({});
-    EXPECT_EQ(said, (std::vector<std::string>{
-                        "System Font Size Changed|You must restart Corvane for the new font size selection to "
-                        "take effect"}));
+    EXPECT_EQ(
+        said,
+        (std::vector<std::string>{
+            "System Font Size Changed|You must restart Corvane for the new font size selection to "
+            "take effect"}));
 
     Dialog* delay = PutUpAutoProgramDelay();
     EXPECT_TRUE(kit_->gui->IsShown(delay));
@@ -189,7 +196,8 @@ TEST_F(UserSettingsTest, FontSizeChangeAsksForARestartAndTheDelayDialogShowsItsP
     std::vector<std::string> buttons;
     std::vector<parm*> parameters;
     Collect(customize, buttons, parameters);
-    EXPECT_EQ(buttons, (std::vector<std::string>{"Customize Menus", "Auto Program Delay", "Color Settings", "&Quit"}));
+    EXPECT_EQ(buttons, (std::vector<std::string>{"Customize Menus", "Auto Program Delay",
+                                                 "Color Settings", "&Quit"}));
     EXPECT_EQ(parameters, (std::vector<parm*>{Psystem->font_size()}));
     delete customize;
 }
@@ -210,7 +218,8 @@ TEST_F(UserSettingsTest, ColorsScreenshot) {
     const QImage render = kit_->Image();
     Close(d);
     ASSERT_EQ(render.size(), QSize(640, 480));
-    const QString golden = QDir(QString::fromUtf8(DIALOGS_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
+    const QString golden =
+        QDir(QString::fromUtf8(DIALOGS_GOLDEN_DIR)).filePath(QString::fromStdString(name + ".png"));
     const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         ASSERT_TRUE(render.save(golden, "PNG"));
@@ -222,10 +231,11 @@ TEST_F(UserSettingsTest, ColorsScreenshot) {
     if (diff.pixels != 0) {
         QDir dir(QString::fromUtf8(DIALOGS_OUTPUT_DIR));
         dir.mkpath(QStringLiteral("screenshots"));
-        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")), "PNG");
+        render.save(dir.filePath(QString::fromStdString("screenshots/" + name + ".actual.png")),
+                    "PNG");
     }
-    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-("
+                              << diff.right << ", " << diff.bottom << ")";
 }
 
 int main(int argc, char** argv) {

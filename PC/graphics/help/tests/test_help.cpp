@@ -31,8 +31,13 @@ TEST(HelpTopicName, DropsAmpersandsAndEndsAtTheFirstTab) {
         const char* topic;
         const char* name;
     } cases[] = {
-        {"&Print\tCtrl+P", "Print"}, {"&Open\tF3", "Open"},     {"Help", "Help"},
-        {"&About...", "About..."},   {"Ga&ussian\tx\ty", "Gaussian"}, {"\tTab", ""}, {"", ""},
+        {"&Print\tCtrl+P", "Print"},
+        {"&Open\tF3", "Open"},
+        {"Help", "Help"},
+        {"&About...", "About..."},
+        {"Ga&ussian\tx\ty", "Gaussian"},
+        {"\tTab", ""},
+        {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(HelpTopicName(c.topic), c.name) << c.topic;
 }
@@ -79,15 +84,16 @@ TEST_F(HelpTest, PicturesStayInsideThePictureDirectory) {
     ASSERT_TRUE(HelpPicturePath(pictures, "pic\\a.bmp", file));
     EXPECT_TRUE(file.Dir().IsInside(pictures));
     EXPECT_STRCASEEQ(file.File().Name(), "a.bmp");
-    for (const char* refused : {"..\\x.bmp", "pic\\..\\..\\x.bmp", "c:\\x.bmp", "\\x.bmp", "/x.bmp", "d:x.bmp",
-                                "pic\\\\a.bmp", ".\\a.bmp", ""})
+    for (const char* refused : {"..\\x.bmp", "pic\\..\\..\\x.bmp", "c:\\x.bmp", "\\x.bmp", "/x.bmp",
+                                "d:x.bmp", "pic\\\\a.bmp", ".\\a.bmp", ""})
         EXPECT_FALSE(HelpPicturePath(pictures, refused, file)) << refused;
 }
 
 TEST_F(HelpTest, AliasesSectionsAndPages) {
-    Write("a.hlp", "Corvane Help\r\nSave = File\r\nLoop = Save\r\nFile\r\n{\r\n\tTitle = Files\r\n"
-                   "\tText = one\r\n\tBmp = ..\\escape.bmp\r\n\tInner\r\n\t{\r\n\t\tText = hidden\r\n\t}\r\n"
-                   "\tBmp = pic\\a.bmp\r\n\tText = two\r\n}\r\nBare\r\n{\r\n\tText = x\r\n}\r\n");
+    Write("a.hlp",
+          "Corvane Help\r\nSave = File\r\nLoop = Save\r\nFile\r\n{\r\n\tTitle = Files\r\n"
+          "\tText = one\r\n\tBmp = ..\\escape.bmp\r\n\tInner\r\n\t{\r\n\t\tText = hidden\r\n\t}\r\n"
+          "\tBmp = pic\\a.bmp\r\n\tText = two\r\n}\r\nBare\r\n{\r\n\tText = x\r\n}\r\n");
     ASSERT_TRUE(Enable());
     EXPECT_EQ(activeHelp, &helpSystem);
 
@@ -118,7 +124,8 @@ TEST_F(HelpTest, TheLastFileIsSearchedFirstAndUnreadableFilesAreSkipped) {
     Write("e.hlp", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Printing\r\n}\r\n");
     Write("bad.hlp", "Not a help file\r\nPrint\r\n{\r\n\tTitle = Wrong\r\n}\r\n");
     Write("braces.hlp", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Broken\r\n");
-    Write("big.hlp", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Big\r\n}\r\n" + std::string(kHelpFileMax, '#'));
+    Write("big.hlp",
+          "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Big\r\n}\r\n" + std::string(kHelpFileMax, '#'));
     Write("print.txt", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Not help\r\n}\r\n");
     ASSERT_TRUE(Enable());
 
@@ -212,9 +219,11 @@ TEST_F(HelpTest, TheBuiltInFileHasAPageForEveryEntryAndButton) {
 }
 
 TEST_F(HelpTest, WindowScreenshot) {
-    Write("a.hlp", "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Print\r\n\tText = Prints the current view. "
-                   "The page is laid out as the screen shows it, with the colour table and the scale bar "
-                   "beside the image, and the file name and date below it.\r\n\tText = Short line.\r\n}\r\n");
+    Write(
+        "a.hlp",
+        "Corvane Help\r\nPrint\r\n{\r\n\tTitle = Print\r\n\tText = Prints the current view. "
+        "The page is laid out as the screen shows it, with the colour table and the scale bar "
+        "beside the image, and the file name and date below it.\r\n\tText = Short line.\r\n}\r\n");
     ASSERT_TRUE(Enable());
     tkt::ScreenToolkit kit(640, 480);
     ASSERT_TRUE(kit.Ready());

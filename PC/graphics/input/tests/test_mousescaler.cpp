@@ -56,13 +56,27 @@ TEST_F(MouseScaling, RatiosSpeedShiftAndCarriedFractions) {
         std::vector<std::int32_t> in;   // dx of each input; dy is its negative
         std::vector<std::int32_t> out;  // dx after scaling
     } cases[] = {
-        {"ratio 1, speed 10: whole motion unchanged", 1.0f, -1.0f, 10, 1.0f, 0, {5, -3, 0, 120}, {5, -3, 0, 120}},
+        {"ratio 1, speed 10: whole motion unchanged",
+         1.0f,
+         -1.0f,
+         10,
+         1.0f,
+         0,
+         {5, -3, 0, 120},
+         {5, -3, 0, 120}},
         {"ratio 0.5 carries the half", 0.5f, -1.0f, 10, 1.0f, 0, {1, 1}, {0, 1}},
         {"ratio 0.5 backwards", 0.5f, -1.0f, 10, 1.0f, 0, {-1, -1}, {0, -1}},
         {"ratio 0.25: four moves of 1", 0.25f, -1.0f, 10, 1.0f, 0, {1, 1, 1, 1}, {0, 0, 0, 1}},
         {"speed 15 is 1.5 times", 1.0f, -1.0f, 15, 1.0f, 0, {1, 1, 2}, {1, 2, 3}},
         {"shift factor while a Shift bit is set", 1.0f, -1.0f, 10, 3.0f, 2, {2}, {6}},
-        {"shift factor unused without a Shift bit", 1.0f, -1.0f, 10, 3.0f, PR_LEFT_DOWN | 4, {2}, {2}},
+        {"shift factor unused without a Shift bit",
+         1.0f,
+         -1.0f,
+         10,
+         3.0f,
+         PR_LEFT_DOWN | 4,
+         {2},
+         {2}},
         {"the fraction keeps the sign of the motion", 0.75f, -1.0f, 10, 1.0f, 0, {-1, -1}, {0, -1}},
     };
     for (const auto& c : cases) {
@@ -149,8 +163,9 @@ TEST_F(MouseScaling, WithoutAGraphicWindowListTheMotionIsLoggedAsNotDelivered) {
     mouseLog.clear();
     scaler.OnPointerInput(&r);
     EXPECT_EQ(standIn.Dropped(), before + 1);
-    EXPECT_NE(mouseLog.find("no graphic window list yet: motion dx:4 dy:-2 buttons:200 not delivered\n"),
-              std::string::npos)
+    EXPECT_NE(
+        mouseLog.find("no graphic window list yet: motion dx:4 dy:-2 buttons:200 not delivered\n"),
+        std::string::npos)
         << mouseLog;
 }
 

@@ -107,27 +107,74 @@ TEST(TrackballPackets, SyncSplitPacketsButtonsAndReadErrors) {
     const DecoderCase cases[] = {
         {"one packet: its two parts added", {{Packet(0x87, 1, 2, 3, 4), 1}}, 0, 4, 6, 0, ""},
         {"junk before a sync byte is dropped; the packet completes on the next poll",
-         {{Join({{0x12, 0x7F}, Packet(0x87, 1, 2, 3, 4)}), 0}, {{}, 1}}, 0, 4, 6, 0, ""},
+         {{Join({{0x12, 0x7F}, Packet(0x87, 1, 2, 3, 4)}), 0}, {{}, 1}},
+         0,
+         4,
+         6,
+         0,
+         ""},
         {"bytes without a sync byte", {{{0x01, 0x02, 0x03}, 0}}, 7, 0, 0, 0, "\n0: no sync"},
-        {"a packet split over three polls", {{{0x86, 1}, 0}, {{2}, 0}, {{3, 4}, 1}}, 1, 4, 6, 0, ""},
-        {"a sync-like byte completing a packet is motion", {{{0x87, 1}, 0}, {{0x85, 0, 0}, 1}}, 0, 1, -123, 0,
+        {"a packet split over three polls",
+         {{{0x86, 1}, 0}, {{2}, 0}, {{3, 4}, 1}},
+         1,
+         4,
+         6,
+         0,
+         ""},
+        {"a sync-like byte completing a packet is motion",
+         {{{0x87, 1}, 0}, {{0x85, 0, 0}, 1}},
+         0,
+         1,
+         -123,
+         0,
          ""},
         {"a partial packet waits", {{{0x87, 1, 2}, 0}}, 0, 0, 0, 3, ""},
         {"a button change drops the motion read before it in the poll",
          {{Join({Packet(0x87, 1, 0, 1, 0), Packet(0x87, 2, 0, 2, 0), Packet(0x86, 5, 1, 5, 1),
                  Packet(0x86, 1, 0, 0, 0)}),
            2}},
-         1, 11, 2, 0, ""},
-        {"0x82 gives buttons 5 before bit 3 was seen", {{Packet(0x82, 0, 0, 0, 0), 1}}, 5, 0, 0, 0, ""},
+         1,
+         11,
+         2,
+         0,
+         ""},
+        {"0x82 gives buttons 5 before bit 3 was seen",
+         {{Packet(0x82, 0, 0, 0, 0), 1}},
+         5,
+         0,
+         0,
+         0,
+         ""},
         {"0x80 gives 7", {{Packet(0x80, 0, 0, 0, 0), 1}}, 7, 0, 0, 0, ""},
         {"after a status with bit 3, 0x87 gives 2",
-         {{Packet(0x8F, 0, 0, 0, 0), 1}, {Packet(0x87, 0, 0, 0, 0), 1}}, 2, 0, 0, 0, ""},
-        {"a quiet line keeps the last buttons", {{Packet(0x85, 1, 1, 1, 1), 1}, {{}, 0}}, 2, 2, 2, 0, ""},
+         {{Packet(0x8F, 0, 0, 0, 0), 1}, {Packet(0x87, 0, 0, 0, 0), 1}},
+         2,
+         0,
+         0,
+         0,
+         ""},
+        {"a quiet line keeps the last buttons",
+         {{Packet(0x85, 1, 1, 1, 1), 1}, {{}, 0}},
+         2,
+         2,
+         2,
+         0,
+         ""},
         {"the range of one packet", {{Packet(0x87, 127, -128, 127, -128), 1}}, 0, 254, -256, 0, ""},
-        {"a read error at a packet's start", {{Packet(0x87, 1, 1, 1, 1), 0, 31}}, 7, 0, 0, 0,
+        {"a read error at a packet's start",
+         {{Packet(0x87, 1, 1, 1, 1), 0, 31}},
+         7,
+         0,
+         0,
+         0,
          "\n0:status = 31 (1fH)"},
         {"a read error inside a packet drops the partial packet",
-         {{{0x87, 9}, 0}, {{}, 0, 1117}, {Packet(0x86, 1, 0, 0, 0), 1}}, 1, 1, 0, 0, "\n1:status = 1117 (45dH)"},
+         {{{0x87, 9}, 0}, {{}, 0, 1117}, {Packet(0x86, 1, 0, 0, 0), 1}},
+         1,
+         1,
+         0,
+         0,
+         "\n1:status = 1117 (45dH)"},
     };
     for (const auto& c : cases) {
         DebugCapture capture;
@@ -188,9 +235,18 @@ TEST(TrackballRate, MeanMotionAsAPercentageOfMaxCount) {
         std::int32_t maxCount;
         std::int32_t rate;
     } cases[] = {
-        {3, 1, 128, 2},   {200, 1, 128, 100}, {-200, 1, 128, -100}, {-3, 1, 128, -2}, {15, 1, 64, 23},
-        {30, 2, 64, 23},  {7, 2, 10, 30},     {0, 0, 64, 0},        {5, 0, 64, 0},    {-254, 1, 1, -100},
-        {std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max(), 100},
+        {3, 1, 128, 2},
+        {200, 1, 128, 100},
+        {-200, 1, 128, -100},
+        {-3, 1, 128, -2},
+        {15, 1, 64, 23},
+        {30, 2, 64, 23},
+        {7, 2, 10, 30},
+        {0, 0, 64, 0},
+        {5, 0, 64, 0},
+        {-254, 1, 1, -100},
+        {std::numeric_limits<std::int32_t>::max(), 1, std::numeric_limits<std::int32_t>::max(),
+         100},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TrackballRate(c.moved, c.packets, c.maxCount), c.rate)
@@ -379,7 +435,8 @@ TEST_F(TrackballPort, RaisesAndDropsItsLines) {
         EXPECT_EQ(ball.Packets().TotalX(), 3);
     }
     ASSERT_TRUE(sim_->WaitIdle(2s));
-    EXPECT_EQ(sim_->LineChanges(), (std::vector<std::string>{"DTR on", "RTS on", "RTS off", "DTR off"}));
+    EXPECT_EQ(sim_->LineChanges(),
+              (std::vector<std::string>{"DTR on", "RTS on", "RTS off", "DTR off"}));
     EXPECT_EQ(manager_->OpenPortCount(), 0);
 }
 
@@ -389,8 +446,10 @@ TEST_F(TrackballPort, APortThatDoesNotOpenIsToldAndPollsFindNothing) {
         int assignedCom;
         const char* text;
     } cases[] = {
-        {"no port carries the trackball", 0, "Error opening trackball port COM0\nPlease verify configuration."},
-        {"the assigned port has no device", 2, "Error opening trackball port COM2\nPlease verify configuration."},
+        {"no port carries the trackball", 0,
+         "Error opening trackball port COM0\nPlease verify configuration."},
+        {"the assigned port has no device", 2,
+         "Error opening trackball port COM2\nPlease verify configuration."},
     };
     for (const auto& c : cases) {
         Assign(c.assignedCom);

@@ -26,7 +26,8 @@ std::vector<Line> Frame(std::int32_t lineBytes, std::int32_t lines, std::int32_t
 }
 
 // Writes the lines, each filled with `fill`; answers how many were refused.
-int Write(LineBuffer& b, const std::vector<Line>& lines, std::int32_t frameId, std::uint8_t fill = 0) {
+int Write(LineBuffer& b, const std::vector<Line>& lines, std::int32_t frameId,
+          std::uint8_t fill = 0) {
     int refused = 0;
     for (const Line& l : lines) {
         std::uint8_t* at = b.BeginLine(l.lineBytes, l.lines, l.line, l.type, l.direction, frameId);
@@ -47,7 +48,6 @@ struct CaptureCase {
     int refused;
     bool captured;
 };
-
 
 TEST(LineBufferCapture, OnlyAnIntactFrameIsCaptured) {
     auto longerHalfWay = Frame(64, 16);
@@ -161,7 +161,7 @@ TEST(LineBufferCapture, FlagsAndTheSharedFrameId) {
 
 TEST(LineBufferCapture, MarkOtherHalfHandsOutThePreviousFrameInTheCurrentShape) {
     LineBuffer b(kLen);
-    Write(b, Frame(64, 16), 1);     // half 0
+    Write(b, Frame(64, 16), 1);       // half 0
     b.BeginLine(128, 8, 0, 1, 0, 2);  // half 1 now being written
     b.MarkOtherHalf();
     std::int32_t size = 0;
@@ -277,7 +277,9 @@ TEST(LineBufferRing, NewShapeOrFirstLineWithoutLastDropsUnread) {
     };
     const auto frame = Frame(64, 4);
     const Case cases[] = {
-        {"next frame after a last line keeps the unread", true, Frame(64, 4),
+        {"next frame after a last line keeps the unread",
+         true,
+         Frame(64, 4),
          {100, 101, 102, 103, 200, 201, 202, 203}},
         {"first line without a last line drops them", false, {{64, 4, 0, 1, 0}}, {200}},
         {"middle line of another shape drops them", false, {{32, 4, 0, 0, 0}}, {200}},
@@ -286,7 +288,8 @@ TEST(LineBufferRing, NewShapeOrFirstLineWithoutLastDropsUnread) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         LineBuffer b(kLen);
-        for (const Line& l : std::vector<Line>(frame.begin(), frame.end() - (c.firstEnds ? 0 : 1))) {
+        for (const Line& l :
+             std::vector<Line>(frame.begin(), frame.end() - (c.firstEnds ? 0 : 1))) {
             b.BeginLine(l.lineBytes, l.lines, l.line, l.type, l.direction, 1);
             b.EndLine(1, 100 + l.line);
         }
@@ -306,8 +309,8 @@ TEST(LineBufferRing, OldRecordReachingPastItsHalfIsPassedOver) {
             b.EndLine(frame, frame * 100 + l.line);
         }
     };
-    write(Frame(256, 16), 1);  // half 0, filled, left unread
-    write(Frame(64, 16), 2);   // half 1
+    write(Frame(256, 16), 1);        // half 0, filled, left unread
+    write(Frame(64, 16), 2);         // half 1
     write({{2048, 2, 0, 1, 0}}, 3);  // half 0 again, lines of 2,048 bytes
     // Frame 1's lines now read as 2,048 bytes long: those from 2,048 bytes on would reach past
     // the half.

@@ -19,7 +19,9 @@ struct Shape {
 
 // Frames with a refused line among them are never intact.
 bool Spoilt(std::int32_t frame) { return frame % 7 == 3; }
-std::uint32_t SpoiltFrames(std::int32_t frames) { return static_cast<std::uint32_t>((frames + 3) / 7); }
+std::uint32_t SpoiltFrames(std::int32_t frames) {
+    return static_cast<std::uint32_t>((frames + 3) / 7);
+}
 
 std::int32_t Value(std::int32_t frame, std::int32_t line) { return frame * 1000 + line; }
 
@@ -114,9 +116,7 @@ TEST(LineBufferThreads, ReaderNeverSeesATornLine) {
 
 // Frames with last lines alternate between the halves; each half keeps one shape, so that
 // lines left unread from two frames back still carry theirs.
-Shape HalfShape(std::int32_t f) {
-    return f % 2 == 0 ? Shape{96, 40, 0} : Shape{160, 24, 1};
-}
+Shape HalfShape(std::int32_t f) { return f % 2 == 0 ? Shape{96, 40, 0} : Shape{160, 24, 1}; }
 
 TEST(LineBufferThreads, OnlyIntactFramesAreCapturedWhileWriting) {
     constexpr std::size_t kLen = 2 * 160 * 24;

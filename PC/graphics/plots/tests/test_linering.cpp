@@ -69,8 +69,7 @@ TEST(LineRingChunks, HistoryComesOldestFirstInOneOrTwoPieces) {
         EXPECT_EQ(ReadChunks(ring).bytes, c.history) << "a second chunked read starts over";
         std::int32_t n = -1;
         EXPECT_EQ(ring.TakeMarked(n) != nullptr, !c.sizes.empty()) << "taking is chunking";
-        while (ring.NextChunk(n) != nullptr) {
-        }
+        while (ring.NextChunk(n) != nullptr) {}
     }
 }
 
@@ -123,7 +122,7 @@ TEST(LineRingPositions, RoomReadableSeekAndAt) {
 TEST(LineRingRescale, HistoryResampledToTheNewSpan) {
     struct Case {
         const char* name;
-        std::int32_t size;                 // bytes
+        std::int32_t size;  // bytes
         std::vector<std::int16_t> written;
         std::int32_t oldSpan, newSpan;
         std::vector<std::int16_t> after;
@@ -137,7 +136,11 @@ TEST(LineRingRescale, HistoryResampledToTheNewSpan) {
         {"to one sample", 64, four, 3, 1, {0}},
         {"to no samples", 64, four, 3, 0, {}},
         // capacity 7: the wrapped history is samples 100..800, the newest dropped
-        {"longer span keeps the newest part stretched", 16, nine, 10, 20,
+        {"longer span keeps the newest part stretched",
+         16,
+         nine,
+         10,
+         20,
          {500, 533, 566, 599, 633, 666, 699}},
         {"shorter span squeezes everything", 16, nine, 20, 10, {100, 400, 700}},
         {"span so much longer that nothing is kept", 16, nine, 1, 100, {}},

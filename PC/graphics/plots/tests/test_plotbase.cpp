@@ -28,7 +28,9 @@ namespace {
 class FakeData : public PlotDataList {
 public:
     explicit FakeData(double nmPerPlot) : nm_(nmPerPlot) {}
-    double Scale(std::int32_t unit) const override { return unit == 6 ? nm_ : unit == 5 ? nm_ / 1000 : 0; }
+    double Scale(std::int32_t unit) const override {
+        return unit == 6 ? nm_ : unit == 5 ? nm_ / 1000 : 0;
+    }
     std::string ScanSizeText() const override { return "4.00 ~m"; }
     std::string DataTypeName() const override { return "Height"; }
     std::int32_t DataType() const override { return 0; }
@@ -40,7 +42,8 @@ public:
         std::vector<std::int16_t> s(static_cast<std::size_t>(samples * samples));
         for (int y = 0; y < samples; ++y)
             for (int x = 0; x < samples; ++x)
-                s[static_cast<std::size_t>(y * samples + x)] = static_cast<std::int16_t>((x * 7 + y * 5) % 240 * 100 - 12000);
+                s[static_cast<std::size_t>(y * samples + x)] =
+                    static_cast<std::int16_t>((x * 7 + y * 5) % 240 * 100 - 12000);
         return s;
     }
 
@@ -138,7 +141,7 @@ TEST_F(PlotTest, CursorPositionsInEveryUnit) {
         double screenX, screenY;
     };
     const Case cases[] = {
-        {kUnitsScreen, 350, 220, 350, 220},    {kUnitsWindow, 50, 20, 150, 120},
+        {kUnitsScreen, 350, 220, 350, 220},      {kUnitsWindow, 50, 20, 150, 120},
         {kUnitsFraction, 0.25, -0.25, 400, 200}, {kUnitsNanometre, 1000, -500, 400, 250},
         {kUnitsMicrometre, -1.0, 1.5, 200, 450},
     };
@@ -167,7 +170,8 @@ TEST_F(PlotTest, CursorPositionsInEveryUnit) {
     PlotBase plain(kRect);
     plain.setCursorKind(1);
     double x = 0, y = 0;
-    EXPECT_THROW(plain.cursorPos(x, y, kUnitsNanometre), SysAbortError) << "a plain plot has no physical units";
+    EXPECT_THROW(plain.cursorPos(x, y, kUnitsNanometre), SysAbortError)
+        << "a plain plot has no physical units";
 }
 
 TEST_F(PlotTest, AZeroSizedPlotReadsFractionsWithoutDividingByZero) {
@@ -187,7 +191,8 @@ TEST_F(PlotTest, ClicksStepTheCursorStates) {
         std::vector<std::int32_t> states;  // after each left click
     };
     const Case cases[] = {
-        {1, {2, 0, 2, 0}}, {8, {2, 0, 2}}, {2, {1, 0, 1, 0}}, {3, {1, 0, 1}}, {4, {3, 3, 3}}, {5, {3, 4, 3, 4}},
+        {1, {2, 0, 2, 0}}, {8, {2, 0, 2}}, {2, {1, 0, 1, 0}},
+        {3, {1, 0, 1}},    {4, {3, 3, 3}}, {5, {3, 4, 3, 4}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -340,7 +345,8 @@ TEST_F(PlotTest, ClearingLabelsPutsBackThePixelsUnderThem) {
     plot.placeLabel(0, 400, 300, " 2.00 ~m");
     int changed = 0;
     for (int y = 100, i = 0; y <= 500; ++y)
-        for (int x = 100; x <= 500; ++x, ++i) changed += display.Pixel(x, y) != before[static_cast<std::size_t>(i)];
+        for (int x = 100; x <= 500; ++x, ++i)
+            changed += display.Pixel(x, y) != before[static_cast<std::size_t>(i)];
     EXPECT_GT(changed, 0) << "the label is written";
     plot.clearLabels();
     for (int y = 100, i = 0; y <= 500; ++y)

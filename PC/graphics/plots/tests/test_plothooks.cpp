@@ -83,7 +83,8 @@ void WriteFrame(BufferBase& b, std::int32_t frameId, bool spoilt) {
     for (std::int32_t i = 0; i < 16; ++i) {
         const std::int32_t type = i == 0 ? 1 : (i == 15 ? 2 : 0);
         const std::int32_t line = spoilt && i == 5 ? 99 : i;
-        if (std::uint8_t* at = b.BeginLine(64, 16, line, type, 0, frameId)) std::memset(at, frameId, 64);
+        if (std::uint8_t* at = b.BeginLine(64, 16, line, type, 0, frameId))
+            std::memset(at, frameId, 64);
         b.EndLine(frameId, line);
     }
 }
@@ -120,10 +121,14 @@ TEST(TraceData, KeepsItsOwnCaptureFlags) {
         bool armed, stopped, captured, isCaptured;
     };
     const Step steps[] = {
-        {"arm", true, false, false, false},         {"filled", true, false, true, true},
-        {"abort", false, false, true, false},       {"movie", true, false, true, true},
-        {"end movie", false, true, false, false},   {"clear captured", false, false, false, false},
-        {"arm", true, false, false, false},         {"filled", true, false, true, true},
+        {"arm", true, false, false, false},
+        {"filled", true, false, true, true},
+        {"abort", false, false, true, false},
+        {"movie", true, false, true, true},
+        {"end movie", false, true, false, false},
+        {"clear captured", false, false, false, false},
+        {"arm", true, false, false, false},
+        {"filled", true, false, true, true},
         {"clear frame state", true, false, false, false},
     };
     for (const Step& s : steps) {

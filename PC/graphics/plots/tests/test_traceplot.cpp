@@ -24,8 +24,12 @@ namespace {
 class TraceScales : public PlotDataList {
 public:
     TraceScales(double across, double up) : across_(across), up_(up) {}
-    double Scale(std::int32_t unit) const override { return unit == 6 ? across_ : unit == 5 ? across_ / 1000 : 0; }
-    double SecondScale(std::int32_t unit) const override { return unit == 6 ? up_ : unit == 5 ? up_ / 1000 : 0; }
+    double Scale(std::int32_t unit) const override {
+        return unit == 6 ? across_ : unit == 5 ? across_ / 1000 : 0;
+    }
+    double SecondScale(std::int32_t unit) const override {
+        return unit == 6 ? up_ : unit == 5 ? up_ / 1000 : 0;
+    }
     std::string ScanSizeText() const override { return ""; }
     std::string DataTypeName() const override { return ""; }
     std::int32_t DataType() const override { return 0; }
@@ -96,17 +100,20 @@ TEST_F(TracePlotTest, APlotIsGriddedInTwentiethsAcrossAndTenthsDown) {
     auto row = [&](int y) { return Row(plot, y); };
     for (int x = 1; x < 300; ++x) {
         SCOPED_TRACE(x);
-        const std::set<int> want = x == 150 ? std::set<int>{242, 254} : x % 15 == 0 ? std::set<int>{241, 254} : std::set<int>{254};
+        const std::set<int> want = x == 150      ? std::set<int>{242, 254}
+                                   : x % 15 == 0 ? std::set<int>{241, 254}
+                                                 : std::set<int>{254};
         EXPECT_EQ(column(x), want);
     }
     for (int y = 1; y < 120; ++y) {
         SCOPED_TRACE(y);
-        const std::set<int> want = y == 60 ? std::set<int>{242, 254} : y % 12 == 0 ? std::set<int>{241, 254} : std::set<int>{254};
+        const std::set<int> want = y == 60       ? std::set<int>{242, 254}
+                                   : y % 12 == 0 ? std::set<int>{241, 254}
+                                                 : std::set<int>{254};
         EXPECT_EQ(row(y), want);
     }
     EXPECT_EQ(At(plot, -1, -1), 242) << "outline";
     EXPECT_EQ(At(plot, 301, 121), 242);
-    
 }
 
 TEST_F(TracePlotTest, FrameColoursFollowLayerAndOperation) {
@@ -114,8 +121,11 @@ TEST_F(TracePlotTest, FrameColoursFollowLayerAndOperation) {
         std::int32_t layer, operation;
         int background, grid, outline;
     };
-    const Case cases[] = {{0, 0, 254, 241, 242}, {2, 0, 254, 241, 242}, {1, 0, 127, 248, 250},
-                          {0, 2, 254, 95, 63},   {1, 3, 127, 95, 63}};
+    const Case cases[] = {{0, 0, 254, 241, 242},
+                          {2, 0, 254, 241, 242},
+                          {1, 0, 127, 248, 250},
+                          {0, 2, 254, 95, 63},
+                          {1, 3, 127, 95, 63}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.layer * 10 + c.operation);
         const TraceFrameColours colours = TraceFrameColoursFor(c.layer, c.operation);
@@ -130,7 +140,8 @@ TEST_F(TracePlotTest, AndMasksOverTheDarkBackgroundShowTheirOrder) {
     device.SetPaletteEntry(2, unchanged);
     device.SetPaletteEntry(129, unchanged);
     InstallTracePalette();
-    const RGBColor white{255, 255, 255}, yellow{255, 255, 0}, red{255, 0, 0}, green{0, 255, 0}, black{0, 0, 0};
+    const RGBColor white{255, 255, 255}, yellow{255, 255, 0}, red{255, 0, 0}, green{0, 255, 0},
+        black{0, 0, 0};
     int whites = 0, yellows = 0;
     for (int i = 1; i <= 127; i += 2) {
         whites += device.GetPaletteEntry(i) == white;
@@ -242,11 +253,17 @@ TEST_F(TracePlotTest, TwoTracesCrossOnTheTracePalette) {
     plot.PortOrigin(ox, oy);
     port.Set(ox, oy);
     GrPen white(port, 125, 2, 1), yellow(port, 119, 2, 1);
-    auto sine = [](int x) { return static_cast<std::int16_t>(60 - 45 * std::sin(x * 2 * M_PI / 150)); };
-    auto triangle = [](int x) { return static_cast<std::int16_t>(10 + std::abs(x % 100 - 50) * 2); };
+    auto sine = [](int x) {
+        return static_cast<std::int16_t>(60 - 45 * std::sin(x * 2 * M_PI / 150));
+    };
+    auto triangle = [](int x) {
+        return static_cast<std::int16_t>(10 + std::abs(x % 100 - 50) * 2);
+    };
     for (int x = 0; x + 2 <= 300; x += 2) {
-        white.Line(static_cast<std::int16_t>(x), sine(x), static_cast<std::int16_t>(x + 2), sine(x + 2));
-        yellow.Line(static_cast<std::int16_t>(x), triangle(x), static_cast<std::int16_t>(x + 2), triangle(x + 2));
+        white.Line(static_cast<std::int16_t>(x), sine(x), static_cast<std::int16_t>(x + 2),
+                   sine(x + 2));
+        yellow.Line(static_cast<std::int16_t>(x), triangle(x), static_cast<std::int16_t>(x + 2),
+                    triangle(x + 2));
     }
     EXPECT_TRUE(MatchesGolden(display, "traceplot"));
 }

@@ -21,8 +21,8 @@ std::vector<std::int16_t> NoisyBlock() {
     std::normal_distribution<double> noise(0.0, 4000.0);
     std::vector<std::int16_t> block(static_cast<std::size_t>(kSide) * kSide);
     for (std::size_t i = 0; i < block.size(); ++i)
-        block[i] = static_cast<std::int16_t>(std::clamp(noise(random) + static_cast<double>(i % kSide) * 20 - 5000,
-                                                        -32768.0, 32767.0));
+        block[i] = static_cast<std::int16_t>(std::clamp(
+            noise(random) + static_cast<double>(i % kSide) * 20 - 5000, -32768.0, 32767.0));
     return block;
 }
 
@@ -65,7 +65,8 @@ void BM_FilterLine512(benchmark::State& state) {
     std::int16_t mean1 = 0, mean2 = 0;
     std::size_t line = 0;
     for (auto _ : state) {
-        FilterLine(out.data(), block.data() + line * kSide, kSide, 1, 0x8000, filter, 6, 2, mean1, mean2);
+        FilterLine(out.data(), block.data() + line * kSide, kSide, 1, 0x8000, filter, 6, 2, mean1,
+                   mean2);
         benchmark::DoNotOptimize(out.data());
         line = (line + 1) % kSide;
     }
@@ -78,7 +79,8 @@ void BM_FixedFFT1024(benchmark::State& state) {
     const auto factors = FftStageFactors(n, false);
     const auto block = NoisyBlock();
     std::vector<FixedComplex> data(n);
-    for (std::int32_t i = 0; i < n; ++i) data[static_cast<std::size_t>(i)] = {block[static_cast<std::size_t>(i)], 0};
+    for (std::int32_t i = 0; i < n; ++i)
+        data[static_cast<std::size_t>(i)] = {block[static_cast<std::size_t>(i)], 0};
     // Transformed again and again in place: the values wrap, the work stays the same.
     for (auto _ : state) {
         FixedFFT(data.data(), factors.data(), n);

@@ -23,7 +23,8 @@ Reference Dft(const Reference& in) {
     Reference out(n);
     for (std::size_t k = 0; k < n; ++k)
         for (std::size_t j = 0; j < n; ++j)
-            out[k] += in[j] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k * j) / static_cast<double>(n));
+            out[k] += in[j] * std::polar(1.0, -2 * std::numbers::pi * static_cast<double>(k * j) /
+                                                  static_cast<double>(n));
     return out;
 }
 
@@ -94,8 +95,10 @@ TEST(RealFFTSplit, PackedRealValuesGiveTheirSpectrum) {
     for (auto& v : real) v = value(random);
     Line packed(n);
     Reference reference(2 * n);
-    for (std::int32_t i = 0; i < n; ++i) packed[static_cast<std::size_t>(i)] = {real[2 * i], real[2 * i + 1]};
-    for (std::int32_t i = 0; i < 2 * n; ++i) reference[static_cast<std::size_t>(i)] = real[static_cast<std::size_t>(i)];
+    for (std::int32_t i = 0; i < n; ++i)
+        packed[static_cast<std::size_t>(i)] = {real[2 * i], real[2 * i + 1]};
+    for (std::int32_t i = 0; i < 2 * n; ++i)
+        reference[static_cast<std::size_t>(i)] = real[static_cast<std::size_t>(i)];
     reference = Dft(reference);
 
     FixedFFT(packed.data(), FftStageFactors(n, false).data(), n);
@@ -103,8 +106,12 @@ TEST(RealFFTSplit, PackedRealValuesGiveTheirSpectrum) {
     EXPECT_NEAR(packed[0].re, reference[0].real(), 64) << "bin 0";
     EXPECT_NEAR(packed[0].im, reference[n].real(), 64) << "bin n";
     for (std::int32_t k = 1; k < n; ++k) {
-        EXPECT_NEAR(packed[static_cast<std::size_t>(k)].re, reference[static_cast<std::size_t>(k)].real(), 64) << k;
-        EXPECT_NEAR(packed[static_cast<std::size_t>(k)].im, reference[static_cast<std::size_t>(k)].imag(), 64) << k;
+        EXPECT_NEAR(packed[static_cast<std::size_t>(k)].re,
+                    reference[static_cast<std::size_t>(k)].real(), 64)
+            << k;
+        EXPECT_NEAR(packed[static_cast<std::size_t>(k)].im,
+                    reference[static_cast<std::size_t>(k)].imag(), 64)
+            << k;
     }
 }
 
@@ -118,17 +125,21 @@ TEST(PeakBin, LargestOfTheFirstHalfEarliestOnATie) {
         {"largest power", {{1, 0}, {0, 5}, {-3, -3}, {2, 2}}, 1},
         {"a tie gives the lower index", {{0, 0}, {3, 4}, {5, 0}, {0, 0}, {9, 9}, {0, 0}}, 1},
         {"the second half does not count", {{1, 0}, {2, 0}, {0, 0}, {100, 0}}, 1},
-        {"large parts compared unsigned", {{1, 0}, {std::numeric_limits<std::int32_t>::min(), 0}, {0, 0}, {0, 0}}, 1},
+        {"large parts compared unsigned",
+         {{1, 0}, {std::numeric_limits<std::int32_t>::min(), 0}, {0, 0}, {0, 0}},
+         1},
         {"nothing to compare", {{5, 5}}, 0},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PeakBin(c.data.data(), static_cast<std::int32_t>(c.data.size())), c.expected) << c.name;
+        EXPECT_EQ(PeakBin(c.data.data(), static_cast<std::int32_t>(c.data.size())), c.expected)
+            << c.name;
 
     // A tone at bin 5 of 128.
     const std::int32_t n = 128;
     Line tone(n);
     for (std::int32_t i = 0; i < n; ++i)
-        tone[static_cast<std::size_t>(i)] = {static_cast<std::int32_t>(10000 * std::cos(2 * std::numbers::pi * 5 * i / n)), 0};
+        tone[static_cast<std::size_t>(i)] = {
+            static_cast<std::int32_t>(10000 * std::cos(2 * std::numbers::pi * 5 * i / n)), 0};
     FixedFFT(tone.data(), FftStageFactors(n, false).data(), n);
     EXPECT_EQ(PeakBin(tone.data(), n), 5);
 }
@@ -147,7 +158,10 @@ TEST(MagnitudeByTable, ScaledIntoTheTableAndBack) {
         {"signs do not count", {-3, -4}, 5, 0},
         {"shifted into the table", {30000, 40000}, 50000, 150},
         {"beyond 32 bits", {3 << 28, 4 << 28}, 5.0 * (1 << 28), 0},
-        {"odd magnitudes near the table's resolution", {123457, -98765}, std::hypot(123457.0, 98765.0), 480},
+        {"odd magnitudes near the table's resolution",
+         {123457, -98765},
+         std::hypot(123457.0, 98765.0),
+         480},
         {"the largest saturates", {kMin, kMin}, std::numeric_limits<std::int32_t>::max(), 0},
     };
     for (const Case& c : cases) {

@@ -17,7 +17,8 @@ template <class F>
 Samples Image(std::int32_t nx, std::int32_t ny, F f) {
     Samples image(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
     for (std::int32_t y = 0; y < ny; ++y)
-        for (std::int32_t x = 0; x < nx; ++x) image[static_cast<std::size_t>(y * nx + x)] = static_cast<std::int16_t>(f(x, y));
+        for (std::int32_t x = 0; x < nx; ++x)
+            image[static_cast<std::size_t>(y * nx + x)] = static_cast<std::int16_t>(f(x, y));
     return image;
 }
 
@@ -43,16 +44,19 @@ TEST(PlaneFlatten, DeviationAndRemovalFollowTheSamePlane) {
                           {"at the last sample", 5, 3, 40, 40}};
     for (const Case& c : cases) {
         Samples bumped = image;
-        bumped[static_cast<std::size_t>(c.y * 6 + c.x)] = static_cast<std::int16_t>(plane(c.x, c.y) + c.offset);
+        bumped[static_cast<std::size_t>(c.y * 6 + c.x)] =
+            static_cast<std::int16_t>(plane(c.x, c.y) + c.offset);
         EXPECT_EQ(MaxDeviationFromPlane(bumped.data(), 6, 4, z0, dzx, dzy), c.expected) << c.name;
         SubtractPlaneScaled(bumped.data(), 6, 4, z0, dzx, dzy, 2 * kOne);
         for (std::int32_t i = 0; i < 24; ++i)
-            EXPECT_EQ(bumped[static_cast<std::size_t>(i)], i == c.y * 6 + c.x ? 2 * c.offset : 0) << c.name << " at " << i;
+            EXPECT_EQ(bumped[static_cast<std::size_t>(i)], i == c.y * 6 + c.x ? 2 * c.offset : 0)
+                << c.name << " at " << i;
     }
 
     Samples wide = Image(2, 1, [](std::int32_t x, std::int32_t) { return x ? 30000 : -30000; });
     SubtractPlaneScaled(wide.data(), 2, 1, 0, 0, 0, 2 * kOne);
-    EXPECT_EQ(wide, (Samples{static_cast<std::int16_t>(-60000 + 65536), static_cast<std::int16_t>(60000 - 65536)}))
+    EXPECT_EQ(wide, (Samples{static_cast<std::int16_t>(-60000 + 65536),
+                             static_cast<std::int16_t>(60000 - 65536)}))
         << "kept to 16 bits";
     EXPECT_EQ(MaxDeviationFromPlane(wide.data(), 0, 0, 0, 0, 0), 0) << "an empty image";
 }
@@ -65,8 +69,13 @@ TEST(QuadrantMeans, RowMeansRoundDownAndQuadrantsTruncate) {
         QuadrantMeanValues expected;
     };
     const Case cases[] = {
-        {"one value a quadrant", 4, 4,
-         Image(4, 4, [](std::int32_t x, std::int32_t y) { return y < 2 ? (x < 2 ? 10 : -20) : (x < 2 ? 30 : 40); }),
+        {"one value a quadrant",
+         4,
+         4,
+         Image(4, 4,
+               [](std::int32_t x, std::int32_t y) {
+                   return y < 2 ? (x < 2 ? 10 : -20) : (x < 2 ? 30 : 40);
+               }),
          {10, -20, 30, 40}},
         {"row halves round down", 4, 2, {0, 1, -1, 0, 0, 1, -1, 0}, {0, -1, 0, -1}},
         {"row means averaged toward zero", 2, 4, {-1, 0, -2, 0, 3, 0, 0, 0}, {-1, 0, 1, 0}},
@@ -133,7 +142,8 @@ TEST(Medians, SpikesGoEdgesStay) {
 
 TEST(Medians, SmallImagesStayInside) {
     for (std::int32_t n : {1, 2, 3, 4, 5}) {
-        const Samples image = Image(n, n, [](std::int32_t x, std::int32_t y) { return 10 * y + x; });
+        const Samples image =
+            Image(n, n, [](std::int32_t x, std::int32_t y) { return 10 * y + x; });
         Samples out(image.size() + 1, 12345);
         Median3x3(out.data(), image.data(), n);
         EXPECT_EQ(out.back(), 12345) << n;
@@ -153,14 +163,17 @@ TEST(MeanSquare, SumOfSquaresOverTheCount) {
 
 TEST(ResizeRotateSquare, SizesAndTurns) {
     const std::int32_t n = 128;
-    const Samples ramp = Image(n, n, [](std::int32_t x, std::int32_t y) { return 4 * x + 1000 * (y % 3); });
+    const Samples ramp =
+        Image(n, n, [](std::int32_t x, std::int32_t y) { return 4 * x + 1000 * (y % 3); });
     Samples out(static_cast<std::size_t>(4 * n) * static_cast<std::size_t>(4 * n));
 
     struct Refused {
         const char* name;
         std::int32_t n, nOut, angle;
     };
-    const Refused refused[] = {{"side 100", 100, 100, 0}, {"three times", 128, 384, 0}, {"eighth", 512, 64, 0},
+    const Refused refused[] = {{"side 100", 100, 100, 0},
+                               {"three times", 128, 384, 0},
+                               {"eighth", 512, 64, 0},
                                {"45 degrees", 128, 128, 45}};
     for (const Refused& r : refused)
         EXPECT_FALSE(ResizeRotateSquare(out.data(), ramp.data(), r.n, r.nOut, r.angle)) << r.name;
@@ -174,7 +187,8 @@ TEST(ResizeRotateSquare, SizesAndTurns) {
     struct Turn {
         std::int32_t angle, x, y;  // where the mark lands (column, row)
     };
-    for (const Turn& t : {Turn{0, 5, 0}, Turn{90, 127, 5}, Turn{180, 122, 127}, Turn{270, 0, 122}}) {
+    for (const Turn& t :
+         {Turn{0, 5, 0}, Turn{90, 127, 5}, Turn{180, 122, 127}, Turn{270, 0, 122}}) {
         ASSERT_TRUE(ResizeRotateSquare(out.data(), marked.data(), n, n, t.angle));
         EXPECT_EQ(At(out, n, t.x, t.y), 777) << t.angle;
         std::int32_t marks = 0;
@@ -185,7 +199,8 @@ TEST(ResizeRotateSquare, SizesAndTurns) {
     ASSERT_TRUE(ResizeRotateSquare(out.data(), ramp.data(), n, n / 2, 0));
     EXPECT_EQ(At(out, n / 2, 3, 0), (24 + 28 + 1024 + 1028) / 4) << "2 x 2 means";
     ASSERT_TRUE(ResizeRotateSquare(out.data(), ramp.data(), n, n / 4, 0));
-    EXPECT_EQ(At(out, n / 4, 1, 1), (4 * (16 + 20 + 24 + 28) + 4 * 1000 * (1 + 2 + 0 + 1)) / 16) << "4 x 4 means";
+    EXPECT_EQ(At(out, n / 4, 1, 1), (4 * (16 + 20 + 24 + 28) + 4 * 1000 * (1 + 2 + 0 + 1)) / 16)
+        << "4 x 4 means";
 
     ASSERT_TRUE(ResizeRotateSquare(out.data(), ramp.data(), n, 2 * n, 0));
     EXPECT_EQ(At(out, 2 * n, 6, 0), 12);
@@ -197,7 +212,8 @@ TEST(ResizeRotateSquare, SizesAndTurns) {
     EXPECT_EQ(At(out, 4 * n, 511, 0), 511);
     EXPECT_EQ(At(out, 4 * n, 0, 3), 750);
 
-    const Samples high = Image(n, n, [](std::int32_t x, std::int32_t) { return x == n - 1 ? 32767 : 32000; });
+    const Samples high =
+        Image(n, n, [](std::int32_t x, std::int32_t) { return x == n - 1 ? 32767 : 32000; });
     ASSERT_TRUE(ResizeRotateSquare(out.data(), high.data(), n, 2 * n, 0));
     EXPECT_EQ(At(out, 2 * n, 255, 0), 32767) << "extrapolation saturates";
     EXPECT_EQ(At(out, 2 * n, 253, 0), 32383);

@@ -48,23 +48,49 @@ struct RuleCase {
 TEST(PixelRule, EveryLayerAndOperationCombinesAsTabled) {
     const RuleCase cases[] = {
         // direct
-        {2, 0, 17, 100, 100}, {2, 1, 0x11, 0x22, 0x33}, {2, 2, 0x33, 0x21, 0x21}, {2, 3, 0x33, 0x21, 0x12},
+        {2, 0, 17, 100, 100},
+        {2, 1, 0x11, 0x22, 0x33},
+        {2, 2, 0x33, 0x21, 0x21},
+        {2, 3, 0x33, 0x21, 0x12},
         {2, 0, 242, 5, 5},
         // underlay: graphics 241..244 stay, 240 and image pixels are filled
-        {1, 0, 241, 50, 241}, {1, 0, 244, 50, 244}, {1, 0, 240, 50, 50}, {1, 0, 100, 50, 50}, {1, 0, 245, 50, 50},
-        {1, 1, 240, 50, 50}, {1, 1, 242, 50, 242}, {1, 1, 0x10, 0x01, 0x11},
-        {1, 2, 240, 50, 240}, {1, 2, 243, 1, 243}, {1, 2, 0x33, 0x0F, 0x03},
-        {1, 3, 240, 50, 50}, {1, 3, 241, 50, 241}, {1, 3, 0x33, 0x0F, 0x3C},
+        {1, 0, 241, 50, 241},
+        {1, 0, 244, 50, 244},
+        {1, 0, 240, 50, 50},
+        {1, 0, 100, 50, 50},
+        {1, 0, 245, 50, 50},
+        {1, 1, 240, 50, 50},
+        {1, 1, 242, 50, 242},
+        {1, 1, 0x10, 0x01, 0x11},
+        {1, 2, 240, 50, 240},
+        {1, 2, 243, 1, 243},
+        {1, 2, 0x33, 0x0F, 0x03},
+        {1, 3, 240, 50, 50},
+        {1, 3, 241, 50, 241},
+        {1, 3, 0x33, 0x0F, 0x3C},
         // overlay: graphics replace images; 240 erases graphics and leaves images alone
-        {0, 0, 242, 100, 100}, {0, 0, 100, 243, 243}, {0, 0, 100, 240, 100}, {0, 0, 243, 240, 240},
-        {0, 1, 241, 242, 243}, {0, 1, 100, 241, 241}, {0, 1, 100, 240, 100},
-        {0, 2, 243, 241, 241}, {0, 2, 242, 241, 240}, {0, 2, 100, 241, 100},
-        {0, 3, 243, 241, 242}, {0, 3, 241, 241, 240}, {0, 3, 100, 242, 242}, {0, 3, 100, 240, 100},
+        {0, 0, 242, 100, 100},
+        {0, 0, 100, 243, 243},
+        {0, 0, 100, 240, 100},
+        {0, 0, 243, 240, 240},
+        {0, 1, 241, 242, 243},
+        {0, 1, 100, 241, 241},
+        {0, 1, 100, 240, 100},
+        {0, 2, 243, 241, 241},
+        {0, 2, 242, 241, 240},
+        {0, 2, 100, 241, 100},
+        {0, 3, 243, 241, 242},
+        {0, 3, 241, 241, 240},
+        {0, 3, 100, 242, 242},
+        {0, 3, 100, 240, 100},
         // unknown pairs write nothing
-        {3, 0, 17, 100, 17}, {0, 4, 17, 100, 17}, {-1, 0, 17, 100, 17},
+        {3, 0, 17, 100, 17},
+        {0, 4, 17, 100, 17},
+        {-1, 0, 17, 100, 17},
     };
     for (const RuleCase& c : cases)
-        EXPECT_EQ(PixelRule(c.mode, c.operation, static_cast<std::uint8_t>(c.p), static_cast<std::uint8_t>(c.c)),
+        EXPECT_EQ(PixelRule(c.mode, c.operation, static_cast<std::uint8_t>(c.p),
+                            static_cast<std::uint8_t>(c.c)),
                   c.expected)
             << "mode " << c.mode << " op " << c.operation << " p " << c.p << " c " << c.c;
 }
@@ -222,8 +248,8 @@ TEST_F(RasterTest, EqualisingARampSpreadsOverTheImageColoursInSignalOrder) {
     for (int i = 0; i < 128 * 128; ++i) block[i] = static_cast<std::int16_t>(i * 4 - 32768);
     std::vector<std::int32_t> histogram(1024, 0);
     EqualizedBlockToDisplay(block.data(), 128, histogram.data(), 1024, PixelAddress(0, 0));
-    EXPECT_LT(At(0, 0), 10);          // the most negative samples
-    EXPECT_GT(At(127, 127), 225);     // the most positive
+    EXPECT_LT(At(0, 0), 10);       // the most negative samples
+    EXPECT_GT(At(127, 127), 225);  // the most positive
     EXPECT_LE(At(127, 127), 239);
     for (int y = 0; y < 128; ++y)
         for (int x = 1; x < 128; ++x) ASSERT_LE(At(x - 1, y), At(x, y));

@@ -67,7 +67,8 @@ TEST(SignalScaling, MaxAbsPassesOverTheValueWithoutANegation) {
         {"only the most negative", {kMin32}, 0},
         {"none", {}, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(MaxAbs(c.values.data(), Size(c.values)), c.expected) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(MaxAbs(c.values.data(), Size(c.values)), c.expected) << c.name;
 }
 
 TEST(SignalConversion, WideningAndNarrowingMayOverlayTheirSource) {
@@ -95,14 +96,16 @@ TEST(SignalConversion, BytesAndSamples) {
     std::uint8_t narrowed[5];
     SampleToByte(narrowed, samples, 5);
     // -32768 wraps to the top: the offset is 32767, not 32768.
-    EXPECT_EQ((std::vector<std::uint8_t>(narrowed, narrowed + 5)), (std::vector<std::uint8_t>{0, 127, 255, 255, 128}));
+    EXPECT_EQ((std::vector<std::uint8_t>(narrowed, narrowed + 5)),
+              (std::vector<std::uint8_t>{0, 127, 255, 255, 128}));
 }
 
 TEST(SignalConversion, GainOneWithoutBaselineMapsSamplesAroundTheMiddleColour) {
     const std::int16_t samples[] = {100, -200, 0, 119, 120};
     std::uint8_t colours[5];
     LineToColorIndex(colours, samples, 5, 0, 0, 1 << 16);
-    EXPECT_EQ((std::vector<std::uint8_t>(colours, colours + 5)), (std::vector<std::uint8_t>{220, 0, 120, 239, 239}));
+    EXPECT_EQ((std::vector<std::uint8_t>(colours, colours + 5)),
+              (std::vector<std::uint8_t>{220, 0, 120, 239, 239}));
 
     std::int16_t scaled[5];
     ScaleLineToDisplay(scaled, samples, 5, 0, 0, 1 << 16, -150, 110);
@@ -116,8 +119,11 @@ TEST(SignalConversion, DisplayScalingFollowsTheColourConversionsBaseline) {
     struct Case {
         std::int32_t n, offset, slope, gain;
     };
-    const Case cases[] = {{512, 0, 0, 1 << 16}, {512, 3000, -9000, 3 << 14}, {100, -700, 25000, 1 << 18},
-                          {7, 123, 77, 5 << 16}, {1, 1000, 1000, 1 << 16}};
+    const Case cases[] = {{512, 0, 0, 1 << 16},
+                          {512, 3000, -9000, 3 << 14},
+                          {100, -700, 25000, 1 << 18},
+                          {7, 123, 77, 5 << 16},
+                          {1, 1000, 1000, 1 << 16}};
     for (const Case& c : cases) {
         Samples in(static_cast<std::size_t>(c.n));
         for (auto& s : in) s = static_cast<std::int16_t>(sample(random) / 16);
@@ -126,7 +132,8 @@ TEST(SignalConversion, DisplayScalingFollowsTheColourConversionsBaseline) {
         LineToColorIndex(colours.data(), in.data(), c.n, c.offset, c.slope, c.gain);
         ScaleLineToDisplay(scaled.data(), in.data(), c.n, c.offset, c.slope, c.gain, -120, 119);
         for (std::int32_t i = 0; i < c.n; ++i)
-            ASSERT_EQ(scaled[static_cast<std::size_t>(i)] + 120, colours[static_cast<std::size_t>(i)])
+            ASSERT_EQ(scaled[static_cast<std::size_t>(i)] + 120,
+                      colours[static_cast<std::size_t>(i)])
                 << "n " << c.n << " slope " << c.slope << " at " << i;
     }
 }
@@ -136,7 +143,8 @@ TEST(SignalConversion, ReflectTakeReplicateScatter) {
     const std::int16_t b[] = {5, 32767, -1};
     std::int16_t reflected[3];
     ReflectLine(reflected, a, b, 3);
-    EXPECT_EQ((Samples(reflected, reflected + 3)), (Samples{9, 32766, -2})) << "kept to 16 bits, not saturated";
+    EXPECT_EQ((Samples(reflected, reflected + 3)), (Samples{9, 32766, -2}))
+        << "kept to 16 bits, not saturated";
 
     const std::int16_t interleaved[] = {1, 9, 2, 9, 3, 9};
     std::int16_t taken[3];
@@ -169,9 +177,22 @@ TEST(ChannelExtraction, StridedCopiesWithMaskAndHalfMeans) {
     };
     const Case cases[] = {
         {"one channel of two", {10, -1, 20, -1, 30, -1, 50, -1}, 4, 2, 0, {10, 20, 30, 50}, 15, 40},
-        {"offset binary 0x8000 is 0", {std::int16_t(0x8000), 0, std::int16_t(0x8010), 0x7FFF}, 4, 1, 0x8000,
-         {0, -32768, 16, -1}, -16384, 7},
-        {"odd count leaves the last out of the means", {2, 4, 6, 8, 100}, 5, 1, 0, {2, 4, 6, 8, 100}, 3, 7},
+        {"offset binary 0x8000 is 0",
+         {std::int16_t(0x8000), 0, std::int16_t(0x8010), 0x7FFF},
+         4,
+         1,
+         0x8000,
+         {0, -32768, 16, -1},
+         -16384,
+         7},
+        {"odd count leaves the last out of the means",
+         {2, 4, 6, 8, 100},
+         5,
+         1,
+         0,
+         {2, 4, 6, 8, 100},
+         3,
+         7},
         {"negative means truncate toward zero", {-1, -2, 0, 0}, 4, 1, 0, {-1, -2, 0, 0}, -1, 0},
         {"one sample: copied, means 0", {9}, 1, 1, 0, {9}, 0, 0},
         {"none: means 0", {}, 0, 1, 0, {}, 0, 0},
@@ -281,7 +302,8 @@ TEST(FilterLine, SaturatesAtMinus32767) {
 
 TEST(FilterLine, StateCarriesOnAcrossLines) {
     Samples ramp(600);
-    for (std::size_t i = 0; i < ramp.size(); ++i) ramp[i] = static_cast<std::int16_t>((i * 97) % 20000 - 10000);
+    for (std::size_t i = 0; i < ramp.size(); ++i)
+        ramp[i] = static_cast<std::int16_t>((i * 97) % 20000 - 10000);
     FilterState whole, split;
     const Samples once = Filter(ramp, whole, 3, 1);
     Samples twice = Filter(Samples(ramp.begin(), ramp.begin() + 250), split, 3, 1);
@@ -345,14 +367,17 @@ TEST(ResampleLine, LinearInSixteenBitFractions) {
 TEST(ResampleLine, EndsOnTheLastSampleWithoutReadingPastIt) {
     // Odd ratios, long lines: the last output is the last source sample or, with the step cut to
     // 16 fraction bits, just short of it; a sentinel after the source never shows.
-    for (const auto& [nIn, nOut] : {std::pair{3, 7}, {7, 3}, {512, 300}, {300, 512}, {70000, 3}, {2, 70001}}) {
+    for (const auto& [nIn, nOut] :
+         {std::pair{3, 7}, {7, 3}, {512, 300}, {300, 512}, {70000, 3}, {2, 70001}}) {
         Samples source(static_cast<std::size_t>(nIn) + 1);
-        for (std::int32_t i = 0; i < nIn; ++i) source[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 1000);
+        for (std::int32_t i = 0; i < nIn; ++i)
+            source[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(i % 1000);
         source.back() = 30000;
         Samples out(static_cast<std::size_t>(nOut));
         ResampleLine(out.data(), source.data(), nOut, nIn);
         EXPECT_EQ(out.front(), 0) << nIn << " to " << nOut;
-        EXPECT_NEAR(out.back(), source[static_cast<std::size_t>(nIn) - 1], 1) << nIn << " to " << nOut;
+        EXPECT_NEAR(out.back(), source[static_cast<std::size_t>(nIn) - 1], 1)
+            << nIn << " to " << nOut;
         for (std::int16_t s : out) ASSERT_LT(s, 1000) << nIn << " to " << nOut;
     }
 }
@@ -376,7 +401,11 @@ TEST(ResampleLineOffset, RoundsAndNeverReadsPastTheLastSample) {
         Samples out;
     };
     const Case cases[] = {
-        {"doubling runs on past the end along the last pair", {0, 100, 200, 30000}, 6, 0, {0, 50, 100, 150, 200, 250}},
+        {"doubling runs on past the end along the last pair",
+         {0, 100, 200, 30000},
+         6,
+         0,
+         {0, 50, 100, 150, 200, 250}},
         {"half-way start", {0, 100, 30000}, 2, 32768, {50, 150}},
         {"rounded to nearest", {0, 1, 30000}, 4, 0, {0, 1, 1, 2}},
         {"shrinking by 3/2", {0, 100, 200, 30000}, 2, 0, {0, 150}},

@@ -30,7 +30,8 @@ public:
 
 class LoggedCursor : public GrMarkCursor {
 public:
-    LoggedCursor(std::string name, std::vector<std::string>& log) : name_(std::move(name)), log_(log) {}
+    LoggedCursor(std::string name, std::vector<std::string>& log)
+        : name_(std::move(name)), log_(log) {}
     void Draw() override {
         log_.push_back("draw " + name_);
         GrMarkCursor::Draw();

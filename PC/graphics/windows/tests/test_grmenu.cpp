@@ -28,7 +28,9 @@ Rect RectOf(const GrWindow* w) {
 
 GrMenuItemData Data(const char* label) { return GrMenuItemData{label, nullptr, 243}; }
 
-GrMenuEntry Header(std::int32_t kind, std::int32_t root = 0) { return GrMenuEntry{kind, root, nullptr, 0, nullptr}; }
+GrMenuEntry Header(std::int32_t kind, std::int32_t root = 0) {
+    return GrMenuEntry{kind, root, nullptr, 0, nullptr};
+}
 GrMenuEntry ItemEntry(GrMenuItemData& d, std::int32_t subKind = 0) {
     return GrMenuEntry{kGrEntryItem, 0, nullptr, subKind, &d};
 }
@@ -36,9 +38,12 @@ GrMenuEntry ItemEntry(GrMenuItemData& d, std::int32_t subKind = 0) {
 TEST(PairMenuEntries, GroupsGoToTheItemsThatOwnThemInTableOrder) {
     GrMenuItemData a = Data("A"), b = Data("B"), c = Data("C"), d = Data("D"), e = Data("E");
     GrMenuEntry table[] = {
-        Header(kGrEntryBar, 2), ItemEntry(a, kGrEntryList), ItemEntry(b), ItemEntry(c, kGrEntryBar),
-        Header(kGrEntryList),   ItemEntry(d),              Header(kGrEntryBar), ItemEntry(e, kGrEntryList),
-        Header(kGrEntryList),   ItemEntry(d),              Header(kGrEntryEnd),
+        Header(kGrEntryBar, 2), ItemEntry(a, kGrEntryList),
+        ItemEntry(b),           ItemEntry(c, kGrEntryBar),
+        Header(kGrEntryList),   ItemEntry(d),
+        Header(kGrEntryBar),    ItemEntry(e, kGrEntryList),
+        Header(kGrEntryList),   ItemEntry(d),
+        Header(kGrEntryEnd),
     };
     table[2].link = &table[0];  // a stale link is cleared
     PairMenuEntries(table);
@@ -54,7 +59,8 @@ TEST(PairMenuEntries, GroupsGoToTheItemsThatOwnThemInTableOrder) {
 TEST(PairMenuEntries, AnItemWithoutAGroupLeftIsABrokenTable) {
     GrMenuItemData a = Data("A");
     GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(a, kGrEntryList), Header(kGrEntryEnd)};
-    EXPECT_EQ(SysAbortText([&] { PairMenuEntries(table); }), "menu entry table: no group left for a sub-menu");
+    EXPECT_EQ(SysAbortText([&] { PairMenuEntries(table); }),
+              "menu entry table: no group left for a sub-menu");
 }
 
 // A bar item over a horizontal sub-menu of "Alpha" and "Beta": (5 + 3 + 4 + 3) x 12 = 180 wide.
@@ -64,29 +70,35 @@ TEST(GrSubMenuGeometry, AHorizontalSubMenuIsCentredBelowAndKeptOnTheScreen) {
         std::int16_t left, right;
     };
     const Case cases[] = {
-        {400, 520, 370, 550},   // centred on 460
-        {900, 1020, 843, 1023}, // would end at 1050: 27 to the left
-        {950, 1070, 843, 1023}, // would end at 1100: 77 to the left
-        {800, 853, 736, 916},   // odd centre
+        {400, 520, 370, 550},    // centred on 460
+        {900, 1020, 843, 1023},  // would end at 1050: 27 to the left
+        {950, 1070, 843, 1023},  // would end at 1100: 77 to the left
+        {800, 853, 736, 916},    // odd centre
     };
     GrMenuItemData item = Data("Tools"), alpha = Data("Alpha"), beta = Data("Beta");
-    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(item, kGrEntryBar), Header(kGrEntryBar),
-                           ItemEntry(alpha), ItemEntry(beta), Header(kGrEntryEnd)};
+    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(item, kGrEntryBar),
+                           Header(kGrEntryBar),    ItemEntry(alpha),
+                           ItemEntry(beta),        Header(kGrEntryEnd)};
     PairMenuEntries(table);
     for (const Case& c : cases) {
         const std::int16_t rect[4] = {c.x1, 746, c.x2, 766};
         grsubmenu entry(rect, table[1]);
         ASSERT_NE(entry.SubMenu(), nullptr);
-        EXPECT_EQ(RectOf(entry.SubMenu()), (Rect{c.left, 722, c.right, 746})) << "item " << c.x1 << "-" << c.x2;
+        EXPECT_EQ(RectOf(entry.SubMenu()), (Rect{c.left, 722, c.right, 746}))
+            << "item " << c.x1 << "-" << c.x2;
         EXPECT_EQ(entry.SubMenu()->ItemCount(), 2);
-        EXPECT_EQ(RectOf(entry.SubMenu()->Item(0)), (Rect{c.left, 722, static_cast<std::int16_t>(c.left + 84), 746}));
+        EXPECT_EQ(RectOf(entry.SubMenu()->Item(0)),
+                  (Rect{c.left, 722, static_cast<std::int16_t>(c.left + 84), 746}));
     }
 }
 
 TEST(GrSubMenuGeometry, AVerticalListHangsItsItemsBelowTheBarItem) {
-    GrMenuItemData item = Data("File"), a = Data("Open"), b = Data("Save as"), c = Data("Print"), d = Data("Quit");
-    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(item, kGrEntryList), Header(kGrEntryList),
-                           ItemEntry(a), ItemEntry(b), ItemEntry(c), ItemEntry(d), Header(kGrEntryEnd)};
+    GrMenuItemData item = Data("File"), a = Data("Open"), b = Data("Save as"), c = Data("Print"),
+                   d = Data("Quit");
+    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(item, kGrEntryList),
+                           Header(kGrEntryList),   ItemEntry(a),
+                           ItemEntry(b),           ItemEntry(c),
+                           ItemEntry(d),           Header(kGrEntryEnd)};
     PairMenuEntries(table);
     const std::int16_t rect[4] = {100, 746, 172, 766};
     grsubmenu entry(rect, table[1]);
@@ -97,9 +109,11 @@ TEST(GrSubMenuGeometry, AVerticalListHangsItsItemsBelowTheBarItem) {
     EXPECT_EQ(RectOf(list), (Rect{100, 648, 198, 744}));
     for (int k = 0; k < 4; ++k) {
         const auto top = static_cast<std::int16_t>(742 - 24 * k);
-        EXPECT_EQ(RectOf(list->Item(k)), (Rect{101, static_cast<std::int16_t>(top - 20), 197, top})) << "item " << k;
+        EXPECT_EQ(RectOf(list->Item(k)), (Rect{101, static_cast<std::int16_t>(top - 20), 197, top}))
+            << "item " << k;
     }
-    EXPECT_EQ(746 - RectOf(list->Item(3))[1], 96) << "four items reach 96 pixels below the bar item";
+    EXPECT_EQ(746 - RectOf(list->Item(3))[1], 96)
+        << "four items reach 96 pixels below the bar item";
 }
 
 TEST(GrSubMenuGeometry, ABadSubMenuKindIsLoggedAndTheItemWorksWithout) {
@@ -109,12 +123,15 @@ TEST(GrSubMenuGeometry, ABadSubMenuKindIsLoggedAndTheItemWorksWithout) {
     const std::int16_t rect[4] = {0, 746, 60, 766};
     grsubmenu odd(rect, entry);
     EXPECT_EQ(odd.SubMenu(), nullptr);
-    EXPECT_NE(log.Text().find("Error: Bad grsubmenu type off of menu entry Odd: 15\n"), std::string::npos) << log.Text();
+    EXPECT_NE(log.Text().find("Error: Bad grsubmenu type off of menu entry Odd: 15\n"),
+              std::string::npos)
+        << log.Text();
 }
 
 TEST(GrMenuWinLayout, TableItemsLieSideBySideTwoCellsWiderThanTheirLabels) {
     GrMenuItemData a = Data("Offset"), b = Data("Zoom In"), c = Data("Clear");
-    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(a), ItemEntry(b), ItemEntry(c), Header(kGrEntryEnd)};
+    GrMenuEntry table[] = {Header(kGrEntryBar, 2), ItemEntry(a), ItemEntry(b), ItemEntry(c),
+                           Header(kGrEntryEnd)};
     PairMenuEntries(table);
     const std::int16_t rect[4] = {0, 746, 1022, 766};
     GrMenuWin bar(rect, table);
@@ -144,12 +161,14 @@ TEST(GrMenuWinLayout, TheRunTimeFormsLayOutAsTheTablesAndHoldTenItems) {
     EXPECT_EQ(RectOf(list->Item(0)), (Rect{73, 722, 181, 742}));
     EXPECT_EQ(RectOf(list->Item(1)), (Rect{73, 698, 181, 718}));
 
-    for (int i = 2; i < kGrMenuMaxItems; ++i) EXPECT_TRUE(bar.AddItem(std::make_unique<grsubmenu>("X", nullptr)));
+    for (int i = 2; i < kGrMenuMaxItems; ++i)
+        EXPECT_TRUE(bar.AddItem(std::make_unique<grsubmenu>("X", nullptr)));
     DebugCapture log;
     EXPECT_FALSE(bar.AddItem(std::make_unique<grsubmenu>("Eleventh", nullptr)));
     EXPECT_EQ(bar.ItemCount(), kGrMenuMaxItems);
     EXPECT_NE(log.Text().find("Eleventh"), std::string::npos);
-    for (int i = 2; i < kGrMenuMaxItems; ++i) EXPECT_TRUE(fileItem->AddSubItem(std::make_unique<grsubmenu>("Y", nullptr)));
+    for (int i = 2; i < kGrMenuMaxItems; ++i)
+        EXPECT_TRUE(fileItem->AddSubItem(std::make_unique<grsubmenu>("Y", nullptr)));
     EXPECT_FALSE(fileItem->AddSubItem(std::make_unique<grsubmenu>("Z", nullptr)));
 }
 
@@ -199,11 +218,12 @@ protected:
     grsubmenu* Item(int i) const { return static_cast<grsubmenu*>(bar->Item(i)); }
 
     static constexpr std::int16_t kBar[4] = {0, 746, 1022, 766};
-    GrMenuItemData view = Data("View"), edit = Data("Edit"), file = Data("File"), open = Data("Open"),
-                   save = Data("Save");
+    GrMenuItemData view = Data("View"), edit = Data("Edit"), file = Data("File"),
+                   open = Data("Open"), save = Data("Save");
     // "View" (0-72), "Edit" (72-144), "File" (144-216) with a list of "Open" and "Save".
-    GrMenuEntry table[7] = {Header(kGrEntryBar, 2), ItemEntry(view), ItemEntry(edit), ItemEntry(file, kGrEntryList),
-                            Header(kGrEntryList),   ItemEntry(open), Header(kGrEntryEnd)};
+    GrMenuEntry table[7] = {
+        Header(kGrEntryBar, 2), ItemEntry(view), ItemEntry(edit),    ItemEntry(file, kGrEntryList),
+        Header(kGrEntryList),   ItemEntry(open), Header(kGrEntryEnd)};
     MemoryDisplay display;
     GrScreenDevice device{display};
     std::unique_ptr<GrMenuWin> bar;
@@ -262,7 +282,8 @@ TEST_F(MenuEventTest, ASelectionInsideTheOpenListClosesIt) {
     const GrWindow* list = Item(2)->SubMenu();
     std::int16_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
     list->Item(0)->GetRect(x1, y1, x2, y2);
-    const auto x = static_cast<std::int16_t>((x1 + x2) / 2), y = static_cast<std::int16_t>((y1 + y2) / 2);
+    const auto x = static_cast<std::int16_t>((x1 + x2) / 2),
+               y = static_cast<std::int16_t>((y1 + y2) / 2);
     Event(x, y, kGrLeftDown | kGrLeftChanged);
     EXPECT_EQ(Event(x, y, kGrLeftChanged), GrFinished);
     EXPECT_EQ(opens, 1);
@@ -280,9 +301,9 @@ TEST(GrSubMenuEvents, StatusesOfAnItemWithoutASubMenu) {
     };
     // The item lies from 100 to 160; it starts highlighted for the cases that take it away.
     const Case cases[] = {
-        {130, kGrLeftDown, GrKeep, true},      {130, kGrRightDown | kGrRightChanged, GrKeep, true},
-        {130, 0, GrNotMine, true},             {300, kGrLeftDown, GrNotMine, false},
-        {300, 0, GrOutside, true},             {300, kGrLeftChanged, GrOutside, true},
+        {130, kGrLeftDown, GrKeep, true}, {130, kGrRightDown | kGrRightChanged, GrKeep, true},
+        {130, 0, GrNotMine, true},        {300, kGrLeftDown, GrNotMine, false},
+        {300, 0, GrOutside, true},        {300, kGrLeftChanged, GrOutside, true},
     };
     for (const Case& c : cases) {
         const std::int16_t rect[4] = {100, 100, 160, 120};

@@ -127,13 +127,21 @@ TEST_F(ResultsTest, ValuesAreWrittenWithTheChosenDecimals) {
         const char* text;
     };
     const Case cases[] = {
-        {2.5, 0x8000, "2.500 "},         {750.25, 0x8000, "750.25 "},     {1234.5, 0x8000, "1234.5 "},
-        {12345.6, 0x8000, "12345 "},     {99999, 0x8000, "99999 "},       {-5000, 0x8000, "-5000.000 "},
-        {3.75, 0, "3 "},                 {-3.75, 0, "-3 "},               {3.75, 1, "3.8 "},
-        {1e300, 0x8000, "2147483647 "},  {-1e300, 0, "-2147483648 "},
+        {2.5, 0x8000, "2.500 "},
+        {750.25, 0x8000, "750.25 "},
+        {1234.5, 0x8000, "1234.5 "},
+        {12345.6, 0x8000, "12345 "},
+        {99999, 0x8000, "99999 "},
+        {-5000, 0x8000, "-5000.000 "},
+        {3.75, 0, "3 "},
+        {-3.75, 0, "-3 "},
+        {3.75, 1, "3.8 "},
+        {1e300, 0x8000, "2147483647 "},
+        {-1e300, 0, "-2147483648 "},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ResultNumberText(c.value, c.precision), c.text) << c.value << " precision " << c.precision;
+        EXPECT_EQ(ResultNumberText(c.value, c.precision), c.text)
+            << c.value << " precision " << c.precision;
 }
 
 TEST_F(ResultsTest, TheLastValueWrittenIsTheSharedResultText) {
@@ -165,7 +173,8 @@ TEST_F(ResultsTest, LongValuesAndTextsAreCutToTheResultBuffer) {
     window.ShowText(0, longText.c_str());
     EXPECT_EQ(std::strlen(ResultText()), kResultTextLength);
     window.ShowDouble(0, 1e300, 40, std::string(300, 'u').c_str());
-    EXPECT_EQ(std::strlen(ResultText()), kResultTextLength) << "301 digits, 40 decimals and 300 unit characters";
+    EXPECT_EQ(std::strlen(ResultText()), kResultTextLength)
+        << "301 digits, 40 decimals and 300 unit characters";
     EXPECT_EQ(std::string(ResultText()).substr(0, 4), "1000");
     window.ShowTextAt(0, 0, longText.c_str(), 20, true);
     EXPECT_EQ(std::strlen(ResultText()), kResultTextLength);
@@ -229,7 +238,8 @@ TEST_F(ResultsTest, AFieldCallsItsHandlerWhileThePointerIsOverItAndOnceOnLeaving
         {150, 0, 0, GrNotMine, 1, true, "over it, a zero answer"},
         {150, 0, 1, GrFinished, 2, true, "a non-zero answer finishes"},
         {150, 1, 1, GrNotMine, 2, true, "a sub-menu is open: not called"},
-        {300, 1, 1, GrNotMine, 2, false, "leaving with a sub-menu open: not called, inside cleared"},
+        {300, 1, 1, GrNotMine, 2, false,
+         "leaving with a sub-menu open: not called, inside cleared"},
         {150, 0, 0, GrNotMine, 3, true, "back over it"},
         {300, 0, 1, GrNotMine, 4, false, "leaving calls once, its answer ignored"},
         {300, 0, 1, GrNotMine, 4, false, "outside: nothing"},

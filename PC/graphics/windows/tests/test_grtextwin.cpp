@@ -59,7 +59,8 @@ Rect CellRect(const GrWindow& w, int i) {
 }
 
 const char* const kSix[] = {"alpha001", "beta", "gamma", "delta", "epsilon", "zeta0006", nullptr};
-const char* const kTen[] = {"f001", "f002", "f003", "f004", "f005", "f006", "f007", "f008", "f009", "f010", nullptr};
+const char* const kTen[] = {"f001", "f002", "f003", "f004", "f005", "f006",
+                            "f007", "f008", "f009", "f010", nullptr};
 const char* const kThree[] = {"ab", "abcde", "x", nullptr};
 
 TEST_F(TextWinTest, CellsAreLaidOutInColumnsFromTheTopDown) {
@@ -74,21 +75,38 @@ TEST_F(TextWinTest, CellsAreLaidOutInColumnsFromTheTopDown) {
     };
     const Case cases[] = {
         // Cells 96 wide, one column (ceil(144 / 200) = 1), t = 156 < 340: gaps of 30; six rows fit.
-        {"six strings", {10, 500, 350, 700}, kSix, {10, 500, 166, 656}, 6,
-         {{40, 632, 136, 656}, {40, 608, 136, 632}}, "zeta0006"},
+        {"six strings",
+         {10, 500, 350, 700},
+         kSix,
+         {10, 500, 166, 656},
+         6,
+         {{40, 632, 136, 656}, {40, 608, 136, 632}},
+         "zeta0006"},
         // Two columns of two rows hold four cells: the fourth says the list goes on.
-        {"ten strings", {10, 500, 150, 560}, kTen, {10, 500, 150, 560}, 4,
-         {{24, 536, 72, 560}, {24, 512, 72, 536}, {86, 536, 134, 560}, {86, 512, 134, 536}}, "-more-"},
+        {"ten strings",
+         {10, 500, 150, 560},
+         kTen,
+         {10, 500, 150, 560},
+         4,
+         {{24, 536, 72, 560}, {24, 512, 72, 536}, {86, 536, 134, 560}, {86, 512, 134, 536}},
+         "-more-"},
         // A tiny window grows to the longest string, two cells high and then 100 wide; its one
         // cell says the list goes on.
-        {"grows", {200, 100, 201, 101}, kThree, {200, 100, 300, 124}, 1, {{220, 100, 280, 124}}, "-more-"},
+        {"grows",
+         {200, 100, 201, 101},
+         kThree,
+         {200, 100, 300, 124},
+         1,
+         {{220, 100, 280, 124}},
+         "-more-"},
     };
     for (const Case& c : cases) {
         TextWin win(c.given.x1, c.given.y1, c.given.x2, c.given.y2, c.strings);
         EXPECT_EQ(WindowRect(win), c.window) << c.name;
         ASSERT_EQ(win.ItemCount(), c.cells) << c.name;
         for (std::size_t i = 0; i < c.cellRects.size(); ++i)
-            EXPECT_EQ(CellRect(win, static_cast<int>(i)), c.cellRects[i]) << c.name << " cell " << i;
+            EXPECT_EQ(CellRect(win, static_cast<int>(i)), c.cellRects[i])
+                << c.name << " cell " << i;
         EXPECT_STREQ(win.Cell(c.cells - 1).Text(), c.lastText) << c.name;
         EXPECT_EQ(win.CurrentItem(), &win.Cell(0)) << c.name;
     }
@@ -115,7 +133,8 @@ TEST_F(TextWinTest, BadGeometryAndIndicesStopTheProgramWithTheirTexts) {
         {"full form too wide", [&] { TextWin w(900, 10, 950, 100, longName); },
          "TextWin window does not fit  x1 1176  y1 100"},
         {"full form fits", [&] { TextWin w(700, 10, 950, 100, longName); }, "(no abort)"},
-        {"compact form too high", [&] { TextWin w(0, 700, many); }, "Bad limits for text box  = (35,783)"},
+        {"compact form too high", [&] { TextWin w(0, 700, many); },
+         "Bad limits for text box  = (35,783)"},
         {"canvas replaces a string it lacks",
          [&] {
              TextCanvas canvas(10, 10, 300, 200);
@@ -204,12 +223,16 @@ TEST_F(TextWinTest, TextBoxAppendsStayInsideTheBox) {
         {"-1e7 in fixed form", [](GrTextBox& b) { b.AppendDouble(-1e7); }, "-10000000.000000 "},
         {"small", [](GrTextBox& b) { b.AppendFloat(0.5f); }, "0.500000 "},
         {"huge", [](GrTextBox& b) { b.AppendDouble(1e300); }, "1.000e+300 "},
-        {"huge negative fills the box only", [](GrTextBox& b) { b.AppendDouble(-1e300); }, hugeNegative},
+        {"huge negative fills the box only", [](GrTextBox& b) { b.AppendDouble(-1e300); },
+         hugeNegative},
         {"lowest float", [](GrTextBox& b) { b.AppendFloat(std::numeric_limits<float>::lowest()); },
          "-340282346638528859811704183484516925440.000000 "},
-        {"nan", [](GrTextBox& b) { b.AppendDouble(std::numeric_limits<double>::quiet_NaN()); }, "nan "},
-        {"infinity", [](GrTextBox& b) { b.AppendDouble(std::numeric_limits<double>::infinity()); }, "inf "},
-        {"minus infinity", [](GrTextBox& b) { b.AppendFloat(-std::numeric_limits<float>::infinity()); }, "-inf "},
+        {"nan", [](GrTextBox& b) { b.AppendDouble(std::numeric_limits<double>::quiet_NaN()); },
+         "nan "},
+        {"infinity", [](GrTextBox& b) { b.AppendDouble(std::numeric_limits<double>::infinity()); },
+         "inf "},
+        {"minus infinity",
+         [](GrTextBox& b) { b.AppendFloat(-std::numeric_limits<float>::infinity()); }, "-inf "},
         {"stream", [](GrTextBox& b) { b << "x=" << 3 << 2.5; }, "x=3 2.500000 "},
     };
     for (const Case& c : cases) {

@@ -17,8 +17,9 @@ TEST(GrWindowClicks, AClickIsAChangedButtonThatIsUp) {
         bool left, right;
     };
     const Case cases[] = {
-        {0x1000, true, false}, {0x1100, false, false}, {0x2000, false, true}, {0x2200, false, false},
-        {0x3000, true, true},  {0x0300, false, false}, {0x3100, false, true}, {0x0000, false, false},
+        {0x1000, true, false},  {0x1100, false, false}, {0x2000, false, true},
+        {0x2200, false, false}, {0x3000, true, true},   {0x0300, false, false},
+        {0x3100, false, true},  {0x0000, false, false},
     };
     for (const Case& c : cases) {
         GrEventState.buttons = c.buttons;
@@ -36,8 +37,9 @@ class ItemWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         for (int i = 0; i < 3; ++i) {
-            auto item = std::make_unique<ScriptedWindow>(static_cast<std::int16_t>(100 * i), 0,
-                                                         static_cast<std::int16_t>(100 * i + 99), 50, 4);
+            auto item =
+                std::make_unique<ScriptedWindow>(static_cast<std::int16_t>(100 * i), 0,
+                                                 static_cast<std::int16_t>(100 * i + 99), 50, 4);
             items.push_back(item.get());
             window.AddItem(std::move(item));
         }
@@ -56,7 +58,8 @@ TEST_F(ItemWindowTest, StatusesOfAWindowWithItems) {
     items[0]->seen.clear();
     EXPECT_EQ(window.HandleEvent(), GrKeep);
     EXPECT_EQ(window.CurrentItem(), items[1]);
-    EXPECT_EQ(items[0]->seen.size(), 2u) << "the old item is asked again to take back its highlight";
+    EXPECT_EQ(items[0]->seen.size(), 2u)
+        << "the old item is asked again to take back its highlight";
     items[1]->status = GrFinished;
     EXPECT_EQ(window.HandleEvent(), GrFinished) << "the current item answers first";
     items[1]->status = GrNotMine;
@@ -83,8 +86,8 @@ TEST(GrWindowChildren, APickUpTakesTheLowestSlotAndDrawsItLast) {
     EXPECT_EQ(window.DispatchEvent(), &b);
     // Erased from the top slot down, drawn upward with the picked one last, then taken up as the
     // tracked cursor (erased, placed at the pointer, drawn).
-    EXPECT_EQ(log, (std::vector<std::string>{"erase a", "erase b", "erase c", "draw c", "draw a", "draw b",
-                                             "erase b", "draw b"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"erase a", "erase b", "erase c", "draw c", "draw a",
+                                             "draw b", "erase b", "draw b"}));
     EXPECT_EQ(trackedCursor, &b);
     EXPECT_TRUE(b.Following());
     EXPECT_TRUE(b.IsVisible());
@@ -93,7 +96,8 @@ TEST(GrWindowChildren, APickUpTakesTheLowestSlotAndDrawsItLast) {
     b.Select(true);
     b.MoveTo(200, 200);
     EXPECT_EQ(window.DispatchEvent(), nullptr) << "the second click drops it";
-    EXPECT_EQ(log, (std::vector<std::string>{"erase b", "erase a", "erase c", "draw c", "draw b", "draw a"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"erase b", "erase a", "erase c", "draw c", "draw b",
+                                             "draw a"}));
     EXPECT_FALSE(b.Following());
     EXPECT_FALSE(b.Selected());
     EXPECT_EQ(trackedCursor, mouseCursor);
@@ -167,8 +171,8 @@ TEST(GrValueScale, StepsAndDecimals) {
         int decimals;
     };
     const Case cases[] = {
-        {4.2, 5, 1, 0}, {0.06, 4, 0.02, 2}, {0.37, 5, 0.1, 1}, {0.2, 5, 0.04, 2}, {700, 5, 140, 0},
-        {0.0004, 4, 0.0001, 3}, {0, 5, 0, 0}, {1, 0, 0, 0},
+        {4.2, 5, 1, 0},   {0.06, 4, 0.02, 2},     {0.37, 5, 0.1, 1}, {0.2, 5, 0.04, 2},
+        {700, 5, 140, 0}, {0.0004, 4, 0.0001, 3}, {0, 5, 0, 0},      {1, 0, 0, 0},
     };
     for (const Case& c : cases) {
         const GrScaleStep s = ValueScaleStep(c.range, c.ticks);

@@ -76,7 +76,8 @@ TEST_F(GwinListTest, StatusThreeOrFourHandsTheMouseToTheFirstOtherWindowThatTake
         int expected;             // index of the new current window; -1 the current stays
     };
     const Case cases[] = {
-        {3, {4, 2, 2}, 1}, {4, {4, 3, 5}, 1}, {4, {4, 4, 4}, 0}, {2, {2, 2, 2}, -1}, {5, {2, 2, 2}, -1},
+        {3, {4, 2, 2}, 1},  {4, {4, 3, 5}, 1},  {4, {4, 4, 4}, 0},
+        {2, {2, 2, 2}, -1}, {5, {2, 2, 2}, -1},
     };
     for (const Case& c : cases) {
         list.Reset();
@@ -86,7 +87,8 @@ TEST_F(GwinListTest, StatusThreeOrFourHandsTheMouseToTheFirstOtherWindowThatTake
         listed.push_back(&Make(c.currentStatus));
         for (auto* w : listed) list.Add(w);
         list.MouseMove(0, 0, 0x1100);
-        GrWindow* expected = c.expected < 0 ? listed.back() : listed[static_cast<std::size_t>(c.expected)];
+        GrWindow* expected =
+            c.expected < 0 ? listed.back() : listed[static_cast<std::size_t>(c.expected)];
         EXPECT_EQ(list.Current(), expected) << "current answers " << c.currentStatus;
         if (c.expected >= 0) {
             EXPECT_EQ(listed[0]->seen.size(), 1u) << "the search asks each window once";

@@ -20,7 +20,8 @@ public:
     void SetCursor(Target window, std::int32_t cursorId) override {
         log.push_back("789 " + Name(window) + " " + std::to_string(cursorId));
     }
-    void Capture(Target window, bool on, bool usePosition, std::int32_t x, std::int32_t y) override {
+    void Capture(Target window, bool on, bool usePosition, std::int32_t x,
+                 std::int32_t y) override {
         std::string line = "790 " + Name(window) + (on ? " on" : " off");
         if (usePosition) line += " " + std::to_string(x) + "," + std::to_string(y);
         log.push_back(line);
@@ -43,7 +44,9 @@ private:
     static std::string Name(Target t) { return t == Target::image ? "image" : "screen"; }
 };
 
-PointerRecord Input(int source, int x, int y, int dx, int dy, int raw) { return {x, y, dx, dy, raw, source}; }
+PointerRecord Input(int source, int x, int y, int dx, int dy, int raw) {
+    return {x, y, dx, dy, raw, source};
+}
 
 class ImageDeviceTest : public ::testing::Test {
 protected:
@@ -61,7 +64,8 @@ TEST_F(ImageDeviceTest, ModesSendTheirPointerAndCaptureRequests) {
     EXPECT_EQ(device.State(), DC_CARET_ON);
     EXPECT_EQ(device.Shape(), DC_MOUSE_BUSY);
     device.SetMode(2);
-    EXPECT_EQ(host.Take(), (std::vector<std::string>{"790 screen off", "789 image 0", "790 image on"}));
+    EXPECT_EQ(host.Take(),
+              (std::vector<std::string>{"790 screen off", "789 image 0", "790 image on"}));
     EXPECT_TRUE(list.Shown());
     device.SetMode(2);
     EXPECT_TRUE(host.Take().empty()) << "the same mode again changes nothing";
@@ -82,7 +86,8 @@ TEST_F(ImageDeviceTest, TheFirstGraphicInputPlacesTheCursorWithYFlippedAndDropsI
     list.GetPosition(x, y);
     EXPECT_EQ(x, 300);
     EXPECT_EQ(y, 767 - 100);
-    EXPECT_EQ(host.log.back(), "790 image on 300,100") << "the system pointer is kept under the cursor";
+    EXPECT_EQ(host.log.back(), "790 image on 300,100")
+        << "the system pointer is kept under the cursor";
     ASSERT_EQ(window.seen.size(), 1u);
     EXPECT_EQ(window.seen[0], 0x0100);
     Feed(Input(2, 0, 0, 7, 3, 0x0000));
@@ -131,7 +136,8 @@ TEST_F(ImageDeviceTest, ShapesFollowEnterAndHelpCounts) {
     device.Enter();
     EXPECT_EQ(mouseCursor, list.Busy());
     device.Event(UI_EVENT(1297, 0));
-    EXPECT_EQ(device.Shape(), DC_MOUSE_BUSY) << "the text beam shows the wait pointer while entered";
+    EXPECT_EQ(device.Shape(), DC_MOUSE_BUSY)
+        << "the text beam shows the wait pointer while entered";
     device.Leave(true);
     EXPECT_EQ(device.EnterCount(), 0);
     EXPECT_EQ(mouseCursor, list.Arrow()) << "a forced leave restores the main cursor at once";
@@ -160,9 +166,10 @@ TEST_F(ImageDeviceTest, ShapesFollowEnterAndHelpCounts) {
 
 TEST(ImageDeviceShapes, EveryShapeHasItsSystemPointer) {
     const std::pair<int, int> cases[] = {
-        {1296, ui::cursorArrow},  {1297, ui::cursorIBeam},  {1298, ui::cursorWait},   {1299, ui::cursorSizeAll},
-        {1300, ui::cursorSizeWE}, {1301, ui::cursorSizeNS}, {1302, ui::cursorSizeNWSE}, {1303, ui::cursorSizeNESW},
-        {1304, ui::cursorCross},  {1306, ui::cursorCross},  {1307, ui::cursorHelp},
+        {1296, ui::cursorArrow},    {1297, ui::cursorIBeam},    {1298, ui::cursorWait},
+        {1299, ui::cursorSizeAll},  {1300, ui::cursorSizeWE},   {1301, ui::cursorSizeNS},
+        {1302, ui::cursorSizeNWSE}, {1303, ui::cursorSizeNESW}, {1304, ui::cursorCross},
+        {1306, ui::cursorCross},    {1307, ui::cursorHelp},
     };
     for (auto [shape, cursor] : cases) EXPECT_EQ(ImageDevice::CursorFor(shape), cursor) << shape;
 }

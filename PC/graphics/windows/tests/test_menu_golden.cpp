@@ -19,9 +19,12 @@ namespace {
 
 GrMenuItemData view{"View", nullptr, 243}, edit{"Edit", nullptr, 243}, file{"File", nullptr, 243},
     zoom{"Zoom", nullptr, 243}, open{"Open", nullptr, 243}, saveAs{"Save as", nullptr, 243},
-    print{"Print", nullptr, 243}, zoomIn{"Zoom In", nullptr, 243}, zoomOut{"Zoom Out", nullptr, 243};
+    print{"Print", nullptr, 243}, zoomIn{"Zoom In", nullptr, 243},
+    zoomOut{"Zoom Out", nullptr, 243};
 
-GrMenuEntry Header(std::int32_t kind, std::int32_t root = 0) { return GrMenuEntry{kind, root, nullptr, 0, nullptr}; }
+GrMenuEntry Header(std::int32_t kind, std::int32_t root = 0) {
+    return GrMenuEntry{kind, root, nullptr, 0, nullptr};
+}
 GrMenuEntry Entry(GrMenuItemData& d, std::int32_t subKind = 0) {
     return GrMenuEntry{kGrEntryItem, 0, nullptr, subKind, &d};
 }
@@ -37,9 +40,18 @@ TEST(MenuGolden, ABarWithAnOpenListAndAHighlightedItem) {
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, (x / 4 + y / 8) % 240);
 
-    GrMenuEntry table[] = {Header(kGrEntryBar, 2), Entry(view), Entry(edit), Entry(file, kGrEntryList),
-                           Entry(zoom, kGrEntryBar), Header(kGrEntryList), Entry(open), Entry(saveAs),
-                           Entry(print), Header(kGrEntryBar), Entry(zoomIn), Entry(zoomOut),
+    GrMenuEntry table[] = {Header(kGrEntryBar, 2),
+                           Entry(view),
+                           Entry(edit),
+                           Entry(file, kGrEntryList),
+                           Entry(zoom, kGrEntryBar),
+                           Header(kGrEntryList),
+                           Entry(open),
+                           Entry(saveAs),
+                           Entry(print),
+                           Header(kGrEntryBar),
+                           Entry(zoomIn),
+                           Entry(zoomOut),
                            Header(kGrEntryEnd)};
     PairMenuEntries(table);
     const std::int16_t rect[4] = {0, 746, 1022, 766};

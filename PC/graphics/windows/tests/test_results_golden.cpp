@@ -55,7 +55,8 @@ TEST_F(ResultsGolden, TheStatusBoxWithItsFiveFields) {
     const std::int16_t rect[4] = {0, 0, 1020, 24};
     GrStatusBox box(rect, kGrStatusBoxEntry, 5);
     box.Draw();
-    const char* const texts[] = {"Ready", "Zoom 2.0", "x 1024 y 768", "0123456789abcdef", "Table 3"};
+    const char* const texts[] = {"Ready", "Zoom 2.0", "x 1024 y 768", "0123456789abcdef",
+                                 "Table 3"};
     for (int i = 0; i < 5; ++i) box.SetEntry(i, texts[i]);
     box.SetEntry(1, "Zoom 4");  // the old text is blanked first
     EXPECT_TRUE(MatchesGolden(display, "status_box"));

@@ -25,8 +25,9 @@ protected:
 };
 
 TEST_F(TextWinGolden, ATextWindowAndATextCanvas) {
-    const char* const names[] = {"scan001.spm", "scan002.spm", "scan003.spm", "trench.spm", "steps.spm",
-                                 "grains.spm", "psd.spm", "flat.spm", "rough.spm", nullptr};
+    const char* const names[] = {"scan001.spm", "scan002.spm", "scan003.spm", "trench.spm",
+                                 "steps.spm",   "grains.spm",  "psd.spm",     "flat.spm",
+                                 "rough.spm",   nullptr};
     TextWin list(40, 420, 600, 560, names);
     list.Draw();
     TextCanvas canvas(40, 200, 500, 380);

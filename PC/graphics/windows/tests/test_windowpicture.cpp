@@ -46,7 +46,8 @@ TEST_F(WindowPictureTest, TheAxesRunAlongTheInnerEdges) {
     bool belowLowerEdge = false;
     for (int x = 150; x <= 500; ++x) {
         for (int y = 100; y < 140; ++y) {
-            if (display.Pixel(x, y) != before[static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)])
+            if (display.Pixel(x, y) !=
+                before[static_cast<std::size_t>(y) * 1024 + static_cast<std::size_t>(x)])
                 belowLowerEdge = true;
         }
     }

@@ -26,7 +26,8 @@ namespace {
 
 std::string Hex(const void* p) {
     char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)));
+    std::snprintf(text, sizeof text, "%x",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(p)));
     return text;
 }
 
@@ -41,13 +42,15 @@ std::vector<DataSink*> RegistryOrder(const dstBox* box) {
 std::string EventLines(const dstBox* box, int event) {
     std::string text;
     for (DataSink* s : RegistryOrder(box))
-        text += "DataSink::DataEvent() called: this = " + Hex(s) + ", event = " + std::to_string(event) + "\n";
+        text += "DataSink::DataEvent() called: this = " + Hex(s) +
+                ", event = " + std::to_string(event) + "\n";
     return text;
 }
 
 // What one press writes to the debug log.
 std::string PressLog(const dstBox* box) {
-    std::string text = "Test_SendNewDataNotifications() called\n\nmake dataSource\n\nmake dataSinks\n";
+    std::string text =
+        "Test_SendNewDataNotifications() called\n\nmake dataSource\n\nmake dataSinks\n";
     auto registrations = [&](const char* heading, int type) {
         text += heading;
         for (int i = 0; i < dstBox::kSinks; ++i)
@@ -57,7 +60,8 @@ std::string PressLog(const dstBox* box) {
     registrations("\nregister DataSink observers for Channel 0\n", 0);
     registrations("\nregister DataSink observers for devtEndOfLine events\n", 3);
     registrations("\nregister DataSink observers for devtEndOfFrame events\n", 4);
-    text += "\nnumber registered: 3\n\ncreated period timer\n\nTest_SendNewDataNotifications() exit\n\n";
+    text +=
+        "\nnumber registered: 3\n\ncreated period timer\n\nTest_SendNewDataNotifications() exit\n\n";
     return text;
 }
 
@@ -74,7 +78,8 @@ protected:
         EXPECT_NE(box, nullptr);
         return box;
     }
-    template <class T> static std::vector<T*> Children(UI_WINDOW* window) {
+    template <class T>
+    static std::vector<T*> Children(UI_WINDOW* window) {
         std::vector<T*> out;
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
             if (T* t = dynamic_cast<T*>(o)) out.push_back(t);
@@ -100,14 +105,16 @@ protected:
     }
     // Pumps for that long (real time), yielding to the timer's fibers; stops early once the
     // condition holds. Answers the condition.
-    bool PumpFor(double seconds, const std::function<bool()>& until = [] { return false; }) {
+    bool PumpFor(
+        double seconds, const std::function<bool()>& until = [] { return false; }) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
         while (std::chrono::steady_clock::now() < end && !until()) Pump(1);
         return until();
     }
     static int Count(const std::string& text, const std::string& piece) {
         int n = 0;
-        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1)) ++n;
+        for (auto at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
         return n;
     }
 };
@@ -139,9 +146,10 @@ TEST_F(DstBoxTest, TheBoxHoldsItsTextsTheSendButtonInItsGroupAndTheCloseButton) 
             else if (auto* b = dynamic_cast<PushButton*>(o))
                 order.push_back(std::string("button:") + b->Text());
         }
-        EXPECT_EQ(order, (std::vector<std::string>{
-                             "label:For testing DataSource features under development. (4k points, etc.)", "label:",
-                             "group", "label:", "label:", "button:&Close"}));
+        EXPECT_EQ(order,
+                  (std::vector<std::string>{
+                      "label:For testing DataSource features under development. (4k points, etc.)",
+                      "label:", "group", "label:", "label:", "button:&Close"}));
         PushButton* send = SendButton(box);
         ASSERT_NE(send, nullptr);
         EXPECT_STREQ(send->Text(), "Send &New Data Notifications");
@@ -182,7 +190,8 @@ TEST_F(DstBoxTest, APressRegistersThreeSinksForEveryEndOfLineAndEndOfFrame) {
         EXPECT_EQ(channel->BufferCount(), 3);
         EXPECT_EQ(channel->GetNumRegistered(), 3);
         for (int i = 0; i < dstBox::kSinks; ++i)
-            for (int type : {0, 3, 4}) EXPECT_TRUE(channel->IsRegistered(box->Sink(i), type)) << i << " " << type;
+            for (int type : {0, 3, 4})
+                EXPECT_TRUE(channel->IsRegistered(box->Sink(i), type)) << i << " " << type;
         EXPECT_TRUE(channel->IsSimulating());
 
         // Each tick: the position, then the end of line to every sink; end of frame after the
@@ -193,7 +202,8 @@ TEST_F(DstBoxTest, APressRegistersThreeSinksForEveryEndOfLineAndEndOfFrame) {
         for (int i = 1; i < 15; ++i) channel->WriteSimulatedData();
         ticks.Text().clear();
         channel->WriteSimulatedData();
-        EXPECT_EQ(ticks.Text(), "\ncurBuffer = 0, curSubBuffer = 15\n" + EventLines(box, 3) + EventLines(box, 4));
+        EXPECT_EQ(ticks.Text(),
+                  "\ncurBuffer = 0, curSubBuffer = 15\n" + EventLines(box, 3) + EventLines(box, 4));
         gui->TakeDown(box);
     });
 }
@@ -208,7 +218,8 @@ TEST_F(DstBoxTest, TheGeneratorTicksOnItsOwnAndClosingTheBoxStopsIt) {
         tkt::DebugText log;
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(PumpFor(10.0, [&] { return Count(log.Text(), "curBuffer") >= 1; }));
-        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double waited =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_GT(waited, 0.1);
 
         log.Text().clear();

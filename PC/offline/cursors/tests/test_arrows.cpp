@@ -26,10 +26,14 @@ TEST_F(ArrowTest, EveryPointerComesOffWithoutATrace) {
         std::int16_t x, y;
     };
     const Case cases[] = {
-        {"arrow", 0, 300, 300},           {"arrow low, rows below 0", 0, 0, 10},
+        {"arrow", 0, 300, 300},
+        {"arrow low, rows below 0", 0, 0, 10},
         {"arrow at the right edge", 0, 1020, 400},
-        {"arrow at the top", 0, 500, 767}, {"up", 1, 3, 200},                       {"left", 2, 1010, 3},
-        {"hourglass", 3, 600, 300},        {"hourglass cut by the corner", 3, 3, 5},
+        {"arrow at the top", 0, 500, 767},
+        {"up", 1, 3, 200},
+        {"left", 2, 1010, 3},
+        {"hourglass", 3, 600, 300},
+        {"hourglass cut by the corner", 3, 3, 5},
     };
     for (const Case& c : cases) {
         std::unique_ptr<GrArrow> p = MakePointer(c.kind);
@@ -69,8 +73,9 @@ TEST_F(ArrowTest, TheArrowIsAFilledPolygonBelowAndRightOfItsTip) {
         int x, y;
         bool painted;
     } points[] = {
-        {301, 297, true},  {305, 290, true},  {304, 280, true},  {306, 278, true},  {303, 284, true},
-        {302, 284, false}, {299, 290, false}, {300, 300, false}, {309, 298, false}, {303, 310, false},
+        {301, 297, true},  {305, 290, true},  {304, 280, true},  {306, 278, true},
+        {303, 284, true},  {302, 284, false}, {299, 290, false}, {300, 300, false},
+        {309, 298, false}, {303, 310, false},
     };
     for (const auto& p : points)
         EXPECT_EQ(Pixel(p.x, p.y) == 243, p.painted) << "(" << p.x << ", " << p.y << ")";
@@ -98,7 +103,8 @@ TEST_F(ArrowTest, PicturesHoldThePointerOnTheTransparentColour) {
         EXPECT_EQ(at(13, c) == 243, c >= 4 && c < 7) << "waist, column " << c;
     }
     EXPECT_EQ(Changed(), 0) << "rendering the pictures left the corner as it was";
-    EXPECT_EQ(device.GetGraphicColor(3), (RGBColor{255, 255, 255})) << "overlay colours back to default";
+    EXPECT_EQ(device.GetGraphicColor(3), (RGBColor{255, 255, 255}))
+        << "overlay colours back to default";
 }
 
 TEST_F(ArrowTest, RepaintRectTakesInTheNewBackgroundOnlyWhileTheListIsActive) {
@@ -170,7 +176,8 @@ TEST_F(ArrowTest, RepaintProfileKeepsTheTraceUnderThePointer) {
         EXPECT_FALSE(crossed.empty()) << c.name << ": the trace crosses the arrow";
         arrow.repaintProfile(c.values.data(), 400, 300, 20, count, 241, 0);
         const std::vector<std::uint8_t> repainted = Picture();
-        for (std::size_t i : crossed) EXPECT_EQ(repainted[i], 243) << c.name << ": the arrow stays on top at " << i;
+        for (std::size_t i : crossed)
+            EXPECT_EQ(repainted[i], 243) << c.name << ": the arrow stays on top at " << i;
         arrow.deactivate();
         // The whole picture equals the trace drawn without an arrow.
         const std::vector<std::uint8_t> withArrow = Picture();

@@ -20,7 +20,8 @@ TEST_F(BoxTest, ASquareStaysInsideItsRectangleShrunkByHalfItsSizePlusOne) {
     // A filled square of nine pixels each way in its own colour, wholly inside the rectangle.
     for (int row = 185; row <= 200; ++row)
         for (int column = 100; column <= 115; ++column)
-            EXPECT_EQ(Pixel(column, row) == 241, column >= 101 && column <= 109 && row >= 191 && row <= 199)
+            EXPECT_EQ(Pixel(column, row) == 241,
+                      column >= 101 && column <= 109 && row >= 191 && row <= 199)
                 << "(" << column << ", " << row << ")";
     square.deactivate();
     EXPECT_EQ(Changed(), 0);
@@ -46,7 +47,8 @@ TEST_F(BoxTest, TheRubberBandRunsFromItsAnchorToThePointer) {
     GrBoxCursor band(100, 100, 500, 400);
     std::int16_t x1, y1, x2, y2;
     band.getEnds(x1, y1, x2, y2);
-    EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{300, 250, 300, 250})) << "both at the centre";
+    EXPECT_EQ((std::vector<int>{x1, y1, x2, y2}), (std::vector<int>{300, 250, 300, 250}))
+        << "both at the centre";
     band.setPos(150, 350);
     band.anchorHere();
     band.activate();

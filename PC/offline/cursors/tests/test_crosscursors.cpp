@@ -91,7 +91,8 @@ TEST_F(CrossTest, RepaintRectTakesInTheRedrawnPartsOfTheArmsItCrosses) {
         cross.deactivate();
         // The cross is gone and the filled rectangle whole.
         for (int y = c.y1; y <= c.y2; ++y)
-            for (int x = c.x1; x <= c.x2; ++x) ASSERT_EQ(Pixel(x, y), 66) << c.name << " (" << x << ", " << y << ")";
+            for (int x = c.x1; x <= c.x2; ++x)
+                ASSERT_EQ(Pixel(x, y), 66) << c.name << " (" << x << ", " << y << ")";
         EXPECT_EQ(Pixel(480, 500), Before(480, 500)) << c.name;
         EXPECT_EQ(Pixel(500, 520), Before(500, 520)) << c.name;
         for (int y = c.y1; y <= c.y2; ++y)
@@ -148,7 +149,8 @@ TEST_F(CrossTest, AVerticalSpanKeepsAProfileDrawnAcrossIt) {
     };
     trace();
     column.repaintProfile(values, 110, 100, 20, count, 242, 0);
-    for (int y = 101; y < 250; ++y) ASSERT_EQ(Pixel(170, y), 243) << "the span stays on top at y " << y;
+    for (int y = 101; y < 250; ++y)
+        ASSERT_EQ(Pixel(170, y), 243) << "the span stays on top at y " << y;
     column.deactivate();
     const std::vector<std::uint8_t> after = Picture();
     for (int y = 0; y < 768; ++y)

@@ -23,7 +23,8 @@
 namespace {
 
 void DrawRamp(GrDevice& device) {
-    for (int i = 0; i < 240; ++i) device.SetPaletteEntry(i, RGBColor{i / 2 + 40, i / 2 + 40, i / 2 + 60});
+    for (int i = 0; i < 240; ++i)
+        device.SetPaletteEntry(i, RGBColor{i / 2 + 40, i / 2 + 40, i / 2 + 60});
     for (int y = 0; y < 768; ++y)
         for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, (x / 4 + y / 8) % 240);
 }

@@ -137,9 +137,12 @@ TEST_F(GrCursorTest, OverlapsUsesTheDrawnRectangleWithClosedEdges) {
         bool expected;
     };
     const Case cases[] = {
-        {"same", 49, 48, 53, 54, true},       {"corners swapped", 53, 54, 49, 48, true},
-        {"touching the right edge", 53, 50, 60, 51, true}, {"touching the bottom", 40, 40, 50, 48, true},
-        {"one right of it", 54, 48, 60, 54, false},        {"one below it", 49, 40, 53, 47, false},
+        {"same", 49, 48, 53, 54, true},
+        {"corners swapped", 53, 54, 49, 48, true},
+        {"touching the right edge", 53, 50, 60, 51, true},
+        {"touching the bottom", 40, 40, 50, 48, true},
+        {"one right of it", 54, 48, 60, 54, false},
+        {"one below it", 49, 40, 53, 47, false},
     };
     for (const Case& k : cases) EXPECT_EQ(c.overlaps(k.x1, k.y1, k.x2, k.y2), k.expected) << k.name;
 }

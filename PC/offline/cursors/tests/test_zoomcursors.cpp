@@ -156,7 +156,8 @@ TEST_F(ZoomTest, TwinLinesKeepAProfileDrawnAcrossThem) {
     band.unfreeze();
     band.setLines(200, 260);
     band.activate();
-    const std::int16_t values[] = {10, 40, 150, 20, 90, 10, 120, 40, 60, 5, 80, 30, 100, 50, 10, 60, 30, 20, 40, 10, 0};
+    const std::int16_t values[] = {10, 40,  150, 20, 90, 10, 120, 40, 60, 5, 80,
+                                   30, 100, 50,  10, 60, 30, 20,  40, 10, 0};
     const std::int16_t count = 21;
     auto trace = [&] {
         device.SetMode(2);

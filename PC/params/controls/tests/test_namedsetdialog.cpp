@@ -46,7 +46,10 @@ public:
 class ProfileProvider : public NamedSetProvider {
 public:
     explicit ProfileProvider(const char* text, const char* current = "")
-        : text_(text), handle_(InstrMemoryText{text_.c_str(), text_.size()}), serializer_(&handle_), current_(current) {
+        : text_(text),
+          handle_(InstrMemoryText{text_.c_str(), text_.size()}),
+          serializer_(&handle_),
+          current_(current) {
         handle_.SetHeader(nullptr);
         EXPECT_TRUE(handle_.Read());
     }
@@ -121,7 +124,9 @@ public:
     Script(const Script&) = delete;
     Script& operator=(const Script&) = delete;
 
-    void Expect(MessageBoxKind kind, bool ok, std::string entry = "") { answers.push_back({kind, ok, entry}); }
+    void Expect(MessageBoxKind kind, bool ok, std::string entry = "") {
+        answers.push_back({kind, ok, entry});
+    }
 
     std::deque<Answer> answers;
     std::vector<Asked> asked;
@@ -172,7 +177,9 @@ protected:
 
     static PushButton* ButtonNamed(UI_WINDOW* window, const char* text) {
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
-            if (auto* b = dynamic_cast<PushButton*>(o); b && b->Text() && std::strcmp(b->Text(), text) == 0) return b;
+            if (auto* b = dynamic_cast<PushButton*>(o);
+                b && b->Text() && std::strcmp(b->Text(), text) == 0)
+                return b;
         ADD_FAILURE() << "no button " << text;
         return nullptr;
     }
@@ -184,7 +191,9 @@ protected:
     }
     static UI_OBJECT* Item(NamedSetDialog* d, const char* name) {
         for (UI_OBJECT* o = d->List()->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
-            if (std::strcmp(static_cast<const char*>(o->Information(I_GET_TEXT, nullptr, 0)), name) == 0) return o;
+            if (std::strcmp(static_cast<const char*>(o->Information(I_GET_TEXT, nullptr, 0)),
+                            name) == 0)
+                return o;
         ADD_FAILURE() << "no item " << name;
         return nullptr;
     }
@@ -247,7 +256,8 @@ TEST(NamedSetDialogNames, OnlyNamesTheFileCanHoldArePassed) {
         }
     }
     EXPECT_EQ(NamedSetNameProblem(std::string(47, 'x').c_str()), nullptr);
-    EXPECT_STREQ(NamedSetNameProblem(std::string(48, 'x').c_str()), "The name is longer than 47 characters.");
+    EXPECT_STREQ(NamedSetNameProblem(std::string(48, 'x').c_str()),
+                 "The name is longer than 47 characters.");
     EXPECT_STREQ(NamedSetNameProblem(nullptr), "The name is empty.");
 }
 
@@ -271,7 +281,8 @@ TEST_F(NamedSetDialogTest, ListsTheSetsInByteOrderWithTheOneInUseSelected) {
             }
             previous = b;
         }
-        EXPECT_EQ(texts, (std::vector<std::string>{"&Ok", "&Cancel", "&Edit...", "&New...", "&Delete..."}));
+        EXPECT_EQ(texts, (std::vector<std::string>{"&Ok", "&Cancel", "&Edit...", "&New...",
+                                                   "&Delete..."}));
         EXPECT_EQ(ButtonNamed(d, "&Ok")->userData, 1);
         EXPECT_EQ(ButtonNamed(d, "&Delete...")->userData, -1);
         EXPECT_NE(ButtonNamed(d, "&Cancel")->extendedFlags & uibClose, 0u);
@@ -485,7 +496,8 @@ TEST_F(NamedSetDialogTest, EditThatRenamesToAnUnusableNameIsRefusedAndEditedAgai
 // ---- Delete ------------------------------------------------------------------------------------
 
 TEST_F(NamedSetDialogTest, DeleteAsksWithThePlainNameAndRemovesOnlyOnOk) {
-    ProfileProvider provider("Profile = 100%d %s\r\n{\r\n}\r\nProfile = keep\r\n{\r\n}\r\n", "100%d %s");
+    ProfileProvider provider("Profile = 100%d %s\r\n{\r\n}\r\nProfile = keep\r\n{\r\n}\r\n",
+                             "100%d %s");
     WithDialog(provider, [&](NamedSetDialog* d) {
         Script script;
         script.Expect(MessageBoxKind::OkCancel, false);
@@ -493,7 +505,8 @@ TEST_F(NamedSetDialogTest, DeleteAsksWithThePlainNameAndRemovesOnlyOnOk) {
         ASSERT_EQ(script.asked.size(), 1u);
         EXPECT_EQ(script.asked[0].title, "Delete Profile");
         EXPECT_EQ(script.asked[0].text, "Delete '100%d %s'?");
-        EXPECT_EQ(provider.File(), "\r\nProfile = 100%d %s\r\n{\r\n}\r\nProfile = keep\r\n{\r\n}\r\n");
+        EXPECT_EQ(provider.File(),
+                  "\r\nProfile = 100%d %s\r\n{\r\n}\r\nProfile = keep\r\n{\r\n}\r\n");
 
         script.Expect(MessageBoxKind::OkCancel, true);
         Press(d, "&Delete...", script);
@@ -509,9 +522,7 @@ TEST_F(NamedSetDialogTest, DeleteAsksWithThePlainNameAndRemovesOnlyOnOk) {
 
 // ---- Screenshot --------------------------------------------------------------------------------
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
     const std::string name = "namedset_dialog";

@@ -138,8 +138,13 @@ TEST_F(ParmControlTest, ValueFieldKindAndWidthFollowTypeAndFlags) {
         int flags;
         int cells;
     };
-    const Case widths[] = {{0, 12}, {PCF_WIDTH_14, 14}, {PCF_WIDTH_16, 16}, {PCF_WIDTH_16 | PCF_WIDTH_14, 16},
-                           {PCF_WIDTH_25, 25}, {PCF_WIDTH_25 | PCF_WIDTH_14, 25}, {PCF_WIDTH_25 | PCF_WIDTH_16, 25}};
+    const Case widths[] = {{0, 12},
+                           {PCF_WIDTH_14, 14},
+                           {PCF_WIDTH_16, 16},
+                           {PCF_WIDTH_16 | PCF_WIDTH_14, 16},
+                           {PCF_WIDTH_25, 25},
+                           {PCF_WIDTH_25 | PCF_WIDTH_14, 25},
+                           {PCF_WIDTH_25 | PCF_WIDTH_16, 25}};
     Run([&] {
         TextParm text("Name");
         for (const Case& c : widths) {
@@ -187,12 +192,9 @@ TEST_F(ParmControlTest, LabelTakesAColonUnlessFlag32) {
         };
         const std::string longText(100, 'x');
         const Case cases[] = {
-            {nullptr, &labelled, 0, "Gain:"},
-            {nullptr, &labelled, PCF_NO_COLON, "Gain"},
-            {"Offset", &labelled, 0, "Offset:"},
-            {"Offset", &labelled, PCF_NO_COLON, "Offset"},
-            {nullptr, &bare, 0, nullptr},
-            {"", &bare, 0, nullptr},
+            {nullptr, &labelled, 0, "Gain:"},    {nullptr, &labelled, PCF_NO_COLON, "Gain"},
+            {"Offset", &labelled, 0, "Offset:"}, {"Offset", &labelled, PCF_NO_COLON, "Offset"},
+            {nullptr, &bare, 0, nullptr},        {"", &bare, 0, nullptr},
         };
         for (const Case& c : cases) {
             auto* control = c.given ? new (ToolkitHeap()) ParmControl(c.given, c.p, 0, c.flags, 0)
@@ -346,7 +348,8 @@ TEST_F(ParmControlTest, EnableConditionGreysTheRowAtTheNextRefresh) {
         LongParm own("Gain", 3);
         own.SetLinkTarget(&target);
         bool on = true;
-        auto* control = new (ToolkitHeap()) ParmControl(&own, nullptr, new (ToolkitHeap()) FlagCondition(&on));
+        auto* control =
+            new (ToolkitHeap()) ParmControl(&own, nullptr, new (ToolkitHeap()) FlagCondition(&on));
         Dialog* d = Show({control});
         const std::vector<UI_OBJECT*> parts = {control, control->LabelObject(), control->LinkBox()};
         for (UI_OBJECT* o : parts) EXPECT_FALSE(Disabled(o));
@@ -369,7 +372,8 @@ TEST_F(ParmControlTest, EnableConditionGreysTheRowAtTheNextRefresh) {
 
         // A control built while the condition is false starts grey.
         on = false;
-        control = new (ToolkitHeap()) ParmControl(&own, nullptr, new (ToolkitHeap()) FlagCondition(&on));
+        control =
+            new (ToolkitHeap()) ParmControl(&own, nullptr, new (ToolkitHeap()) FlagCondition(&on));
         EXPECT_TRUE(Disabled(control));
         EXPECT_TRUE(Disabled(control->LabelObject()));
         EXPECT_TRUE(Disabled(control->LinkBox()));
@@ -384,7 +388,8 @@ TEST_F(ParmControlTest, SourceIsFollowedWhenTheParameterIsReplaced) {
         LongParm first("First", 11);
         LongParm second("Second", 22);
         parm* current = &first;
-        auto* control = new (ToolkitHeap()) ParmControl("Value", new (ToolkitHeap()) PointerSource(&current));
+        auto* control =
+            new (ToolkitHeap()) ParmControl("Value", new (ToolkitHeap()) PointerSource(&current));
         Dialog* d = Show({control});
         gui->RequestUpdate();
         Pump();
@@ -406,7 +411,8 @@ TEST_F(ParmControlTest, SourceIsFollowedWhenTheParameterIsReplaced) {
         Close(d);
 
         // Built over no parameter at all: the label alone.
-        auto* empty = new (ToolkitHeap()) ParmControl("Nothing", new (ToolkitHeap()) PointerSource(&current));
+        auto* empty =
+            new (ToolkitHeap()) ParmControl("Nothing", new (ToolkitHeap()) PointerSource(&current));
         EXPECT_EQ(empty->ValueField(), nullptr);
         EXPECT_STREQ(empty->LabelObject()->Text(), "Nothing:");
         EXPECT_EQ(empty->Event(UI_EVENT(msgUpdate, 0)), S_UNKNOWN);
@@ -435,14 +441,18 @@ TEST_F(ParmControlTest, NameQueriesAnswerLabelNameTextOrKeyword) {
 TEST_F(ParmControlTest, ExceptionsWhileBuildingAreLoggedAndTheControlKept) {
     Run([&] {
         DebugText log;
-        auto* standard = new (ToolkitHeap()) ParmControl("Broken", new (ToolkitHeap()) Throwing(true));
-        EXPECT_NE(DebugText::Text().find("ERROR: parmcont ParmControl::Init() exception caught: no list\n"),
+        auto* standard =
+            new (ToolkitHeap()) ParmControl("Broken", new (ToolkitHeap()) Throwing(true));
+        EXPECT_NE(DebugText::Text().find(
+                      "ERROR: parmcont ParmControl::Init() exception caught: no list\n"),
                   std::string::npos);
         EXPECT_EQ(standard->ValueField(), nullptr);
         delete standard;
         DebugText::Text().clear();
-        auto* other = new (ToolkitHeap()) ParmControl("Broken", new (ToolkitHeap()) Throwing(false));
-        EXPECT_NE(DebugText::Text().find("ERROR: parmcont ParmControl::Init(). Default exception caught.\n"),
+        auto* other =
+            new (ToolkitHeap()) ParmControl("Broken", new (ToolkitHeap()) Throwing(false));
+        EXPECT_NE(DebugText::Text().find(
+                      "ERROR: parmcont ParmControl::Init(). Default exception caught.\n"),
                   std::string::npos);
         delete other;
     });
@@ -497,7 +507,8 @@ TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     d->Add(new (ToolkitHeap()) ParmControl(&lamp, 0, PCF_LAMP_SPACE, 0));
     d->Add(new (ToolkitHeap()) ParmControl(&rate, 0, PCF_LAMP_SPACE | PCF_WIDTH_16, 0));
     d->Add(new (ToolkitHeap()) ParmControl(&mode, 0, PCF_LAMP_SPACE | PCF_WIDEST_CHOICE, 0));
-    d->Add(new (ToolkitHeap()) ParmControl("Sample name", &name, 0, PCF_LAMP_SPACE | PCF_WIDTH_25, 0));
+    d->Add(new (ToolkitHeap())
+               ParmControl("Sample name", &name, 0, PCF_LAMP_SPACE | PCF_WIDTH_25, 0));
     kit.gui->PutUp(d);
     kit.gui->RequestUpdate();
     kit.gui->Run(true);
@@ -507,7 +518,8 @@ TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     kit.gui->TakeDown(d);
     delete d;
 
-    EXPECT_TRUE(tkt::MatchesScreenGolden(render, PARMCONTROLS_GOLDEN_DIR, PARMCONTROLS_OUTPUT_DIR, "parm_controls"));
+    EXPECT_TRUE(tkt::MatchesScreenGolden(render, PARMCONTROLS_GOLDEN_DIR, PARMCONTROLS_OUTPUT_DIR,
+                                         "parm_controls"));
 }
 
 // The headless tests run on the core thread; the screenshot needs the Qt application on this

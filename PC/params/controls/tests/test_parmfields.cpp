@@ -40,7 +40,9 @@ protected:
         ParmSelector::ResetClickMemory();
         ParmNumberField::ResetClickMemory();
     }
-    LayoutItem* Item(int widthPixels = 120) { return new (ToolkitHeap()) ColumnLayout(widthPixels, LS_OBJECT); }
+    LayoutItem* Item(int widthPixels = 120) {
+        return new (ToolkitHeap()) ColumnLayout(widthPixels, LS_OBJECT);
+    }
     // A dialog that the gui's refresh reaches (its number ID is the control's).
     FieldRow* Row() {
         auto* row = new (ToolkitHeap()) FieldRow;
@@ -56,7 +58,9 @@ protected:
         delete row;
     }
     // A key sent to the field the way its window passes it on.
-    static int Press(UI_OBJECT* field, int rawCode, int shift = 0) { return field->Event(Key(rawCode, shift)); }
+    static int Press(UI_OBJECT* field, int rawCode, int shift = 0) {
+        return field->Event(Key(rawCode, shift));
+    }
     static void Type(UI_OBJECT* field, const char* text) {
         for (const char* c = text; *c; ++c) Press(field, CharCode(*c));
     }
@@ -165,7 +169,8 @@ TEST_F(ParmFieldSelector, MenuOpensShiftedByTheCurrentIndexAndChoosingWrites) {
         EXPECT_EQ(texts, (std::vector<std::string>{"Off", "Slow", "Medium", "Fast"}));
         const int itemHeight = menu->First()->relative.Height();
         ASSERT_GT(itemHeight, 0);
-        ASSERT_GE(field->screenRegion.top, 2 * itemHeight) << "the field must lie low enough to show the shift";
+        ASSERT_GE(field->screenRegion.top, 2 * itemHeight)
+            << "the field must lie low enough to show the shift";
         EXPECT_EQ(menu->relative.top, field->screenRegion.top - 2 * itemHeight);
         EXPECT_EQ(menu->relative.left, field->screenRegion.left);
         UI_OBJECT* third = static_cast<UI_OBJECT*>(menu->First()->Next()->Next());
@@ -473,7 +478,8 @@ TEST_F(ParmFieldState, EnableConditionGreysAtTheNextRefresh) {
         Show(row);
         for (UI_OBJECT* f : fields) EXPECT_FALSE(f->woFlags & OF_DISABLED);
         enabled = false;
-        for (UI_OBJECT* f : fields) EXPECT_FALSE(f->woFlags & OF_DISABLED) << "not before the refresh";
+        for (UI_OBJECT* f : fields)
+            EXPECT_FALSE(f->woFlags & OF_DISABLED) << "not before the refresh";
         gui->RequestUpdate();
         Pump();
         for (UI_OBJECT* f : fields) EXPECT_TRUE(f->woFlags & OF_DISABLED);
@@ -543,8 +549,10 @@ TEST_F(ParmFieldState, LinkedParameterDrawsInTheLinkedColoursAndKeepsItsFlags) {
 TEST_F(ParmFieldState, FieldWithoutParameterShowsNothingAndSurvives) {
     Run([&] {
         FieldRow* row = Row();
-        auto* number = new (ToolkitHeap()) ParmNumberField(Item(), static_cast<parm*>(nullptr), nullptr, nullptr);
-        auto* selector = new (ToolkitHeap()) ParmSelector(Item(), static_cast<parm*>(nullptr), nullptr, nullptr);
+        auto* number = new (ToolkitHeap())
+            ParmNumberField(Item(), static_cast<parm*>(nullptr), nullptr, nullptr);
+        auto* selector =
+            new (ToolkitHeap()) ParmSelector(Item(), static_cast<parm*>(nullptr), nullptr, nullptr);
         row->Add(number);
         row->Add(selector);
         Show(row);

@@ -94,16 +94,22 @@ TEST_F(VarControlTest, FloatConvertsTypedLengths) {
         float stored;
     };
     const Case cases[] = {
-        {kUnitsMicrometre, "500nm", 0.5f},   {kUnitsMicrometre, "2m", 2000.0f},
-        {kUnitsMicrometre, "3u", 3.0f},      {kUnitsMicrometre, "4", 4.0f},
-        {kUnitsNanometre, "2u", 2000.0f},    {kUnitsNanometre, "1m", 1000000.0f},
-        {kUnitsMillimetre, "2500u", 2.5f},   {kUnitsMillimetre, "3000000n", 3.0f},
-        {0, "3m", 3.0f},                     {0, "7nm", 7.0f},
+        {kUnitsMicrometre, "500nm", 0.5f},
+        {kUnitsMicrometre, "2m", 2000.0f},
+        {kUnitsMicrometre, "3u", 3.0f},
+        {kUnitsMicrometre, "4", 4.0f},
+        {kUnitsNanometre, "2u", 2000.0f},
+        {kUnitsNanometre, "1m", 1000000.0f},
+        {kUnitsMillimetre, "2500u", 2.5f},
+        {kUnitsMillimetre, "3000000n", 3.0f},
+        {0, "3m", 3.0f},
+        {0, "7nm", 7.0f},
     };
     Run([&] {
         for (const Case& c : cases) {
             float variable = 1.0f;
-            auto* control = new (ToolkitHeap()) FloatParmControl("Size", &variable, 0.0f, 1e7f, c.units);
+            auto* control =
+                new (ToolkitHeap()) FloatParmControl("Size", &variable, 0.0f, 1e7f, c.units);
             Dialog* d = Show({control});
             Type(control, c.typed);
             EXPECT_FLOAT_EQ(variable, c.stored) << c.units << " " << c.typed;
@@ -115,7 +121,8 @@ TEST_F(VarControlTest, FloatConvertsTypedLengths) {
 TEST_F(VarControlTest, FloatOwnParameterSettings) {
     Run([&] {
         float variable = -5.0f;
-        auto* c = new (ToolkitHeap()) FloatParmControl("Rate", &variable, 0.0f, 10.0f, kUnitsMicrometre);
+        auto* c =
+            new (ToolkitHeap()) FloatParmControl("Rate", &variable, 0.0f, 10.0f, kUnitsMicrometre);
         parm_float* p = c->FloatParameter();
         ASSERT_NE(p, nullptr);
         EXPECT_FLOAT_EQ(p->StoredValue(), -5.0f);
@@ -150,7 +157,8 @@ TEST_F(VarControlTest, SelectClampsTheIndexAndWritesTheChoice) {
         static const char* const choices[] = {"Off", "Slow", "Fast", nullptr};
         int variable = 7;
         int calls = 0;
-        auto* c = new (ToolkitHeap()) SelectParmControl("Speed", choices, &variable, Counter(calls));
+        auto* c =
+            new (ToolkitHeap()) SelectParmControl("Speed", choices, &variable, Counter(calls));
         Dialog* d = Show({c});
         EXPECT_EQ(Shown(c), "Fast");
         EXPECT_EQ(variable, 7);
@@ -170,9 +178,9 @@ TEST_F(VarControlTest, EnableConditionAndLayoutForms) {
     Run([&] {
         int variable = 5;
         bool on = false;
-        auto* c = new (ToolkitHeap()) LongParmControl("Steps", &variable, 0, 10, nullptr, Lambda([&](const std::byte*) {
-                                                          return on ? 1 : 0;
-                                                      }));
+        auto* c = new (ToolkitHeap())
+            LongParmControl("Steps", &variable, 0, 10, nullptr,
+                            Lambda([&](const std::byte*) { return on ? 1 : 0; }));
         EXPECT_TRUE(c->stateWord & OPT_DISABLED);
         Dialog* d = Show({c});
         on = true;
@@ -182,7 +190,8 @@ TEST_F(VarControlTest, EnableConditionAndLayoutForms) {
         Close(d);
 
         auto* item = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0);
-        auto* laid = new (ToolkitHeap()) LongParmControl(item, "Laid", &variable, 0, 10, 7, PCF_NO_COLON, 0);
+        auto* laid =
+            new (ToolkitHeap()) LongParmControl(item, "Laid", &variable, 0, 10, 7, PCF_NO_COLON, 0);
         EXPECT_EQ(laid->Layout(), item);
         EXPECT_EQ(laid->UserData(), 7);
         EXPECT_STREQ(laid->LabelObject()->Text(), "Laid");

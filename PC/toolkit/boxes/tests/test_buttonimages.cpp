@@ -27,7 +27,8 @@ void Put16(Bytes& b, std::size_t at, std::uint32_t v) {
     b[at + 1] = static_cast<std::uint8_t>(v >> 8);
 }
 void Put32(Bytes& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 // A BMP with the palette (0xRRGGBB entries) and the pixel indices given row by row from the
@@ -61,8 +62,10 @@ Bytes MakeBmp(const BmpPlan& plan) {
     Put32(b, 22, static_cast<std::uint32_t>(plan.topDown ? -plan.height : plan.height));
     Put16(b, 26, 1);
     Put16(b, 28, static_cast<std::uint32_t>(plan.bits));
-    Put32(b, 46, static_cast<std::uint32_t>(plan.colourCountField >= 0 ? plan.colourCountField
-                                                                        : static_cast<int>(plan.palette.size())));
+    Put32(b, 46,
+          static_cast<std::uint32_t>(plan.colourCountField >= 0
+                                         ? plan.colourCountField
+                                         : static_cast<int>(plan.palette.size())));
     for (std::size_t i = 0; i < plan.palette.size(); ++i) {
         const std::uint32_t c = plan.palette[i];
         b[paletteAt + 4 * i] = static_cast<std::uint8_t>(c);
@@ -76,9 +79,9 @@ Bytes MakeBmp(const BmpPlan& plan) {
         for (int x = 0; x < plan.width; ++x) {
             const int bit = x * plan.bits;
             const int shift = 8 - plan.bits - bit % 8;
-            row[bit / 8] = static_cast<std::uint8_t>(row[bit / 8] | (plan.rows[static_cast<std::size_t>(y)]
-                                                                              [static_cast<std::size_t>(x)]
-                                                                      << shift));
+            row[bit / 8] = static_cast<std::uint8_t>(
+                row[bit / 8] |
+                (plan.rows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)] << shift));
         }
     }
     return b;
@@ -111,12 +114,19 @@ TEST(BoxesImagesColour, NearestStandardColourMatchesTheStartPalette) {
         int expected;
     };
     const Case cases[] = {
-        {0xFFFFFF, 15}, {0xC0C0C0, 7}, {0x808080, 8}, {0x000000, 0}, {0x0000A8, 1}, {0xFC5454, 12},
-        {0xFCFC54, 14}, {0x0000FF, 1},
+        {0xFFFFFF, 15},
+        {0xC0C0C0, 7},
+        {0x808080, 8},
+        {0x000000, 0},
+        {0x0000A8, 1},
+        {0xFC5454, 12},
+        {0xFCFC54, 14},
+        {0x0000FF, 1},
         // Equally far from black and from blue: the lower index wins.
         {0x000054, 0},
     };
-    for (const Case& c : cases) EXPECT_EQ(NearestStandardColour(c.rgb), c.expected) << std::hex << c.rgb;
+    for (const Case& c : cases)
+        EXPECT_EQ(NearestStandardColour(c.rgb), c.expected) << std::hex << c.rgb;
     // Every standard colour finds itself.
     for (int i = 0; i < 16; ++i) EXPECT_EQ(NearestStandardColour(StandardColourRgb(i)), i) << i;
     EXPECT_EQ(StandardColourRgb(7), 0xC0C0C0u);
@@ -144,8 +154,10 @@ TEST(BoxesImagesBmp, EveryBitDepthReadsBottomUpRowsMostSignificantBitsFirst) {
     const Case cases[] = {
         {1, 33, {0x000000, 0xFFFFFF}},
         {2, 7, kFour},
-        {4, 3, {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x0000A8, 0x00A800, 0xA80000, 0x00A8A8, 0xA800A8,
-                0xA85400, 0x5454FC, 0x54FC54, 0x54FCFC, 0xFC5454, 0xFC54FC, 0xFCFC54}},
+        {4,
+         3,
+         {0x000000, 0xFFFFFF, 0xC0C0C0, 0x808080, 0x0000A8, 0x00A800, 0xA80000, 0x00A8A8, 0xA800A8,
+          0xA85400, 0x5454FC, 0x54FC54, 0x54FCFC, 0xFC5454, 0xFC54FC, 0xFCFC54}},
         {8, 5, kFour},
     };
     for (const Case& c : cases) {
@@ -168,7 +180,8 @@ TEST(BoxesImagesBmp, EveryBitDepthReadsBottomUpRowsMostSignificantBitsFirst) {
         }
         const Bytes file = MakeBmp(plan);
         // Header, palette and exactly height rows of the padded length: nothing more is needed.
-        EXPECT_EQ(file.size(), 54 + c.palette.size() * 4 + 3 * static_cast<std::size_t>(BmpRowBytes(c.width, c.bits)));
+        EXPECT_EQ(file.size(), 54 + c.palette.size() * 4 +
+                                   3 * static_cast<std::size_t>(BmpRowBytes(c.width, c.bits)));
         const BmpImage image = Decode(file);
         ASSERT_FALSE(image.Empty());
         EXPECT_EQ(image.width, c.width);
@@ -280,7 +293,8 @@ protected:
     std::string Write(const char* name, const Bytes& bytes) {
         const std::string path = (dir_ / name).string();
         std::ofstream out(path, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        out.write(reinterpret_cast<const char*>(bytes.data()),
+                  static_cast<std::streamsize>(bytes.size()));
         return path;
     }
     fs::path dir_;
@@ -339,7 +353,8 @@ TEST(BoxesImagesBmp, RowsStartAtTheStoredPixelOffsetAndThePaletteFollowsTheInfor
         const char* name;
         std::size_t infoSize;
         std::size_t gap;
-    } layouts[] = {{"rows after a gap", 40, 8}, {"a larger information header", 108, 0}, {"both", 124, 3}};
+    } layouts[] = {
+        {"rows after a gap", 40, 8}, {"a larger information header", 108, 0}, {"both", 124, 3}};
     for (const auto& layout : layouts) {
         plan.infoSize = layout.infoSize;
         plan.gap = layout.gap;
@@ -350,7 +365,8 @@ TEST(BoxesImagesBmp, RowsStartAtTheStoredPixelOffsetAndThePaletteFollowsTheInfor
     plan.infoSize = 40;
     plan.gap = 0;
     const Bytes base = MakeBmp(plan);
-    for (std::uint32_t offset : {0u, 53u, 54u + 15u, static_cast<std::uint32_t>(base.size()) + 1, 0xFFFFFFFFu}) {
+    for (std::uint32_t offset :
+         {0u, 53u, 54u + 15u, static_cast<std::uint32_t>(base.size()) + 1, 0xFFFFFFFFu}) {
         Bytes b = base;
         Put32(b, 10, offset);
         EXPECT_TRUE(Decode(b).Empty()) << offset;
@@ -402,7 +418,8 @@ TEST_F(BoxesImagesFile, AStoredImageLargerThanItsObjectIsRefusedBeforeAllocating
         UI_STORAGE s(path.c_str(), UIS_READWRITE | UIS_CREATE);
         ASSERT_EQ(s.MkDir("UI_BITMAP"), 0);
         for (const auto& row : rows) {
-            StorageObject o(&s, (std::string("~UI_BITMAP~") + row.name).c_str(), ID_BITMAP_IMAGE, UIS_CREATE);
+            StorageObject o(&s, (std::string("~UI_BITMAP~") + row.name).c_str(), ID_BITMAP_IMAGE,
+                            UIS_CREATE);
             ASSERT_TRUE(o.Write(row.width));
             ASSERT_TRUE(o.Write(row.height));
             const std::int8_t bytes[6] = {1, 2, 3, 4, 5, 6};
@@ -450,11 +467,11 @@ TEST(BoxesImagesSet, TheSetOperationsFillTheSlotsTheirFlagNames) {
         const char* slots;  // slots 0..7
     };
     const Case cases[] = {
-        {2, 0x04, "abababba"}, {2, 0x08, "aabbbbaa"}, {2, 0x10, "aaaabbaa"},
+        {2, 0x04, "abababba"},        {2, 0x08, "aabbbbaa"}, {2, 0x10, "aaaabbaa"},
         {2, 0x04 | 0x08, "abababba"},  // the first flag set decides
-        {3, 0x20, "aabbccaa"}, {3, 0x40, "abababcc"}, {3, 0x80, "aaaabbcc"},
-        {4, 0x100, "aabbccdd"},
-        {2, 0x20, "eeeeeeee"}, {3, 0x01, "eeeeeeee"}, {4, 0x80, "eeeeeeee"},  // no flag of theirs: untouched
+        {3, 0x20, "aabbccaa"},        {3, 0x40, "abababcc"}, {3, 0x80, "aaaabbcc"},
+        {4, 0x100, "aabbccdd"},       {2, 0x20, "eeeeeeee"}, {3, 0x01, "eeeeeeee"},
+        {4, 0x80, "eeeeeeee"},  // no flag of theirs: untouched
     };
     for (const Case& k : cases) {
         ButtonImages set(&z, 0);

@@ -49,7 +49,9 @@ TEST_F(BoxesQuestion, ButtonsAnswerTheirPlaceAmongTheLabelsGivenOrNot) {
     Run([&] {
         for (int value : {1, 3}) {
             int answer = 99;
-            Task task{[&] { answer = AskBut("Pick", "Which?", nullptr, "Two", nullptr, "Four", adtButtons); }};
+            Task task{[&] {
+                answer = AskBut("Pick", "Which?", nullptr, "Two", nullptr, "Four", adtButtons);
+            }};
             task.Start();
             QuestionBox* box = AwaitFront<QuestionBox>();
             ASSERT_NE(box, nullptr);
@@ -110,7 +112,8 @@ TEST_F(BoxesQuestion, TheDefaultButtonIsCurrentAndEnterPressesIt) {
 
 TEST_F(BoxesQuestion, TheMessageAboveTheButtonsIsALabelOrAViewOnlyText) {
     Run([&] {
-        auto* oneLine = new (ToolkitHeap()) QuestionBox("T", "A & B", 0, "&Ok", nullptr, nullptr, nullptr);
+        auto* oneLine =
+            new (ToolkitHeap()) QuestionBox("T", "A & B", 0, "&Ok", nullptr, nullptr, nullptr);
         ASSERT_EQ(Children<Label>(oneLine).size(), 1u);
         EXPECT_STREQ(Children<Label>(oneLine)[0]->Text(), "A & B");
         EXPECT_TRUE(Children<Label>(oneLine)[0]->font & kFontLiteral);
@@ -119,7 +122,8 @@ TEST_F(BoxesQuestion, TheMessageAboveTheButtonsIsALabelOrAViewOnlyText) {
         std::string thirty = "line 1";
         for (int i = 2; i <= 30; ++i) thirty += "\nline " + std::to_string(i);
         const std::string thirtyOne = thirty + "\nline 31";
-        auto* fits = new (ToolkitHeap()) QuestionBox("T", thirty.c_str(), 0, "&Ok", nullptr, nullptr, nullptr);
+        auto* fits = new (ToolkitHeap())
+            QuestionBox("T", thirty.c_str(), 0, "&Ok", nullptr, nullptr, nullptr);
         ASSERT_EQ(Children<MessageText>(fits).size(), 1u);
         MessageText* text = Children<MessageText>(fits)[0];
         EXPECT_EQ(text->LineCount(), 30);
@@ -129,7 +133,9 @@ TEST_F(BoxesQuestion, TheMessageAboveTheButtonsIsALabelOrAViewOnlyText) {
 
         // One line more scrolls, and the text takes the focus before the buttons.
         int answer = 99;
-        Task task{[&] { answer = AskBut("T", thirtyOne.c_str(), "&Ok", nullptr, nullptr, nullptr, adtOk); }};
+        Task task{[&] {
+            answer = AskBut("T", thirtyOne.c_str(), "&Ok", nullptr, nullptr, nullptr, adtOk);
+        }};
         task.Start();
         QuestionBox* box = AwaitFront<QuestionBox>();
         ASSERT_NE(box, nullptr);
@@ -166,7 +172,8 @@ TEST_F(BoxesQuestion, SeveralFibersAskAtOnceEachOnItsOwnBox) {
     Run([&] {
         int a = 99, b = 99;
         Task first{[&] { a = AskBut("A", "first", "&One", "&Two", nullptr, nullptr, adtButtons); }};
-        Task second{[&] { b = AskBut("B", "second", "&One", "&Two", nullptr, nullptr, adtButtons); }};
+        Task second{
+            [&] { b = AskBut("B", "second", "&One", "&Two", nullptr, nullptr, adtButtons); }};
         first.Start();
         second.Start();
         ASSERT_TRUE(PumpUntil([&] { return WindowsUp() == 2; }));
@@ -250,7 +257,8 @@ TEST_F(BoxesStringBox, APasswordIsHiddenStartsAsCancelAndComparesWithoutCase) {
             bool ok;  // pressed "&Ok" (else the box is closed)
             bool expected;
         };
-        const Case cases[] = {{"SeCrEt", true, true}, {"secret", false, false}, {"secre", true, false}};
+        const Case cases[] = {
+            {"SeCrEt", true, true}, {"secret", false, false}, {"secre", true, false}};
         for (const Case& c : cases) {
             bool granted = !c.expected;
             Task task{[&] { granted = AskPassword("Service", "secret"); }};
@@ -362,13 +370,15 @@ TEST_F(BoxesMessageWindow, ClicksAndKeysLeaveItAndEraseMessageTakesItDown) {
         Pump();
         EXPECT_EQ(CurrentMessageWindow(), window);
         EXPECT_EQ(WindowsUp(), 1);
-        EXPECT_EQ(window->Event(Pointer(kPress, window->screenRegion.left + 2, window->screenRegion.top + 2)),
+        EXPECT_EQ(window->Event(
+                      Pointer(kPress, window->screenRegion.left + 2, window->screenRegion.top + 2)),
                   S_UNKNOWN);
 
         ShowMessage("Loader", "Moving wafer %d", 4);
         EXPECT_EQ(WindowsUp(), 1);
         ASSERT_NE(CurrentMessageWindow(), nullptr);
-        EXPECT_STREQ(static_cast<Label*>(CurrentMessageWindow()->TextObject())->Text(), "Moving wafer 4");
+        EXPECT_STREQ(static_cast<Label*>(CurrentMessageWindow()->TextObject())->Text(),
+                     "Moving wafer 4");
         EraseMessage();
         EXPECT_EQ(CurrentMessageWindow(), nullptr);
         EXPECT_EQ(WindowsUp(), 0);
@@ -435,8 +445,8 @@ TEST_F(BoxesQuestion, AScriptedAnswerOrAStoppedMainLoopShowsNoWindow) {
 
 TEST_F(BoxesQuestion, TwoMessagesStandOneUnderTheOtherAboveTheButtons) {
     Run([&] {
-        auto* box = new (ToolkitHeap())
-            TwoMessageBox("Recipe", "Wafer 3 failed", "Site 1\nSite 2", 1, "&Retry", "&Skip", nullptr, nullptr);
+        auto* box = new (ToolkitHeap()) TwoMessageBox("Recipe", "Wafer 3 failed", "Site 1\nSite 2",
+                                                      1, "&Retry", "&Skip", nullptr, nullptr);
         ASSERT_EQ(Children<Label>(box).size(), 1u);
         ASSERT_EQ(Children<MessageText>(box).size(), 1u);
         // The text of several lines never takes the focus, however long.
@@ -559,7 +569,9 @@ TEST(StartupQuestions, WithoutBoxWindowsTheDefaultAnswerIsLogged) {
         EXPECT_FALSE(AskNoYes("Warning", "Missing system.par\nContinue with defaults?"));
         std::string all;
         for (const auto& piece : DebugLog::Pieces()) all += piece.second;
-        EXPECT_NE(all.find("no/yes box \"Warning\": Missing system.par\nContinue with defaults? -> &No"), std::string::npos)
+        EXPECT_NE(
+            all.find("no/yes box \"Warning\": Missing system.par\nContinue with defaults? -> &No"),
+            std::string::npos)
             << all;
     });
     // Qt's offscreen platform reaches no operator.

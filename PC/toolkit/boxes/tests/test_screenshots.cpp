@@ -68,7 +68,8 @@ TEST(BoxesScreenshot, MessageWindow) {
 
 TEST(BoxesScreenshot, QuestionBox) {
     ExpectMatchesGolden("question_box", 640, 480, [] {
-        auto* box = new QuestionBox("Save", "Save the changes to scan.001?", 0, "&Yes", "&No", "&Cancel", nullptr);
+        auto* box = new QuestionBox("Save", "Save the changes to scan.001?", 0, "&Yes", "&No",
+                                    "&Cancel", nullptr);
         box->FocusFirst();
         return box;
     });
@@ -77,7 +78,8 @@ TEST(BoxesScreenshot, QuestionBox) {
 TEST(BoxesScreenshot, ScrollingQuestionBox) {
     ExpectMatchesGolden("scrolling_question_box", 800, 760, [] {
         std::string text = "Site 1: 12.5 ~m step, R^ 0.998";
-        for (int i = 2; i <= 34; ++i) text += "\nSite " + std::to_string(i) + ": 12.5 ~m step, R^ 0.998";
+        for (int i = 2; i <= 34; ++i)
+            text += "\nSite " + std::to_string(i) + ": 12.5 ~m step, R^ 0.998";
         auto* box = new QuestionBox("Results", text.c_str(), 0, "&Ok", nullptr, nullptr, nullptr);
         box->FocusFirst();
         return box;
@@ -86,8 +88,8 @@ TEST(BoxesScreenshot, ScrollingQuestionBox) {
 
 TEST(BoxesScreenshot, TwoMessageBox) {
     ExpectMatchesGolden("two_message_box", 640, 480, [] {
-        auto* box = new TwoMessageBox("Recipe", "Wafer 3 failed registration.", "Site 4\nSite 7", 1, "&Retry",
-                                      "&Skip", "&Abort", nullptr);
+        auto* box = new TwoMessageBox("Recipe", "Wafer 3 failed registration.", "Site 4\nSite 7", 1,
+                                      "&Retry", "&Skip", "&Abort", nullptr);
         box->FocusFirst();
         return box;
     });
@@ -96,7 +98,8 @@ TEST(BoxesScreenshot, TwoMessageBox) {
 TEST(BoxesScreenshot, StringBox) {
     static char buffer[32] = "scan.001";
     ExpectMatchesGolden("string_box", 640, 480, [] {
-        auto* box = new StringBox("Capture", "File name:", 30, buffer, 31, 0, "&Ok", "&Cancel", nullptr, nullptr);
+        auto* box = new StringBox("Capture", "File name:", 30, buffer, 31, 0, "&Ok", "&Cancel",
+                                  nullptr, nullptr);
         box->FocusFirst();
         return box;
     });
@@ -105,7 +108,8 @@ TEST(BoxesScreenshot, StringBox) {
 TEST(BoxesScreenshot, PasswordBox) {
     static char typed[11] = "secret";
     ExpectMatchesGolden("password_box", 640, 480, [] {
-        auto* box = new StringBox("Service", "Password:", 10, typed, 10, 0, "&Ok", "&Cancel", nullptr, nullptr);
+        auto* box = new StringBox("Service", "Password:", 10, typed, 10, 0, "&Ok", "&Cancel",
+                                  nullptr, nullptr);
         box->SetHidden();
         box->FocusFirst();
         return box;

@@ -49,7 +49,8 @@ TEST_F(BoxesWaitBox, AMessageAloneIsTitledWaitWithOneLineAndNoButton) {
         ASSERT_NE(box->SystemButton(), nullptr);
         ASSERT_NE(box->SystemButton()->Menu(), nullptr);
         std::vector<std::string> entries;
-        for (UI_OBJECT* o = box->SystemButton()->Menu()->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
+        for (UI_OBJECT* o = box->SystemButton()->Menu()->First(); o;
+             o = static_cast<UI_OBJECT*>(o->Next())) {
             const auto* entry = dynamic_cast<const UI_BUTTON*>(o);
             entries.push_back(entry && entry->Text() ? entry->Text() : "-");
         }

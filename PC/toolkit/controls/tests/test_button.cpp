@@ -25,8 +25,8 @@ protected:
         dialog = Show(new TestWindow(Region{100, 100, 399, 299}));
     }
     // A button of 10 cells at cell (x, y) of the dialog, already on the screen.
-    UI_BUTTON* AddButton(int x, int y, const char* text, std::uint16_t flags = 0, std::int32_t value = 0,
-                         UI_USER_FUNCTION function = &Calls::Record) {
+    UI_BUTTON* AddButton(int x, int y, const char* text, std::uint16_t flags = 0,
+                         std::int32_t value = 0, UI_USER_FUNCTION function = &Calls::Record) {
         auto* b = new UI_BUTTON(x, y, 10, text, flags, 0, function, value);
         dialog->AddObject(b);
         return b;
@@ -74,8 +74,8 @@ TEST_F(ControlsButtonTest, HotKeyComesFromTheFirstSingleAmpersand) {
         const char* text;
         int hotKey;
     } cases[] = {
-        {"&&Both &and", 'a'}, {"&&Both && more", 0}, {"&Open", 'o'}, {"Save && E&xit", 'x'}, {"Ends &", 0},
-        {nullptr, 0},
+        {"&&Both &and", 'a'},   {"&&Both && more", 0}, {"&Open", 'o'},
+        {"Save && E&xit", 'x'}, {"Ends &", 0},         {nullptr, 0},
     };
     for (const auto& c : cases) {
         UI_BUTTON button(0, 0, 10, c.text);
@@ -212,7 +212,8 @@ TEST_F(ControlsButtonTest, AFrameCommandCarriesTheEnclosingWindowNotTheButton) {
 }
 
 TEST_F(ControlsButtonTest, ADoubleClickPostButtonIgnoresASingleClickButNotTheSelectKey) {
-    UI_BUTTON* b = AddButton(1, 1, "Go", BTF_SEND_MESSAGE | BTF_DOUBLE_CLICK, msgCommand + 7, nullptr);
+    UI_BUTTON* b =
+        AddButton(1, 1, "Go", BTF_SEND_MESSAGE | BTF_DOUBLE_CLICK, msgCommand + 7, nullptr);
     dialog->AddObject(b);  // make it current
     Queued();
     ClickOn(b);

@@ -27,7 +27,8 @@ std::vector<std::uint8_t> Stored(FrameGlyph g) {
 class ControlsFrameTest : public ControlsTest {
 protected:
     // A window with the whole frame, in the order the dialog builds it.
-    TestWindow* Framed(const Region& r, std::uint16_t advanced = 0, const char* title = "Scan &Controls") {
+    TestWindow* Framed(const Region& r, std::uint16_t advanced = 0,
+                       const char* title = "Scan &Controls") {
         auto* w = new TestWindow(r, advanced);
         w->AddObject(border = new UI_BORDER(1));
         w->AddObject(maximize = new UI_MAXIMIZE_BUTTON());
@@ -79,11 +80,13 @@ protected:
 
 TEST(ControlsFrameGlyphs, TheStoredGlyphsAreByteExact) {
     EXPECT_EQ(Stored(FrameGlyph::System), Glyph({"#######", "#######", "#######"}));
-    EXPECT_EQ(Stored(FrameGlyph::Minimize), Glyph({".......", "#######", ".#####.", "..###..", "...#..."}));
-    EXPECT_EQ(Stored(FrameGlyph::Maximize), Glyph({"...#...", "..###..", ".#####.", "#######", "......."}));
+    EXPECT_EQ(Stored(FrameGlyph::Minimize),
+              Glyph({".......", "#######", ".#####.", "..###..", "...#..."}));
+    EXPECT_EQ(Stored(FrameGlyph::Maximize),
+              Glyph({"...#...", "..###..", ".#####.", "#######", "......."}));
     EXPECT_EQ(Stored(FrameGlyph::Restore),
-              Glyph({".......", "...#...", "..###..", ".#####.", "#######", ".......", ".......", "#######",
-                     ".#####.", "..###..", "...#..."}));
+              Glyph({".......", "...#...", "..###..", ".#####.", "#######", ".......", ".......",
+                     "#######", ".#####.", "..###..", "...#..."}));
 }
 
 TEST_F(ControlsFrameTest, EveryFramePartHasItsIdentity) {
@@ -283,14 +286,15 @@ TEST_F(ControlsFrameTest, TheSharedSystemMenuHoldsItsEntriesAsTheyStand) {
     Show(Framed(Region{100, 100, 399, 299}));
     UI_WINDOW* menu = UI_SYSTEM_BUTTON::GenericMenu(false);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(Texts(menu),
-              (std::vector<std::string>{"&Restore", "&Move", "&Size", "Mi&nimize", "Ma&ximize", "-", "&Close"}));
+    EXPECT_EQ(Texts(menu), (std::vector<std::string>{"&Restore", "&Move", "&Size", "Mi&nimize",
+                                                     "Ma&ximize", "-", "&Close"}));
     // Each entry carries the command it posts.
     const struct {
         std::int32_t entry;
         std::int32_t command;
-    } commands[] = {{kRestoreEntry, S_RESTORE}, {kMoveEntry, L_MOVE},         {kSizeEntry, L_SIZE},
-                    {kMinimizeEntry, S_MINIMIZE}, {kMaximizeEntry, S_MAXIMIZE}, {kCloseEntry, S_CLOSE}};
+    } commands[] = {{kRestoreEntry, S_RESTORE},   {kMoveEntry, L_MOVE},
+                    {kSizeEntry, L_SIZE},         {kMinimizeEntry, S_MINIMIZE},
+                    {kMaximizeEntry, S_MAXIMIZE}, {kCloseEntry, S_CLOSE}};
     for (const auto& c : commands) {
         auto* entry = dynamic_cast<UI_BUTTON*>(Entry(menu, c.entry));
         ASSERT_NE(entry, nullptr);
@@ -426,7 +430,8 @@ TEST_F(ControlsFrameTest, EntriesAddedToANonGenericSystemButtonGoToItsOwnMenu) {
     // With an empty menu it is a plain button.
     EXPECT_EQ(system->Event(UI_EVENT(L_SELECT, 0)), L_SELECT);
     EXPECT_FALSE(manager->IsUp(system->Menu()));
-    system->Event(UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(new FrameMenuItem("&Close", MNF_CLOSE))));
+    system->Event(
+        UI_EVENT(S_ADD_OBJECT, 0, static_cast<void*>(new FrameMenuItem("&Close", MNF_CLOSE))));
     EXPECT_EQ(Texts(system->Menu()), (std::vector<std::string>{"&Close"}));
     system->Event(UI_EVENT(L_SELECT, 0));
     EXPECT_TRUE(manager->IsUp(system->Menu()));

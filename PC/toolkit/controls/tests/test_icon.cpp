@@ -16,7 +16,8 @@ namespace {
 std::vector<std::int8_t> Picture(int seed = 0) {
     std::vector<std::int8_t> pixels(kIconSize * kIconSize);
     for (int y = 0; y < kIconSize; ++y)
-        for (int x = 0; x < kIconSize; ++x) pixels[y * kIconSize + x] = static_cast<std::int8_t>((x + y + seed) & 15);
+        for (int x = 0; x < kIconSize; ++x)
+            pixels[y * kIconSize + x] = static_cast<std::int8_t>((x + y + seed) & 15);
     pixels[0] = -1;
     return pixels;
 }
@@ -25,13 +26,14 @@ std::vector<std::int8_t> Picture(int seed = 0) {
 // copy (made with new[]) of the picture it was made from.
 class IconDisplay : public RecordingDisplay {
 public:
-    void MakeIconHandle(int screenID, int w, int h, const std::int8_t* pixels, const UI_PALETTE* palette,
-                        void** handle) override {
+    void MakeIconHandle(int screenID, int w, int h, const std::int8_t* pixels,
+                        const UI_PALETTE* palette, void** handle) override {
         RecordingDisplay::MakeIconHandle(screenID, w, h, pixels, palette, handle);
         made.assign(pixels, pixels + w * h);
         *handle = &token;
     }
-    void ReadIconHandles(int screenID, void* handle, void* handle2, int* w, int* h, std::int8_t** pixels) override {
+    void ReadIconHandles(int screenID, void* handle, void* handle2, int* w, int* h,
+                         std::int8_t** pixels) override {
         RecordingDisplay::ReadIconHandles(screenID, handle, handle2, w, h, pixels);
         if (handle != &token) return;
         *w = *h = kIconSize;
@@ -61,7 +63,9 @@ public:
     }
 };
 
-UI_POSITION Middle(const Region& r) { return UI_POSITION{(r.left + r.right) / 2, (r.top + r.bottom) / 2}; }
+UI_POSITION Middle(const Region& r) {
+    return UI_POSITION{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
 
 class ControlsIconTest : public ControlsTest {
 protected:
@@ -76,7 +80,8 @@ protected:
     }
 
     // A window of the given place with a minimize icon titled title.
-    TestWindow* WithIcon(const Region& r, const char* title, const std::vector<std::int8_t>* picture = nullptr) {
+    TestWindow* WithIcon(const Region& r, const char* title,
+                         const std::vector<std::int8_t>* picture = nullptr) {
         auto* w = new TestWindow(r);
         icon = new UI_ICON(0, 0, "WINDOW", title, ICF_MINIMIZE_ICON);
         if (picture) icon->Information(I_SET_ICON_IMAGE, const_cast<std::int8_t*>(picture->data()));
@@ -84,8 +89,8 @@ protected:
         return w;
     }
     // A plain icon alone: sized and placed as a top-level object.
-    static std::unique_ptr<UI_ICON> Alone(int left, int top, const char* title, std::uint16_t icFlags = 0,
-                                          std::uint16_t woFlags = 0) {
+    static std::unique_ptr<UI_ICON> Alone(int left, int top, const char* title,
+                                          std::uint16_t icFlags = 0, std::uint16_t woFlags = 0) {
         auto i = std::make_unique<UI_ICON>(left, top, "ALONE", title, icFlags, woFlags);
         i->Event(UI_EVENT(S_INITIALIZE, 0));
         i->Event(UI_EVENT(S_CREATE, 0));
@@ -188,8 +193,8 @@ TEST_F(ControlsIconTest, FlagRequestsActOnTheIconFlagsOnlyAtTheIconLevel) {
         bool iconLevel;
         bool objectLevel;
     };
-    for (const Case& c : {Case{0, true, false}, Case{ID_ICON, true, false}, Case{ID_WINDOW_OBJECT, false, true},
-                          Case{ID_BUTTON, false, false}}) {
+    for (const Case& c : {Case{0, true, false}, Case{ID_ICON, true, false},
+                          Case{ID_WINDOW_OBJECT, false, true}, Case{ID_BUTTON, false, false}}) {
         SCOPED_TRACE(c.typeID);
         i->icFlags = ICF_DOUBLE_CLICK;
         i->woFlags = objectFlags;
@@ -256,7 +261,8 @@ TEST_F(ControlsIconTest, TheDisplayTurnsThePictureIntoADisplayIconAndReadsItBack
     iconDisplay.Clear();
     i->DrawItem(UI_EVENT(S_CURRENT, 0), S_CURRENT);
     ASSERT_EQ(iconDisplay.CountOf("PutImage"), 1);
-    EXPECT_EQ(iconDisplay.Calls("PutImage")[0].args, (std::vector<int>{i->iconRegion.left, i->iconRegion.top, 32, 32}));
+    EXPECT_EQ(iconDisplay.Calls("PutImage")[0].args,
+              (std::vector<int>{i->iconRegion.left, i->iconRegion.top, 32, 32}));
 
     // Asked for its image, the icon has the display read it back.
     const auto* back = static_cast<const std::int8_t*>(i->Information(I_GET_ICON_IMAGE, nullptr));
@@ -310,15 +316,16 @@ TEST_F(ControlsIconTest, InitializeSizesThePictureAndTheTitle) {
         Region expected;
     };
     const Case cases[] = {
-        {nullptr, 0, {16, 16, 49, 49}},                       // 32 + 2 square
+        {nullptr, 0, {16, 16, 49, 49}},  // 32 + 2 square
         {nullptr, OF_CENTRED, {16, 16, 49, 49}},
-        {"Disk", OF_CENTRED, {16, 16, 49, 69}},               // + 16 / 4 + 16 below
-        {"Long name", OF_CENTRED, {16, 16, 95, 69}},          // wider title: 72 + one cell
-        {"Disk", 0, {16, 16, 47, 49}},                        // beside: the title's width
+        {"Disk", OF_CENTRED, {16, 16, 49, 69}},       // + 16 / 4 + 16 below
+        {"Long name", OF_CENTRED, {16, 16, 95, 69}},  // wider title: 72 + one cell
+        {"Disk", 0, {16, 16, 47, 49}},                // beside: the title's width
         {"Long name", 0, {16, 16, 87, 49}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.title ? c.title : "(none)") + " flags " + std::to_string(c.woFlags));
+        SCOPED_TRACE(std::string(c.title ? c.title : "(none)") + " flags " +
+                     std::to_string(c.woFlags));
         auto i = Alone(2, 1, c.title, 0, c.woFlags);
         EXPECT_EQ(i->relative, c.expected);
         EXPECT_EQ(i->iconWidth, 32);
@@ -350,8 +357,8 @@ TEST_F(ControlsIconTest, CreatePlacesThePictureAndCentresTheTitleUnderIt) {
     auto wide = Alone(2, 1, "Long name", 0, OF_CENTRED);
     EXPECT_NE(wide->screenID, 0);
     EXPECT_EQ(wide->screenRegion, (Region{16, 16, 95, 69}));
-    EXPECT_EQ(wide->iconRegion, (Region{40, 16, 71, 47}));    // centred in the 80 pixels
-    EXPECT_EQ(wide->titleRegion, (Region{20, 53, 92, 69}));   // 72 wide about the picture's middle
+    EXPECT_EQ(wide->iconRegion, (Region{40, 16, 71, 47}));   // centred in the 80 pixels
+    EXPECT_EQ(wide->titleRegion, (Region{20, 53, 92, 69}));  // 72 wide about the picture's middle
 
     auto narrow = Alone(2, 1, "Disk", 0, OF_CENTRED);
     EXPECT_EQ(narrow->iconRegion, (Region{17, 16, 48, 47}));
@@ -401,7 +408,8 @@ TEST_F(ControlsIconTest, AnIconInAWindowDrawsItsPictureAndTitle) {
     // The border around the picture first.
     Region around = i->iconRegion;
     around.Grow();
-    EXPECT_EQ(rects[0].args, (std::vector<int>{around.left, around.top, around.right, around.bottom, 1, 0, 0}));
+    EXPECT_EQ(rects[0].args,
+              (std::vector<int>{around.left, around.top, around.right, around.bottom, 1, 0, 0}));
     const auto images = CallsOn("PutImage", s);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].args, (std::vector<int>{i->iconRegion.left, i->iconRegion.top, 32, 32}));
@@ -427,8 +435,9 @@ TEST_F(ControlsIconTest, AnIconWithoutAPictureFillsItsPictureRectangle) {
     EXPECT_EQ(display.CountOf("DrawText"), 0);
     const auto rects = CallsOn("Rectangle", i->screenID);
     ASSERT_EQ(rects.size(), 1u);
-    EXPECT_EQ(rects[0].args, (std::vector<int>{i->iconRegion.left, i->iconRegion.top, i->iconRegion.right,
-                                               i->iconRegion.bottom, 0, 1, 0}));
+    EXPECT_EQ(rects[0].args,
+              (std::vector<int>{i->iconRegion.left, i->iconRegion.top, i->iconRegion.right,
+                                i->iconRegion.bottom, 0, 1, 0}));
     EXPECT_EQ(rects[0].palette, *i->palette);
 }
 
@@ -470,7 +479,8 @@ TEST_F(ControlsIconTest, InAListTheIconIsPlacedByItsAlignment) {
         EXPECT_EQ(lock->args, Args(c.cell));
         const auto fills = display.Calls("Rectangle");
         ASSERT_GE(fills.size(), 1u);
-        EXPECT_EQ(fills[0].args, (std::vector<int>{c.cell.left, c.cell.top, c.cell.right, c.cell.bottom, 0, 1, 0}));
+        EXPECT_EQ(fills[0].args, (std::vector<int>{c.cell.left, c.cell.top, c.cell.right,
+                                                   c.cell.bottom, 0, 1, 0}));
         const auto images = display.Calls("PutImage");
         ASSERT_EQ(images.size(), 1u);
         EXPECT_EQ(images[0].args, (std::vector<int>{c.image.x, c.image.y, 32, 32}));
@@ -623,7 +633,8 @@ TEST_F(ControlsIconTest, AMinimizedWindowShowsAsItsIconOnTheBackground) {
     EXPECT_EQ(images.back().args, (std::vector<int>{101, 100, 32, 32}));
     bool filled = false;
     for (const DisplayCall& c : CallsOn("Rectangle", s))
-        if (c.args == std::vector<int>{101, 100, 132, 131, 0, 1, 0}) filled = c.palette == backgroundPalette;
+        if (c.args == std::vector<int>{101, 100, 132, 131, 0, 1, 0})
+            filled = c.palette == backgroundPalette;
     EXPECT_TRUE(filled);
     const auto texts = CallsOn("DrawText", s);
     ASSERT_GE(texts.size(), 1u);

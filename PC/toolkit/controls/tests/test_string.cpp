@@ -18,8 +18,8 @@ protected:
         dialog->AddObject(other);
     }
     // A field of `cells` cells on the first line of the dialog, made current.
-    UI_STRING* Field(const char* text, int maxLength = 40, std::uint16_t stFlags = 0, std::uint16_t woFlags = 0,
-                     int cells = 20) {
+    UI_STRING* Field(const char* text, int maxLength = 40, std::uint16_t stFlags = 0,
+                     std::uint16_t woFlags = 0, int cells = 20) {
         auto* f = new UI_STRING(1, 1, cells, text, maxLength, stFlags, woFlags, &Calls::Record);
         dialog->AddObject(f);
         dialog->AddObject(f);
@@ -31,7 +31,8 @@ protected:
     // The texts drawn, in order.
     std::vector<std::string> Drawn() {
         std::vector<std::string> out;
-        for (const DisplayCall& c : display.Calls("DrawText")) out.push_back(c.text.substr(0, c.args[2]));
+        for (const DisplayCall& c : display.Calls("DrawText"))
+            out.push_back(c.text.substr(0, c.args[2]));
         return out;
     }
     void Type(const char* keys) {
@@ -203,7 +204,8 @@ TEST_F(ControlsStringTest, ATabPadsWithBlanksToTheNextStopOfFour) {
         f->cursor = c.cursor;
         f->Event(UI_EVENT(L_TAB, 0));
         EXPECT_STREQ(f->Text(), c.after) << c.text;
-        EXPECT_EQ(f->cursor, static_cast<int>(std::strlen(c.after)) - (c.cursor == 1 ? 1 : 0)) << c.text;
+        EXPECT_EQ(f->cursor, static_cast<int>(std::strlen(c.after)) - (c.cursor == 1 ? 1 : 0))
+            << c.text;
     }
     UI_STRING* full = Field("abcdef", 7);
     full->cursor = 6;

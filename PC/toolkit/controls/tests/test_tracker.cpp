@@ -83,7 +83,8 @@ TEST_F(ControlsTrackerTest, DraggingTheOutlineMovesTheWindowOnRelease) {
     const auto fills = display.Calls("Rectangle");
     bool paintedOld = false;
     for (const DisplayCall& c : fills)
-        paintedOld |= c.screenID == kBackgroundScreen && c.args[0] == 100 && c.args[1] == 100 && c.args[2] == 299;
+        paintedOld |= c.screenID == kBackgroundScreen && c.args[0] == 100 && c.args[1] == 100 &&
+                      c.args[2] == 299;
     EXPECT_TRUE(paintedOld);
     const auto queued = Queued();
     ASSERT_EQ(queued.size(), 2u);
@@ -106,8 +107,8 @@ TEST_F(ControlsTrackerTest, SizingStopsAtTheMinimumSize) {
     window->Event(Start(L_SIZE, EDGE_RIGHT | EDGE_BOTTOM, 299, 249));
     MoveSizeTracker* t = Tracker();
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->minWidth, 5 * 2 * 8);        // a window: five times two cells
-    EXPECT_EQ(t->minHeight, 16 + 2 * 5);      // a cell and the frame
+    EXPECT_EQ(t->minWidth, 5 * 2 * 8);    // a window: five times two cells
+    EXPECT_EQ(t->minHeight, 16 + 2 * 5);  // a cell and the frame
     Dispatch(Pointer(kDrag, 0, 0));
     EXPECT_EQ(t->newRegion, (Region{100, 100, 179, 125}));
     Dispatch(Pointer(kRelease, 0, 0));

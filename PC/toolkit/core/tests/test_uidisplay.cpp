@@ -9,7 +9,9 @@
 TEST(CoreUiDisplayText, PrepareDisplayText) {
     char buffer[256];
     EXPECT_EQ(std::string(PrepareDisplayText(buffer, "~")), "\xB5");
-    EXPECT_EQ(PrepareDisplayText("5 ~m^2 `x"), "5 \xB5m\xB2" "2 \xB3x");
+    EXPECT_EQ(PrepareDisplayText("5 ~m^2 `x"),
+              "5 \xB5m\xB2"
+              "2 \xB3x");
     EXPECT_EQ(PrepareDisplayText(nullptr), "");
     const std::string longText(300, 'a');
     EXPECT_EQ(PrepareDisplayText(longText.c_str()).size(), 255u);
@@ -20,7 +22,7 @@ TEST(CoreUiDisplayImage, PackingOfNinePixelRows) {
     EXPECT_EQ(PackedImageStride(1), 4);
     EXPECT_EQ(PackedImageStride(8), 4);
     EXPECT_EQ(PackedImageStride(16), 8);
-    const std::int8_t pixels[18] = {1, 2, 3, 4, 5, 6, 7, 8, 9,            //
+    const std::int8_t pixels[18] = {1,  2,    3,  4, 5, 6, 7, 8, 9,  //
                                     -1, 0x1F, 15, 0, 0, 0, 0, 0, 14};
     const std::vector<std::uint8_t> packed = PackImage4(9, 2, pixels, 3);
     const std::vector<std::uint8_t> expected = {0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0,  //
@@ -163,9 +165,10 @@ TEST_F(CoreRecordingDisplayTest, FixedMetrics) {
     EXPECT_EQ(display.FirstRegion()->screenID, kBackgroundScreen);
     EXPECT_EQ(display.FirstRegion()->region, (Region{0, 0, 639, 479}));
     EXPECT_EQ(display.Log(), "");
-    EXPECT_EQ(display.Log(true), "TextWidth s=2 2 \"Open\"\nTextWidth s=2 2 \"\xB5\"\nTextWidth s=2 4098\n"
-                                 "TextHeight s=2 4098\nTextHeight s=2 12 \"Open\"\nMapColor s=0 1\n"
-                                 "MapColor s=0 0\nMapColor s=0 0 pal=12/0/3");
+    EXPECT_EQ(display.Log(true),
+              "TextWidth s=2 2 \"Open\"\nTextWidth s=2 2 \"\xB5\"\nTextWidth s=2 4098\n"
+              "TextHeight s=2 4098\nTextHeight s=2 12 \"Open\"\nMapColor s=0 1\n"
+              "MapColor s=0 0\nMapColor s=0 0 pal=12/0/3");
 }
 
 TEST_F(CoreRecordingDisplayTest, DrawingIsCutToTheScreensParts) {
@@ -197,13 +200,15 @@ TEST_F(CoreRecordingDisplayTest, DrawingIsCutToTheScreensParts) {
 TEST_F(CoreRecordingDisplayTest, TextAndImagesAreRecordedPrepared) {
     const Region clip{0, 0, 50, 50};
     display.DrawText(1, 4, 5, "1 ~m", &backgroundPalette, -1, false, false, &clip, 0x1002);
-    EXPECT_EQ(display.Log(), "DrawText s=1 4 5 -1 0 0 4098 \"1 \xB5m\" pal=12/0/3 clip=(0,0,50,50)");
+    EXPECT_EQ(display.Log(),
+              "DrawText s=1 4 5 -1 0 0 4098 \"1 \xB5m\" pal=12/0/3 clip=(0,0,50,50)");
     EXPECT_EQ(display.Calls("DrawText")[0].parts, (std::vector<Region>{{4, 5, 36, 21}}));
     display.Clear();
     const std::int8_t pixels[9] = {1, 2, 3, 4, 5, 6, 7, 8, -1};
     display.PutImage(1, 10, 20, 9, 1, pixels, &backgroundPalette, nullptr, nullptr, nullptr);
     ASSERT_EQ(display.Calls().size(), 1u);
-    EXPECT_EQ(display.Calls()[0].image, (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78, 0x30, 0, 0, 0}));
+    EXPECT_EQ(display.Calls()[0].image,
+              (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78, 0x30, 0, 0, 0}));
     EXPECT_EQ(display.Calls()[0].parts, (std::vector<Region>{{10, 20, 18, 20}}));
 }
 
@@ -216,9 +221,10 @@ TEST_F(CoreRecordingDisplayTest, OwnershipXorRectangleAndCaret) {
     EXPECT_EQ(display.Log(), "MoveXorRectangle s=0 1 1 5 5 1 1 5 5");
     display.Clear();
     display.MoveXorRectangle(Region{1, 1, 5, 5}, Region{2, 2, 6, 6});
-    EXPECT_EQ(display.Log(), "MoveXorRectangle s=0 1 1 5 5 2 2 6 6\n"
-                             "Rectangle s=65535 1 1 5 5 1 0 1\n"
-                             "Rectangle s=65535 2 2 6 6 1 0 1");
+    EXPECT_EQ(display.Log(),
+              "MoveXorRectangle s=0 1 1 5 5 2 2 6 6\n"
+              "Rectangle s=65535 1 1 5 5 1 0 1\n"
+              "Rectangle s=65535 2 2 6 6 1 0 1");
     display.SetCaret(1, 5, 6, 2, 12);
     EXPECT_TRUE(display.caretShown);
     EXPECT_EQ(display.caretHeight, 12);

@@ -25,7 +25,8 @@ struct TestDevice : UI_DEVICE {
             seenDepth = eventManager->getDepth;
             seenFlags = eventManager->getFlags;
         }
-        if (putOnPoll > 0 && polls == putOnPoll && eventManager) eventManager->Put(UI_EVENT(E_KEY, 0x1C0D), Q_END);
+        if (putOnPoll > 0 && polls == putOnPoll && eventManager)
+            eventManager->Put(UI_EVENT(E_KEY, 0x1C0D), Q_END);
     }
     std::string name;
     int answer = 0;
@@ -46,61 +47,183 @@ protected:
 
 TEST(CoreUiEventNames, EveryTableEntryAndUnknownCodes) {
     const std::pair<int, const char*> events[] = {
-        {0, "E_DEVICE_FIRST"}, {1, "E_MSWINDOWS"}, {2, "E_OS2"}, {3, "E_MOTIF"}, {10, "E_KEY"},
-        {30, "E_MOUSE"}, {50, "E_CURSOR"}, {99, "E_DEVICE_LAST"}, {-999, "S_SYSTEM_FIRST"},
-        {-1, "S_SYSTEM_LAST"}, {-2, "S_UNKNOWN"}, {-3, "S_NO_OBJECT"}, {-4, "S_MINIMIZE"},
-        {-5, "S_MAXIMIZE"}, {-6, "S_ALT_KEY"}, {-7, "S_CONTINUE"}, {-8, "S_ERROR_RESPONSE"},
-        {-9, "S_INITIALIZE"}, {-10, "S_CREATE"}, {-11, "S_CLOSE"}, {-13, "S_NON_CURRENT"},
-        {-14, "S_MOVE"}, {-17, "S_REDISPLAY"}, {-18, "S_CLOSE_TEMPORARY"}, {-20, "S_DEINITIALIZE"},
-        {-21, "S_REGION_DEFINE"}, {-24, "S_CASCADE"}, {-25, "S_RESTORE"}, {-26, "S_REGISTER_OBJECT"},
-        {-27, "S_RESIZE"}, {-28, "S_REDISPLAY_REGION"}, {-29, "S_REDISPLAY_SCROLL"},
-        {-30, "S_FIND_CURRENT"}, {-100, "S_POSITION"}, {-200, "S_SIZE"}, {-201, "S_CHANGE"},
-        {-202, "S_DISPLAY_ACTIVE"}, {-203, "S_DISPLAY_INACTIVE"}, {-204, "S_CURRENT"},
-        {-300, "S_VSCROLL"}, {-301, "S_HSCROLL"}, {-302, "S_VSCROLL_SET"}, {-303, "S_HSCROLL_SET"},
-        {-304, "S_VSCROLL_CHECK"}, {-305, "S_HSCROLL_CHECK"}, {-306, "S_SCROLL_TOP"},
-        {-400, "S_ADD_OBJECT"}, {-401, "S_SUBTRACT_OBJECT"}, {-402, "S_RESET_DISPLAY"},
-        {-450, "S_VERIFY_STATUS"}, {-500, "S_MDICHILD_EVENT"}, {100, "L_LOGICAL_FIRST"},
-        {9999, "L_LOGICAL_LAST"}, {1000, "L_EXIT"}, {1001, "L_VIEW"}, {1002, "L_SELECT"},
-        {1003, "L_BEGIN_SELECT"}, {1004, "L_CONTINUE_SELECT"}, {1005, "L_END_SELECT"},
-        {1006, "L_BEGIN_ESCAPE"}, {1007, "L_CONTINUE_ESCAPE"}, {1008, "L_END_ESCAPE"},
-        {1009, "L_HELP"}, {1010, "L_CANCEL"}, {1011, "L_EXIT_FUNCTION"}, {1012, "L_DOUBLE_CLICK"},
-        {1013, "L_MOVE"}, {1014, "L_SIZE"}, {1015, "L_ENTER"}, {1040, "L_NEXT_WINDOW"},
-        {1041, "L_PREVIOUS_WINDOW"}, {1050, "L_UP"}, {1051, "L_DOWN"}, {1052, "L_LEFT"},
-        {1053, "L_RIGHT"}, {1054, "L_PREVIOUS"}, {1055, "L_NEXT"}, {1056, "L_FIRST"},
-        {1057, "L_LAST"}, {1058, "L_PGUP"}, {1059, "L_PGDN"}, {1101, "L_BEGIN_MARK"},
-        {1102, "L_CONTINUE_MARK"}, {1103, "L_END_MARK"}, {1104, "L_CUT"}, {1105, "L_PASTE"},
-        {1106, "L_CUT_PASTE"}, {1107, "L_MARK"}, {1127, "L_COPY_MARK"}, {1108, "L_DELETE"},
-        {1109, "L_DELETE_WORD"}, {1110, "L_DELETE_EOL"}, {1114, "L_INSERT_TOGGLE"},
-        {1115, "L_WORD_LEFT"}, {1116, "L_WORD_RIGHT"}, {1117, "L_BOL"}, {1118, "L_EOL"},
-        {1119, "L_BACKSPACE"}, {500, "L_MDICHILD_EVENT"}, {10000, "msgCommand"},
-        {10001, "msgSelect"}, {10002, "msgUnselect"}, {10003, "msgCanClose"},
-        {10004, "msgDoubleClick"}, {10005, "msgOpen"}, {10030, "msgUpdate"},
+        {0, "E_DEVICE_FIRST"},
+        {1, "E_MSWINDOWS"},
+        {2, "E_OS2"},
+        {3, "E_MOTIF"},
+        {10, "E_KEY"},
+        {30, "E_MOUSE"},
+        {50, "E_CURSOR"},
+        {99, "E_DEVICE_LAST"},
+        {-999, "S_SYSTEM_FIRST"},
+        {-1, "S_SYSTEM_LAST"},
+        {-2, "S_UNKNOWN"},
+        {-3, "S_NO_OBJECT"},
+        {-4, "S_MINIMIZE"},
+        {-5, "S_MAXIMIZE"},
+        {-6, "S_ALT_KEY"},
+        {-7, "S_CONTINUE"},
+        {-8, "S_ERROR_RESPONSE"},
+        {-9, "S_INITIALIZE"},
+        {-10, "S_CREATE"},
+        {-11, "S_CLOSE"},
+        {-13, "S_NON_CURRENT"},
+        {-14, "S_MOVE"},
+        {-17, "S_REDISPLAY"},
+        {-18, "S_CLOSE_TEMPORARY"},
+        {-20, "S_DEINITIALIZE"},
+        {-21, "S_REGION_DEFINE"},
+        {-24, "S_CASCADE"},
+        {-25, "S_RESTORE"},
+        {-26, "S_REGISTER_OBJECT"},
+        {-27, "S_RESIZE"},
+        {-28, "S_REDISPLAY_REGION"},
+        {-29, "S_REDISPLAY_SCROLL"},
+        {-30, "S_FIND_CURRENT"},
+        {-100, "S_POSITION"},
+        {-200, "S_SIZE"},
+        {-201, "S_CHANGE"},
+        {-202, "S_DISPLAY_ACTIVE"},
+        {-203, "S_DISPLAY_INACTIVE"},
+        {-204, "S_CURRENT"},
+        {-300, "S_VSCROLL"},
+        {-301, "S_HSCROLL"},
+        {-302, "S_VSCROLL_SET"},
+        {-303, "S_HSCROLL_SET"},
+        {-304, "S_VSCROLL_CHECK"},
+        {-305, "S_HSCROLL_CHECK"},
+        {-306, "S_SCROLL_TOP"},
+        {-400, "S_ADD_OBJECT"},
+        {-401, "S_SUBTRACT_OBJECT"},
+        {-402, "S_RESET_DISPLAY"},
+        {-450, "S_VERIFY_STATUS"},
+        {-500, "S_MDICHILD_EVENT"},
+        {100, "L_LOGICAL_FIRST"},
+        {9999, "L_LOGICAL_LAST"},
+        {1000, "L_EXIT"},
+        {1001, "L_VIEW"},
+        {1002, "L_SELECT"},
+        {1003, "L_BEGIN_SELECT"},
+        {1004, "L_CONTINUE_SELECT"},
+        {1005, "L_END_SELECT"},
+        {1006, "L_BEGIN_ESCAPE"},
+        {1007, "L_CONTINUE_ESCAPE"},
+        {1008, "L_END_ESCAPE"},
+        {1009, "L_HELP"},
+        {1010, "L_CANCEL"},
+        {1011, "L_EXIT_FUNCTION"},
+        {1012, "L_DOUBLE_CLICK"},
+        {1013, "L_MOVE"},
+        {1014, "L_SIZE"},
+        {1015, "L_ENTER"},
+        {1040, "L_NEXT_WINDOW"},
+        {1041, "L_PREVIOUS_WINDOW"},
+        {1050, "L_UP"},
+        {1051, "L_DOWN"},
+        {1052, "L_LEFT"},
+        {1053, "L_RIGHT"},
+        {1054, "L_PREVIOUS"},
+        {1055, "L_NEXT"},
+        {1056, "L_FIRST"},
+        {1057, "L_LAST"},
+        {1058, "L_PGUP"},
+        {1059, "L_PGDN"},
+        {1101, "L_BEGIN_MARK"},
+        {1102, "L_CONTINUE_MARK"},
+        {1103, "L_END_MARK"},
+        {1104, "L_CUT"},
+        {1105, "L_PASTE"},
+        {1106, "L_CUT_PASTE"},
+        {1107, "L_MARK"},
+        {1127, "L_COPY_MARK"},
+        {1108, "L_DELETE"},
+        {1109, "L_DELETE_WORD"},
+        {1110, "L_DELETE_EOL"},
+        {1114, "L_INSERT_TOGGLE"},
+        {1115, "L_WORD_LEFT"},
+        {1116, "L_WORD_RIGHT"},
+        {1117, "L_BOL"},
+        {1118, "L_EOL"},
+        {1119, "L_BACKSPACE"},
+        {500, "L_MDICHILD_EVENT"},
+        {10000, "msgCommand"},
+        {10001, "msgSelect"},
+        {10002, "msgUnselect"},
+        {10003, "msgCanClose"},
+        {10004, "msgDoubleClick"},
+        {10005, "msgOpen"},
+        {10030, "msgUpdate"},
         {11000, "msgRemoveWindow"},
     };
     for (const auto& [code, name] : events) EXPECT_EQ(EventName(code), name) << code;
     // Program codes without a trace entry, and codes nobody named.
-    for (int code : {10031, 10032, 10033, 10034, 10035, 10036, 10040, 10041, 11001, 12345, -12, 1540, -511})
+    for (int code :
+         {10031, 10032, 10033, 10034, 10035, 10036, 10040, 10041, 11001, 12345, -12, 1540, -511})
         EXPECT_EQ(EventName(code), std::to_string(code));
 
     const std::pair<int, const char*> ids[] = {
-        {65535, "end"}, {-1, "end"}, {1, "border"}, {2, "button"}, {3, "date"},
-        {4, "formatted_string"}, {5, "icon"}, {6, "integer"}, {7, "maximize_button"},
-        {8, "minimize_button"}, {9, "number"}, {11, "prompt"}, {12, "real"}, {13, "string"},
-        {15, "text"}, {16, "time"}, {17, "title"}, {18, "window_object"}, {19, "pop_up_item"},
-        {20, "help_context"}, {21, "bitmap_image"}, {22, "icon_image"}, {23, "group"},
-        {24, "bignum"}, {1000, "matrix"}, {1001, "list"}, {1002, "pop_up_menu"},
-        {1003, "pull_down_item"}, {1004, "pull_down_menu"}, {1005, "scroll_bar"},
-        {1006, "system_button"}, {1007, "window"}, {1008, "combo_box"}, {1009, "tool_bar"},
-        {1010, "vt_list"}, {1011, "hz_list"}, {2000, "display"}, {2001, "event_manager"},
-        {2002, "window_manager"}, {2100, "outline"}, {2101, "white_shadow"},
-        {2102, "light_shadow"}, {2103, "dark_shadow"}, {2104, "black_shadow"}, {2105, "menu"},
-        {2106, "menu_item"}, {2107, "hot_key"}, {11001, "idPadding"}, {11002, "idGroupBorder"},
-        {11003, "idParmControl"}, {11004, "idOptionEntry"}, {12000, "idStatusBar"},
-        {12001, "idTopMenuBar"}, {12002, "idPullDownItem"}, {12003, "idPopUpItem"},
-        {12004, "idButtonBar"}, {12005, "idToolBar"}, {12006, "idToolBarItem"},
+        {65535, "end"},
+        {-1, "end"},
+        {1, "border"},
+        {2, "button"},
+        {3, "date"},
+        {4, "formatted_string"},
+        {5, "icon"},
+        {6, "integer"},
+        {7, "maximize_button"},
+        {8, "minimize_button"},
+        {9, "number"},
+        {11, "prompt"},
+        {12, "real"},
+        {13, "string"},
+        {15, "text"},
+        {16, "time"},
+        {17, "title"},
+        {18, "window_object"},
+        {19, "pop_up_item"},
+        {20, "help_context"},
+        {21, "bitmap_image"},
+        {22, "icon_image"},
+        {23, "group"},
+        {24, "bignum"},
+        {1000, "matrix"},
+        {1001, "list"},
+        {1002, "pop_up_menu"},
+        {1003, "pull_down_item"},
+        {1004, "pull_down_menu"},
+        {1005, "scroll_bar"},
+        {1006, "system_button"},
+        {1007, "window"},
+        {1008, "combo_box"},
+        {1009, "tool_bar"},
+        {1010, "vt_list"},
+        {1011, "hz_list"},
+        {2000, "display"},
+        {2001, "event_manager"},
+        {2002, "window_manager"},
+        {2100, "outline"},
+        {2101, "white_shadow"},
+        {2102, "light_shadow"},
+        {2103, "dark_shadow"},
+        {2104, "black_shadow"},
+        {2105, "menu"},
+        {2106, "menu_item"},
+        {2107, "hot_key"},
+        {11001, "idPadding"},
+        {11002, "idGroupBorder"},
+        {11003, "idParmControl"},
+        {11004, "idOptionEntry"},
+        {12000, "idStatusBar"},
+        {12001, "idTopMenuBar"},
+        {12002, "idPullDownItem"},
+        {12003, "idPopUpItem"},
+        {12004, "idButtonBar"},
+        {12005, "idToolBar"},
+        {12006, "idToolBarItem"},
     };
     for (const auto& [id, name] : ids) EXPECT_EQ(ObjectIdName(id), name) << id;
-    for (int id : {0, 10, 14, 25, 2108, 65534, 70000}) EXPECT_EQ(ObjectIdName(id), std::to_string(id));
+    for (int id : {0, 10, 14, 25, 2108, 65534, 70000})
+        EXPECT_EQ(ObjectIdName(id), std::to_string(id));
 }
 
 TEST(CoreUiEventRecord, ConstructorsFillTheWordsTheyName) {
@@ -198,7 +321,8 @@ TEST_F(CoreEventManagerTest, DevicesAreKeptInKindOrderAndAddedOnce) {
     manager + caret + pointer + keyboard;
     manager.Add(pointer);
     manager.Add(nullptr);
-    EXPECT_EQ(deviceLog, (std::vector<std::string>{"caret:S_INITIALIZE", "pointer:S_INITIALIZE", "key:S_INITIALIZE"}));
+    EXPECT_EQ(deviceLog, (std::vector<std::string>{"caret:S_INITIALIZE", "pointer:S_INITIALIZE",
+                                                   "key:S_INITIALIZE"}));
     ASSERT_EQ(manager.UI_NODELIST::Count(), 3);
     EXPECT_EQ(manager.First(), keyboard);
     EXPECT_EQ(manager.First()->Next(), pointer);
@@ -207,8 +331,8 @@ TEST_F(CoreEventManagerTest, DevicesAreKeptInKindOrderAndAddedOnce) {
     // The display goes away: every device is deinitialised, in list order.
     deviceLog.clear();
     EXPECT_EQ(manager.Event(UI_EVENT(S_RESET_DISPLAY, 0, nullptr), E_DEVICE), S_DEINITIALIZE);
-    EXPECT_EQ(deviceLog,
-              (std::vector<std::string>{"key:S_DEINITIALIZE", "pointer:S_DEINITIALIZE", "caret:S_DEINITIALIZE"}));
+    EXPECT_EQ(deviceLog, (std::vector<std::string>{"key:S_DEINITIALIZE", "pointer:S_DEINITIALIZE",
+                                                   "caret:S_DEINITIALIZE"}));
 
     // A new display: stored, made global, and every device initialised again.
     RecordingDisplay other(800, 600);
@@ -216,7 +340,8 @@ TEST_F(CoreEventManagerTest, DevicesAreKeptInKindOrderAndAddedOnce) {
     EXPECT_EQ(manager.Event(UI_EVENT(S_RESET_DISPLAY, 0, &other)), S_RESET_DISPLAY);
     EXPECT_EQ(manager.Display(), &other);
     EXPECT_EQ(displayObject, &other);
-    EXPECT_EQ(deviceLog, (std::vector<std::string>{"key:S_INITIALIZE", "pointer:S_INITIALIZE", "caret:S_INITIALIZE"}));
+    EXPECT_EQ(deviceLog, (std::vector<std::string>{"key:S_INITIALIZE", "pointer:S_INITIALIZE",
+                                                   "caret:S_INITIALIZE"}));
     EXPECT_EQ(manager.First(), keyboard);
     EXPECT_EQ(manager.UI_NODELIST::Count(), 3);
 
@@ -240,7 +365,8 @@ TEST_F(CoreEventManagerTest, EventsAndDeviceCommandsReachTheirKind) {
     EXPECT_EQ(manager.Event(UI_EVENT(S_POSITION, 0), E_CURSOR), 6);
     EXPECT_EQ(manager.Event(UI_EVENT(S_POSITION, 0), E_MOUSE), S_UNKNOWN);
     EXPECT_EQ(manager.Event(UI_EVENT(S_POSITION, 0), E_DEVICE), 6);
-    EXPECT_EQ(deviceLog, (std::vector<std::string>{"caret:S_POSITION", "key:S_POSITION", "caret:S_POSITION"}));
+    EXPECT_EQ(deviceLog,
+              (std::vector<std::string>{"caret:S_POSITION", "key:S_POSITION", "caret:S_POSITION"}));
 
     EXPECT_EQ(manager.DeviceEvent(E_CURSOR, DC_CARET_OFF), 6);
     EXPECT_EQ(manager.DeviceEvent(E_MOUSE, DC_CARET_OFF), DC_CARET_OFF);

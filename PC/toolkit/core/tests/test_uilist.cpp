@@ -20,7 +20,9 @@ int CompareItems(void* element, void* node) {
     return static_cast<Item*>(element)->key - static_cast<Item*>(node)->key;
 }
 
-int FindKey(void* node, void* data) { return static_cast<Item*>(node)->key == *static_cast<int*>(data) ? 0 : 1; }
+int FindKey(void* node, void* data) {
+    return static_cast<Item*>(node)->key == *static_cast<int*>(data) ? 0 : 1;
+}
 
 // "key tag" pairs in list order, and a check of the links both ways.
 std::string Order(const UI_NODELIST& list) {
@@ -38,7 +40,9 @@ std::string Order(const UI_NODELIST& list) {
     return out;
 }
 
-UI_NODE* AddItem(UI_NODELIST& list, int key, char tag = ' ') { return list.Add(new Item(key, tag)); }
+UI_NODE* AddItem(UI_NODELIST& list, int key, char tag = ' ') {
+    return list.Add(new Item(key, tag));
+}
 
 }  // namespace
 

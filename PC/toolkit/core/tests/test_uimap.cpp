@@ -53,16 +53,16 @@ TEST(CoreUiMap, LogicalEventsThroughTheObjectChain) {
         int expected;
     };
     const Case cases[] = {
-        {kList, Key(0x3920), L_SELECT},            // the list's own row
-        {kList, Key(0x3920, 4), L_SELECT},         // the any-modifier row comes first
-        {kList, Key(0x4900), L_PGUP},              // the window row
-        {kList, Key(0x1C0D), L_ENTER},             // the general row
+        {kList, Key(0x3920), L_SELECT},     // the list's own row
+        {kList, Key(0x3920, 4), L_SELECT},  // the any-modifier row comes first
+        {kList, Key(0x4900), L_PGUP},       // the window row
+        {kList, Key(0x1C0D), L_ENTER},      // the general row
         {kList, Key(0x50E1), 1029},
         {kWindow, Key(0x011B), L_CANCEL},
         {kManager, Key(0x011B), S_CLOSE_TEMPORARY},
         {kPlain, Key(0x2D18), L_CUT},
         {kString, Key(0x2D18), L_CUT},
-        {kPlain, Key(0x53E0), E_KEY},              // Delete is a cut only with modifiers 3
+        {kPlain, Key(0x53E0), E_KEY},  // Delete is a cut only with modifiers 3
         {kPlain, Key(0x53E0, 3), L_CUT},
         {kString, Key(0x53E0, 3), L_DELETE},
         {kString, Key(0x53E0), L_DELETE},
@@ -81,7 +81,8 @@ TEST(CoreUiMap, LogicalEventsThroughTheObjectChain) {
         {kPlain, UI_EVENT(S_CLOSE, 0), S_CLOSE},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(MapFor(c.chain, c.event), c.expected) << c.chain[0] << " " << std::hex << c.event.rawCode;
+        EXPECT_EQ(MapFor(c.chain, c.event), c.expected)
+            << c.chain[0] << " " << std::hex << c.event.rawCode;
 }
 
 TEST(CoreUiMap, NearestTypeWinsAndEarlierRowsWinTies) {
@@ -139,12 +140,9 @@ TEST(CoreUiMap, PaletteRanks) {
 
 TEST(CoreUiMap, SecondMaskZeroRowTakesThePlaceOfTheFirst) {
     const UI_PALETTE_MAP map[] = {
-        {40, 0, {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
-        {20, 0, {{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
-        {20, 0, {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
-        {20, 0, {{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
-        {20, 0x02, {{5, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
-        {ID_END, 0, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+        {40, 0, {{1, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},    {20, 0, {{2, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+        {20, 0, {{3, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},    {20, 0, {{4, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
+        {20, 0x02, {{5, 0, 0, 0, 0, 0, 0, 0, 0, 0}}}, {ID_END, 0, {{0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}},
     };
     EXPECT_EQ(MapTableFind(map, 0, 10, 20, 30, 30, 30)->values[0], 3);
     EXPECT_EQ(MapTableFind(map, 0x02, 10, 20, 30, 30, 30)->values[0], 3);

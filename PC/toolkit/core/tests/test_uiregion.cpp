@@ -53,10 +53,10 @@ TEST(CoreUiRegionList, SplitCutsTheCoveredElements) {
     UI_REGION_LIST list;
     list.Append(7, Region{0, 0, 99, 99});
     list.Split(3, Region{10, 10, 19, 19}, false);
-    EXPECT_EQ(Contents(list), (std::vector<Owned>{{7, {0, 0, 99, 9}},
-                                                  {7, {0, 20, 99, 99}},
-                                                  {7, {0, 10, 9, 19}},
-                                                  {7, {20, 10, 99, 19}}}));
+    EXPECT_EQ(
+        Contents(list),
+        (std::vector<Owned>{
+            {7, {0, 0, 99, 9}}, {7, {0, 20, 99, 99}}, {7, {0, 10, 9, 19}}, {7, {20, 10, 99, 19}}}));
 }
 
 TEST(CoreUiRegionList, SplitAtACornerPixel) {

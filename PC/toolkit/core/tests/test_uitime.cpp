@@ -82,16 +82,17 @@ TEST(CoreUiTime, Format) {
         {At(9, 5), 0x0040, "09:05 a.m."},
         {At(9, 5), 0x0200, "9:05 A.M."},
         {At(9, 5), 0x0400, "9:05 a.m."},
-        {At(13, 5), 0x0030, "1:05 p.m."},          // 12-hour wins over 24-hour
-        {At(9, 5, 3), 0x0121, "090503"},           // no separators, zero filled first part
-        {At(9, 5, 3), 0x01A1, "09:05:03"},         // 0x0080 keeps the separators
+        {At(13, 5), 0x0030, "1:05 p.m."},   // 12-hour wins over 24-hour
+        {At(9, 5, 3), 0x0121, "090503"},    // no separators, zero filled first part
+        {At(9, 5, 3), 0x01A1, "09:05:03"},  // 0x0080 keeps the separators
         {At(9, 5, 3, 4), 0x0123, "090503.04"},
-        {At(9, 5, 3), 0x0025, "5:03"},            // no hours: minutes come first
+        {At(9, 5, 3), 0x0025, "5:03"},  // no hours: minutes come first
         {At(9, 5, 3), 0x002D, "3"},
         {At(21, 5, 3), 0x000D, "3 p.m."},
         {UI_TIME(UI_TIME::kNoTime), 0x0020, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(Formatted(c.time, c.flags), c.text) << std::hex << c.flags;
+    for (const Case& c : cases)
+        EXPECT_EQ(Formatted(c.time, c.flags), c.text) << std::hex << c.flags;
 }
 
 TEST(CoreUiTime, Parse) {
@@ -110,14 +111,14 @@ TEST(CoreUiTime, Parse) {
         {"13:00 a.m.", 0, 1, before},
         {"13:05", 0, 0, At(13, 5).Value()},
         {"  at 7:08", 0, 0, At(7, 8).Value()},
-        {"13:05:30", 0, 0, At(13, 5).Value()},          // seconds not enabled
+        {"13:05:30", 0, 0, At(13, 5).Value()},  // seconds not enabled
         {"13:05:30", 0x0001, 0, At(13, 5, 30).Value()},
         {"13:05:30.25", 0x0003, 0, At(13, 5, 30, 25).Value()},
         {"1305", 0x0100, 0, At(13, 5).Value()},
         {"130530", 0x0101, 0, At(13, 5, 30).Value()},
         {"24:00", 0, 1, before},
         {"10:75", 0, 1, before},
-        {"10:15:75", 0, 1, before},                     // refused even when not kept
+        {"10:15:75", 0, 1, before},  // refused even when not kept
         {"10", 0, 0, At(10, 0).Value()},
         {"", 0, 0, UI_TIME::kNoTime},
     };

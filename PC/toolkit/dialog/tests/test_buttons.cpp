@@ -46,7 +46,8 @@ std::string WriteBmp(const char* name, int width, int height) {
         b[54 + 4 * i + 2] = static_cast<std::uint8_t>((i & 4) ? v : 0);
     }
     for (int i = offset; i < static_cast<int>(b.size()); ++i) b[i] = 0x99;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
     return path;
 }
 
@@ -69,12 +70,16 @@ TEST_F(DialogButtons, NaturalSizeFollowsTextDepthMarkAndPicture) {
             Region size;
         };
         const Case cases[] = {
-            {"ABCDE", 2, nullptr, 0, {0, 0, 55, 27}},              // 4 + 40 + 8 + 4, 16 + 12
-            {"ABCDE", 0, nullptr, BTF_CHECK_BOX, {0, 0, 69, 27}},  // 48 + 16 + 2 + 4
+            {"ABCDE", 2, nullptr, 0, {0, 0, 55, 27}},                 // 4 + 40 + 8 + 4, 16 + 12
+            {"ABCDE", 0, nullptr, BTF_CHECK_BOX, {0, 0, 69, 27}},     // 48 + 16 + 2 + 4
             {nullptr, 0, nullptr, BTF_RADIO_BUTTON, {0, 0, 25, 27}},  // 16 + 2 + 8
             {nullptr, 2, nullptr, 0, {0, 0, 7, 27}},
-            {"AB", 0, &wideSet, 0, {0, 0, 51, 27}},                // 16 + 8 + 20 + 8
-            {nullptr, 0, &tallSet, BTF_CHECK_BOX, {0, 0, 19, 29}},  // the picture wins over the mark
+            {"AB", 0, &wideSet, 0, {0, 0, 51, 27}},  // 16 + 8 + 20 + 8
+            {nullptr,
+             0,
+             &tallSet,
+             BTF_CHECK_BOX,
+             {0, 0, 19, 29}},  // the picture wins over the mark
         };
         for (const Case& c : cases) {
             const Region r = Button::NaturalSize(c.text, c.depth, c.set, c.flags, 2);
@@ -132,7 +137,8 @@ TEST_F(DialogButtons, EachUibFlagMapsOntoTheButtonFlags) {
         {uibNoToggle, BTF_NO_TOGGLE, 0, uibNoToggle, uibToggle},
         {uibRepeat, BTF_REPEAT, 0, uibRepeat, uibNoRepeat},
         {uibDownClick, BTF_DOWN_CLICK, 0, uibDownClick, uibUpClick},
-        {uibDoubleClickSelect, 0, 0, uibDoubleClickSelect | uibDoubleClickable, uibNonDoubleClickable},
+        {uibDoubleClickSelect, 0, 0, uibDoubleClickSelect | uibDoubleClickable,
+         uibNonDoubleClickable},
         {uibNonDoubleClickable, 0, 0, uibNonDoubleClickable, uibDoubleClickable},
         {uibDefault, 0, 0, uibDefault, 0},
         {uibClose, 0, 0, uibClose, 0},
@@ -150,7 +156,8 @@ TEST_F(DialogButtons, EachUibFlagMapsOntoTheButtonFlags) {
             delete b;
         }
         // The partners undo each other.
-        auto* b = new (ToolkitHeap()) Button(nullptr, "X", 0, uibRepeat | uibDownClick | uibNoToggle);
+        auto* b =
+            new (ToolkitHeap()) Button(nullptr, "X", 0, uibRepeat | uibDownClick | uibNoToggle);
         b->SetFlags(uibNoRepeat | uibUpClick | uibToggle);
         EXPECT_FALSE(b->btFlags & (BTF_REPEAT | BTF_DOWN_CLICK | BTF_NO_TOGGLE));
         EXPECT_FALSE(b->extendedFlags & (uibRepeat | uibDownClick | uibNoToggle));
@@ -201,11 +208,11 @@ TEST_F(DialogButtons, AClosingButtonRunsItsActionThenTakesTheWholeDialogDown) {
         bool upWhenRun = false;
         int runs = 0;
         auto* button = new (ToolkitHeap()) PushButton("Done", Lambda([&](const std::byte*) {
-                                                              ++runs;
-                                                              upWhenRun = gui->IsShown(d);
-                                                              return 1;
-                                                          }),
-                                                          3, uibClose);
+                                                          ++runs;
+                                                          upWhenRun = gui->IsShown(d);
+                                                          return 1;
+                                                      }),
+                                                      3, uibClose);
         group->Add(button);
         d->Add(group);
         gui->PutUp(d);
@@ -261,12 +268,14 @@ TEST_F(DialogButtons, AValueButtonRunsPressAndReleaseActionsOnly) {
         auto record = [&](const char* what) {
             return Lambda([&, what](const std::byte* args) {
                 calls.push_back(what);
-                if (UI_EVENT* e = PointerArg<UI_EVENT>(args)) seen = static_cast<UI_OBJECT*>(e->data.data);
+                if (UI_EVENT* e = PointerArg<UI_EVENT>(args))
+                    seen = static_cast<UI_OBJECT*>(e->data.data);
                 return 1;
             });
         };
         auto* d = new (ToolkitHeap()) Dialog("Jog", DF_KEEP, 0);
-        auto* b = new (ToolkitHeap()) ValueButton(nullptr, "Approach", record("press"), record("release"), 1);
+        auto* b = new (ToolkitHeap())
+            ValueButton(nullptr, "Approach", record("press"), record("release"), 1);
         int selects = 0;
         BindingsOf(b)->Append(new (ToolkitHeap()) SelectBinding(Counter(selects)));
         d->Add(b);
@@ -343,8 +352,10 @@ TEST_F(DialogButtons, MarksAreDrawnCrossedOrFilledWhenSelected) {
         d->Add(radio);
         gui->PutUp(d);
         for (bool selected : {false, true}) {
-            check->woStatus = selected ? (check->woStatus | OS_SELECTED) : (check->woStatus & ~OS_SELECTED);
-            radio->woStatus = selected ? (radio->woStatus | OS_SELECTED) : (radio->woStatus & ~OS_SELECTED);
+            check->woStatus =
+                selected ? (check->woStatus | OS_SELECTED) : (check->woStatus & ~OS_SELECTED);
+            radio->woStatus =
+                selected ? (radio->woStatus | OS_SELECTED) : (radio->woStatus & ~OS_SELECTED);
             display->Clear();
             check->DrawItem(UI_EVENT(S_DISPLAY_ACTIVE, 0), S_DISPLAY_ACTIVE);
             EXPECT_EQ(display->CountOf("Line"), selected ? 2 : 0);
@@ -398,10 +409,12 @@ TEST_F(DialogButtons, AnExceptionWhileDrawingIsLoggedAndSwallowed) {
         broken.kind = 1;
         EXPECT_EQ(b->DrawItem(UI_EVENT(S_CURRENT, 0), S_CURRENT), S_CURRENT);
         displayObject = saved;
-        EXPECT_NE(DebugText::Text().find("ERROR: dialog Button::DrawItem exception caught: pen broke\n"),
-                  std::string::npos);
-        EXPECT_NE(DebugText::Text().find("ERROR: dialog Button::DrawItem default exception caught.\n"),
-                  std::string::npos);
+        EXPECT_NE(
+            DebugText::Text().find("ERROR: dialog Button::DrawItem exception caught: pen broke\n"),
+            std::string::npos);
+        EXPECT_NE(
+            DebugText::Text().find("ERROR: dialog Button::DrawItem default exception caught.\n"),
+            std::string::npos);
         gui->TakeDown(d);
         delete d;
     });

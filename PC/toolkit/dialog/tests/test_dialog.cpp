@@ -24,8 +24,9 @@ TEST_F(DialogFrame, TheDefaultDialogHasBorderTitleAndAMoveCloseMenu) {
         EXPECT_STREQ(d->GetTitle(), "Scan Controls");
         // Closable, movable, fixed size, modal, deleted when closed.
         const std::uint32_t flags = d->DialogFlags();
-        for (std::uint32_t f : {DF_MODAL, DF_FIXED_SIZE, DF_MOVABLE, DF_CLOSABLE, DF_NOT_MINIMIZABLE,
-                                DF_NOT_MAXIMIZABLE, DF_FRAME, DF_BORDER, DF_DELETE})
+        for (std::uint32_t f :
+             {DF_MODAL, DF_FIXED_SIZE, DF_MOVABLE, DF_CLOSABLE, DF_NOT_MINIMIZABLE,
+              DF_NOT_MAXIMIZABLE, DF_FRAME, DF_BORDER, DF_DELETE})
             EXPECT_TRUE(flags & f) << std::hex << f;
         EXPECT_TRUE(d->woAdvancedFlags & AF_MODAL);
         EXPECT_FALSE(d->woAdvancedFlags & AF_KEEP);
@@ -45,7 +46,10 @@ TEST_F(DialogFrame, TheFlagsChooseTheMenuEntriesAndTheButtons) {
     };
     const Case cases[] = {
         {DF_MINIMIZABLE | DF_MAXIMIZABLE | DF_SIZEABLE,
-         {"&Restore", "&Move", "&Size", "Mi&ninmize", "Ma&ximize", "-", "&Close\tCtrl+F4"}, 1, 1, 1},
+         {"&Restore", "&Move", "&Size", "Mi&ninmize", "Ma&ximize", "-", "&Close\tCtrl+F4"},
+         1,
+         1,
+         1},
         {DF_MINIMIZABLE, {"&Restore", "&Move", "Mi&ninmize", "-", "&Close\tCtrl+F4"}, 1, 1, 0},
         {DF_FIXED_PLACE, {"&Close\tCtrl+F4"}, 1, 0, 0},
         {DF_NOT_CLOSABLE, {"&Move"}, 1, 0, 0},
@@ -291,7 +295,8 @@ TEST_F(DialogShow, OnTheGuisOwnFiberShowDoesNotWait) {
         EXPECT_EQ(Dialog::GuiFiber(), ProcessManager::Current());
         EXPECT_EQ(d->Show(), 0);
         EXPECT_TRUE(gui->IsShown(d));
-        EXPECT_NE(DebugText::Text().find("Dialog::Show on the gui's own fiber: not waiting\n"), std::string::npos);
+        EXPECT_NE(DebugText::Text().find("Dialog::Show on the gui's own fiber: not waiting\n"),
+                  std::string::npos);
         gui->TakeDown(d);
         delete d;
     });

@@ -26,7 +26,8 @@ public:
 // A remembered panel with three customisable items.
 class Panel : public Dialog {
 public:
-    explicit Panel(const char* title = "Test Panel") : Dialog(title, DF_MODELESS | DF_REMEMBER, 0) {}
+    explicit Panel(const char* title = "Test Panel")
+        : Dialog(title, DF_MODELESS | DF_REMEMBER, 0) {}
     void BuildItems() override {
         ++passes;
         for (UI_OBJECT* o : built) {
@@ -163,7 +164,8 @@ TEST_F(DialogItems, HiddenItemsStayOutUntilAllItemsAreShown) {
         EXPECT_FALSE(p->Items()[0].hidden);
         EXPECT_TRUE(p->Items()[1].hidden);
         EXPECT_FALSE(p->ItemCheckActive());
-        EXPECT_EQ(MenuTexts(p), (std::vector<std::string>{"Show &all items", "-", "&Move", "-", "&Close\tCtrl+F4"}));
+        EXPECT_EQ(MenuTexts(p), (std::vector<std::string>{"Show &all items", "-", "&Move", "-",
+                                                          "&Close\tCtrl+F4"}));
         ASSERT_NE(p->ShowAllEntry(), nullptr);
         EXPECT_FALSE(p->ShowAllEntry()->IsSelected());
 
@@ -246,10 +248,11 @@ TEST_F(DialogItems, AddedEntriesStandAboveOneSeparatorAtTheTopOfTheMenu) {
         auto* d = new (ToolkitHeap()) Dialog("Menu", DF_KEEP, 0);
         d->AddToSystemMenu(new (ToolkitHeap()) FrameMenuItem("First", 0));
         d->AddToSystemMenu(new (ToolkitHeap()) FrameMenuItem("Second", 0));
-        EXPECT_EQ(MenuTexts(d), (std::vector<std::string>{"First", "Second", "-", "&Move", "-", "&Close\tCtrl+F4"}));
+        EXPECT_EQ(MenuTexts(d), (std::vector<std::string>{"First", "Second", "-", "&Move", "-",
+                                                          "&Close\tCtrl+F4"}));
         std::int32_t key = kAddedEntriesSeparator;
-        auto* separator =
-            static_cast<UI_OBJECT*>(d->SystemButton()->Menu()->Information(I_FIND_USER_DATA, &key, 0));
+        auto* separator = static_cast<UI_OBJECT*>(
+            d->SystemButton()->Menu()->Information(I_FIND_USER_DATA, &key, 0));
         ASSERT_NE(separator, nullptr);
         EXPECT_EQ(separator->Previous()->Previous(), d->SystemButton()->Menu()->First());
         EXPECT_TRUE(d->SystemButton()->Menu()->wnFlags & WF_MULTI_SELECT);

@@ -17,7 +17,8 @@ TEST_F(DialogFields, OptionsMapOntoStringAndObjectFlags) {
     const Case cases[] = {
         {TFO_UPPER_CASE, STF_UPPER_CASE, STF_LOWER_CASE, 0, 0},
         {TFO_LOWER_CASE, STF_LOWER_CASE, STF_UPPER_CASE, 0, 0},
-        {TFO_UPPER_CASE | TFO_LOWER_CASE, STF_LOWER_CASE, STF_UPPER_CASE, 0, 0},  // lower comes last
+        {TFO_UPPER_CASE | TFO_LOWER_CASE, STF_LOWER_CASE, STF_UPPER_CASE, 0,
+         0},  // lower comes last
         {TFO_NO_AUTO_MARK, 0, 0, 0, OF_AUTO_MARK},
         {TFO_READ_ONLY, 0, 0, OF_READ_ONLY, 0},
         {TFO_HIDDEN, STF_PASSWORD, 0, 0, 0},

@@ -159,8 +159,9 @@ TEST_F(DialogGroups, TheFrameKeepsMarginsAndLeavesAGapForTheTitle) {
         ASSERT_EQ(outline.size(), 1u);
         const int h = P.top + 9;
         const int titleEnd = P.left + 16 + 32 + 16;
-        EXPECT_EQ(outline[0].args, (std::vector<int>{6, titleEnd, h, P.right, h, P.right, P.bottom, P.left, P.bottom,
-                                                     P.left, h, P.left + 16, h, 0, 0}));
+        EXPECT_EQ(outline[0].args,
+                  (std::vector<int>{6, titleEnd, h, P.right, h, P.right, P.bottom, P.left, P.bottom,
+                                    P.left, h, P.left + 16, h, 0, 0}));
         const auto texts = display->Calls("DrawText");
         ASSERT_EQ(texts.size(), 1u);
         EXPECT_EQ(texts[0].args[0], P.left + 24);

@@ -64,8 +64,7 @@ protected:
     void Drain() {
         for (int i = 0; i < 64; ++i) keyboard_->Poll();
         UI_EVENT e;
-        while (events_->Get(e, Q_NO_WAIT | Q_NO_POLL) == 0) {
-        }
+        while (events_->Get(e, Q_NO_WAIT | Q_NO_POLL) == 0) {}
     }
     std::vector<UI_EVENT> Queued() {
         std::vector<UI_EVENT> out;
@@ -134,7 +133,8 @@ TEST_F(DisplayInput, KeyEntriesBecomeEvents) {
         if (c.keyCode == KEY_COMMAND)
             display_->keyRing->PutCommand(c.shift, c.character);
         else
-            display_->keyRing->Put((static_cast<std::uint32_t>(c.keyCode) << 16) | c.character, c.shift);
+            display_->keyRing->Put((static_cast<std::uint32_t>(c.keyCode) << 16) | c.character,
+                                   c.shift);
         const auto got = PollOnce();
         ASSERT_EQ(got.size(), 1u);
         EXPECT_EQ(got[0].type, c.type);
@@ -244,7 +244,8 @@ TEST_F(DisplayInput, AltAloneGivesTheAltKeyEventButAltXDoesNot) {
 // Records the devices' events.
 class WatchDevice : public UI_DEVICE {
 public:
-    explicit WatchDevice(std::vector<std::string>& log) : UI_DEVICE(E_MOUSE, DC_INPUT_ON), log_(log) {}
+    explicit WatchDevice(std::vector<std::string>& log)
+        : UI_DEVICE(E_MOUSE, DC_INPUT_ON), log_(log) {}
     int Event(const UI_EVENT& event) override {
         log_.push_back("device " + EventName(event.type));
         return event.type;
@@ -267,7 +268,8 @@ TEST(DisplayReset, RebuildsTheScreenForTheDisplaySizeInOrder) {
         events.Add(new WatchDevice(log));
         log.clear();
         displayResetHooks.windowManagerEvent = [&](const UI_EVENT& e) {
-            log.push_back(std::string("manager ") + EventName(e.type) + (e.data.data ? " display" : ""));
+            log.push_back(std::string("manager ") + EventName(e.type) +
+                          (e.data.data ? " display" : ""));
             return e.type;
         };
         displayResetHooks.setScreenSize = [&](int w, int h) {
@@ -282,9 +284,9 @@ TEST(DisplayReset, RebuildsTheScreenForTheDisplaySizeInOrder) {
     const std::vector<std::string> expected = {
         "device " + EventName(DC_INPUT_HANDED_OFF),
         "manager " + EventName(S_RESET_DISPLAY),
-        "device " + EventName(S_DEINITIALIZE),       // S_RESET_DISPLAY without a display
-        "size 800x600 after 2 calls",                // the screen was made background first
-        "device " + EventName(S_INITIALIZE),         // S_RESET_DISPLAY with the display
+        "device " + EventName(S_DEINITIALIZE),  // S_RESET_DISPLAY without a display
+        "size 800x600 after 2 calls",           // the screen was made background first
+        "device " + EventName(S_INITIALIZE),    // S_RESET_DISPLAY with the display
         "manager " + EventName(S_RESET_DISPLAY) + " display",
         "device " + EventName(DC_INPUT_ON),
     };

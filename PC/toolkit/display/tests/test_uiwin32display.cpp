@@ -167,8 +167,8 @@ TEST_F(Win32Display, AStoredPlacementWithoutASizeCountsAsNone) {
 struct SizeCase {
     int choice;
     int cellWidth, cellHeight;
-    int heights[5];      // the height values of fonts 0..4
-    int askHeights[5];   // the character heights asked of the font system
+    int heights[5];     // the height values of fonts 0..4
+    int askHeights[5];  // the character heights asked of the font system
 };
 
 class FontSizes : public Win32Display, public ::testing::WithParamInterface<SizeCase> {};
@@ -252,12 +252,12 @@ TEST_F(Win32Display, CharWidthTableHoldsTheWidthOfEveryCharacterOfFonts0To4) {
 TEST_F(Win32Display, TheColourTableIsTheStartPaletteTimesFourAndSetPaletteRedisplaysTheScreen) {
     Open();
     EXPECT_EQ(display_->Colour(0), 0x000000u);
-    EXPECT_EQ(display_->Colour(1), 168u * 65536);                      // 0, 0, 42
-    EXPECT_EQ(display_->Colour(6), 168u + 84u * 256);                  // 42, 21, 0
-    EXPECT_EQ(display_->Colour(7), 0xC0C0C0u);                         // 48, 48, 48
-    EXPECT_EQ(display_->Colour(9), 84u + 84u * 256 + 252u * 65536);    // 21, 21, 63
+    EXPECT_EQ(display_->Colour(1), 168u * 65536);                    // 0, 0, 42
+    EXPECT_EQ(display_->Colour(6), 168u + 84u * 256);                // 42, 21, 0
+    EXPECT_EQ(display_->Colour(7), 0xC0C0C0u);                       // 48, 48, 48
+    EXPECT_EQ(display_->Colour(9), 84u + 84u * 256 + 252u * 65536);  // 21, 21, 63
     EXPECT_EQ(display_->Colour(15), 0xFCFCFCu);
-    EXPECT_EQ(display_->Colour(16 + 7), display_->Colour(7));          // low 4 bits count
+    EXPECT_EQ(display_->Colour(16 + 7), display_->Colour(7));  // low 4 bits count
     EXPECT_EQ(std::memcmp(display_->Palette(), startPalette, 48), 0);
 
     UI_EVENT_MANAGER events(display_.get());
@@ -301,9 +301,9 @@ TEST_F(Win32Display, ADrawingCallSendsOneRequestPerVisiblePartOfItsScreen) {
         EXPECT_TRUE(c.InsideOf(Region{50, 50, 249, 249})) << RegionText(c);
         EXPECT_FALSE(c.Overlaps(Region{100, 100, 199, 199})) << RegionText(c);
     }
-    EXPECT_EQ(Pixel(60, 60), ColourRgb(12));   // the solid pattern paints the background colour
+    EXPECT_EQ(Pixel(60, 60), ColourRgb(12));  // the solid pattern paints the background colour
     EXPECT_EQ(Pixel(249, 249), ColourRgb(12));
-    EXPECT_EQ(Pixel(150, 150), before);        // screen 2's part is left alone
+    EXPECT_EQ(Pixel(150, 150), before);  // screen 2's part is left alone
     EXPECT_EQ(Pixel(250, 250), before);
 
     // Screen 2 owns one part; the clip is its part of the area.
@@ -510,7 +510,7 @@ TEST_F(Win32Display, PutImagePacksFourBitRowsOfEightBytesForANinePixelWideImage)
     std::int8_t pixels[18];
     for (int i = 0; i < 9; ++i) pixels[i] = static_cast<std::int8_t>(i + 1);
     for (int i = 0; i < 9; ++i) pixels[9 + i] = static_cast<std::int8_t>(15 - i);
-    pixels[9] = -1;                        // the palette's background colour
+    pixels[9] = -1;                               // the palette's background colour
     pixels[10] = static_cast<std::int8_t>(0x2B);  // only the low 4 bits count
     const UI_PALETTE p = Pal(1, 0, 3);
     display_->PutImage(kBackgroundScreen, 300, 50, 9, 2, pixels, &p, nullptr, nullptr, nullptr);
@@ -524,8 +524,8 @@ TEST_F(Win32Display, PutImagePacksFourBitRowsOfEightBytesForANinePixelWideImage)
     EXPECT_EQ(r.height, 2);
     EXPECT_EQ(ClipRegion(r.clip), (Region{300, 50, 308, 51}));
     const std::vector<std::uint8_t> expected = {
-        0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0,   // five bytes of pixels, three of filler
-        0x3B, 0xDC, 0xBA, 0x98, 0x70, 0, 0, 0,   // the second row starts 8 bytes on
+        0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0,  // five bytes of pixels, three of filler
+        0x3B, 0xDC, 0xBA, 0x98, 0x70, 0, 0, 0,  // the second row starts 8 bytes on
     };
     EXPECT_EQ(sent[0].image, expected);
     for (int i = 0; i < 9; ++i) EXPECT_EQ(Pixel(300 + i, 50), ColourRgb(i + 1)) << i;
@@ -537,7 +537,8 @@ TEST_F(Win32Display, PutImagePacksFourBitRowsOfEightBytesForANinePixelWideImage)
 TEST_F(Win32Display, PutImageOfALargeImageGoesThroughInOneRequest) {
     Open();
     std::vector<std::int8_t> pixels(100 * 60, 5);
-    display_->PutImage(kBackgroundScreen, 0, 0, 100, 60, pixels.data(), nullptr, nullptr, nullptr, nullptr);
+    display_->PutImage(kBackgroundScreen, 0, 0, 100, 60, pixels.data(), nullptr, nullptr, nullptr,
+                       nullptr);
     const auto sent = display_->Sent(DR_PUT_IMAGE);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].image.size(), 52u * 60u);
@@ -588,7 +589,10 @@ TEST_F(Win32Display, TextIsPreparedBeforeItIsDrawnOrMeasured) {
         for (int x = 10; x < 10 + w; ++x) ink = ink || Pixel(x, y) == ColourRgb(0);
     EXPECT_TRUE(ink);
 
-    EXPECT_EQ(display_->TextWidth("a^b`", kBackgroundScreen, 1), display_->TextWidth("a\xB2" "b\xB3", kBackgroundScreen, 1));
+    EXPECT_EQ(display_->TextWidth("a^b`", kBackgroundScreen, 1),
+              display_->TextWidth("a\xB2"
+                                  "b\xB3",
+                                  kBackgroundScreen, 1));
 }
 
 TEST_F(Win32Display, EmptyTextsAndFontWords) {
@@ -601,7 +605,8 @@ TEST_F(Win32Display, EmptyTextsAndFontWords) {
     EXPECT_TRUE(display_->Sent(DR_DRAW_TEXT).empty());
 
     // A font number outside 0..9 is font 2, for drawing and measuring alike.
-    EXPECT_EQ(display_->TextWidth("Abc", kBackgroundScreen, 12), display_->TextWidth("Abc", kBackgroundScreen, 2));
+    EXPECT_EQ(display_->TextWidth("Abc", kBackgroundScreen, 12),
+              display_->TextWidth("Abc", kBackgroundScreen, 2));
     display_->DrawText(kBackgroundScreen, 0, 0, "Abc", nullptr, -1, false, false, nullptr, 12);
     // Bit 12 draws "&" literally.
     display_->DrawText(kBackgroundScreen, 0, 0, "A&b", nullptr, -1, false, true, nullptr, 0x1003);
@@ -621,7 +626,8 @@ TEST_F(Win32Display, ALongTextIsDrawnAndMeasuredByItsFirst255Characters) {
     const std::string cut(255, 'M');
     EXPECT_EQ(display_->TextWidth(longText.c_str(), kBackgroundScreen, 0),
               display_->TextWidth(cut.c_str(), kBackgroundScreen, 0));
-    display_->DrawText(kBackgroundScreen, 0, 100, longText.c_str(), nullptr, -1, true, false, nullptr, 0);
+    display_->DrawText(kBackgroundScreen, 0, 100, longText.c_str(), nullptr, -1, true, false,
+                       nullptr, 0);
     const auto sent = display_->Sent(DR_DRAW_TEXT);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].text, cut);
@@ -645,7 +651,8 @@ TEST_F(Win32Display, TheCaretShowsOnlyOnTheScreenAndKeepsItsSize) {
     EXPECT_EQ(display_->SetCaret(2, 7, 8, 3, 3), 1);
     const auto sent = display_->Sent(DR_CARET);
     ASSERT_EQ(sent.size(), 4u);
-    const int expected[4][5] = {{1, 5, 6, 2, 10}, {0, 640, 6, 2, 10}, {0, 5, -1, 2, 10}, {1, 7, 8, 1, 12}};
+    const int expected[4][5] = {
+        {1, 5, 6, 2, 10}, {0, 640, 6, 2, 10}, {0, 5, -1, 2, 10}, {1, 7, 8, 1, 12}};
     for (int i = 0; i < 4; ++i) {
         const auto r = sent[i].As<CaretRecord>();
         EXPECT_EQ(r.show, expected[i][0]) << i;

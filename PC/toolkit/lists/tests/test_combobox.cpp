@@ -55,7 +55,8 @@ TEST(ListsComboPictures, TheDropArrowIsTheSevenByNinePattern) {
                            "0011100", "0001000", "0000000", "1111111"};
     for (int y = 0; y < 9; ++y)
         for (int x = 0; x < 7; ++x)
-            EXPECT_EQ(static_cast<std::uint8_t>(dropArrowBitmap[y * 7 + x]), rows[y][x] == '1' ? 0x00 : 0xFF)
+            EXPECT_EQ(static_cast<std::uint8_t>(dropArrowBitmap[y * 7 + x]),
+                      rows[y][x] == '1' ? 0x00 : 0xFF)
                 << "row " << y << " column " << x;
 }
 
@@ -294,7 +295,9 @@ TEST_F(ListsComboBoxTest, AComboDeletedWhileItsListIsUpTakesTheListDown) {
 
 namespace {
 
-bool FakeDriveExists(char letter) { return letter == '!' || letter == 'a' || letter == 'c' || letter == 'z'; }
+bool FakeDriveExists(char letter) {
+    return letter == '!' || letter == 'a' || letter == 'c' || letter == 'z';
+}
 int FakeDriveKind(char letter) {
     return letter == 'a' ? kDriveRemovable : letter == 'z' ? kDriveNetwork : kDriveFixed;
 }

@@ -45,10 +45,12 @@ TEST_F(ListsListBoxTest, AListStartsWithOneFullWidthItemPerRowAndABorder) {
 }
 
 TEST_F(ListsListBoxTest, ListFlagsOfAPairCancelEachOther) {
-    UI_LIST_BOX* list = MakeList(0, 10, 3, 1, LF_COLUMNS | LF_WRAP_COUNT | LF_FIXED_WIDTH | LF_ENTER_DOUBLE, 0, false);
+    UI_LIST_BOX* list = MakeList(
+        0, 10, 3, 1, LF_COLUMNS | LF_WRAP_COUNT | LF_FIXED_WIDTH | LF_ENTER_DOUBLE, 0, false);
     EXPECT_EQ(list->listFlags, LF_COLUMNS | LF_WRAP_COUNT | LF_FIXED_WIDTH | LF_ENTER_DOUBLE);
     list->SetListFlags(LF_ROWS | LF_ENTER_SELECTS);
-    EXPECT_EQ(list->listFlags, LF_ROWS | LF_WRAP_COUNT | LF_FIXED_WIDTH | LF_ENTER_DOUBLE | LF_ENTER_SELECTS);
+    EXPECT_EQ(list->listFlags,
+              LF_ROWS | LF_WRAP_COUNT | LF_FIXED_WIDTH | LF_ENTER_DOUBLE | LF_ENTER_SELECTS);
     delete list;
 }
 
@@ -102,7 +104,9 @@ TEST_F(ListsListBoxTest, BothBarsComeWithACornerPiece) {
     ASSERT_NE(list->hScroll, nullptr);
     int corners = 0;
     for (UI_NODE* n = list->Support().First(); n; n = n->Next())
-        if (auto* bar = dynamic_cast<UI_SCROLL_BAR*>(static_cast<UI_OBJECT*>(n)); bar && bar->IsCorner()) ++corners;
+        if (auto* bar = dynamic_cast<UI_SCROLL_BAR*>(static_cast<UI_OBJECT*>(n));
+            bar && bar->IsCorner())
+            ++corners;
     EXPECT_EQ(corners, 1);
     // Initialising again makes no second set.
     list->Event(UI_EVENT(S_INITIALIZE, 0));
@@ -117,7 +121,9 @@ TEST_F(ListsListBoxTest, ItemsFillRowsOfEqualCellsInsideTheBorder) {
     EXPECT_EQ(list->relative.Width(), 3 * 80 + 2);
     for (int i = 0; i < 7; ++i) {
         const UI_OBJECT* o = At(list, i);
-        EXPECT_EQ(o->relative, (Region{(i % 3) * 80, (i / 3) * 12, (i % 3) * 80 + 79, (i / 3) * 12 + 11})) << i;
+        EXPECT_EQ(o->relative,
+                  (Region{(i % 3) * 80, (i / 3) * 12, (i % 3) * 80 + 79, (i / 3) * 12 + 11}))
+            << i;
         EXPECT_EQ(o->screenRegion.left, client.left + (i % 3) * 80) << i;
         EXPECT_EQ(o->screenRegion.top, client.top + (i / 3) * 12) << i;
     }
@@ -125,8 +131,7 @@ TEST_F(ListsListBoxTest, ItemsFillRowsOfEqualCellsInsideTheBorder) {
 
 TEST_F(ListsListBoxTest, ColumnByColumnPlacementWrapsAtTheBottomEdge) {
     UI_LIST_BOX* list = MakeList(5, 10, 2, 3, LF_COLUMNS | LF_FIXED_WIDTH);
-    for (int i = 0; i < 5; ++i)
-        EXPECT_EQ(At(list, i)->relative.left, (i / 2) * 80) << i;
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(At(list, i)->relative.left, (i / 2) * 80) << i;
     EXPECT_EQ(At(list, 1)->relative.top, 12);
     EXPECT_EQ(At(list, 2)->relative.top, 0);
 }

@@ -40,7 +40,8 @@ protected:
         list->relative = Region{2, 1, 2, 1};
         for (int i = 0; i < 12; ++i) {
             texts.push_back("Line " + std::to_string(i));
-            list->AddObject(new UI_BUTTON(0, 0, 20, texts.back().c_str(), BTF_NO_SHADOW, 0, nullptr, 0));
+            list->AddObject(
+                new UI_BUTTON(0, 0, 20, texts.back().c_str(), BTF_NO_SHADOW, 0, nullptr, 0));
         }
         window->AddObject(list);
         kit->PutUp(window);
@@ -54,7 +55,8 @@ protected:
     // Dispatches what the event manager holds (the release a held arrow put back).
     void Drain() {
         UI_EVENT e;
-        while (eventManager && eventManager->Get(e, Q_NO_WAIT | Q_NO_POLL) == 0) kit->manager->Event(e);
+        while (eventManager && eventManager->Get(e, Q_NO_WAIT | Q_NO_POLL) == 0)
+            kit->manager->Event(e);
     }
 
     std::unique_ptr<ScreenToolkit> kit;
@@ -80,8 +82,8 @@ TEST_F(ListsScreen, AThumbDraggedAndBroughtBackLeavesNoTrace) {
     Send(kDrag, x, y);
     Send(kRelease, x, y);
     const ImageDiff back = Compare(before, kit->Image());
-    EXPECT_EQ(back.pixels, 0) << "within (" << back.left << ", " << back.top << ")-(" << back.right << ", "
-                              << back.bottom << ")";
+    EXPECT_EQ(back.pixels, 0) << "within (" << back.left << ", " << back.top << ")-(" << back.right
+                              << ", " << back.bottom << ")";
 }
 
 TEST_F(ListsScreen, AStepDrawsWhatAFullRedisplayDraws) {
@@ -95,8 +97,8 @@ TEST_F(ListsScreen, AStepDrawsWhatAFullRedisplayDraws) {
     const QImage stepped = kit->Image();
     kit->Redisplay();
     const ImageDiff diff = Compare(stepped, kit->Image());
-    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right
+                              << ", " << diff.bottom << ")";
 }
 
 TEST_F(ListsScreen, AThumbDroppedLowerShowsWhatAFullRedisplayShows) {
@@ -110,8 +112,8 @@ TEST_F(ListsScreen, AThumbDroppedLowerShowsWhatAFullRedisplayShows) {
     const QImage dropped = kit->Image();
     kit->Redisplay();
     const ImageDiff diff = Compare(dropped, kit->Image());
-    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right
+                              << ", " << diff.bottom << ")";
 }
 
 TEST_F(ListsScreen, AComboChoiceLeavesTheScreenAsAFullRedisplayDrawsIt) {
@@ -119,7 +121,8 @@ TEST_F(ListsScreen, AComboChoiceLeavesTheScreenAsAFullRedisplayDrawsIt) {
     combo->relative = Region{26, 1, 37, 1};
     for (int i = 0; i < 6; ++i) {
         texts.push_back("Choice " + std::to_string(i));
-        combo->List().AddObject(new UI_BUTTON(0, 0, 12, texts.back().c_str(), BTF_NO_SHADOW, 0, nullptr, 0));
+        combo->List().AddObject(
+            new UI_BUTTON(0, 0, 12, texts.back().c_str(), BTF_NO_SHADOW, 0, nullptr, 0));
     }
     window->AddObject(combo);
     window->AddObject(combo);
@@ -143,6 +146,6 @@ TEST_F(ListsScreen, AComboChoiceLeavesTheScreenAsAFullRedisplayDrawsIt) {
     EXPECT_GT(Compare(closed, chosen).pixels, 0);  // the line shows the new choice
     kit->Redisplay();
     const ImageDiff diff = Compare(chosen, kit->Image());
-    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right
+                              << ", " << diff.bottom << ")";
 }

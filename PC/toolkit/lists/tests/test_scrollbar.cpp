@@ -63,16 +63,21 @@ TEST(ListsScrollPictures, ArrowPicturesAreTheSevenBySevenPatterns) {
         const std::int8_t* bitmap;
         const char* rows[7];
     } pictures[] = {
-        {upArrowBitmap, {"0001000", "0011100", "0111110", "1111111", "0011100", "0011100", "0011100"}},
-        {downArrowBitmap, {"0011100", "0011100", "0011100", "1111111", "0111110", "0011100", "0001000"}},
-        {leftArrowBitmap, {"0001000", "0011000", "0111111", "1111111", "0111111", "0011000", "0001000"}},
-        {rightArrowBitmap, {"0001000", "0001100", "1111110", "1111111", "1111110", "0001100", "0001000"}},
+        {upArrowBitmap,
+         {"0001000", "0011100", "0111110", "1111111", "0011100", "0011100", "0011100"}},
+        {downArrowBitmap,
+         {"0011100", "0011100", "0011100", "1111111", "0111110", "0011100", "0001000"}},
+        {leftArrowBitmap,
+         {"0001000", "0011000", "0111111", "1111111", "0111111", "0011000", "0001000"}},
+        {rightArrowBitmap,
+         {"0001000", "0001100", "1111110", "1111111", "1111110", "0001100", "0001000"}},
     };
     for (const auto& p : pictures)
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x) {
                 const auto byte = static_cast<std::uint8_t>(p.bitmap[y * 7 + x]);
-                EXPECT_EQ(byte, p.rows[y][x] == '1' ? 0x00 : 0xFF) << "row " << y << " column " << x;
+                EXPECT_EQ(byte, p.rows[y][x] == '1' ? 0x00 : 0xFF)
+                    << "row " << y << " column " << x;
             }
 }
 
@@ -239,13 +244,15 @@ TEST_F(ListsScrollBarTest, AMovedThumbRedrawsExactlyWhereItWasAndWhereItIs) {
     Set(v, ScrollInfo{60, 0, 100, 10, 1});
     const Region after = v->thumb->screenRegion;
     // The track is filled only inside the union of the two thumb places.
-    const Region both{std::min(before.left, after.left), before.top, std::max(before.right, after.right), after.bottom};
+    const Region both{std::min(before.left, after.left), before.top,
+                      std::max(before.right, after.right), after.bottom};
     bool filled = false;
     for (const DisplayCall& call : display.Calls("Rectangle")) {
         if (call.args.size() < 4 || call.args[0] < v->Track().left) continue;
         const Region r{call.args[0], call.args[1], call.args[2], call.args[3]};
         // At the extremes the thumb overlaps an arrow, which then redraws too.
-        const bool arrow = r.InsideOf(v->firstArrow->screenRegion) || r.InsideOf(v->lastArrow->screenRegion);
+        const bool arrow =
+            r.InsideOf(v->firstArrow->screenRegion) || r.InsideOf(v->lastArrow->screenRegion);
         EXPECT_TRUE(r.InsideOf(both) || arrow) << RegionText(r);
         filled = true;
     }
@@ -406,7 +413,8 @@ TEST_F(ListsScrollBarTest, DraggingTheThumbMovesAnOutlineAndScrollsOnceAtTheRele
     ASSERT_EQ(display.CountOf("Rectangle"), 1);
     const DisplayCall outline = display.Calls("Rectangle")[0];
     EXPECT_EQ(outline.screenID, kWholeScreen);
-    EXPECT_EQ(outline.args, (std::vector<int>{start.left, start.top, start.right, start.bottom, 1, 0, 1}));
+    EXPECT_EQ(outline.args,
+              (std::vector<int>{start.left, start.top, start.right, start.bottom, 1, 0, 1}));
     EXPECT_EQ(outline.palette, highlightPalette);
 
     // Sideways moves are ignored; the outline stops at the bounds.

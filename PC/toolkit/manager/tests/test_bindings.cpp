@@ -46,29 +46,39 @@ TEST(Bindings, FilterFieldsAndRanges) {
         ActionEvent ae;
         bool matches;
     };
-    const auto ev = [&](int id, int type, int raw, UI_OBJECT* o) { return ActionEvent(o, UI_EVENT(type, raw), id); };
+    const auto ev = [&](int id, int type, int raw, UI_OBJECT* o) {
+        return ActionEvent(o, UI_EVENT(type, raw), id);
+    };
     Case cases[] = {
-        {FilterBinding(nullptr, 0, 0, -1, 5, nullptr), ev(7, 10, -1, nullptr), true},  // low -1: any raw code
+        {FilterBinding(nullptr, 0, 0, -1, 5, nullptr), ev(7, 10, -1, nullptr),
+         true},  // low -1: any raw code
         {FilterBinding(nullptr, 0, 0, 2, 5, nullptr), ev(7, 10, 5, nullptr), true},
         {FilterBinding(nullptr, 0, 0, 2, 5, nullptr), ev(7, 10, 6, nullptr), false},
         {FilterBinding(nullptr, 0, 0, 2, 5, nullptr), ev(7, 10, 1, nullptr), false},
-        {FilterBinding(nullptr, 0, 0, 2, -1, nullptr), ev(7, 10, -1, nullptr), true},  // high -1: up to 0xFFFFFFFF
+        {FilterBinding(nullptr, 0, 0, 2, -1, nullptr), ev(7, 10, -1, nullptr),
+         true},  // high -1: up to 0xFFFFFFFF
         {FilterBinding(nullptr, 7, 0, -1, -1, nullptr), ev(8, 10, 0, nullptr), false},
         {FilterBinding(nullptr, 0, 10, -1, -1, nullptr), ev(8, 11, 0, nullptr), false},
         {FilterBinding(nullptr, 0, 0, -1, -1, object), ev(8, 11, 0, nullptr), false},
         {FilterBinding(nullptr, 0, 0, -1, -1, object), ev(8, 11, 0, object), true},
     };
-    for (const Case& c : cases) EXPECT_EQ(c.binding.Matches(c.ae), c.matches) << c.binding.low << "-" << c.binding.high;
+    for (const Case& c : cases)
+        EXPECT_EQ(c.binding.Matches(c.ae), c.matches) << c.binding.low << "-" << c.binding.high;
 
     EXPECT_TRUE(HotKeyBinding(0x8600, nullptr).Matches(ActionEvent(UI_EVENT(E_KEY, 0x8600))));
     EXPECT_FALSE(HotKeyBinding(0x8600, nullptr).Matches(ActionEvent(UI_EVENT(E_MOUSE, 0x8600))));
     EXPECT_TRUE(PointerCaptureBinding(nullptr).Matches(ActionEvent(UI_EVENT(E_MOUSE, 0x1100))));
     EXPECT_FALSE(BarrierBinding().Matches(ActionEvent(UI_EVENT(E_KEY, 0))));
-    const int kinds[] = {SelectBinding(nullptr).Kind(),        CloseBinding(nullptr).Kind(),
-                         HotKeyBinding(1, nullptr).Kind(),     BarrierBinding().Kind(),
-                         LayerBinding().Kind(),                ActivityBinding(nullptr).Kind(),
-                         CanCloseBinding(nullptr).Kind(),      DoubleClickBinding(nullptr).Kind(),
-                         PointerCaptureBinding(nullptr).Kind(), CurrentBinding(nullptr).Kind(),
+    const int kinds[] = {SelectBinding(nullptr).Kind(),
+                         CloseBinding(nullptr).Kind(),
+                         HotKeyBinding(1, nullptr).Kind(),
+                         BarrierBinding().Kind(),
+                         LayerBinding().Kind(),
+                         ActivityBinding(nullptr).Kind(),
+                         CanCloseBinding(nullptr).Kind(),
+                         DoubleClickBinding(nullptr).Kind(),
+                         PointerCaptureBinding(nullptr).Kind(),
+                         CurrentBinding(nullptr).Kind(),
                          EnableConditionBinding(nullptr).Kind()};
     EXPECT_EQ(std::vector<int>(std::begin(kinds), std::end(kinds)),
               (std::vector<int>{1, 3, 4, 6, 7, 8, 9, 10, 11, 12, 13}));
@@ -111,7 +121,8 @@ TEST(BindingsDispatch, FindRemoveAndClearLayer) {
     list.AddHotKey(0x2100, Recorder(ran, "c", 3));
     EXPECT_EQ(list.FindAction(first)->Kind(), BK_HOT_KEY);
     EXPECT_EQ(list.FindKind(BK_LAYER)->Kind(), BK_LAYER);
-    EXPECT_EQ(static_cast<HotKeyBinding*>(list.FindMatching(ActionEvent(UI_EVENT(E_KEY, 0x4400))))->action,
+    EXPECT_EQ(static_cast<HotKeyBinding*>(list.FindMatching(ActionEvent(UI_EVENT(E_KEY, 0x4400))))
+                  ->action,
               list.Last()->Previous()->Previous()->action);
     list.ClearLayer();  // c and the barrier
     EXPECT_EQ(list.LiveCount(), 3);
@@ -276,7 +287,8 @@ TEST(Adapters, HandOnOneValueOfTheActionEvent) {
 // ---- Spy trace ---------------------------------------------------------------------------------
 
 TEST(SpyTraceFile, LinesAreIndentedFourSpacesPerLevel) {
-    const auto dir = std::filesystem::temp_directory_path() / ("spytest" + std::to_string(getpid()));
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("spytest" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     const auto cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
@@ -308,7 +320,8 @@ TEST(SpyTraceFile, LinesAreIndentedFourSpacesPerLevel) {
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
     // The address field is 8 upper-case hex digits; mask it.
-    const std::string masked = std::regex_replace(text.str(), std::regex("^[0-9A-F]{8}", std::regex::multiline), "ADDRESS_");
+    const std::string masked = std::regex_replace(
+        text.str(), std::regex("^[0-9A-F]{8}", std::regex::multiline), "ADDRESS_");
     EXPECT_EQ(masked,
               "ADDRESS_ window          S_CREATE       \n"
               "ADDRESS_     button          L_SELECT       \n"

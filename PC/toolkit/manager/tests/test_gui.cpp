@@ -55,7 +55,8 @@ protected:
     }
 
     // A window the gui knows; kept windows are deleted by the test, not when taken down.
-    LogWindow* Window(const char* name, const Region& r, bool keep = true, std::uint32_t state = 0) {
+    LogWindow* Window(const char* name, const Region& r, bool keep = true,
+                      std::uint32_t state = 0) {
         auto* w = new (ToolkitHeap()) LogWindow(name, r, keep ? AF_KEEP : 0, state);
         gui->RegisterWindow(w);
         if (keep) kept.push_back(w);
@@ -214,7 +215,8 @@ TEST_F(GuiTest, WhileBusyKeysAreDroppedAndPointerEventsPass) {
 
     // The gui's own bindings still see every key.
     int seen = 0;
-    gui->Bindings().AddEventBinding(Lambda([&](ActionEvent*) { return ++seen; }), 0, E_KEY, -1, -1, nullptr);
+    gui->Bindings().AddEventBinding(Lambda([&](ActionEvent*) { return ++seen; }), 0, E_KEY, -1, -1,
+                                    nullptr);
     gui->PostEvent(Key(kAltA, 0, 0));
     gui->ProcessEvents(true);
     EXPECT_EQ(seen, 1);
@@ -355,10 +357,11 @@ TEST_F(GuiTest, OnlyKnownWindowsArePutUp) {
     gui->PutUpBehind(stranger, nullptr);
     gui->PutUpBehind(nullptr, nullptr);
     char expected[256];
-    std::snprintf(expected, sizeof expected,
-                  "Attempted to put up NULL window\nAttempted to put up invalid window\n"
-                  "***Attempted to put up invalid window %x***\n***Attempted to put up invalid window 0***\n",
-                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(stranger)));
+    std::snprintf(
+        expected, sizeof expected,
+        "Attempted to put up NULL window\nAttempted to put up invalid window\n"
+        "***Attempted to put up invalid window %x***\n***Attempted to put up invalid window 0***\n",
+        static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(stranger)));
     EXPECT_EQ(DebugCatcher::Text(), expected);
     EXPECT_EQ(manager->WindowCount(), 0);
     delete stranger;
@@ -566,7 +569,8 @@ TEST_F(GuiTest, ColourSlotsReadAndWriteThePaletteMap) {
         }
     }
     gui->SetGuiColour(23, 1);  // outside: no change
-    std::memcpy(paletteMapTable, paletteMapDefaults, sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
+    std::memcpy(paletteMapTable, paletteMapDefaults,
+                sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
 }
 
 TEST(GuiMenuLock, WithoutAGuiTheExportsSayNoGuiObject) {
@@ -597,7 +601,8 @@ TEST(GuiParameters, ColoursAndPaletteFollowTheSystemParameters) {
         sys_gui_colors_parm* colours = Psystem->gui_colors();
         // Unset: the parameter takes the built-in scheme as its defaults and holds it.
         EXPECT_FALSE(colours->IsSet());
-        for (int slot = 0; slot < Gui::kColourSlots; ++slot) EXPECT_EQ(colours->entry(slot), gui.GetGuiColour(slot));
+        for (int slot = 0; slot < Gui::kColourSlots; ++slot)
+            EXPECT_EQ(colours->entry(slot), gui.GetGuiColour(slot));
         const int face = gui.GetGuiColour(13);
 
         gui.SetGuiColour(13, 9);
@@ -618,7 +623,8 @@ TEST(GuiParameters, ColoursAndPaletteFollowTheSystemParameters) {
         EXPECT_EQ(display->Palette()[0], 0);
     }
     Psystem = nullptr;
-    std::memcpy(paletteMapTable, paletteMapDefaults, sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
+    std::memcpy(paletteMapTable, paletteMapDefaults,
+                sizeof(UI_PALETTE_MAP) * (kPaletteMapRows + 1));
 }
 
 // ---- Actions and timers the gui serves ---------------------------------------------------------

@@ -21,7 +21,8 @@ TEST(WindowManagerAdd, FirstWindowIsInitializedCreatedAndMadeCurrent) {
     Toolkit tk;
     LogWindow* a = tk.Window("A", kA);
     EXPECT_EQ(tk.manager->Add(a), a);
-    EXPECT_EQ(LinesOf("A"), (Lines{"A:S_INITIALIZE", "A:S_CREATE", "A:S_REGION_DEFINE", "A:S_CURRENT(10,10,209,109)"}));
+    EXPECT_EQ(LinesOf("A"), (Lines{"A:S_INITIALIZE", "A:S_CREATE", "A:S_REGION_DEFINE",
+                                   "A:S_CURRENT(10,10,209,109)"}));
     EXPECT_EQ(a->screenID, 2);
     EXPECT_EQ(tk.manager->Front(), a);
     EXPECT_EQ(tk.manager->Add(nullptr), nullptr);
@@ -34,14 +35,15 @@ TEST(WindowManagerAdd, TheFormerFrontWindowTurnsNonCurrentBeforeTheNewOneDefines
     tk.manager->Add(a);
     Log().clear();
     tk.manager->Add(b);
-    EXPECT_EQ(Log(), (Lines{"B:S_INITIALIZE", "B:S_CREATE", "A:S_NON_CURRENT(-1,-1,-1,-1)", "B:S_REGION_DEFINE",
-                            "B:S_CURRENT(100,50,299,149)"}));
+    EXPECT_EQ(Log(), (Lines{"B:S_INITIALIZE", "B:S_CREATE", "A:S_NON_CURRENT(-1,-1,-1,-1)",
+                            "B:S_REGION_DEFINE", "B:S_CURRENT(100,50,299,149)"}));
     EXPECT_EQ(b->screenID, 3);
 
     // Bringing A back: the damage is what of the windows in front of it overlaps it.
     Log().clear();
     tk.manager->Add(a);
-    EXPECT_EQ(Log(), (Lines{"B:S_NON_CURRENT(-1,-1,-1,-1)", "A:S_REGION_DEFINE", "A:S_CURRENT(100,50,299,149)"}));
+    EXPECT_EQ(Log(), (Lines{"B:S_NON_CURRENT(-1,-1,-1,-1)", "A:S_REGION_DEFINE",
+                            "A:S_CURRENT(100,50,299,149)"}));
     EXPECT_EQ(tk.manager->Front(), a);
 }
 
@@ -107,8 +109,8 @@ TEST(WindowManagerAdd, AWindowGoesBehindTheAlwaysOnTopWindows) {
     EXPECT_EQ(tk.manager->WindowAt(0), top);
     EXPECT_EQ(tk.manager->WindowAt(1), n);
     // N did not become the front window: no S_CURRENT for it, only the repaint of the damage.
-    EXPECT_EQ(LinesOf("N"), (Lines{"N:S_INITIALIZE", "N:S_CREATE", "N:S_REGION_DEFINE", "N:S_REGION_DEFINE",
-                                   "N:S_DISPLAY_INACTIVE(0,10,99,99)"}));
+    EXPECT_EQ(LinesOf("N"), (Lines{"N:S_INITIALIZE", "N:S_CREATE", "N:S_REGION_DEFINE",
+                                   "N:S_REGION_DEFINE", "N:S_DISPLAY_INACTIVE(0,10,99,99)"}));
     EXPECT_EQ(LinesOf("T"), (Lines{"T:S_REGION_DEFINE", "T:S_CURRENT(0,10,99,99)"}));
 
     // A second always-on-top window goes in front of everything.
@@ -146,8 +148,8 @@ TEST(WindowManagerSubtract, TheUncoveredAreaIsRepaintedAndTheWindowDeleted) {
     Log().clear();
     tk.display->Clear();
     EXPECT_EQ(tk.manager->Subtract(b, true, true), a);  // the window that followed it
-    EXPECT_EQ(Log(), (Lines{"B:S_NON_CURRENT(-1,-1,-1,-1)", "A:S_REGION_DEFINE", "A:S_CURRENT(100,50,299,149)",
-                            "B:S_DEINITIALIZE"}));
+    EXPECT_EQ(Log(), (Lines{"B:S_NON_CURRENT(-1,-1,-1,-1)", "A:S_REGION_DEFINE",
+                            "A:S_CURRENT(100,50,299,149)", "B:S_DEINITIALIZE"}));
     EXPECT_EQ(Destroyed(), 1);
     EXPECT_EQ(tk.manager->Front(), a);
     // The area B leaves is painted with the screen background first.
@@ -187,11 +189,11 @@ TEST(WindowManagerSubtract, ACloseGuardAnsweringZeroKeepsTheWindowUp) {
         int asked = 0;
         int answer = 0;
         AttachCanClose(a, Lambda([&](ActionEvent* ae) {
-            ++asked;
-            EXPECT_EQ(ae->id, msgCanClose);
-            EXPECT_EQ(ae->object, a);
-            return answer;
-        }));
+                           ++asked;
+                           EXPECT_EQ(ae->id, msgCanClose);
+                           EXPECT_EQ(ae->object, a);
+                           return answer;
+                       }));
         EXPECT_EQ(tk.manager->Subtract(a, true, true), a);
         EXPECT_EQ(asked, 0);  // not asked yet: the fiber runs at the next turn
         EXPECT_TRUE(tk.manager->IsUp(a));
@@ -340,7 +342,9 @@ TEST(WindowManagerEvents, ExitFunctionDecides) {
     EXPECT_EQ(tk.manager->Event(UI_EVENT(L_EXIT_FUNCTION, 0)), L_EXIT);
     tk.manager->exitFunction = [](UI_DISPLAY*, UI_EVENT_MANAGER*, UI_WINDOW_MANAGER*) { return 0; };
     EXPECT_EQ(tk.manager->Event(UI_EVENT(L_EXIT_FUNCTION, 0)), L_EXIT_FUNCTION);
-    tk.manager->exitFunction = [](UI_DISPLAY*, UI_EVENT_MANAGER*, UI_WINDOW_MANAGER*) { return L_EXIT; };
+    tk.manager->exitFunction = [](UI_DISPLAY*, UI_EVENT_MANAGER*, UI_WINDOW_MANAGER*) {
+        return L_EXIT;
+    };
     EXPECT_EQ(tk.manager->Event(UI_EVENT(L_EXIT_FUNCTION, 0)), L_EXIT);
     // Ignored while the front window is modal.
     tk.manager->Add(tk.Window("M", kA, AF_MODAL));
@@ -433,7 +437,8 @@ TEST(WindowManagerEvents, FindByUserDataAsksOnlyTheWindowsThemselves) {
     a->AddObject(child);
     tk.manager->Add(a);
     std::int32_t key = 42;
-    EXPECT_EQ(tk.manager->Information(I_FIND_USER_DATA, &key), static_cast<void*>(static_cast<UI_OBJECT*>(a)));
+    EXPECT_EQ(tk.manager->Information(I_FIND_USER_DATA, &key),
+              static_cast<void*>(static_cast<UI_OBJECT*>(a)));
     key = 43;
     EXPECT_EQ(tk.manager->Information(I_FIND_USER_DATA, &key), nullptr);
 }
@@ -448,12 +453,14 @@ TEST(WindowManagerEvents, ResetDisplayAddsTheWindowsAgainInTheirOrder) {
     EXPECT_EQ(a->screenID, 0);
     RecordingDisplay bigger(800, 600);
     Log().clear();
-    tk.manager->Event(UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(static_cast<UI_DISPLAY*>(&bigger))));
+    tk.manager->Event(
+        UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(static_cast<UI_DISPLAY*>(&bigger))));
     EXPECT_EQ(tk.manager->WindowAt(0), b);
     EXPECT_EQ(tk.manager->WindowAt(1), a);
     EXPECT_EQ(tk.manager->screenRegion, (Region{0, 0, 799, 599}));
     EXPECT_EQ(CountOf("A:S_INITIALIZE"), 1);
     EXPECT_EQ(tk.QueuedTypes().back(), S_REDISPLAY);
     displayObject = tk.display;
-    tk.manager->Event(UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(static_cast<UI_DISPLAY*>(tk.display))));
+    tk.manager->Event(
+        UI_EVENT(S_RESET_DISPLAY, 0, static_cast<void*>(static_cast<UI_DISPLAY*>(tk.display))));
 }

@@ -37,7 +37,9 @@ protected:
         Write("View", "Grid", "Hide");
         list = std::make_unique<MenuEntryList>(state);
         list->Begin(kList);
-        for (const auto& [menu, text] : {std::pair{"File", "&Open"}, {"File", "&Save\tCtrl+S"}, {"View", "&Zoom"},
+        for (const auto& [menu, text] : {std::pair{"File", "&Open"},
+                                         {"File", "&Save\tCtrl+S"},
+                                         {"View", "&Zoom"},
                                          {"View", "&Grid"}}) {
             list->SetSection(menu);
             delete list->Add(new UI_POPUP_ITEM(text, 0));
@@ -85,7 +87,8 @@ protected:
     }
     static PushButton* Button(UI_WINDOW* dialog, const char* text) {
         for (UI_NODE* n = dialog->UI_NODELIST::First(); n; n = n->Next())
-            if (auto* b = dynamic_cast<PushButton*>(static_cast<UI_OBJECT*>(n)); b && std::string(b->Text()) == text)
+            if (auto* b = dynamic_cast<PushButton*>(static_cast<UI_OBJECT*>(n));
+                b && std::string(b->Text()) == text)
                 return b;
         return nullptr;
     }
@@ -107,13 +110,16 @@ TEST_F(MenusCustomizeTest, BuildShowsTheMenusAndTheEntriesOfTheFirst) {
     EXPECT_STREQ(dialog->GetTitle(), "Customize Menus");
     EXPECT_TRUE(dialog->DialogFlags() & DF_KEEP);
     EXPECT_EQ(Items(dialog->MenuList()), (std::vector<Item>{{"File", 1, true}, {"View", 2, true}}));
-    EXPECT_EQ(Items(dialog->EntryList()), (std::vector<Item>{{"Open", 1, true}, {"Save", 2, true}}));
+    EXPECT_EQ(Items(dialog->EntryList()),
+              (std::vector<Item>{{"Open", 1, true}, {"Save", 2, true}}));
     EXPECT_STREQ(dialog->ChosenMenu(), "File");
     const struct {
         const char* text;
         std::int32_t userData;
         bool closes;
-    } buttons[] = {{"&Ok", 1, false}, {"&Cancel", kCancelButtonData, true}, {"S&elect All", -1, false},
+    } buttons[] = {{"&Ok", 1, false},
+                   {"&Cancel", kCancelButtonData, true},
+                   {"S&elect All", -1, false},
                    {"&Clear All", -1, false}};
     UI_NODE* previous = nullptr;
     for (const auto& b : buttons) {
@@ -133,7 +139,8 @@ TEST_F(MenusCustomizeTest, ClearAllAndOkHideEveryEntryOfTheChosenMenuOnly) {
     auto* dialog = new CustomizeMenusDialog(list.get());
     ASSERT_FALSE(dialog->Build());
     Press(Button(dialog, "&Clear All"));
-    EXPECT_EQ(Items(dialog->EntryList()), (std::vector<Item>{{"Open", 1, false}, {"Save", 2, false}}));
+    EXPECT_EQ(Items(dialog->EntryList()),
+              (std::vector<Item>{{"Open", 1, false}, {"Save", 2, false}}));
     EXPECT_EQ(Record("File", "Open"), "");  // nothing written yet
     Press(Button(dialog, "&Ok"));
     EXPECT_TRUE(dialog->Saved());
@@ -151,7 +158,8 @@ TEST_F(MenusCustomizeTest, SelectAllShowsEveryEntryOfTheChosenMenu) {
     menus->AddObject(ItemAt(menus, 1));
     Press(ItemAt(menus, 1));  // View
     EXPECT_STREQ(dialog->ChosenMenu(), "View");
-    EXPECT_EQ(Items(dialog->EntryList()), (std::vector<Item>{{"Zoom", 1, true}, {"Grid", 2, false}}));
+    EXPECT_EQ(Items(dialog->EntryList()),
+              (std::vector<Item>{{"Zoom", 1, true}, {"Grid", 2, false}}));
     Press(Button(dialog, "S&elect All"));
     Press(Button(dialog, "&Ok"));
     EXPECT_EQ(Record("View", "Grid"), "");

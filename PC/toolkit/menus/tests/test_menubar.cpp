@@ -19,11 +19,13 @@ protected:
         menuBar = new (ToolkitHeap()) UI_MENU_BAR(0, bar);
         fileItem = static_cast<UI_PULL_DOWN_ITEM*>(menuBar->UI_NODELIST::First());
         for (const MenuItemSpec* r = file; r->text; ++r)
-            fileItem->Event(UI_EVENT(S_ADD_OBJECT, 0,
-                                     static_cast<void*>(static_cast<UI_OBJECT*>(new (ToolkitHeap()) UI_POPUP_ITEM(
-                                         r->text, r->flags, BTF_NO_SHADOW, 0, r->userFunction, r->value)))));
+            fileItem->Event(UI_EVENT(
+                S_ADD_OBJECT, 0,
+                static_cast<void*>(static_cast<UI_OBJECT*>(new (ToolkitHeap()) UI_POPUP_ITEM(
+                    r->text, r->flags, BTF_NO_SHADOW, 0, r->userFunction, r->value)))));
         viewItem = static_cast<UI_PULL_DOWN_ITEM*>(fileItem->Next());
-        viewItem->Menu().AddObject(new (ToolkitHeap()) UI_POPUP_ITEM("&Zoom", 0, BTF_NO_SHADOW, 0, &Choose, 4));
+        viewItem->Menu().AddObject(new (ToolkitHeap())
+                                       UI_POPUP_ITEM("&Zoom", 0, BTF_NO_SHADOW, 0, &Choose, 4));
         toolsItem = new (ToolkitHeap()) UI_PULL_DOWN_ITEM("&Tools", 0, tools);
         menuBar->AddObject(toolsItem);
         window->AddObject(menuBar);
@@ -44,7 +46,8 @@ protected:
 TEST_F(MenusBarTest, TheBarSitsOnTheWindowsTopLineAndPlacesItsEntriesLeftToRight) {
     EXPECT_EQ(menuBar->NumberID(), ID_PULL_DOWN_MENU);
     EXPECT_EQ(menuBar->hotKey, 0xFF);
-    EXPECT_EQ(menuBar->woFlags & (OF_SUPPORT | OF_BORDER | OF_FILL), OF_SUPPORT | OF_BORDER | OF_FILL);
+    EXPECT_EQ(menuBar->woFlags & (OF_SUPPORT | OF_BORDER | OF_FILL),
+              OF_SUPPORT | OF_BORDER | OF_FILL);
     EXPECT_EQ(menuBar->FirstSupport(), nullptr);
     EXPECT_EQ(window->FirstSupport(), menuBar);
     // One pixel over the window's edges; one text line (12) plus the border.
@@ -63,7 +66,8 @@ TEST_F(MenusBarTest, TheBarSitsOnTheWindowsTopLineAndPlacesItsEntriesLeftToRight
 
 TEST_F(MenusBarTest, ASpacerOfBlanksComesFirstAndIsDisabled) {
     UI_MENU_BAR spaced(3, OF_BORDER);
-    auto* spacer = dynamic_cast<UI_PULL_DOWN_ITEM*>(static_cast<UI_OBJECT*>(spaced.UI_NODELIST::First()));
+    auto* spacer =
+        dynamic_cast<UI_PULL_DOWN_ITEM*>(static_cast<UI_OBJECT*>(spaced.UI_NODELIST::First()));
     ASSERT_NE(spacer, nullptr);
     EXPECT_STREQ(spacer->Text(), "   ");
     EXPECT_TRUE(spacer->woFlags & OF_DISABLED);
@@ -158,7 +162,8 @@ TEST_F(MenusBarTest, AnEntryWithoutMenuActsOnItsPress) {
 TEST_F(MenusBarTest, EntriesAreFoundByUserDataInsideThePullDownMenus) {
     static_cast<UI_OBJECT*>(fileItem->Menu().UI_NODELIST::Last())->SetUserData(4711);
     std::int32_t wanted = 4711;
-    EXPECT_EQ(window->Information(I_FIND_USER_DATA, &wanted, 0), fileItem->Menu().UI_NODELIST::Last());
+    EXPECT_EQ(window->Information(I_FIND_USER_DATA, &wanted, 0),
+              fileItem->Menu().UI_NODELIST::Last());
 }
 
 TEST_F(MenusBarTest, DeletingTheBarTakesAnOpenMenuDown) {

@@ -40,8 +40,12 @@ TEST_F(MenusEntryTest, WindowControlFlagsGiveTheUserDataAndTheCommand) {
         std::int32_t command;
     };
     const Case cases[] = {
-        {MNF_RESTORE, 0xFFEF, S_RESTORE}, {MNF_MOVE, 0xFFEE, L_MOVE},     {MNF_SIZE, 0xFFED, L_SIZE},
-        {MNF_MINIMIZE, 0xFFEC, S_MINIMIZE}, {MNF_MAXIMIZE, 0xFFEB, S_MAXIMIZE}, {MNF_CLOSE, 0xFFEA, S_CLOSE},
+        {MNF_RESTORE, 0xFFEF, S_RESTORE},
+        {MNF_MOVE, 0xFFEE, L_MOVE},
+        {MNF_SIZE, 0xFFED, L_SIZE},
+        {MNF_MINIMIZE, 0xFFEC, S_MINIMIZE},
+        {MNF_MAXIMIZE, 0xFFEB, S_MAXIMIZE},
+        {MNF_CLOSE, 0xFFEA, S_CLOSE},
         {MNF_SWITCH, 0xFFE9, 77},
         // The first flag in the order restore, move, size, minimize, maximize, close wins.
         {MNF_CLOSE | MNF_MOVE, 0xFFEE, L_MOVE},
@@ -71,8 +75,9 @@ TEST_F(MenusEntryTest, IdentityAndSeparators) {
     EXPECT_TRUE(entry.IsA(ID_MENU_ITEM) && entry.IsA(ID_BUTTON));
     EXPECT_EQ(FontNumber(entry.font), 2);
     EXPECT_EQ(entry.hotKey, 'o');
-    for (UI_POPUP_ITEM* separator : {new UI_POPUP_ITEM(), new UI_POPUP_ITEM("", 0), new UI_POPUP_ITEM(nullptr, 0),
-                                     static_cast<UI_POPUP_ITEM*>(new MenuSeparator())}) {
+    for (UI_POPUP_ITEM* separator :
+         {new UI_POPUP_ITEM(), new UI_POPUP_ITEM("", 0), new UI_POPUP_ITEM(nullptr, 0),
+          static_cast<UI_POPUP_ITEM*>(new MenuSeparator())}) {
         EXPECT_TRUE(separator->mnFlags & MNF_SEPARATOR);
         EXPECT_TRUE(separator->woFlags & OF_DISABLED);
         EXPECT_FALSE(separator->btFlags & BTF_SEND_MESSAGE);
@@ -117,7 +122,8 @@ protected:
         main = Menu({"&Open"});
         recent = new (ToolkitHeap()) UI_POPUP_ITEM("&Recent", 0, BTF_NO_SHADOW, 0, &Choose, 0);
         for (const char* t : {"&One", "&Two"})
-            recent->Menu().AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(t, 0, BTF_NO_SHADOW, 0, &Choose, 0));
+            recent->Menu().AddObject(new (ToolkitHeap())
+                                         UI_POPUP_ITEM(t, 0, BTF_NO_SHADOW, 0, &Choose, 0));
         main->AddObject(recent);
         Open(main, 10, 10);
     }
@@ -185,7 +191,8 @@ TEST_F(MenusCascadeTest, DeletingAnEntryTakesItsOpenCascadeDown) {
 TEST_F(MenusEntryTest, AMenuItemPostsItsIdentifierBeforeItsActionRuns) {
     std::vector<int> queuedWhenRun;
     const auto record = [&] {
-        for (const UI_EVENT& e : Queued()) queuedWhenRun.push_back(e.type == msgCommand ? e.rawCode : -e.type);
+        for (const UI_EVENT& e : Queued())
+            queuedWhenRun.push_back(e.type == msgCommand ? e.rawCode : -e.type);
         return 1;
     };
     UI_POPUP_MENU* menu = Menu({});
@@ -258,11 +265,12 @@ TEST_F(MenusEntryTest, TheEnableConditionIsLookedAtOnCreationAndOnEveryStateChan
 TEST_F(MenusEntryTest, TheRefreshEventReachesAnOpenCascade) {
     int asked = 0;
     auto* owner = new (ToolkitHeap()) MenuItem("&More", -1, 0);
-    owner->Menu().AddObject(new (ToolkitHeap()) MenuItem("&Inner", Lambda([] { return 1; }), Lambda([&] {
-                                                              ++asked;
-                                                              return 1;
-                                                          }),
-                                                          -1, 0));
+    owner->Menu().AddObject(new (ToolkitHeap())
+                                MenuItem("&Inner", Lambda([] { return 1; }), Lambda([&] {
+                                             ++asked;
+                                             return 1;
+                                         }),
+                                         -1, 0));
     UI_POPUP_MENU* menu = Menu({});
     menu->AddObject(owner);
     owner->Event(UI_EVENT(msgUpdate, 0));

@@ -44,8 +44,8 @@ protected:
         writer.Unlock();
     }
     // Builds the entries as a menu builder does; answers the entries that survive.
-    std::vector<std::string> Build(MenuEntryList& list,
-                                   std::initializer_list<std::pair<const char*, const char*>> entries) {
+    std::vector<std::string> Build(
+        MenuEntryList& list, std::initializer_list<std::pair<const char*, const char*>> entries) {
         std::vector<std::string> kept;
         list.Begin(kList);
         for (const auto& [menu, text] : entries) {
@@ -64,7 +64,8 @@ protected:
         EXPECT_EQ(it.Current(), nullptr);
         while (it.Next()) {
             const MenuEntry* e = it.Current();
-            out.push_back(std::string(e->Section()) + "/" + e->Name() + (e->Shown() ? "" : " (hidden)"));
+            out.push_back(std::string(e->Section()) + "/" + e->Name() +
+                          (e->Shown() ? "" : " (hidden)"));
         }
         return out;
     }
@@ -82,17 +83,21 @@ TEST_F(MenusEntryListTest, PlainNames) {
         {"", ""},
         {nullptr, ""},
     };
-    for (const auto& [text, name] : cases) EXPECT_EQ(MenuEntryList::PlainName(text), name) << (text ? text : "null");
+    for (const auto& [text, name] : cases)
+        EXPECT_EQ(MenuEntryList::PlainName(text), name) << (text ? text : "null");
 }
 
 TEST_F(MenusEntryListTest, HiddenEntriesAreDroppedAndRecorded) {
     Hide("View", "Zoom");
     MenuEntryList list(state);
-    const auto kept = Build(list, {{"View", "&Zoom"}, {"View", "&Parameter"}, {"Modify", "&Parameter"},
+    const auto kept = Build(list, {{"View", "&Zoom"},
+                                   {"View", "&Parameter"},
+                                   {"Modify", "&Parameter"},
                                    {"Analyze", "Edge Enh&ance\tCtrl+E"}});
-    EXPECT_EQ(kept, (std::vector<std::string>{"View/&Parameter", "Modify/&Parameter", "Analyze/Edge Enh&ance\tCtrl+E"}));
-    EXPECT_EQ(Walk(list), (std::vector<std::string>{"View/Zoom (hidden)", "View/Parameter", "Modify/Parameter",
-                                                     "Analyze/Edge Enhance"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"View/&Parameter", "Modify/&Parameter",
+                                              "Analyze/Edge Enh&ance\tCtrl+E"}));
+    EXPECT_EQ(Walk(list), (std::vector<std::string>{"View/Zoom (hidden)", "View/Parameter",
+                                                    "Modify/Parameter", "Analyze/Edge Enhance"}));
     EXPECT_EQ(list.Add(nullptr), nullptr);
     // Reading never writes the file.
     EXPECT_EQ(Record("Modify", "Parameter"), "");
@@ -104,12 +109,14 @@ TEST_F(MenusEntryListTest, TheSameNameInTwoMenusIsShownAndHiddenApart) {
     list.SetSection("View");
     list.SetShown("Parameter", false);
     list.Toggle("Nothing");  // no such entry: no change
-    EXPECT_EQ(Walk(list), (std::vector<std::string>{"Modify/Parameter", "View/Parameter (hidden)"}));
+    EXPECT_EQ(Walk(list),
+              (std::vector<std::string>{"Modify/Parameter", "View/Parameter (hidden)"}));
     list.SetSection("Modify");
     list.ToggleShown("Parameter");
     list.ToggleShown("Parameter");
     list.ToggleShown("Parameter");
-    EXPECT_EQ(Walk(list), (std::vector<std::string>{"Modify/Parameter (hidden)", "View/Parameter (hidden)"}));
+    EXPECT_EQ(Walk(list),
+              (std::vector<std::string>{"Modify/Parameter (hidden)", "View/Parameter (hidden)"}));
 }
 
 TEST_F(MenusEntryListTest, SaveWritesHideForHiddenEntriesAndRemovesItForShownOnes) {
@@ -127,8 +134,10 @@ TEST_F(MenusEntryListTest, SaveWritesHideForHiddenEntriesAndRemovesItForShownOne
     EXPECT_EQ(Record("Modify", "Flatten"), "");
     // A new list reads the saved state.
     MenuEntryList again(state);
-    EXPECT_EQ(Build(again, {{"View", "&Zoom"}, {"View", "&Grid"}, {"Modify", "&Flatten"}, {"View", "&Axes"}}),
-              (std::vector<std::string>{"View/&Zoom", "Modify/&Flatten"}));
+    EXPECT_EQ(
+        Build(again,
+              {{"View", "&Zoom"}, {"View", "&Grid"}, {"Modify", "&Flatten"}, {"View", "&Axes"}}),
+        (std::vector<std::string>{"View/&Zoom", "Modify/&Flatten"}));
 }
 
 TEST_F(MenusEntryListTest, SaveInsideABuildKeepsTheSectionsRight) {

@@ -173,11 +173,8 @@ TEST_F(MenusPopupTest, DraggingOntoAnEntryAndReleasingChoosesIt) {
 
 TEST_F(MenusPopupTest, TheTableConstructorMakesOneFlatEntryPerRecord) {
     const MenuItemSpec table[] = {
-        {7, &Choose, "&Open", 0},
-        {0, nullptr, "", MNF_SEPARATOR},
-        {9, &Choose, "&Quit\tAlt+F4", 0},
-        {0, nullptr, nullptr, 0},
-        {1, nullptr, "never", 0},
+        {7, &Choose, "&Open", 0}, {0, nullptr, "", MNF_SEPARATOR}, {9, &Choose, "&Quit\tAlt+F4", 0},
+        {0, nullptr, nullptr, 0}, {1, nullptr, "never", 0},
     };
     auto* menu = new (ToolkitHeap()) UI_POPUP_MENU(3, 4, WF_NO_WRAP, table);
     owned.emplace_back(menu);
@@ -196,13 +193,16 @@ TEST_F(MenusPopupTest, TheTableConstructorMakesOneFlatEntryPerRecord) {
 }
 
 TEST_F(MenusPopupTest, ASortedMenuKeepsItsEntriesInTextOrder) {
-    auto* menu = new (ToolkitHeap()) UI_POPUP_MENU(0, 0, WF_SORTED, OF_BORDER, AF_TOP_LEVEL | AF_KEEP);
+    auto* menu =
+        new (ToolkitHeap()) UI_POPUP_MENU(0, 0, WF_SORTED, OF_BORDER, AF_TOP_LEVEL | AF_KEEP);
     owned.emplace_back(menu);
-    for (const char* t : {"Pear", "Apple", "Fig"}) menu->AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(t, 0));
+    for (const char* t : {"Pear", "Apple", "Fig"})
+        menu->AddObject(new (ToolkitHeap()) UI_POPUP_ITEM(t, 0));
     EXPECT_EQ(static_cast<UI_BUTTON*>(Entry(menu, 0))->Text(), std::string("Apple"));
     EXPECT_EQ(static_cast<UI_BUTTON*>(Entry(menu, 2))->Text(), std::string("Pear"));
     EXPECT_EQ(menu->NumberID(), ID_POP_UP_MENU);
-    const MenuItemSpec table[] = {{0, nullptr, "Pear", 0}, {0, nullptr, "Apple", 0}, {0, nullptr, nullptr, 0}};
+    const MenuItemSpec table[] = {
+        {0, nullptr, "Pear", 0}, {0, nullptr, "Apple", 0}, {0, nullptr, nullptr, 0}};
     auto* sorted = new (ToolkitHeap()) UI_POPUP_MENU(0, 0, WF_SORTED, table);
     owned.emplace_back(sorted);
     EXPECT_EQ(static_cast<UI_BUTTON*>(Entry(sorted, 0))->Text(), std::string("Apple"));
@@ -255,7 +255,8 @@ TEST_F(MenusPopupTest, ADialogsMenusAreMadeOfPopUpEntries) {
     EXPECT_NE(dynamic_cast<MenuSeparator*>(separator), nullptr);
     delete separator;
     int runs = 0;
-    UI_OBJECT* showAll = dialogServiceHooks.makeActionEntry("Show &all items", Lambda([&] { return ++runs; }), -1, 1);
+    UI_OBJECT* showAll = dialogServiceHooks.makeActionEntry("Show &all items",
+                                                            Lambda([&] { return ++runs; }), -1, 1);
     auto* item = dynamic_cast<MenuItem*>(showAll);
     ASSERT_NE(item, nullptr);
     EXPECT_EQ(item->hotKey, 'a');

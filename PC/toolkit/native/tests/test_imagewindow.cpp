@@ -35,8 +35,14 @@ struct Journal {
 
 class FakeDevice : public pui::PrintDevice {
 public:
-    FakeDevice(Journal& j, int w, int h, bool failStartPage, bool failEndPage, std::unique_ptr<pui::PrintDevice> real)
-        : j_(j), w_(w), h_(h), failStartPage_(failStartPage), failEndPage_(failEndPage), real_(std::move(real)) {}
+    FakeDevice(Journal& j, int w, int h, bool failStartPage, bool failEndPage,
+               std::unique_ptr<pui::PrintDevice> real)
+        : j_(j),
+          w_(w),
+          h_(h),
+          failStartPage_(failStartPage),
+          failEndPage_(failEndPage),
+          real_(std::move(real)) {}
     bool StartDocument(const char* name) override {
         j_.calls.push_back("StartDocument");
         j_.document = name;
@@ -49,7 +55,8 @@ public:
     }
     int PageWidth() const override { return w_; }
     int PageHeight() const override { return h_; }
-    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const pui::BgrxEntry* t, const pui::Rect& r) override {
+    bool DrawIndexed8(const std::uint8_t* p, int w, int h, int s, const pui::BgrxEntry* t,
+                      const pui::Rect& r) override {
         j_.calls.push_back("Draw");
         j_.target = r;
         j_.overlayWhileDrawing = t[250];
@@ -89,7 +96,8 @@ public:
         journal.opened = s;
         return MakeDevice();
     }
-    pui::PrintDialogEnd RunPrintDialog(pui::PrintDialogRequest& request, std::unique_ptr<pui::PrintDevice>& device) override {
+    pui::PrintDialogEnd RunPrintDialog(pui::PrintDialogRequest& request,
+                                       std::unique_ptr<pui::PrintDevice>& device) override {
         lastRequest = request;
         if (request.onStart) request.onStart();
         stateWhileOpen = image ? image->PrintState() : -1;
@@ -106,7 +114,8 @@ public:
     std::unique_ptr<pui::PrintDevice> MakeDevice() {
         std::unique_ptr<pui::PrintDevice> real;
         if (!pdfPath.empty()) real = pui::MakePdfPrintDevice(pdfPath, pageW, pageH, 300);
-        return std::make_unique<FakeDevice>(journal, pageW, pageH, failStartPage, failEndPage, std::move(real));
+        return std::make_unique<FakeDevice>(journal, pageW, pageH, failStartPage, failEndPage,
+                                            std::move(real));
     }
 
     std::string defaultName = "Lab Printer";
@@ -172,7 +181,8 @@ TEST_F(ImageWindowTest, CreateHandsOutTheMemoryAndTheColourTable) {
     EXPECT_EQ(h.imageSize, 1024u * 768u);
     EXPECT_EQ(h.xPelsPerMeter, 2048);
     EXPECT_EQ(h.yPelsPerMeter, 2048);
-    for (int i = 0; i < 256; ++i) EXPECT_EQ(r.colourTable[i].red | r.colourTable[i].green | r.colourTable[i].blue, 0);
+    for (int i = 0; i < 256; ++i)
+        EXPECT_EQ(r.colourTable[i].red | r.colourTable[i].green | r.colourTable[i].blue, 0);
     // 32 guard rows on both sides of the visible rows.
     r.pixels[767 * 1024 + 1023] = 9;
     r.pixels[-32 * 1024] = 1;
@@ -218,7 +228,9 @@ TEST_F(ImageWindowTest, TextAtYZeroSitsOnTheBottomRow) {
     std::uint8_t* px = image->Pixels();
     EXPECT_EQ(px[767 * 1024 + 100] == 250 || px[767 * 1024 + 100] == 3, true);
     EXPECT_EQ(px[(767 - size.height) * 1024 + 100], 0);  // just above the box
-    EXPECT_EQ(px[(768 - size.height) * 1024 + 100] == 250 || px[(768 - size.height) * 1024 + 100] == 3, true);
+    EXPECT_EQ(
+        px[(768 - size.height) * 1024 + 100] == 250 || px[(768 - size.height) * 1024 + 100] == 3,
+        true);
     EXPECT_EQ(px[767 * 1024 + 99], 0);
     int text = 0;
     for (int y = 768 - size.height; y < 768; ++y) {
@@ -237,7 +249,8 @@ TEST_F(ImageWindowTest, MoveSnapsTheLeftEdgeThenTellsTheCompanion) {
     EXPECT_EQ(ImageWindow::SnappedLeft(101), 104);
     EXPECT_EQ(ImageWindow::SnappedLeft(104), 108);
     struct Companion : pui::MessageHandler {
-        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t) override {
+        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w,
+                                std::intptr_t) override {
             if (m == pui::msgCommand && w == kImageMoved) ++moved;
             return 0;
         }
@@ -245,11 +258,13 @@ TEST_F(ImageWindowTest, MoveSnapsTheLeftEdgeThenTellsTheCompanion) {
     } companion;
     const pui::WindowHandle c = pui::CreateTopLevelWindow(pui::WindowParams{});
     pui::SetHandler(c, &companion);
-    pui::SendMessage(image->Handle(), pui::msgCommand, kSetCompanion, static_cast<std::intptr_t>(c));
+    pui::SendMessage(image->Handle(), pui::msgCommand, kSetCompanion,
+                     static_cast<std::intptr_t>(c));
     EXPECT_EQ(image->Companion(), c);
     pui::MoveWindow(image->Handle(), 101, 50);
     pui::Rect outer;
-    EXPECT_TRUE(SpinUntil([&] { return pui::GetWindowRect(image->Handle(), outer) && outer.left == 104; }));
+    EXPECT_TRUE(
+        SpinUntil([&] { return pui::GetWindowRect(image->Handle(), outer) && outer.left == 104; }));
     EXPECT_EQ(outer.top, 50);
     EXPECT_TRUE(SpinUntil([&] { return companion.moved > 0; }));
     pui::SetHandler(c, nullptr);
@@ -279,7 +294,8 @@ TEST(PrintScalingTest, ImageKeepsItsAspectAtTheTopLeft) {
 }
 
 TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
-    backend.pdfPath = std::string(::testing::TempDir()) + "image" + std::to_string(::getpid()) + ".pdf";
+    backend.pdfPath =
+        std::string(::testing::TempDir()) + "image" + std::to_string(::getpid()) + ".pdf";
     image->ColourTable()[250] = pui::BgrxEntry{0x10, 0x20, 0x30, 0};
     pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
     EXPECT_FALSE(backend.lastRequest.autoProgramButton);
@@ -287,8 +303,8 @@ TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
     EXPECT_EQ(backend.lastRequest.centreOn, screen->Handle());
     EXPECT_EQ(backend.lastRequest.settings.orientation, 2);  // landscape
     EXPECT_EQ(backend.lastRequest.settings.colour, 2);
-    EXPECT_EQ(backend.journal.calls,
-              (std::vector<std::string>{"StartDocument", "StartPage", "Draw", "EndPage", "EndDocument"}));
+    EXPECT_EQ(backend.journal.calls, (std::vector<std::string>{"StartDocument", "StartPage", "Draw",
+                                                               "EndPage", "EndDocument"}));
     EXPECT_EQ(backend.journal.document, "Corvane Image");
     EXPECT_EQ(backend.journal.target, (pui::Rect{0, 0, 2400, 1800}));
     // Overlay colours inverted while printing, restored after.
@@ -299,7 +315,8 @@ TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
     EXPECT_EQ(image->PrinterSettings().copies, 3);
     EXPECT_STREQ(image->PrinterSettings().name, "Lab Printer");
     std::ifstream pdf(backend.pdfPath, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(pdf)), std::istreambuf_iterator<char>());
+    const std::string bytes((std::istreambuf_iterator<char>(pdf)),
+                            std::istreambuf_iterator<char>());
     EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
     std::remove(backend.pdfPath.c_str());
 }
@@ -307,13 +324,14 @@ TEST_F(ImageWindowTest, PrintScreenPrintsThroughThePlainDialogToPdf) {
 TEST_F(ImageWindowTest, AFailedPageCancelsTheJob) {
     backend.failStartPage = true;
     pui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
-    EXPECT_EQ(backend.journal.calls, (std::vector<std::string>{"StartDocument", "StartPage", "AbortDocument"}));
+    EXPECT_EQ(backend.journal.calls,
+              (std::vector<std::string>{"StartDocument", "StartPage", "AbortDocument"}));
     backend.journal.calls.clear();
     backend.failStartPage = false;
     backend.failEndPage = true;
     pui::SendMessage(image->Handle(), GM_PRINTDIALOG, 0, 0);
-    EXPECT_EQ(backend.journal.calls,
-              (std::vector<std::string>{"StartDocument", "StartPage", "Draw", "EndPage", "AbortDocument"}));
+    EXPECT_EQ(backend.journal.calls, (std::vector<std::string>{"StartDocument", "StartPage", "Draw",
+                                                               "EndPage", "AbortDocument"}));
     EXPECT_EQ(image->ColourTable()[250].blue, 0);  // restored after the failure too
 }
 
@@ -396,15 +414,18 @@ TEST_F(ImageWindowTest, PrintWithGivenSettingsThenReportsDone) {
 
 TEST_F(ImageWindowTest, PrintOrderGoesToAVisiblePrintTarget) {
     struct Target : pui::MessageHandler {
-        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w, std::intptr_t p) override {
-            if (m == pui::msgCommand && w == kPrintOrderCommand) order = *reinterpret_cast<const PrinterSettingsBlock*>(p);
+        std::intptr_t OnMessage(pui::WindowHandle, std::uint32_t m, std::uintptr_t w,
+                                std::intptr_t p) override {
+            if (m == pui::msgCommand && w == kPrintOrderCommand)
+                order = *reinterpret_cast<const PrinterSettingsBlock*>(p);
             return 0;
         }
         PrinterSettingsBlock order;
     } target;
     const pui::WindowHandle t = pui::CreateTopLevelWindow(pui::WindowParams{});
     pui::SetHandler(t, &target);
-    pui::SendMessage(image->Handle(), pui::msgCommand, kSetPrintTarget, static_cast<std::intptr_t>(t));
+    pui::SendMessage(image->Handle(), pui::msgCommand, kSetPrintTarget,
+                     static_cast<std::intptr_t>(t));
     pui::SendMessage(image->Handle(), pui::msgKeyUp, pui::vk::snapshot, 0);
     EXPECT_TRUE(SpinUntil([&] { return target.order.copies == 3; }));
     EXPECT_STREQ(target.order.name, "Lab Printer");

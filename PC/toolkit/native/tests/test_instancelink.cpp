@@ -30,7 +30,8 @@ constexpr std::uint32_t kOwn = 4242;
 
 struct PeerLog {
     std::mutex mutex;
-    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>> posts;  // peer, message, word
+    std::vector<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t>>
+        posts;  // peer, message, word
     std::vector<std::pair<std::uint32_t, std::uint32_t>> hostPosts;
     std::set<std::uint32_t> alive;
     std::vector<std::pair<std::string, bool>> launches;
@@ -60,7 +61,8 @@ public:
         return true;
     }
     void Close() override {}
-    bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word, std::uint32_t) override {
+    bool Post(std::uint32_t peer, std::uint32_t message, std::uint32_t word,
+              std::uint32_t) override {
         std::lock_guard<std::mutex> lock(log_->mutex);
         if (log_->alive.count(peer) == 0) return false;
         log_->posts.emplace_back(peer, message, word);
@@ -87,7 +89,8 @@ int counter = 0;
 class InstanceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        config.blockName = "CorvLinkTest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+        config.blockName =
+            "CorvLinkTest-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
         config.eventName = config.blockName + "-event";
         config.eventWaitMs = 150;
         config.watchdogMs = 60000;  // the tests fire the watchdogs themselves
@@ -117,7 +120,9 @@ protected:
         if (out != nullptr) *out = r.sharedBlockOut;
         return r;
     }
-    void Timer(int id) { pui::SendMessage(screen->Handle(), pui::msgTimer, static_cast<std::uintptr_t>(id), 0); }
+    void Timer(int id) {
+        pui::SendMessage(screen->Handle(), pui::msgTimer, static_cast<std::uintptr_t>(id), 0);
+    }
     std::vector<KeyEntry> Commands() {
         std::vector<KeyEntry> out;
         for (const KeyEntry& k : DrainKeys(screen->Keys())) {
@@ -180,7 +185,8 @@ TEST_F(InstanceLinkTest, RunWaitsForTheEventAndDropsTheCommandOnTimeOut) {
     EXPECT_EQ(log->Posts(777, kCommandRun), 1);
     const auto start = std::chrono::steady_clock::now();
     Request(kRequestRun, 1);  // no report in between: times out
-    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
     EXPECT_GE(waited.count(), 140);
     EXPECT_EQ(log->Posts(777, kCommandRun), 1);
     EXPECT_EQ(debug.Count("Autoprogram has timed out."), 1);
@@ -229,7 +235,8 @@ TEST_F(InstanceLinkTest, TheWaitDoesNotHoldTheGuiThread) {
     pui::PostMessage(screen->Handle(), pui::msgCommand, kCommandE109, 5);
     bool relayed = false;
     EXPECT_TRUE(SpinUntil([&] {
-        for (const KeyEntry& k : DrainKeys(screen->Keys())) relayed = relayed || IsResult(k, kCommandE109, 5);
+        for (const KeyEntry& k : DrainKeys(screen->Keys()))
+            relayed = relayed || IsResult(k, kCommandE109, 5);
         return relayed;
     }));
     EXPECT_FALSE(done.load());
@@ -410,11 +417,13 @@ TEST(SocketPeersTest, OnlyTheAcceptedSenderIsHeard) {
     EXPECT_EQ(peers->OwnId(), static_cast<std::uint32_t>(::getpid()));
     std::vector<std::uint32_t> words;
     std::atomic<std::uint32_t> accepted{0};
-    ASSERT_TRUE(peers->Open([&](std::uint32_t m, std::uint32_t w, std::uint32_t) {
-        if (m == pui::msgCommand) words.push_back(w);
-    }, [&](std::uint32_t sender) { return sender == accepted.load(); }));
+    ASSERT_TRUE(peers->Open(
+        [&](std::uint32_t m, std::uint32_t w, std::uint32_t) {
+            if (m == pui::msgCommand) words.push_back(w);
+        },
+        [&](std::uint32_t sender) { return sender == accepted.load(); }));
     const std::string path = InstanceSocketPath(peers->OwnId(), dir);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
 
@@ -440,7 +449,8 @@ TEST(SocketPeersTest, OnlyTheAcceptedSenderIsHeard) {
     // Posting to an instance that does not exist fails.
     EXPECT_FALSE(peers->Post(999999, pui::msgCommand, kCommandPing, 0));
     EXPECT_FALSE(peers->Post(0, pui::msgCommand, kCommandPing, 0));
-    EXPECT_TRUE(peers->Post(peers->OwnId(), pui::msgCommand, kCommandPing, 0));  // sent; not accepted
+    EXPECT_TRUE(
+        peers->Post(peers->OwnId(), pui::msgCommand, kCommandPing, 0));  // sent; not accepted
     Spin(30);
     EXPECT_EQ(words.size(), 1u);
     peers->Close();
@@ -464,7 +474,10 @@ TEST(NamedWaitEventTest, AutoResetAcrossHandles) {
     made.Reset();
     const auto start = std::chrono::steady_clock::now();
     EXPECT_FALSE(opened.Wait(60));
-    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count(), 50);
+    EXPECT_GE(std::chrono::duration_cast<std::chrono::milliseconds>(
+                  std::chrono::steady_clock::now() - start)
+                  .count(),
+              50);
     std::thread setter([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         made.Set();
@@ -483,7 +496,8 @@ TEST(LaunchTest, BothProgramsStartFromArgumentVectors) {
     {
         std::ofstream s(program);
         s << "#!/bin/sh\nopen=$( [ -p /proc/$$/fd/3 ] && echo y || echo n )\n"
-          << "echo \"$# $1 $2 $3 fd=$" << kHostPipeVariable << " pipe=$open\" > \"" << dir << "/second.out\"\n";
+          << "echo \"$# $1 $2 $3 fd=$" << kHostPipeVariable << " pipe=$open\" > \"" << dir
+          << "/second.out\"\n";
     }
     {
         std::ofstream s(dir + "/Lumari");

@@ -20,14 +20,14 @@ const char* const kComboNames[kCombos] = {"none", "S", "C", "A", "C+A", "S+C", "
 
 std::vector<int> KeysOf(Combo c) {
     switch (c) {
-        case kNone: return {};
-        case kS: return {vk::lshift};
-        case kC: return {vk::lcontrol};
-        case kA: return {vk::lmenu};
-        case kCA: return {vk::lcontrol, vk::lmenu};
-        case kSC: return {vk::lshift, vk::lcontrol};
-        case kSA: return {vk::lshift, vk::lmenu};
-        default: return {};
+    case kNone: return {};
+    case kS: return {vk::lshift};
+    case kC: return {vk::lcontrol};
+    case kA: return {vk::lmenu};
+    case kCA: return {vk::lcontrol, vk::lmenu};
+    case kSC: return {vk::lshift, vk::lcontrol};
+    case kSA: return {vk::lshift, vk::lmenu};
+    default: return {};
     }
 }
 
@@ -51,29 +51,70 @@ struct Row {
 
 TEST(TranslateKeyTest, TableOverKeysAndShiftCombinations) {
     const Row rows[] = {
-        {"F1", vk::f1, {V(0x3B00, 0), V(0x5400, 0), V(0x5E00, 0), V(0x6800, 0), V(0x68D0, 0), 0, 0}},
-        {"F2", vk::f1 + 1, {V(0x3C00, 0), V(0x5500, 0), V(0x5F00, 0), V(0x6900, 0), V(0x69D0, 0), 0, 0}},
-        {"F4", vk::f4, {V(0x3E00, 0), V(0x5700, 0), V(0x6100, 0), V(KEY_CLOSE, 0), V(0x6BD0, 0), 0, 0}},
-        {"F10", vk::f10, {V(0x4400, 0), V(0x5D00, 0), V(0x6700, 0), V(0x7100, 0), V(0x71D0, 0), 0, 0}},
-        {"F11", vk::f1 + 10, {V(0x8500, 0), V(0x8700, 0), V(0x8900, 0), V(0x8B00, 0), V(0x8BD0, 0), 0, 0}},
-        {"F12", vk::f12, {V(0x8600, 0), V(0x8800, 0), V(0x8A00, 0), V(0x8C00, 0), V(0x8CD0, 0), 0, 0}},
-        {"Backspace", vk::back, {V(0x0E08, 8), V(0, 8), V(0x0E7F, 8), V(0x0E00, 8), V(0, 8), V(0, 8), V(0, 8)}},
-        {"Tab", vk::tab, {V(0x0F09, 9), V(0x0F00, 9), V(0x9400, 9), V(0, 9), V(0, 9), V(0, 9), V(0, 9)}},
-        {"Enter", vk::enter, {V(0x1C0D, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13)}},
-        {"Escape", vk::escape, {V(0x011B, 27), V(0, 27), V(0, 27), V(0x0100, 27), V(0x01D0, 27), V(0, 27), V(0, 27)}},
-        {"Space", vk::space, {V(0x3920, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32)}},
-        {"Pause", vk::pause,
-         {V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0),
-          V(KEY_PAUSE, 0)}},
-        {"PageUp", vk::prior, {V(0x49E0, 0), V(0x49E1, 0), V(0x84E0, 0), V(0x9900, 0), V(0x99D0, 0), 0, 0}},
-        {"Home", vk::home, {V(0x47E0, 0), V(0x47E1, 0), V(0x77E0, 0), V(0x9700, 0), V(0x97D0, 0), 0, 0}},
-        {"Left", vk::left, {V(0x4BE0, 0), V(0x4BE1, 0), V(0x73E0, 0), V(0x9B00, 0), V(0x9BD0, 0), 0, 0}},
-        {"Down", vk::down, {V(0x50E0, 0), V(0x50E1, 0), V(0x91E0, 0), V(0xA000, 0), V(0xA0D0, 0), 0, 0}},
-        {"Insert", vk::insert, {V(0x52E0, 0), V(0x52E1, 0), V(0x92E0, 0), V(0xA200, 0), V(0xA2D0, 0), 0, 0}},
-        {"Delete", vk::del, {V(0x53E0, 0), V(0x53E1, 0), V(0x93E0, 0), V(0xA300, 0), V(0xA3D0, 0), 0, 0}},
-        {"A", 'A', {V(0, 'a'), V(0, 'A'), V(0x1E01, 1), V(0x1E00, 'a'), V(0x1ED0, 1), V(0, 1), V(0, 'A')}},
-        {"Q", 'Q', {V(0, 'q'), V(0, 'Q'), V(0x1011, 17), V(0x1000, 'q'), V(0x10D0, 17), V(0, 17), V(0, 'Q')}},
-        {"Z", 'Z', {V(0, 'z'), V(0, 'Z'), V(0x2C1A, 26), V(0x2C00, 'z'), V(0x2CD0, 26), V(0, 26), V(0, 'Z')}},
+        {"F1",
+         vk::f1,
+         {V(0x3B00, 0), V(0x5400, 0), V(0x5E00, 0), V(0x6800, 0), V(0x68D0, 0), 0, 0}},
+        {"F2",
+         vk::f1 + 1,
+         {V(0x3C00, 0), V(0x5500, 0), V(0x5F00, 0), V(0x6900, 0), V(0x69D0, 0), 0, 0}},
+        {"F4",
+         vk::f4,
+         {V(0x3E00, 0), V(0x5700, 0), V(0x6100, 0), V(KEY_CLOSE, 0), V(0x6BD0, 0), 0, 0}},
+        {"F10",
+         vk::f10,
+         {V(0x4400, 0), V(0x5D00, 0), V(0x6700, 0), V(0x7100, 0), V(0x71D0, 0), 0, 0}},
+        {"F11",
+         vk::f1 + 10,
+         {V(0x8500, 0), V(0x8700, 0), V(0x8900, 0), V(0x8B00, 0), V(0x8BD0, 0), 0, 0}},
+        {"F12",
+         vk::f12,
+         {V(0x8600, 0), V(0x8800, 0), V(0x8A00, 0), V(0x8C00, 0), V(0x8CD0, 0), 0, 0}},
+        {"Backspace",
+         vk::back,
+         {V(0x0E08, 8), V(0, 8), V(0x0E7F, 8), V(0x0E00, 8), V(0, 8), V(0, 8), V(0, 8)}},
+        {"Tab",
+         vk::tab,
+         {V(0x0F09, 9), V(0x0F00, 9), V(0x9400, 9), V(0, 9), V(0, 9), V(0, 9), V(0, 9)}},
+        {"Enter",
+         vk::enter,
+         {V(0x1C0D, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13), V(0, 13)}},
+        {"Escape",
+         vk::escape,
+         {V(0x011B, 27), V(0, 27), V(0, 27), V(0x0100, 27), V(0x01D0, 27), V(0, 27), V(0, 27)}},
+        {"Space",
+         vk::space,
+         {V(0x3920, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32), V(0, 32)}},
+        {"Pause",
+         vk::pause,
+         {V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0), V(KEY_PAUSE, 0),
+          V(KEY_PAUSE, 0), V(KEY_PAUSE, 0)}},
+        {"PageUp",
+         vk::prior,
+         {V(0x49E0, 0), V(0x49E1, 0), V(0x84E0, 0), V(0x9900, 0), V(0x99D0, 0), 0, 0}},
+        {"Home",
+         vk::home,
+         {V(0x47E0, 0), V(0x47E1, 0), V(0x77E0, 0), V(0x9700, 0), V(0x97D0, 0), 0, 0}},
+        {"Left",
+         vk::left,
+         {V(0x4BE0, 0), V(0x4BE1, 0), V(0x73E0, 0), V(0x9B00, 0), V(0x9BD0, 0), 0, 0}},
+        {"Down",
+         vk::down,
+         {V(0x50E0, 0), V(0x50E1, 0), V(0x91E0, 0), V(0xA000, 0), V(0xA0D0, 0), 0, 0}},
+        {"Insert",
+         vk::insert,
+         {V(0x52E0, 0), V(0x52E1, 0), V(0x92E0, 0), V(0xA200, 0), V(0xA2D0, 0), 0, 0}},
+        {"Delete",
+         vk::del,
+         {V(0x53E0, 0), V(0x53E1, 0), V(0x93E0, 0), V(0xA300, 0), V(0xA3D0, 0), 0, 0}},
+        {"A",
+         'A',
+         {V(0, 'a'), V(0, 'A'), V(0x1E01, 1), V(0x1E00, 'a'), V(0x1ED0, 1), V(0, 1), V(0, 'A')}},
+        {"Q",
+         'Q',
+         {V(0, 'q'), V(0, 'Q'), V(0x1011, 17), V(0x1000, 'q'), V(0x10D0, 17), V(0, 17), V(0, 'Q')}},
+        {"Z",
+         'Z',
+         {V(0, 'z'), V(0, 'Z'), V(0x2C1A, 26), V(0x2C00, 'z'), V(0x2CD0, 26), V(0, 26), V(0, 'Z')}},
         {"1", '1', {0, 0, V(0, '1'), V(0x7800, '1'), V(0x78D0, '1'), V(0, '1'), V(0, '1')}},
         {"5", '5', {0, 0, V(0, '5'), V(0x7C00, '5'), V(0x7CD0, '5'), V(0, '5'), V(0, '5')}},
         {"9", '9', {0, 0, V(0, '9'), V(0x8000, '9'), V(0x80D0, '9'), V(0, '9'), V(0, '9')}},
@@ -84,15 +125,16 @@ TEST(TranslateKeyTest, TableOverKeysAndShiftCombinations) {
     for (const Row& row : rows) {
         for (int c = 0; c < kCombos; ++c) {
             EXPECT_EQ(Translate(row.key, static_cast<Combo>(c)), row.expect[c])
-                << row.name << " with " << kComboNames[c] << std::hex << " got 0x" << Translate(row.key, static_cast<Combo>(c));
+                << row.name << " with " << kComboNames[c] << std::hex << " got 0x"
+                << Translate(row.key, static_cast<Combo>(c));
         }
     }
 }
 
 TEST(TranslateKeyTest, NamedCasesOfTheKeyboardPart) {
-    EXPECT_EQ(Translate(vk::f1 + 1, kA) >> 16, 0x6900u);   // Alt+F2
-    EXPECT_EQ(Translate(vk::f4, kCA) >> 16, 0x6BD0u);      // Ctrl+Alt+F4
-    EXPECT_EQ(Translate(vk::f4, kSC), 0u);                 // Shift+Ctrl+F4
+    EXPECT_EQ(Translate(vk::f1 + 1, kA) >> 16, 0x6900u);  // Alt+F2
+    EXPECT_EQ(Translate(vk::f4, kCA) >> 16, 0x6BD0u);     // Ctrl+Alt+F4
+    EXPECT_EQ(Translate(vk::f4, kSC), 0u);                // Shift+Ctrl+F4
 }
 
 TEST(TranslateKeyTest, CapsLockSwapsCaseExceptWithCtrl) {
@@ -128,10 +170,13 @@ TEST(TranslateKeyTest, CtrlBreakAsksTheCoreToStop) {
 TEST(TranslateCharTest, Characters) {
     platform::ui::ClearKeyState();
     // Made by the key-down messages.
-    for (int c : {int{'a'}, int{'Z'}, 1, 26, 27, int{' '}}) EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), 0u) << c;
-    for (char c : {'!', '/', ':', '@', '[', '_', '{', '~'}) EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), V(0, c)) << c;
+    for (int c : {int{'a'}, int{'Z'}, 1, 26, 27, int{' '}})
+        EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), 0u) << c;
+    for (char c : {'!', '/', ':', '@', '[', '_', '{', '~'})
+        EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), V(0, c)) << c;
     EXPECT_EQ(TranslateChar('7'), V(0, '7'));
-    for (int c : {0, 0x7F, 0xB5, 0xFF, 28}) EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), 0u) << c;
+    for (int c : {0, 0x7F, 0xB5, 0xFF, 28})
+        EXPECT_EQ(TranslateChar(static_cast<std::uint8_t>(c)), 0u) << c;
     {
         HeldKeys held({vk::lmenu});
         EXPECT_EQ(TranslateChar('+'), V(0x8300, '+'));
@@ -171,7 +216,8 @@ TEST(ShiftStateTest, Bits) {
     platform::ui::SetKeyState(vk::capital, false, true);
     platform::ui::SetKeyState(vk::numLock, true, false);
     platform::ui::SetKeyState(vk::scroll, false, true);
-    EXPECT_EQ(ShiftState(), SS_INSERT_DOWN | SS_INSERT_ON | SS_CAPS_ON | SS_NUM_DOWN | SS_SCROLL_ON);
+    EXPECT_EQ(ShiftState(),
+              SS_INSERT_DOWN | SS_INSERT_ON | SS_CAPS_ON | SS_NUM_DOWN | SS_SCROLL_ON);
     EXPECT_EQ(SS_INSERT_DOWN, 0x8000);
     EXPECT_EQ(SS_LEFT_ALT, 0x0200);
     platform::ui::ClearKeyState();

@@ -35,7 +35,8 @@ protected:
         // A background that shows XOR damage.
         pui::Canvas c(*store);
         for (int y = 0; y < 150; ++y) {
-            for (int x = 0; x < 200; ++x) c.SetPixel(x, y, pui::MakeColourRef(x, y, (x * 3 + y) & 0xFF));
+            for (int x = 0; x < 200; ++x)
+                c.SetPixel(x, y, pui::MakeColourRef(x, y, (x * 3 + y) & 0xFF));
         }
     }
     void TearDown() override {
@@ -264,7 +265,7 @@ TEST_F(DrawTest, DrawingOverTheCaretLeavesItIntact) {
     Send(l);
     const auto drawn = store->Snapshot();
     EXPECT_EQ(drawn[45 * 200 + 60] & 0xFFFFFF, ~kRedRgb & 0xFFFFFF);  // the caret over the line
-    EXPECT_EQ(drawn[41 * 200 + 59], withCaret[41 * 200 + 59]);       // the caret's other rows kept
+    EXPECT_EQ(drawn[41 * 200 + 59], withCaret[41 * 200 + 59]);        // the caret's other rows kept
     c.show = 0;
     Send(c);
     EXPECT_FALSE(screen->CaretShown());
@@ -274,7 +275,8 @@ TEST_F(DrawTest, DrawingOverTheCaretLeavesItIntact) {
 
 TEST_F(DrawTest, PutImageOfNinePixelRowsTakesEightBytesARow) {
     // Row 0: colours 1..9; row 1: 9..1.
-    const std::uint8_t packed[16] = {0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0, 0x98, 0x76, 0x54, 0x32, 0x10, 0, 0, 0};
+    const std::uint8_t packed[16] = {0x12, 0x34, 0x56, 0x78, 0x90, 0, 0, 0,
+                                     0x98, 0x76, 0x54, 0x32, 0x10, 0, 0, 0};
     std::uint32_t palette[16];
     for (int i = 0; i < 16; ++i) palette[i] = static_cast<std::uint32_t>(i * 10);  // red only
     PutImageRecord r;
@@ -287,7 +289,8 @@ TEST_F(DrawTest, PutImageOfNinePixelRowsTakesEightBytesARow) {
     r.palette = palette;
     Send(r);
     for (int c = 0; c < 9; ++c) {
-        EXPECT_EQ(store->PixelRgb(5 + c, 7), static_cast<std::uint32_t>((c + 1) % 10 * 10) << 16) << c;
+        EXPECT_EQ(store->PixelRgb(5 + c, 7), static_cast<std::uint32_t>((c + 1) % 10 * 10) << 16)
+            << c;
         EXPECT_EQ(store->PixelRgb(5 + c, 8), static_cast<std::uint32_t>(9 - c) * 10 << 16) << c;
     }
 }
@@ -305,7 +308,8 @@ TEST_F(DrawTest, CopyAreaScrollsWithinTheStore) {
     Send(r);
     const auto after = store->Snapshot();
     for (int y = 10; y <= 39; y += 7) {
-        for (int x = 10; x <= 59; x += 9) EXPECT_EQ(after[(y + 5) * 200 + x + 10], before[y * 200 + x]) << x << "," << y;
+        for (int x = 10; x <= 59; x += 9)
+            EXPECT_EQ(after[(y + 5) * 200 + x + 10], before[y * 200 + x]) << x << "," << y;
     }
 }
 
@@ -330,7 +334,7 @@ TEST_F(DrawTest, PolygonFilledAndOpen) {
     EXPECT_TRUE(Changed(before).empty());
     Send(open);
     EXPECT_EQ(store->PixelRgb(40, 20), 0x00FFFFu);  // the open line inverts the top side...
-    EXPECT_EQ(store->PixelRgb(20, 35), kRedRgb);   // ...but never joins the last point to the first
+    EXPECT_EQ(store->PixelRgb(20, 35), kRedRgb);  // ...but never joins the last point to the first
     EXPECT_EQ(store->PixelRgb(40, 35), kRedRgb);
 }
 

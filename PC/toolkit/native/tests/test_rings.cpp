@@ -51,7 +51,8 @@ TEST_F(RingTest, DamageWidensAndComesOutInclusive) {
 TEST_F(RingTest, KeyRingHoldsFifteenAndDropsTheSixteenth) {
     KeyRing ring;
     EXPECT_EQ(ring.Put(0, 0), 0);  // nothing to store
-    for (int i = 1; i <= 15; ++i) EXPECT_EQ(ring.Put(static_cast<std::uint32_t>(0x100 + i), 7), 1) << i;
+    for (int i = 1; i <= 15; ++i)
+        EXPECT_EQ(ring.Put(static_cast<std::uint32_t>(0x100 + i), 7), 1) << i;
     EXPECT_EQ(ring.Put(0x1FF, 7), 0);
     EXPECT_EQ(wakes.load(), 15);
     const auto keys = DrainKeys(ring);
@@ -107,7 +108,7 @@ TEST_F(RingTest, ButtonChangesAreKeptAndAFullRingDropsTheOldest) {
     ring.Put(1, 1, 0, 0);
     ring.Put(2, 2, pui::mkLButton, 0);  // press
     ring.Put(3, 3, pui::mkLButton, 0);  // drag: replaces the press point, the button stays down
-    ring.Put(4, 4, 0, 0);              // release
+    ring.Put(4, 4, 0, 0);               // release
     int x, y, dx, dy, b, s;
     std::vector<int> buttons;
     while (ring.Take(x, y, dx, dy, b, s)) buttons.push_back(b);
@@ -279,7 +280,8 @@ TEST_F(ScreenInputTest, FocusOutReleasesTheCaptureWithTwoResetMarkers) {
     EXPECT_EQ(keys.back().keyCode, KEY_FOCUS_OUT);
     int markers = 0, others = 0;
     int x, y, dx, dy, b, s;
-    while (screen->Mouse().Take(x, y, dx, dy, b, s)) (b == MouseRing::kResetMarker ? markers : others)++;
+    while (screen->Mouse().Take(x, y, dx, dy, b, s))
+        (b == MouseRing::kResetMarker ? markers : others)++;
     EXPECT_EQ(markers, 2);
     EXPECT_EQ(others, 0);
     Spin(20);  // the queued end of the capture
@@ -311,7 +313,9 @@ TEST_F(ScreenInputTest, CaptureAtAPointOutsideTheClientIsReleased) {
 TEST_F(ScreenInputTest, CaptionZoneIsTheTopRight64By17) {
     Send(pui::msgMove, 0, pui::MakeParam(50, 60));
     Send(pui::msgSize, 0, pui::MakeParam(640, 480));
-    auto hit = [&](int cx, int cy) { return Send(pui::msgNcHitTest, 0, pui::MakeParam(50 + cx, 60 + cy)); };
+    auto hit = [&](int cx, int cy) {
+        return Send(pui::msgNcHitTest, 0, pui::MakeParam(50 + cx, 60 + cy));
+    };
     EXPECT_EQ(hit(576, 0), pui::hitCaption);
     EXPECT_EQ(hit(639, 16), pui::hitCaption);
     EXPECT_EQ(hit(575, 0), pui::hitClient);

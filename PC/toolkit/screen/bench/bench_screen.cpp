@@ -107,11 +107,12 @@ void BM_FullRedraw(benchmark::State& state) {
     CountControls(state, screen.window);
     CountingDisplay::requests = CountingDisplay::texts = 0;
     for (auto _ : state) screen.kit.Redisplay();
-    state.counters["requests"] =
-        benchmark::Counter(static_cast<double>(CountingDisplay::requests), benchmark::Counter::kAvgIterations);
-    state.counters["texts"] =
-        benchmark::Counter(static_cast<double>(CountingDisplay::texts), benchmark::Counter::kAvgIterations);
-    state.counters["redraws/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["requests"] = benchmark::Counter(static_cast<double>(CountingDisplay::requests),
+                                                    benchmark::Counter::kAvgIterations);
+    state.counters["texts"] = benchmark::Counter(static_cast<double>(CountingDisplay::texts),
+                                                 benchmark::Counter::kAvgIterations);
+    state.counters["redraws/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMillisecond);
 
@@ -132,7 +133,8 @@ void BM_FullRedrawPresented(benchmark::State& state) {
             break;
         }
     }
-    state.counters["redraws/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["redraws/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_FullRedrawPresented)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -168,11 +170,13 @@ public:
         for (int y = 0; y < ImageWindow::kHeight; ++y) {
             std::uint8_t* row = pixels + static_cast<std::size_t>(y) * ImageWindow::kWidth;
             const int base = y + frame;
-            for (int x = 0; x < ImageWindow::kWidth; ++x) row[x] = static_cast<std::uint8_t>((x >> 2) + base);
+            for (int x = 0; x < ImageWindow::kWidth; ++x)
+                row[x] = static_cast<std::uint8_t>((x >> 2) + base);
         }
         for (int i = 0; i < 256; ++i) {
             const auto v = static_cast<std::uint8_t>(i + frame);
-            table[i] = platform::ui::BgrxEntry{v, static_cast<std::uint8_t>(255 - v), static_cast<std::uint8_t>(v / 2), 0};
+            table[i] = platform::ui::BgrxEntry{v, static_cast<std::uint8_t>(255 - v),
+                                               static_cast<std::uint8_t>(v / 2), 0};
         }
     }
     void InvalidateAll() {
@@ -228,9 +232,11 @@ void BM_ImageUpdate(benchmark::State& state) {
             break;
         }
     }
-    if (object && !(object->LastPaint() == platform::ui::Rect{0, 0, ImageWindow::kWidth, ImageWindow::kHeight}))
+    if (object && !(object->LastPaint() ==
+                    platform::ui::Rect{0, 0, ImageWindow::kWidth, ImageWindow::kHeight}))
         state.SkipWithError("the image window painted less than the whole image");
-    state.counters["updates/s"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["updates/s"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImageUpdate)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -61,8 +61,10 @@ protected:
     Dialog* ControlsDialog() {
         auto* d = new (ToolkitHeap()) Dialog("Instrument Setup", DF_KEEP, 0);
 
-        static const MenuItemSpec bar[] = {{0, nullptr, "&File", 0}, {0, nullptr, "&View", 0},
-                                           {0, nullptr, "&Help", 0}, {0, nullptr, nullptr, 0}};
+        static const MenuItemSpec bar[] = {{0, nullptr, "&File", 0},
+                                           {0, nullptr, "&View", 0},
+                                           {0, nullptr, "&Help", 0},
+                                           {0, nullptr, nullptr, 0}};
         menuBar = new (ToolkitHeap()) UI_MENU_BAR(0, bar);
         d->AddObject(menuBar);
 
@@ -80,7 +82,8 @@ protected:
         radios = new (ToolkitHeap()) RadioGroup("Mode", 0u);
         left->Add(radios);
         for (int i = 0; i < 3; ++i)
-            radios->Add(radio[i] = new (ToolkitHeap()) RadioButton(kModes[i], 0, uibNone, i == 1 ? OPT_SELECTED : 0u));
+            radios->Add(radio[i] = new (ToolkitHeap())
+                            RadioButton(kModes[i], 0, uibNone, i == 1 ? OPT_SELECTED : 0u));
         left->Add(check[0] = new (ToolkitHeap()) CheckBox("&Auto gain", 0, uibNone, OPT_SELECTED));
         left->Add(check[1] = new (ToolkitHeap()) CheckBox("&Lock XY", 0, uibNone, 0u));
 
@@ -94,11 +97,13 @@ protected:
         right->Add(list);
         combo = new (ToolkitHeap()) UI_COMBO_BOX(14, -3, 0, 0);
         for (const char* channel : kChannels)
-            combo->List().AddObject(new (ToolkitHeap()) UI_BUTTON(0, 0, 14, channel, BTF_NO_SHADOW, 0, nullptr, 0));
+            combo->List().AddObject(new (ToolkitHeap())
+                                        UI_BUTTON(0, 0, 14, channel, BTF_NO_SHADOW, 0, nullptr, 0));
         right->Add(combo);
-        notes = new (ToolkitHeap())
-            TextEdit(18, -3, "Tip 7, new cantilever.\nDrift < 1 nm/min.\nRetune after lunch.\nCheck the laser.", -1,
-                     TEO_EDITABLE, 0);
+        notes = new (ToolkitHeap()) TextEdit(
+            18, -3,
+            "Tip 7, new cantilever.\nDrift < 1 nm/min.\nRetune after lunch.\nCheck the laser.", -1,
+            TEO_EDITABLE, 0);
         right->Add(notes);
 
         // The buttons' row goes centred below both columns.
@@ -108,8 +113,9 @@ protected:
         row->Add(push[0] = new (ToolkitHeap()) PushButton("&Start", 0, uibDefault, 0u));
         row->Add(push[1] = new (ToolkitHeap()) PushButton("&Cancel", 0, uibNone, 0u));
         auto* raise = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT, 0);
-        row->Add(value = new (ToolkitHeap()) ValueButton(raise, "&Raise", new (ToolkitHeap()) Nothing,
-                                                          new (ToolkitHeap()) Nothing, 0, uibNone, 0u));
+        row->Add(value =
+                     new (ToolkitHeap()) ValueButton(raise, "&Raise", new (ToolkitHeap()) Nothing,
+                                                     new (ToolkitHeap()) Nothing, 0, uibNone, 0u));
         return d;
     }
 
@@ -145,11 +151,12 @@ TEST_F(DialogScreenshot, EveryControlKindMatchesTheGolden) {
     EXPECT_GE(r.top, 0);
     EXPECT_LT(r.right, kScreenWidth);
     EXPECT_LT(r.bottom, kScreenHeight);
-    const std::vector<UI_OBJECT*> controls = {menuBar, group,   textField, editField, radios,   check[0],
-                                              check[1], list,   combo,     notes,     row,      push[0],
-                                              push[1],  value};
+    const std::vector<UI_OBJECT*> controls = {menuBar,  group,    textField, editField, radios,
+                                              check[0], check[1], list,      combo,     notes,
+                                              row,      push[0],  push[1],   value};
     for (const UI_OBJECT* o : controls) {
-        SCOPED_TRACE(std::to_string(o->screenRegion.left) + "," + std::to_string(o->screenRegion.top));
+        SCOPED_TRACE(std::to_string(o->screenRegion.left) + "," +
+                     std::to_string(o->screenRegion.top));
         EXPECT_TRUE(o->screenRegion.InsideOf(r));
         EXPECT_GT(o->screenRegion.Width(), 1);
         EXPECT_GT(o->screenRegion.Height(), 1);

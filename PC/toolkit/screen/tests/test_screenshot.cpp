@@ -88,8 +88,8 @@ TEST_F(ToolkitScreenshot, PuttingAWindowUpDrawsWhatTheFullRedisplayDrawsAndNothi
     ASSERT_LE(r.bottom, 479);
     const QRect box(r.left, r.top, r.Width(), r.Height());
     const ImageDiff inside = Compare(putUp.copy(box), redisplayed.copy(box));
-    EXPECT_EQ(inside.pixels, 0) << "within (" << inside.left << ", " << inside.top << ")-(" << inside.right
-                                << ", " << inside.bottom << ") of the window";
+    EXPECT_EQ(inside.pixels, 0) << "within (" << inside.left << ", " << inside.top << ")-("
+                                << inside.right << ", " << inside.bottom << ") of the window";
 
     // Putting up touched nothing beyond the window (the store starts black); the redisplay
     // fills the rest of the screen with the background colour.
@@ -113,9 +113,10 @@ TEST_F(ToolkitScreenshot, EveryControlDrawsWithinItsRegionAndARedisplayChangesNo
 
     // Each field and button lies inside the window and shows more than a plain fill (a frame
     // and text).
-    for (UI_OBJECT* o : {static_cast<UI_OBJECT*>(fields[0]), static_cast<UI_OBJECT*>(fields[1]),
-                         static_cast<UI_OBJECT*>(fields[2]), static_cast<UI_OBJECT*>(buttons[0]),
-                         static_cast<UI_OBJECT*>(buttons[1]), static_cast<UI_OBJECT*>(buttons[2])}) {
+    for (UI_OBJECT* o :
+         {static_cast<UI_OBJECT*>(fields[0]), static_cast<UI_OBJECT*>(fields[1]),
+          static_cast<UI_OBJECT*>(fields[2]), static_cast<UI_OBJECT*>(buttons[0]),
+          static_cast<UI_OBJECT*>(buttons[1]), static_cast<UI_OBJECT*>(buttons[2])}) {
         const Region& r = o->screenRegion;
         SCOPED_TRACE(std::to_string(r.left) + "," + std::to_string(r.top));
         ASSERT_TRUE(r.InsideOf(w->screenRegion));
@@ -128,6 +129,6 @@ TEST_F(ToolkitScreenshot, EveryControlDrawsWithinItsRegionAndARedisplayChangesNo
     kit.Redisplay();
     kit.Redisplay();
     const ImageDiff again = Compare(first, kit.Image());
-    EXPECT_EQ(again.pixels, 0) << "within (" << again.left << ", " << again.top << ")-(" << again.right << ", "
-                               << again.bottom << ")";
+    EXPECT_EQ(again.pixels, 0) << "within (" << again.left << ", " << again.top << ")-("
+                               << again.right << ", " << again.bottom << ")";
 }

@@ -20,8 +20,8 @@ void ReadObject(UI_STORAGE& s, const std::string& path) {
     if (object.Open(&s, path.c_str(), 0, UIS_READ) != 0) return;
     object.Stats();
     std::vector<std::uint8_t> buffer(4096);
-    for (int i = 0; i < 64 && object.Read(buffer.data(), static_cast<int>(buffer.size())) > 0; ++i) {
-    }
+    for (int i = 0; i < 64 && object.Read(buffer.data(), static_cast<int>(buffer.size())) > 0;
+         ++i) {}
     object.Seek(0);
     char text[64];
     object.ReadString(text, sizeof text);
@@ -32,10 +32,11 @@ void ReadObject(UI_STORAGE& s, const std::string& path) {
 void Walk(UI_STORAGE& s, const std::string& dir, int depth, int& visits) {
     if (depth > kMaxDepth || ++visits > kMaxVisits || s.ChDir(dir.c_str()) != 0) return;
     std::vector<std::string> names;
-    for (const char* n = s.FindFirstName("*"); n != nullptr && names.size() < kMaxEntries; n = s.FindNextName())
+    for (const char* n = s.FindFirstName("*"); n != nullptr && names.size() < kMaxEntries;
+         n = s.FindNextName())
         names.emplace_back(n);
-    for (const char* n = s.FindFirstClass(21); n != nullptr && names.size() < 2 * kMaxEntries; n = s.FindNextClass()) {
-    }
+    for (const char* n = s.FindFirstClass(21); n != nullptr && names.size() < 2 * kMaxEntries;
+         n = s.FindNextClass()) {}
     s.ClearError();
     for (const std::string& name : names) {
         const std::string path = (dir == "~" ? dir : dir + "~") + name;

@@ -98,13 +98,13 @@ TEST_F(TextSplitter, TheBarStaysInsideTheClipAndTheReleaseRelaysOut) {
     ASSERT_EQ(Bars().size(), 1u);
     EXPECT_EQ(Bars()[0], (Region{200, 100, 205, 419}));
 
-    Drag(0);  // far left: stops at the clip's left edge
+    Drag(0);    // far left: stops at the clip's left edge
     Drag(900);  // far right: stops 6 pixels inside the right edge
     auto* drag = dynamic_cast<SplitterDrag*>(DragObject());
     ASSERT_NE(drag, nullptr);
     EXPECT_EQ(drag->moving, (Region{534, 100, 539, 419}));
     for (const Region& r : Bars()) EXPECT_TRUE(r.InsideOf(splitter->clip)) << RegionText(r);
-    Drag(500);  // back by 400
+    Drag(500);                              // back by 400
     Dispatch(Pointer(kRelease, 520, 250));  // and on by 20
     EXPECT_EQ(DragObject(), nullptr);
     EXPECT_TRUE(AllErased());

@@ -71,10 +71,10 @@ TEST_F(TextLog, AnAppendNeverRunsPastTheBuffer) {
         return true;
     };
     const struct {
-        int before;   // characters in the buffer first
-        int append;   // characters appended
-        int after;    // length afterwards
-        int kept;     // characters of the old text kept
+        int before;  // characters in the buffer first
+        int append;  // characters appended
+        int after;   // length afterwards
+        int kept;    // characters of the old text kept
     } cases[] = {
         // Room for 200, 250 come: the old text makes room for them (at least 128 go).
         {100, 250, 250, 0},
@@ -94,8 +94,8 @@ TEST_F(TextLog, AnAppendNeverRunsPastTheBuffer) {
         t->SetText(area.data());
         t->Event(UI_EVENT(msgTextAppend, 0, const_cast<char*>(added.c_str())));
         const std::string expected =
-            (old.substr(old.size() - static_cast<std::size_t>(c.kept)) + added).substr(
-                static_cast<std::size_t>(std::max(0, c.kept + c.append - kMax)));
+            (old.substr(old.size() - static_cast<std::size_t>(c.kept)) + added)
+                .substr(static_cast<std::size_t>(std::max(0, c.kept + c.append - kMax)));
         EXPECT_EQ(t->Length(), c.after) << c.before << " + " << c.append;
         EXPECT_EQ(std::string(t->Text()), expected) << c.before << " + " << c.append;
         EXPECT_TRUE(guardIntact()) << c.before << " + " << c.append;
@@ -173,10 +173,8 @@ TEST_F(TextEditTest, OptionsComeInPairs) {
         bool viewOnly;
         bool autoMark;
     } steps[] = {
-        {TEO_WRAP, true, false, false},
-        {TEO_VIEW_ONLY, true, true, false},
-        {TEO_CURSOR_END, true, true, true},
-        {TEO_NO_WRAP | TEO_EDITABLE, false, false, true},
+        {TEO_WRAP, true, false, false},          {TEO_VIEW_ONLY, true, true, false},
+        {TEO_CURSOR_END, true, true, true},      {TEO_NO_WRAP | TEO_EDITABLE, false, false, true},
         {TEO_CURSOR_START, false, false, false},
     };
     for (const auto& s : steps) {
@@ -200,7 +198,8 @@ TEST_F(TextEditTest, PositiveCodesSizeInCharactersAndLines) {
 
 TEST_F(TextEditTest, NegativeCodesFollowTheText) {
     // As a message box uses it: as wide as the longest line, as many lines as it has.
-    TextEdit* te = Place(new TextEdit(-1, -30, "a\nbbbb\ncc", -1, TEO_VIEW_ONLY, OPT_NOT_SELECTABLE));
+    TextEdit* te =
+        Place(new TextEdit(-1, -30, "a\nbbbb\ncc", -1, TEO_VIEW_ONLY, OPT_NOT_SELECTABLE));
     EXPECT_EQ(te->relative.right - te->relative.left, 32 - 2 + 9);
     EXPECT_EQ(te->ShownLines(), 3);
     EXPECT_EQ(te->LineCount(), 3);

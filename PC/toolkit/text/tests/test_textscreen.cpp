@@ -86,8 +86,8 @@ TEST_F(TextScreen, TheDragBarLeavesNoTrace) {
     Send(kDrag, 302, y);
     Send(kRelease, 302, y);
     const ImageDiff back = Compare(before, kit->Image());
-    EXPECT_EQ(back.pixels, 0) << "within (" << back.left << ", " << back.top << ")-(" << back.right << ", "
-                              << back.bottom << ")";
+    EXPECT_EQ(back.pixels, 0) << "within (" << back.left << ", " << back.top << ")-(" << back.right
+                              << ", " << back.bottom << ")";
 
     // Moved: the screen is what a full redisplay draws.
     Send(kPress, 302, y);
@@ -97,8 +97,8 @@ TEST_F(TextScreen, TheDragBarLeavesNoTrace) {
     const QImage after = kit->Image();
     kit->Redisplay();
     const ImageDiff trace = Compare(after, kit->Image());
-    EXPECT_EQ(trace.pixels, 0) << "within (" << trace.left << ", " << trace.top << ")-(" << trace.right << ", "
-                               << trace.bottom << ")";
+    EXPECT_EQ(trace.pixels, 0) << "within (" << trace.left << ", " << trace.top << ")-("
+                               << trace.right << ", " << trace.bottom << ")";
 }
 
 TEST_F(TextScreen, AMarkedTextDrawsTheSameOnEveryRedisplay) {
@@ -112,8 +112,8 @@ TEST_F(TextScreen, AMarkedTextDrawsTheSameOnEveryRedisplay) {
     const QImage marked = kit->Image();
     kit->Redisplay();
     const ImageDiff diff = Compare(marked, kit->Image());
-    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right << ", "
-                              << diff.bottom << ")";
+    EXPECT_EQ(diff.pixels, 0) << "within (" << diff.left << ", " << diff.top << ")-(" << diff.right
+                              << ", " << diff.bottom << ")";
     // A move ends the mark: the lines look as they did before the mark.
     text->Event(UI_EVENT(L_RIGHT, 0));
     EXPECT_FALSE(text->HasMark());

@@ -71,7 +71,8 @@ TEST_F(TextWindowLines, EachLineDrawsItsOwnPartOfTheText) {
     UI_TEXT* t = Make("one two three\r\nfour", 8, 4);
     t->Event(UI_EVENT(S_REDISPLAY, 0));
     std::vector<std::string> drawn;
-    for (const DisplayCall& c : display.Calls("DrawText")) drawn.push_back(c.text.substr(0, c.args[2]));
+    for (const DisplayCall& c : display.Calls("DrawText"))
+        drawn.push_back(c.text.substr(0, c.args[2]));
     EXPECT_EQ(drawn, (V{"one two", "three", "four"}));
 }
 
@@ -256,7 +257,8 @@ TEST_F(TextWindowEdits, TypedTextWrapsAndMarksTheWindowChanged) {
 
 TEST_F(TextWindowEdits, AViewOnlyWindowRefusesEditsButMoves) {
     UI_TEXT* t = Make("abc\r\ndef", 10, 2, 20, 0, OF_READ_ONLY);
-    for (const int code : {L_ENTER, L_DELETE, L_BACKSPACE, L_TAB, L_PASTE, L_DELETE_LINE}) Send(t, code);
+    for (const int code : {L_ENTER, L_DELETE, L_BACKSPACE, L_TAB, L_PASTE, L_DELETE_LINE})
+        Send(t, code);
     EXPECT_EQ(Dispatch(Char('x')), S_UNKNOWN);
     EXPECT_STREQ(t->Text(), "abc\r\ndef");
     EXPECT_FALSE(t->IsChanged());
@@ -380,7 +382,8 @@ TEST_F(TextWindowMarks, APointerMarkSpansLinesAndEndsAtTheNextMove) {
     EXPECT_EQ(t->Line(0)->markBegin, -1);
     EXPECT_EQ(t->Cursor(), 13);
     // Both lines are drawn again without the highlight.
-    for (const DisplayCall& c : display.Calls("DrawText")) EXPECT_FALSE(c.palette == highlightPalette);
+    for (const DisplayCall& c : display.Calls("DrawText"))
+        EXPECT_FALSE(c.palette == highlightPalette);
     EXPECT_GE(display.CountOf("DrawText"), 2);
 }
 

@@ -209,7 +209,11 @@ TEST_F(ToolkitLayout, CascadeNearTheAreaEdgesOnEachAxis) {
         {"near the bottom", {100, 400, 299, 460}, 100, 50, {216, 427, 315, 476}},
         {"past the bottom", {100, 430, 299, 478}, 100, 50, {216, 413, 315, 462}},
         {"past the right and the bottom", {520, 430, 630, 478}, 100, 50, {504, 413, 603, 462}},
-        {"wider than the space left of the reference", {30, 100, 620, 199}, 300, 50, {337, 166, 636, 215}},
+        {"wider than the space left of the reference",
+         {30, 100, 620, 199},
+         300,
+         50,
+         {337, 166, 636, 215}},
         {"taller than the area", {100, 100, 299, 199}, 100, 700, {216, 0, 315, 699}},
     };
     auto* front = new UI_WINDOW(0, 0, 1, 1);
@@ -232,9 +236,9 @@ TEST_F(ToolkitLayout, DumpOfASmallTree) {
     tree.root->Layout(kScreen);
     DebugCapture capture;
     tree.root->Dump();
-    EXPECT_EQ(DebugCapture::Lines(), (std::vector<std::string>{"1 size 0 0 200 100", "child\n",
-                                                               "2 size 4 4 30 10", "3 size 4 18 30 10",
-                                                               "end\n"}));
+    EXPECT_EQ(DebugCapture::Lines(),
+              (std::vector<std::string>{"1 size 0 0 200 100", "child\n", "2 size 4 4 30 10",
+                                        "3 size 4 18 30 10", "end\n"}));
 }
 
 // ---- Layout with window objects ----------------------------------------------------------------

@@ -11,7 +11,9 @@ struct Flags {
     std::uint32_t state;
 };
 
-Flags Of(const UI_OBJECT& o) { return Flags{o.woFlags, o.woAdvancedFlags, o.woStatus, o.stateWord}; }
+Flags Of(const UI_OBJECT& o) {
+    return Flags{o.woFlags, o.woAdvancedFlags, o.woStatus, o.stateWord};
+}
 
 }  // namespace
 

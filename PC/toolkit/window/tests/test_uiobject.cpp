@@ -152,11 +152,11 @@ TEST_F(ToolkitObject, RegionConvertCases) {
         bool child;
         Region pixels;
     } cases[] = {
-        {{1, 1, 3, 1}, 0, true, {8, 18, 31, 29}},            // child: pre- and post-space
-        {{1, 1, 3, 1}, 0, false, {8, 16, 31, 31}},           // top level: no spacing
-        {{1, 1, 3, 1}, OF_FILL, true, {8, 16, 31, 31}},      // fill: no spacing
+        {{1, 1, 3, 1}, 0, true, {8, 18, 31, 29}},        // child: pre- and post-space
+        {{1, 1, 3, 1}, 0, false, {8, 16, 31, 31}},       // top level: no spacing
+        {{1, 1, 3, 1}, OF_FILL, true, {8, 16, 31, 31}},  // fill: no spacing
         {{10, 10, 19, 19}, OF_MINI_CELLS, true, {8, 16, 15, 31}},
-        {{-1, 0, -1, 0}, 0, false, {632, 0, 639, 15}},       // negative counts from the right edge
+        {{-1, 0, -1, 0}, 0, false, {632, 0, 639, 15}},  // negative counts from the right edge
     };
     for (const Case& c : cases) {
         UI_OBJECT object(0, 0, 1, 1, c.flags);
@@ -471,7 +471,9 @@ TEST_F(ToolkitObject, EnableSetsStateWordFlagsAndRedraws) {
 TEST_F(ToolkitObject, StartMoveSizeGoesToTheTrackerHook) {
     static std::vector<int> started;
     started.clear();
-    windowObjectHooks.startMoveSize = [](UI_OBJECT*, const UI_EVENT& e) { started.push_back(e.type); };
+    windowObjectHooks.startMoveSize = [](UI_OBJECT*, const UI_EVENT& e) {
+        started.push_back(e.type);
+    };
     UI_WINDOW parent(0, 0, 40, 20);
     UI_OBJECT object(0, 0, 1, 1);
     object.StartMoveSize(UI_EVENT(L_MOVE, 0));
@@ -501,9 +503,9 @@ TEST_F(ToolkitObject, DrawShadowAndBorder) {
     EXPECT_EQ(display.CountOf("Rectangle"), 1);
     EXPECT_EQ(r, (Region{12, 12, 27, 17}));
     const auto lines = display.Calls("Line");
-    EXPECT_EQ(lines[0].args[0], 29);  // right edge first, (right, top)-(right, bottom)
-    EXPECT_EQ(lines[0].palette.Foreground(), 8);  // dark shadow below and right when raised
-    EXPECT_EQ(lines[2].palette.Foreground(), 15); // white shadow above and left
+    EXPECT_EQ(lines[0].args[0], 29);               // right edge first, (right, top)-(right, bottom)
+    EXPECT_EQ(lines[0].palette.Foreground(), 8);   // dark shadow below and right when raised
+    EXPECT_EQ(lines[2].palette.Foreground(), 15);  // white shadow above and left
 
     display.Clear();
     r = Region{0, 0, 9, 9};

@@ -408,7 +408,7 @@ TEST_F(ToolkitWindow, MinimizeToABarThatStaysOnTheScreen) {
     EXPECT_EQ(window->screenRegion, (Region{640 - 112, 320, 639, 339}));
     EXPECT_EQ(window->relative, window->screenRegion);
 
-    EXPECT_EQ(window->Event(UI_EVENT(S_MAXIMIZE, 0)), S_UNKNOWN);  // minimized: no maximize
+    EXPECT_EQ(window->Event(UI_EVENT(S_MAXIMIZE, 0)), S_UNKNOWN);   // minimized: no maximize
     EXPECT_EQ(window->Event(UI_EVENT(S_MINIMIZE, 0)), S_MINIMIZE);  // again: restores
     EXPECT_FALSE(window->IsMinimized());
     EXPECT_EQ(window->screenRegion, normal);
@@ -436,7 +436,9 @@ TEST_F(ToolkitWindow, MaximizeAndRestore) {
 TEST_F(ToolkitWindow, MoveAndSizeRules) {
     static std::vector<int> started;
     started.clear();
-    windowObjectHooks.startMoveSize = [](UI_OBJECT*, const UI_EVENT& e) { started.push_back(e.type); };
+    windowObjectHooks.startMoveSize = [](UI_OBJECT*, const UI_EVENT& e) {
+        started.push_back(e.type);
+    };
     auto* window = new ProbeWindow(2, 2, 10, 5, 0, AF_NO_SIZE);
     window->windowStatus |= WS_MINIMIZABLE;
     Show(window);

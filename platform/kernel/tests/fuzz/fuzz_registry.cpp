@@ -12,7 +12,8 @@ namespace {
 // Every key under `key` with its values, depth first, as one text.
 void Describe(const platform::Registry& r, const std::string& key, int depth, std::string& out) {
     if (depth > 64) return;
-    for (const std::string& name : r.ValueNames(key)) out += key + "|" + name + "=" + r.GetValue(key, name).value_or("?") + "\n";
+    for (const std::string& name : r.ValueNames(key))
+        out += key + "|" + name + "=" + r.GetValue(key, name).value_or("?") + "\n";
     for (const std::string& sub : r.SubKeys(key)) {
         out += "[" + sub + "]\n";
         Describe(r, key.empty() ? sub : key + "\\" + sub, depth + 1, out);

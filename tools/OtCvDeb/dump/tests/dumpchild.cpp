@@ -55,7 +55,8 @@ int main() {
         for (int i = 1; i < 16; ++i) std::printf(" %u", s.record.w[i]);
         std::printf("\n");
     }
-    std::printf("PID %d\nCORE %u\nREADY\n", static_cast<int>(::getpid()), platform::ThreadIdOf(CoreThreadHandle()));
+    std::printf("PID %d\nCORE %u\nREADY\n", static_cast<int>(::getpid()),
+                platform::ThreadIdOf(CoreThreadHandle()));
     std::fflush(stdout);
     for (int i = 0; i < 60; ++i) platform::SleepMs(1000);
     return 0;

@@ -71,7 +71,8 @@ protected:
             mem.words[fp + 8] = 0xC0DE0000u + static_cast<std::uint64_t>(i);
         }
     }
-    std::string Dump(bool inRing = false, std::uint64_t current = 0, std::optional<std::uint64_t> fp = std::nullopt) {
+    std::string Dump(bool inRing = false, std::uint64_t current = 0,
+                     std::optional<std::uint64_t> fp = std::nullopt) {
         BoundedText out(1 << 20);
         DumpFiber(mem, layout, maps, kObject, current, inRing, fp, true, out);
         return std::move(out).Finish();
@@ -103,7 +104,8 @@ TEST_F(DumpFiberTest, StatusLineColumnsForEachKindOfObject) {
     for (const Case& c : cases) {
         mem.words[kObject + layout.flags] = c.flags;
         mem.words[kObject + layout.savedFp] = 0;
-        EXPECT_EQ(Dump(c.inRing, c.current), std::string(c.line) + "0001FF00 @99AABBCC\r\n") << c.flags;
+        EXPECT_EQ(Dump(c.inRing, c.current), std::string(c.line) + "0001FF00 @99AABBCC\r\n")
+            << c.flags;
     }
 }
 
@@ -127,7 +129,10 @@ TEST_F(DumpFiberTest, MoreThanAHundredFramesEndWithNestingTooDeep) {
     Chain(kStackLow + 0x100, 150, 0x20);
     const std::string text = Dump();
     EXPECT_EQ(CountLines(text), 1 + kMaxFrames + 1 + 1);
-    EXPECT_NE(text.find("00010D68 @C0DE0063\r\nDump terminated: nesting too deep\r\n0001FF00 @99AABBCC\r\n"), std::string::npos)
+    EXPECT_NE(
+        text.find(
+            "00010D68 @C0DE0063\r\nDump terminated: nesting too deep\r\n0001FF00 @99AABBCC\r\n"),
+        std::string::npos)
         << text;
 }
 
@@ -152,7 +157,8 @@ TEST_F(DumpFiberTest, AFailedReadOfTheLastLineIsAnExceptionOfTheWholePart) {
     mem.words[kObject + layout.savedFp] = 0;
     mem.words.erase(kObject + layout.function + 8);
     BoundedText out(4096);
-    EXPECT_THROW(DumpFiber(mem, layout, maps, kObject, 0, false, std::nullopt, true, out), ReadError);
+    EXPECT_THROW(DumpFiber(mem, layout, maps, kObject, 0, false, std::nullopt, true, out),
+                 ReadError);
 }
 
 TEST_F(DumpFiberTest, TheWalkStopsWhenTheChainGoesDownOrLeavesTheStack) {
@@ -190,7 +196,8 @@ TEST_F(DumpFiberTest, WithoutStacksOnlyStatusAndLastLine) {
     Chain(kStackLow + 0x800, 3, 0x40);
     BoundedText out(4096);
     DumpFiber(mem, layout, maps, kObject, 0, false, std::nullopt, false, out);
-    EXPECT_EQ(std::move(out).Finish(), "  00001000   waiting      fore   noabort\r\n0001FF00 @99AABBCC\r\n");
+    EXPECT_EQ(std::move(out).Finish(),
+              "  00001000   waiting      fore   noabort\r\n0001FF00 @99AABBCC\r\n");
 }
 
 // ---- Addresses, limits ---------------------------------------------------------------------
@@ -199,7 +206,8 @@ __attribute__((noinline)) void SomeRoutine() { asm volatile(""); }
 
 TEST(CrashDumpAddresses, WideningUsesTheImageBase) {
     EXPECT_EQ(WidenAddress(0x00401000, 0x555500400000ull), 0x555500401000ull);
-    EXPECT_EQ(WidenAddress(0x00001000, 0x5555FFFF0000ull), 0x555600001000ull);  // image over 4 GiB line
+    EXPECT_EQ(WidenAddress(0x00001000, 0x5555FFFF0000ull),
+              0x555600001000ull);  // image over 4 GiB line
     EXPECT_EQ(WidenAddress(0xFFFF8000, 0x5555FFFF0000ull), 0x5555FFFF8000ull);
 }
 
@@ -248,8 +256,9 @@ TEST(CrashDumpText, CutEndsWithTheMarkerWithinTheLimit) {
 class AutoDumpTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("autodump_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("autodump_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         target.programPath = (dir / "Quill").string();
@@ -263,7 +272,8 @@ protected:
             subject = s;
             body = b;
         };
-        options.serverStart = std::chrono::steady_clock::now() - std::chrono::seconds(3 * 3600 + 25 * 60 + 7);
+        options.serverStart =
+            std::chrono::steady_clock::now() - std::chrono::seconds(3 * 3600 + 25 * 60 + 7);
         options.allowTrace = false;
     }
     void TearDown() override { fs::remove_all(dir); }
@@ -286,7 +296,8 @@ protected:
 TEST_F(AutoDumpTest, HeaderPartAndWhereTheDumpGoes) {
     target.header = "Quill 1.0 identity\r\n";
     const std::string text = AutoDump("boom", target, symbols, file, sinks, options);
-    EXPECT_EQ(text.rfind("FATAL ERROR: boom\r\nQuill 1.0 identity\r\nRunning 03:25:07\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.rfind("FATAL ERROR: boom\r\nQuill 1.0 identity\r\nRunning 03:25:07\r\n", 0), 0u)
+        << text;
     // Without a process (no record 265) the process part can only report the failed reads.
     EXPECT_EQ(text.substr(text.size() - 32), "\nDump exception\n\nDump exception\n");
     EXPECT_EQ(shown, 1);
@@ -297,7 +308,8 @@ TEST_F(AutoDumpTest, HeaderPartAndWhereTheDumpGoes) {
     ::gethostname(host, sizeof host - 1);
     EXPECT_EQ(subject, "Crash dump from " + std::string(host).substr(0, 15));
     char size[32];
-    std::snprintf(size, sizeof size, "\r\n@DumpSize: %08X\r\n", static_cast<unsigned>(text.size() + 2));
+    std::snprintf(size, sizeof size, "\r\n@DumpSize: %08X\r\n",
+                  static_cast<unsigned>(text.size() + 2));
     EXPECT_EQ(DumpTab(), text + size);
 }
 
@@ -338,7 +350,8 @@ public:
         ::close(fds[1]);
         std::string out;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (out.find("READY\n") == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        while (out.find("READY\n") == std::string::npos &&
+               std::chrono::steady_clock::now() < deadline) {
             pollfd p{fds[0], POLLIN, 0};
             if (::poll(&p, 1, 200) <= 0) continue;
             char buf[512];
@@ -417,9 +430,9 @@ void ExpectStatusLines(const std::string& text) {
         abort += l.find("     abort\r") != std::string::npos;
     }
     EXPECT_EQ(running, 1) << text;
-    EXPECT_GE(runnable, 1) << text;     // the idle fiber
-    EXPECT_EQ(waiting, 2) << text;      // the two fibers of the child
-    EXPECT_GE(back, 2) << text;         // the I/O thread and the sleeping thread
+    EXPECT_GE(runnable, 1) << text;  // the idle fiber
+    EXPECT_EQ(waiting, 2) << text;   // the two fibers of the child
+    EXPECT_GE(back, 2) << text;      // the I/O thread and the sleeping thread
     EXPECT_EQ(abort, 1) << text;
     EXPECT_EQ(running + runnable + waiting + back, static_cast<int>(lines.size()));
 }
@@ -442,10 +455,11 @@ TEST(CrashDumpOfAProgram, TracedDumpListsEveryFiberAndThreadWithNamedStacks) {
     SymbolTable symbols;
     ASSERT_TRUE(symbols.ReadMapFile(DUMP_CHILD_PATH, child.words[ProcessMap::kBaseRegistration]));
     const std::string named = symbols.SymboliseText(raw);
-    EXPECT_EQ(Count(named, "WaitingFiberMain"), 2) << named;   // the fiber's routine and its frame
+    EXPECT_EQ(Count(named, "WaitingFiberMain"), 2) << named;  // the fiber's routine and its frame
     EXPECT_GE(Count(named, "AbortableFiberMain"), 2) << named;
     EXPECT_GE(Count(named, "FiberSemaphore::Wait"), 2) << named;
-    EXPECT_GE(Count(named, "SleepingThreadMain"), 2) << named;  // its routine and a frame of its stack
+    EXPECT_GE(Count(named, "SleepingThreadMain"), 2)
+        << named;  // its routine and a frame of its stack
 }
 
 TEST(CrashDumpOfAProgram, UntracedDumpListsTheObjectsWithoutStacksAndSaysSo) {
@@ -463,14 +477,16 @@ TEST(CrashDumpOfAProgram, UntracedDumpListsTheObjectsWithoutStacksAndSaysSo) {
 TEST(CrashDumpOfAProgram, AutoDumpOfTheProgramWritesNamedDumpBesideIt) {
     DumpChild child;
     ASSERT_TRUE(child.ready && child.hasMap);
-    const fs::path dir = fs::temp_directory_path() / ("autodump_child_" + std::to_string(::getpid()));
+    const fs::path dir =
+        fs::temp_directory_path() / ("autodump_child_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     DumpTarget target = child.Target();
     target.programPath = (dir / "otcvdeb_dumpchild").string();
     fs::copy_file(std::string(DUMP_CHILD_PATH) + ".map", target.programPath + ".map");
     SymbolTable symbols;
-    ASSERT_TRUE(symbols.ReadMapFile(target.programPath, child.words[ProcessMap::kBaseRegistration]));
+    ASSERT_TRUE(
+        symbols.ReadMapFile(target.programPath, child.words[ProcessMap::kBaseRegistration]));
     DumpFile file([](std::string_view) {});
     DumpSinks sinks;
     std::string console;

@@ -15,8 +15,9 @@ namespace {
 class DumpFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("dumpfile_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() /
+              ("dumpfile_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir);
         program = (dir / "Quill").string();
@@ -53,7 +54,8 @@ TEST_F(DumpFileTest, FirstAndSecondDumpOfARun) {
 
     const std::string second = "Running 00:00:09\r\n  body\r\n";
     ASSERT_TRUE(file.AppendDump(program, second));
-    const std::string before = first + SizeLine(first.size() + 2) + "Dump continues below (2):\r\n" + second;
+    const std::string before =
+        first + SizeLine(first.size() + 2) + "Dump continues below (2):\r\n" + second;
     EXPECT_EQ(Contents(), before + SizeLine(before.size() + 2));
     EXPECT_EQ(file.DumpCount(), 2);
     EXPECT_EQ(file.CharsWritten(), Contents().size());
@@ -76,7 +78,8 @@ TEST_F(DumpFileTest, SizeLineCountsBackToTheStartOfThisRun) {
     const std::size_t size = std::stoul(last.substr(11, 8), nullptr, 16);
     const std::string run = all.substr(all.size() - DumpFile::kSizeLineLength - size, size);
     EXPECT_EQ(all.substr(0, all.size() - DumpFile::kSizeLineLength - size), "old run\r\n");
-    EXPECT_EQ(run.rfind("A\r\n@DumpSize: 00000003\r\nDump continues below (2):\r\nB", 0), 0u) << run;
+    EXPECT_EQ(run.rfind("A\r\n@DumpSize: 00000003\r\nDump continues below (2):\r\nB", 0), 0u)
+        << run;
     EXPECT_NE(run.find("Dump continues below (3):\r\nC\r\n"), std::string::npos);
 }
 

@@ -15,12 +15,10 @@ namespace {
 std::string MapText(const char* eol = "\r\n") {
     const std::string e = eol;
     return " prog" + e + e + "  Address         Publics by Value" + e + e +
-           " 0001:00001000       alpha" + e +
-           " 0001:00001100       beta(int,char)" + e +
+           " 0001:00001000       alpha" + e + " 0001:00001100       beta(int,char)" + e +
            " 0001:00001200       _base_registration" + e +
-           "  0001:00001300  gamma   extra columns" + e +
-           " 0001:00001400       _end_of_text" + e + e +
-           " entry point at        0001:00000000" + e;
+           "  0001:00001300  gamma   extra columns" + e + " 0001:00001400       _end_of_text" + e +
+           e + " entry point at        0001:00000000" + e;
 }
 
 // Relocated so that _base_registration lands on 0x40201200: every address moves by 0x40200000.
@@ -41,7 +39,7 @@ TEST(Symbols, MapIsReadAndRelocatedByTheAnchor) {
 TEST(Symbols, RelocationWrapsModulo32Bits) {
     SymbolTable t;
     ASSERT_TRUE(t.LoadMapText(MapText(), 0x00000100));  // every address moves by -0x1100
-    auto hit = t.LookupSymbol(0x00000010);               // beta: 0x1100 - 0x1100
+    auto hit = t.LookupSymbol(0x00000010);              // beta: 0x1100 - 0x1100
     ASSERT_TRUE(hit);
     EXPECT_EQ(hit->name, "beta(int,char)");
     EXPECT_EQ(hit->distance, 0x10u);
@@ -71,12 +69,11 @@ TEST(Symbols, LookupBounds) {
         const char* name;  // null: no symbol
         std::uint32_t distance;
     } cases[] = {
-        {0x40200FFF, nullptr, 0},          // below the first
-        {0x40201000, "alpha", 0},          // the first itself
-        {0x402010FF, "alpha", 0xFF},
-        {0x40201100, "beta(int,char)", 0},
-        {0x402013FF, "gamma", 0xFF},       // just below the last
-        {0x40201400, nullptr, 0},          // the last only closes the range
+        {0x40200FFF, nullptr, 0},  // below the first
+        {0x40201000, "alpha", 0},  // the first itself
+        {0x402010FF, "alpha", 0xFF}, {0x40201100, "beta(int,char)", 0},
+        {0x402013FF, "gamma", 0xFF},  // just below the last
+        {0x40201400, nullptr, 0},     // the last only closes the range
         {0x50000000, nullptr, 0},
     };
     for (const Case& c : cases) {
@@ -101,16 +98,16 @@ TEST(Symbols, SymboliseTextReplacesEveryAddress) {
         const char* out;
     } cases[] = {
         {"no addresses", "no addresses"},
-        {"@40201000", "alpha"},                                   // at the start: no distance
+        {"@40201000", "alpha"},  // at the start: no distance
         {"x @4020101F y", "x alpha+1F y"},
-        {"@4020130a", "gamma+A"},                                 // lower-case digits
-        {"@40200000 out", "40200000 out"},                        // below the symbols: digits only
-        {"@40201400", "40201400"},                                // at the end: digits only
-        {"mail @ home", "mail  home"},                            // no digits: the @ goes
+        {"@4020130a", "gamma+A"},           // lower-case digits
+        {"@40200000 out", "40200000 out"},  // below the symbols: digits only
+        {"@40201400", "40201400"},          // at the end: digits only
+        {"mail @ home", "mail  home"},      // no digits: the @ goes
         {"@@40201100", "beta(int,char)"},
         {"end@", "end"},
         {"12345678@40201004\r\n00FF @40201104\r\n", "12345678alpha+4\r\n00FF beta(int,char)+4\r\n"},
-        {"@0000000040201008", "alpha+8"},                         // the low 32 bits of a longer number
+        {"@0000000040201008", "alpha+8"},  // the low 32 bits of a longer number
     };
     for (const Case& c : cases) EXPECT_EQ(t.SymboliseText(c.in), c.out) << c.in;
 }

@@ -12,11 +12,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const EditFileText read = ReadEditFile(path);
     if (read.status == EditLoad::loaded) {
         // What was taken holds no Ctrl-Z, fits the limit and is the start of the file.
-        if (read.text.size() > kEditMaxFileBytes || read.text.find('\x1a') != std::string::npos) std::abort();
-        if (read.text.compare(0, read.text.size(), reinterpret_cast<const char*>(data), read.text.size()) != 0)
+        if (read.text.size() > kEditMaxFileBytes || read.text.find('\x1a') != std::string::npos)
+            std::abort();
+        if (read.text.compare(0, read.text.size(), reinterpret_cast<const char*>(data),
+                              read.text.size()) != 0)
             std::abort();
         const std::string expanded = ExpandTabs(read.text);
-        if (expanded.size() < read.text.size() || expanded.find('\t') != std::string::npos) std::abort();
+        if (expanded.size() < read.text.size() || expanded.find('\t') != std::string::npos)
+            std::abort();
     } else if (read.status != EditLoad::tooBig) {
         std::abort();  // the file exists and is readable
     }

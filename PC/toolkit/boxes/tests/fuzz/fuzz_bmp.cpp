@@ -30,7 +30,8 @@ UI_STORAGE& ImageStorage() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const BmpImage image = DecodeBmp(data, size);
-    if (!image.Empty() && image.pixels.size() != static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height))
+    if (!image.Empty() && image.pixels.size() != static_cast<std::size_t>(image.width) *
+                                                     static_cast<std::size_t>(image.height))
         std::abort();  // the decoder's answer must hold what it says
 
     UI_STORAGE& s = ImageStorage();
