@@ -28,25 +28,6 @@ std::int16_t S16(double v) { return static_cast<std::int16_t>(v); }
 
 bool Rubber(std::int32_t kind) { return kind >= 4 && kind <= 7; }
 
-// The pointer cursor out of the picture for the scope of a drawing.
-class MouseHidden {
-public:
-    MouseHidden() {
-        if (mouseCursor && mouseCursor->IsVisible()) {
-            hidden_ = mouseCursor;
-            hidden_->Hide();
-        }
-    }
-    ~MouseHidden() {
-        if (hidden_) hidden_->Show();
-    }
-    MouseHidden(const MouseHidden&) = delete;
-    MouseHidden& operator=(const MouseHidden&) = delete;
-
-private:
-    GrTrackable* hidden_ = nullptr;
-};
-
 bool Within(double v, double a, double b) { return v >= std::min(a, b) && v <= std::max(a, b); }
 
 }  // namespace
@@ -246,7 +227,7 @@ void PlotBase::setCursorKind(std::int32_t kind) {
     cur.setLimits(lx1, ly1, lx2,
                   ly2);  // the track holds it to the picture; the plot holds it closer
     if (Rubber(kind)) return;
-    MouseHidden aside;
+    MouseCursorAside aside;
     cur.activate();
     if (auto* box = dynamic_cast<GrResizeCursor*>(&cur)) {
         box->hide();
@@ -451,7 +432,7 @@ void PlotBase::setTracking(bool on) {
 void PlotBase::setResizing(bool on) {
     if (!cursor_) return;
     if (on) {
-        MouseHidden aside;
+        MouseCursorAside aside;
         // Not grabbed, a box or band grows and shrinks with the pointer.
         cursor_->Select(false);
         trackedCursor = cursor_.get();
@@ -481,7 +462,7 @@ bool PlotBase::OnSelect() {
         setResizing(false);
         cursorState_ = 0;
         if (Rubber(cursorKind_)) {
-            MouseHidden aside;
+            MouseCursorAside aside;
             c.hide();
             clearLabels();
         }
@@ -536,7 +517,7 @@ bool PlotBase::OnSelect() {
         c.getEnds(ax, ay, fx, fy);
         const double d1 = std::hypot(ex - ax, ey - ay), d2 = std::hypot(ex - fx, ey - fy);
         {
-            MouseHidden aside;
+            MouseCursorAside aside;
             c.hide();
             clearLabels();
             if (d1 < d2) {
@@ -569,7 +550,7 @@ void PlotBase::Measure() {
         distance /= 1000;
         unit = "~m";
     }
-    MouseHidden aside;
+    MouseCursorAside aside;
     GrCursor& c = cursor_->Cursor();
     std::int16_t ax, ay, fx, fy;
     c.getEnds(ax, ay, fx, fy);
@@ -663,7 +644,7 @@ void PlotBase::placeLabel(int slot, std::int16_t x, std::int16_t y, const char* 
     label.y2 = S16(box.y2);
     label.text = text;
     label.set = true;
-    MouseHidden aside;
+    MouseCursorAside aside;
     // The box, widened to what the writer actually covers, so that clearing leaves no trace.
     const std::int32_t px = x1_ + label.x1, py = y1_ + label.y1;
     const GrRect drawn = text_->TextBox(text, S16(px), S16(py), 0);
@@ -687,7 +668,7 @@ void PlotBase::clearLabels() {
     measuredAngle = -1.0f;
     for (Label& label : labels_) {
         if (!label.set) continue;
-        MouseHidden aside;
+        MouseCursorAside aside;
         label.savedUnder.Restore();
         label.savedUnder.FreeBuffer();
         label.text.clear();
@@ -706,7 +687,7 @@ void PlotBase::regionRedrawn(std::int16_t x1, std::int16_t y1, std::int16_t x2, 
         const GrRect part{std::max<std::int32_t>(x1, lx1), std::max<std::int32_t>(y1, ly1),
                           std::min<std::int32_t>(x2, lx2), std::min<std::int32_t>(y2, ly2)};
         if (part.x1 > part.x2 || part.y1 > part.y2) continue;
-        MouseHidden aside;
+        MouseCursorAside aside;
         label.savedUnder.Update(GrRect{x1, y1, x2, y2});
         WriteLabel(slot);
     }
@@ -738,7 +719,7 @@ double PlotWindow::FractionToPhysical(double fraction, std::int32_t units) const
 bool PlotWindow::dataChanged(std::int32_t type) {
     const bool plotted = type == 0 || (type >= 1 && type <= 4) || type == 9 || type == 15;
     if (plotted && !inactive_) {
-        MouseHidden aside;
+        MouseCursorAside aside;
         clearLabels();
         drawHeader();
     }
@@ -748,7 +729,7 @@ bool PlotWindow::dataChanged(std::int32_t type) {
 }
 
 void PlotWindow::drawFrame() {
-    MouseHidden aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(0);
     pen_.SetColor(kFrameColour);
     pen_.Rectangle(0, 0, S16(plotWidth_), S16(plotHeight_));
@@ -758,7 +739,7 @@ void PlotWindow::drawFrame() {
 
 void PlotWindow::drawHeader() {
     if (!data_) return;
-    MouseHidden aside;
+    MouseCursorAside aside;
     text_->SetColors(kFrameColour, kAutoBackground);
     text_->SetAlign(0);
     char line[128];

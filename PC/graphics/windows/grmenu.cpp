@@ -11,25 +11,6 @@ namespace {
 
 std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
-// Keeps the pointer cursor out of one drawing when it is visible.
-class MouseAside {
-public:
-    MouseAside() {
-        if (mouseCursor && mouseCursor->IsVisible()) {
-            hidden_ = mouseCursor;
-            hidden_->Hide();
-        }
-    }
-    ~MouseAside() {
-        if (hidden_) hidden_->Show();
-    }
-    MouseAside(const MouseAside&) = delete;
-    MouseAside& operator=(const MouseAside&) = delete;
-
-private:
-    GrTrackable* hidden_ = nullptr;
-};
-
 constexpr std::int16_t kXorOperation = 3;
 constexpr std::int16_t kItemHeight = GrCharSize * 3 / 2 + 2;
 constexpr std::int16_t kItemPitch = 2 * GrCharSize;
@@ -76,7 +57,7 @@ GrMenuWin::GrMenuWin(const std::int16_t* rect, const GrMenuEntry* header)
 GrMenuWin::GrMenuWin() : GrWindow(kMenuBarRect, kGrMenuInk, kGrMenuBack) { inside_ = false; }
 
 void GrMenuWin::Draw() {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(S16(drawMode_));
     pen_.SetOperation(0);
     pen_.SetColor(S16(backColour_));
@@ -85,7 +66,7 @@ void GrMenuWin::Draw() {
 }
 
 void GrMenuWin::Fill() {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(S16(drawMode_));
     pen_.SetOperation(0);
     pen_.SetColor(S16(inkColour_));
@@ -132,7 +113,7 @@ GrMenuList::GrMenuList(const std::int16_t* rect, const GrMenuEntry* groupHeader)
 GrMenuList::GrMenuList() : GrWindow(nullptr, kGrMenuInk, kGrMenuBack) {}
 
 void GrMenuList::Draw() {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetColor(S16(inkColour_));
     pen_.SetOperation(0);
     pen_.SetModeValue(S16(drawMode_));
@@ -225,7 +206,7 @@ void grsubmenu::Close(bool restore) {
 }
 
 void grsubmenu::InvertCell() {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(0);
     pen_.SetColor(S16(kGrMenuBack));
     pen_.SetOperation(kXorOperation);

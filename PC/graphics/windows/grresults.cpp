@@ -12,25 +12,6 @@
 
 namespace {
 
-// Keeps the pointer cursor out of one drawing when it is visible.
-class PointerAside {
-public:
-    PointerAside() {
-        if (mouseCursor && mouseCursor->IsVisible()) {
-            hidden_ = mouseCursor;
-            hidden_->Hide();
-        }
-    }
-    ~PointerAside() {
-        if (hidden_) hidden_->Show();
-    }
-    PointerAside(const PointerAside&) = delete;
-    PointerAside& operator=(const PointerAside&) = delete;
-
-private:
-    GrTrackable* hidden_ = nullptr;
-};
-
 std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 constexpr std::uint16_t kFieldInk = 243;
@@ -171,7 +152,7 @@ void GrEntryField::WriteAxisTitle(const char* text, std::int32_t position, std::
     case 3: x = S16(w / 2), y = S16(-3 * GrCharSize / 2), alignment = 1; break;
     default: return;
     }
-    PointerAside aside;
+    MouseCursorAside aside;
     UseTitleWriter();
     if (blanks > 0)
         WriteBlanks(pen_, port_, *text_, x, y, alignment, blanks);
@@ -195,7 +176,7 @@ void GrEntryField::EraseAxisTitle() {
 }
 
 void GrEntryField::WriteVTitle(const char* text, std::int32_t blanks) {
-    PointerAside aside;
+    MouseCursorAside aside;
     UseTitleWriter();
     text_->SetAngle(90);
     const std::int16_t x = S16(-3 * GrCharSize), y = S16(InnerHeight() / 2);
@@ -236,7 +217,7 @@ void ResultField::UseRowWriter(std::int16_t inverse) {
 }
 
 void ResultField::Write(std::int16_t x, const char* text) {
-    PointerAside aside;
+    MouseCursorAside aside;
     text_->Draw(x, 0, 0, text);
 }
 
@@ -249,7 +230,7 @@ void ResultField::Draw() {
 
 void ResultField::Fill() {
     UseRowWriter(S16(drawMode_));
-    PointerAside aside;
+    MouseCursorAside aside;
     WriteBlanks(pen_, port_, *text_, ValueX(), 0, 0, valueWidth_);
 }
 
@@ -263,7 +244,7 @@ void ResultField::SetColours(std::uint16_t ink, std::uint16_t back, std::int16_t
 void ResultField::ShowLabel(const char* text) {
     pen_.SetModeValue(1);
     {
-        PointerAside aside;
+        MouseCursorAside aside;
         WriteBlanks(pen_, port_, *text_, GrCharSize, 0, 0, (x2_ - x1_) / GrCharSize);
     }
     Write(GrCharSize, text ? text : "");
@@ -284,7 +265,7 @@ void ResultField::ShowAt(std::int16_t column, const char* text, std::int16_t bla
     UseRowWriter(1);
     SetResultText(text ? text : "");
     {
-        PointerAside aside;
+        MouseCursorAside aside;
         WriteBlanks(pen_, port_, *text_, x, 0, 0, blankLength);
     }
     Write(x, resultText);
@@ -370,7 +351,7 @@ ResultField& ResultWin::Row(int i) const {
 void ResultWin::Draw() {
     Fill();
     for (int i = 0; i < RowCount(); ++i) Row(i).Draw();
-    PointerAside aside;
+    MouseCursorAside aside;
     pen_.SetColor(S16(inkColour_));
     pen_.Rectangle(0, 0, S16(x2_ - x1_), S16(y2_ - y1_));
 }
@@ -448,7 +429,7 @@ GrStatusBox::GrStatusBox(const std::int16_t* rect, const GrMenuEntry* entry)
     : GrStatusBox(rect, kGrStatusBoxEntry, StatusFieldCount(entry)) {}
 
 void GrStatusBox::FillWith(std::uint16_t mode, std::uint16_t colour) {
-    PointerAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(S16(mode));
     pen_.SetOperation(0);
     pen_.SetColor(S16(colour));
@@ -465,7 +446,7 @@ void GrStatusBox::SetEntry(int i, const char* text) {
     if (!text) text = "";
     if (std::strlen(text) > kFieldLength) sys_abort("megssage too long for graphic status box");
     const std::int16_t x = S16(i * kFieldLength * GrCharSize + 4);
-    PointerAside aside;
+    MouseCursorAside aside;
     text_->SetColors(S16(inkColour_), S16(kStatusBack));
     WriteBlanks(pen_, port_, *text_, x, 4, 0, kFieldLength);
     text_->Draw(x, 4, 0, text);

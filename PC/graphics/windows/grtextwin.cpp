@@ -16,25 +16,6 @@ constexpr std::uint16_t kInk = 243;
 constexpr std::uint16_t kBack = 240;
 constexpr const char* kMore = "-more-";
 
-// Keeps the pointer cursor out of one drawing when it is visible.
-class PointerAside {
-public:
-    PointerAside() {
-        if (mouseCursor && mouseCursor->IsVisible()) {
-            hidden_ = mouseCursor;
-            hidden_->Hide();
-        }
-    }
-    ~PointerAside() {
-        if (hidden_) hidden_->Show();
-    }
-    PointerAside(const PointerAside&) = delete;
-    PointerAside& operator=(const PointerAside&) = delete;
-
-private:
-    GrTrackable* hidden_ = nullptr;
-};
-
 std::int32_t Length(const char* text) {
     return text ? static_cast<std::int32_t>(std::strlen(text)) : 0;
 }
@@ -49,7 +30,7 @@ TextItem::TextItem(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16
 
 void TextItem::Write(std::int16_t ink, std::int16_t back) {
     text_->SetColors(ink, back);
-    PointerAside aside;
+    MouseCursorAside aside;
     text_->Draw(0, 0, 0, cellText_ ? cellText_ : "");
 }
 
@@ -69,7 +50,7 @@ void TextItem::SetText(const char* text) {
     pen_.SetColor(S16(inkColour_));
     text_->SetColors(S16(inkColour_), S16(kBack));
     {
-        PointerAside aside;
+        MouseCursorAside aside;
         text_->Draw(0, 0, 0, std::string(static_cast<std::size_t>(textLength_), ' ').c_str());
     }
     cellText_ = text;
@@ -163,7 +144,7 @@ TextWin::TextWin(std::int16_t x1, std::int16_t y1, const char* const* strings)
     : TextWin(LayOutCompact(x1, y1, strings)) {}
 
 void TextWin::Draw() {
-    PointerAside aside;
+    MouseCursorAside aside;
     Fill();
     GrWindow::Draw();
     pen_.SetModeValue(S16(drawMode_));
@@ -209,7 +190,7 @@ TextCanvas::~TextCanvas() {
 }
 
 void TextCanvas::Draw() {
-    PointerAside aside;
+    MouseCursorAside aside;
     Fill();
     pen_.SetModeValue(S16(drawMode_));
     pen_.SetColor(S16(inkColour_));
@@ -229,7 +210,7 @@ int TextCanvas::AddString(std::int16_t x, std::int16_t y, const char* text, std:
             sys_abortf("trying to delete non-existing TextCanvas string");
         Slot& old = slots_[static_cast<std::size_t>(index)];
         if (old.box) {
-            PointerAside aside;
+            MouseCursorAside aside;
             old.box->Erase();
         }
         old.box.reset();
@@ -251,12 +232,12 @@ void TextCanvas::SetStringColour(std::uint16_t colour, int index) {
     slot.colour = colour;
     if (!slot.box) return;
     slot.box->SetColour(S16(colour));
-    PointerAside aside;
+    MouseCursorAside aside;
     slot.box->Draw();
 }
 
 void TextCanvas::Redraw() {
-    PointerAside aside;
+    MouseCursorAside aside;
     FillArea(S16(x1_ + 1), S16(y1_ + 1), S16(x2_ - 1), S16(y2_ - 1));
     for (int i = 0; i < stringCount_; ++i)
         SetStringColour(slots_[static_cast<std::size_t>(i)].colour, i);

@@ -72,3 +72,24 @@ private:
     bool visible_ = false, drawn_ = false, following_ = false, selected_ = false;
     int activations_ = 0;
 };
+
+extern GrTrackable* mouseCursor;
+
+// Keeps the pointer cursor out of one drawing when it is visible, and shows it again after.
+class MouseCursorAside {
+public:
+    MouseCursorAside() {
+        if (mouseCursor && mouseCursor->IsVisible()) {
+            hidden_ = mouseCursor;
+            hidden_->Hide();
+        }
+    }
+    ~MouseCursorAside() {
+        if (hidden_) hidden_->Show();
+    }
+    MouseCursorAside(const MouseCursorAside&) = delete;
+    MouseCursorAside& operator=(const MouseCursorAside&) = delete;
+
+private:
+    GrTrackable* hidden_ = nullptr;
+};

@@ -10,25 +10,6 @@
 
 namespace {
 
-// Keeps the pointer cursor out of one drawing when it is visible.
-class MouseAside {
-public:
-    MouseAside() {
-        if (mouseCursor && mouseCursor->IsVisible()) {
-            hidden_ = mouseCursor;
-            hidden_->Hide();
-        }
-    }
-    ~MouseAside() {
-        if (hidden_) hidden_->Show();
-    }
-    MouseAside(const MouseAside&) = delete;
-    MouseAside& operator=(const MouseAside&) = delete;
-
-private:
-    GrTrackable* hidden_ = nullptr;
-};
-
 std::int16_t S16(std::int32_t v) { return static_cast<std::int16_t>(v); }
 
 constexpr std::uint16_t kTextBackground = 240;
@@ -137,14 +118,14 @@ void GrWindow::Fill() { FillArea(x1_, y1_, x2_, y2_); }
 
 void GrWindow::SaveUnder() {
     savedUnder_.Set(x1_, y1_, x2_, y2_, GrFill);
-    MouseAside aside;
+    MouseCursorAside aside;
     savedUnder_.Save();
     saved_ = true;
 }
 
 void GrWindow::RestoreUnder() {
     if (saved_) {
-        MouseAside aside;
+        MouseCursorAside aside;
         savedUnder_.Restore();
         savedUnder_.FreeBuffer();
         saved_ = false;
@@ -158,7 +139,7 @@ void GrWindow::Close(bool restore) {
     for (auto& item : items_) item->Close(restore);
     if (!saved_) return;
     if (restore) {
-        MouseAside aside;
+        MouseCursorAside aside;
         savedUnder_.Restore();
     }
     savedUnder_.FreeBuffer();
@@ -302,7 +283,7 @@ void GrWindow::SetBackground(std::uint16_t colour) {
 }
 
 void GrWindow::FillArea(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2) {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(S16(drawMode_));
     pen_.SetColor(S16(backColour0_));
     pen_.SetOperation(0);
@@ -312,7 +293,7 @@ void GrWindow::FillArea(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::
 
 void GrWindow::EraseRect(std::int16_t x1, std::int16_t y1, std::int16_t x2, std::int16_t y2,
                          std::uint16_t mode) {
-    MouseAside aside;
+    MouseCursorAside aside;
     pen_.SetModeValue(S16(mode));
     pen_.SetOperation(0);
     pen_.EraseRect(x1, y1, x2, y2);
@@ -497,7 +478,7 @@ void GrWindow::ShowCursorIf(bool hidden) {
 
 template <class F>
 void GrWindow::Drawing(F draw) {
-    MouseAside aside;
+    MouseCursorAside aside;
     draw();
     pen_.SetModeValue(S16(drawMode_));
 }
