@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PC/graphics/device/grdisplay.h"
+#include "PC/graphics/device/grpointer.h"
 #include "PC/graphics/raster/raster.h"
 #include "PC/params/equipplist.h"
 #include "System/debug.h"
@@ -284,9 +285,8 @@ void GrDevice::Trace(const std::int16_t* values, std::int32_t x0, std::int32_t y
         ys[i] = static_cast<std::int16_t>(y0 + values[i]);
     }
     PolylineXY(xs.data(), ys.data(), n, flags & ~GrFill);
-    ServiceNoteOnce("GrDevice::Trace",
-                    "GrDevice: there is no pointer cursor yet; traces are drawn but not "
-                    "handed to it for redrawing under the cursor\n");
+    if (GrPointer* pointer = GrPointerCursor(); pointer && pointer->IsShown())
+        pointer->RepaintProfile(values, x0, y0, step, n, colour_, operation_);
 }
 
 void GrDevice::Glyph(std::int32_t x, std::int32_t y, const std::uint16_t* rows, std::int32_t scale,

@@ -14,6 +14,11 @@ public:
     virtual bool Overlaps(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) = 0;
     virtual void Hide() = 0;
     virtual void Show() = 0;
+    // A trace polyline (vertex i at x0 + step * i, y0 + values[i]) was just drawn in colour with
+    // operation while the cursor stayed on: the cursor paints itself over it again.
+    virtual void RepaintProfile(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                                std::int32_t step, std::int32_t n, std::int32_t colour,
+                                std::int32_t operation) = 0;
 };
 
 // The cursor of the graphic window list; null while there is none.

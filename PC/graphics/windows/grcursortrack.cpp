@@ -47,6 +47,16 @@ void GrCursorTrack::Position(std::int32_t& x, std::int32_t& y) const {
     y = cy;
 }
 
+void GrCursorTrack::RepaintProfile(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                                   std::int32_t step, std::int32_t n, std::int32_t colour,
+                                   std::int32_t operation) {
+    const auto narrow = [](std::int32_t v) {
+        return static_cast<std::int16_t>(std::clamp<std::int32_t>(v, INT16_MIN, INT16_MAX));
+    };
+    cursor_->repaintProfile(values, narrow(x0), narrow(y0), narrow(step), narrow(n), narrow(colour),
+                            narrow(operation));
+}
+
 void GrCursorTrack::Reset() {
     cursor_->deactivate();
     cursor_->setGrabbed(false);

@@ -31,6 +31,9 @@ public:
     void Select(bool on) override { cursor_->setGrabbed(on); }
     bool Selected() const override { return cursor_->isGrabbed(); }
     void Activate() override { cursor_->activate(); }
+    void RepaintProfile(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                        std::int32_t step, std::int32_t n, std::int32_t colour,
+                        std::int32_t operation) override;
     void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
                 std::int32_t& y2) const override;
 

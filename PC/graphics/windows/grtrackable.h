@@ -32,6 +32,9 @@ public:
     virtual bool Selected() const = 0;
     // Told when a window makes it its active child.
     virtual void Activate() {}
+    // A trace was drawn over it while it stayed on (see GrPointer::RepaintProfile).
+    virtual void RepaintProfile(const std::int16_t*, std::int32_t, std::int32_t, std::int32_t,
+                                std::int32_t, std::int32_t, std::int32_t) {}
     // The picture area it covers (device pixels, corners inclusive).
     virtual void Bounds(std::int32_t& x1, std::int32_t& y1, std::int32_t& x2,
                         std::int32_t& y2) const = 0;

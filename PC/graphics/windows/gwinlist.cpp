@@ -209,6 +209,12 @@ bool GwinList::Overlaps(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::
     return cx1 <= x2 && x1 <= cx2 && cy1 <= y2 && y1 <= cy2;
 }
 
+void GwinList::RepaintProfile(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                              std::int32_t step, std::int32_t n, std::int32_t colour,
+                              std::int32_t operation) {
+    if (cursor_) cursor_->RepaintProfile(values, x0, y0, step, n, colour, operation);
+}
+
 void GwinList::Hide() {
     if (cursor_) cursor_->Erase();
 }

@@ -67,6 +67,9 @@ public:
     bool Overlaps(std::int32_t x1, std::int32_t y1, std::int32_t x2, std::int32_t y2) override;
     void Hide() override;
     void Show() override;
+    void RepaintProfile(const std::int16_t* values, std::int32_t x0, std::int32_t y0,
+                        std::int32_t step, std::int32_t n, std::int32_t colour,
+                        std::int32_t operation) override;
 
 private:
     int IndexOf(const GrWindow* window) const;

@@ -93,6 +93,10 @@ public:
         shown = true;
         log += "show ";
     }
+    void RepaintProfile(const std::int16_t*, std::int32_t, std::int32_t, std::int32_t, std::int32_t,
+                        std::int32_t, std::int32_t) override {
+        log += "profile ";
+    }
     bool shown = true;
     GrRect area{0, 0, 10, 10};
     std::string log;

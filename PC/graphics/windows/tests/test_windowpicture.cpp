@@ -65,4 +65,28 @@ TEST_F(WindowPictureTest, TheListsArrowComesAndGoesWithoutDamage) {
     EXPECT_TRUE(Picture() == before);
 }
 
+TEST_F(WindowPictureTest, ATraceUnderTheListsArrowLeavesTheArrowOnTop) {
+    GwinList list;
+    list.ShowAt(400, 300);
+    const auto on = Picture();
+    const std::int16_t values[] = {-3, -3, -3, -3};
+    device.SetOperation(0);
+    device.SetColor(241);
+    device.Trace(values, 380, 300, 20, 4, 0);
+    int covered = 0, traced = 0;
+    for (int x = 380; x <= 440; ++x) {
+        const std::size_t i = static_cast<std::size_t>(297) * 1024 + static_cast<std::size_t>(x);
+        if (on[i] == 243) {
+            ++covered;
+            EXPECT_EQ(display.Pixel(x, 297), 243) << "the arrow repainted over the trace at " << x;
+        } else if (display.Pixel(x, 297) == 241) {
+            ++traced;
+        }
+    }
+    EXPECT_GT(covered, 0) << "the trace runs under the arrow";
+    EXPECT_GT(traced, 0) << "the trace is drawn beside it";
+    list.HideCursor();
+    EXPECT_EQ(display.Pixel(401, 297), 241) << "under the arrow the trace was kept";
+}
+
 }  // namespace
