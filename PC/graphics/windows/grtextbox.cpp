@@ -87,9 +87,30 @@ void GrTextBox::SetBox(std::int16_t width, std::int16_t height) {
     if (GrText* w = Writer()) w->SetBox(width, height);
 }
 
-void GrTextBox::SetPosition(std::int32_t x, std::int32_t y) {
+GrTextBox& GrTextBox::SetPosition(std::int32_t x, std::int32_t y) {
     x_ = x;
     y_ = y;
+    return *this;
+}
+
+std::size_t GrTextBox::CopyText(char* out, std::size_t size) const {
+    if (!out || size == 0) return 0;
+    const std::size_t n = std::min(static_cast<std::size_t>(length_), size - 1);
+    std::memcpy(out, buffer_.data(), n);
+    out[n] = '\0';
+    return n;
+}
+
+GrTextBox& GrTextBoxDraw(GrTextBox& box) {
+    box.Draw();
+    return box;
+}
+
+GrTextBox& GrTextBoxClear(GrTextBox& box) { return box.Clear(); }
+
+GrTextBox& GrTextBoxErase(GrTextBox& box) {
+    box.Erase();
+    return box;
 }
 
 void GrTextBox::Append(const char* text) {
@@ -146,10 +167,10 @@ void GrTextBox::Draw() {
 
 void GrTextBox::Erase() {
     GrText* w = Writer();
-    if (!w) return;
+    if (!w || length_ == 0) return;
     buffer_[static_cast<std::size_t>(length_)] = '\0';
     const GrRect box = w->TextBox(buffer_.data(), S16(x_), S16(y_), S16(placement_));
     GrPort screen(0, 0);
-    GrPen pen(screen, w->Background(), 0, w->Layer());
+    GrPen pen(screen, inverse_ ? 254 : 240, 0, w->Layer());
     pen.FillRect(S16(box.x1), S16(box.y1), S16(box.x2), S16(box.y2));
 }

@@ -41,9 +41,20 @@ public:
     void SetColour(std::int16_t colour);
     void SetAngle(std::int16_t degrees);
     void SetBox(std::int16_t width, std::int16_t height);
-    void SetPosition(std::int32_t x, std::int32_t y);
-    void SetPlacement(std::int32_t placement) { placement_ = placement; }
-    void Clear() { length_ = 0; }
+    // The position, the anchoring (0 left end, 1 middle, 2 right end at x) and emptying chain.
+    GrTextBox& SetPosition(std::int32_t x, std::int32_t y);
+    GrTextBox& SetPlacement(std::int32_t placement) {
+        placement_ = placement;
+        return *this;
+    }
+    GrTextBox& Clear() {
+        length_ = 0;
+        return *this;
+    }
+    // Runs a manipulator (GrTextBoxDraw, GrTextBoxClear, GrTextBoxErase) on the box.
+    using Manipulator = GrTextBox& (*)(GrTextBox&);
+    GrTextBox& Apply(Manipulator manipulator) { return manipulator(*this); }
+    GrTextBox& operator<<(Manipulator manipulator) { return manipulator(*this); }
 
     // At most capacity - length - 1 characters; nothing when the box is full.
     void Append(const char* text);
@@ -57,12 +68,15 @@ public:
     GrTextBox& operator<<(double value);
 
     void Draw();
-    // Fills the text's box with the writer's background.
+    // Fills the text's extent with the background: 254 under inverse text, else 240.
     void Erase();
 
     std::string Text() const {
         return std::string(buffer_.data(), static_cast<std::size_t>(length_));
     }
+    // Copies the text into out, cut to size - 1 characters and always terminated; answers the
+    // number of characters copied.
+    std::size_t CopyText(char* out, std::size_t size) const;
     std::int32_t Length() const { return length_; }
     std::int32_t Capacity() const { return capacity_; }
     std::int32_t X() const { return x_; }
@@ -89,3 +103,7 @@ private:
     std::unique_ptr<GrText> writerA_, writerB_;
     std::int16_t boxWidth_ = 20, boxHeight_ = 20;
 };
+
+GrTextBox& GrTextBoxDraw(GrTextBox& box);
+GrTextBox& GrTextBoxClear(GrTextBox& box);
+GrTextBox& GrTextBoxErase(GrTextBox& box);

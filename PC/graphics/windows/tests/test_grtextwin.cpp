@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
@@ -259,6 +260,72 @@ TEST_F(TextWinTest, FullTextBoxTakesNothingMore) {
     EXPECT_EQ(later.Length(), 0);
     later.Init(1, 2, 300, 1, 0, 0, 243, 0, 0);
     EXPECT_EQ(later.Capacity(), 200);
+}
+
+TEST_F(TextWinTest, TextCopiesOutCutToTheGivenSize) {
+    GrTextBox box(0, 0, 50, "abcdef", 20, 20, 1, 0, 0, 243, 0, 0);
+    const struct {
+        std::size_t size;
+        std::size_t copied;
+        const char* text;
+    } cases[] = {{1, 0, ""}, {4, 3, "abc"}, {7, 6, "abcdef"}, {100, 6, "abcdef"}};
+    for (const auto& c : cases) {
+        char out[100];
+        std::memset(out, 'X', sizeof out);
+        EXPECT_EQ(box.CopyText(out, c.size), c.copied) << c.size;
+        EXPECT_STREQ(out, c.text) << c.size;
+        EXPECT_EQ(out[c.size < sizeof out ? c.size : 0], c.size < sizeof out ? 'X' : 'a')
+            << "nothing written past " << c.size;
+    }
+    char untouched = 'X';
+    EXPECT_EQ(box.CopyText(&untouched, 0), 0U);
+    EXPECT_EQ(untouched, 'X');
+    EXPECT_EQ(box.CopyText(nullptr, 10), 0U);
+}
+
+TEST_F(TextWinTest, ManipulatorsDrawEraseAndClearTheBox) {
+    const struct {
+        const char* name;
+        std::int32_t inverse;
+        int background;
+        // The inverse writer draws in the overlay layer, whose writes keep overlay colours.
+        bool keepsOverlay;
+    } cases[] = {{"plain", 0, 240, false}, {"inverse", 1, 254, true}};
+    for (const auto& c : cases) {
+        for (int y = 250; y < 350; ++y)
+            for (int x = 0; x < 400; ++x) device.SetPixelValue(x, y, 7);
+        GrTextBox box(0, 0, 50, 1, 0, 0, 243, 0, 0);
+        box.SetInverse(c.inverse);
+        GrTextBox& chained = box.SetPosition(100, 300).SetPlacement(0).Clear() << "Hello";
+        EXPECT_EQ(&chained, &box) << c.name;
+        int drawn = 0;
+        box << GrTextBoxDraw;
+        for (int y = 250; y < 350; ++y)
+            for (int x = 0; x < 400; ++x) drawn += display.Pixel(x, y) != 7;
+        EXPECT_GT(drawn, 0) << c.name << ": the text is drawn";
+        box.Apply(GrTextBoxErase);
+        int erased = 0, other = 0;
+        for (int y = 250; y < 350; ++y) {
+            for (int x = 0; x < 400; ++x) {
+                const int v = display.Pixel(x, y);
+                if (v == c.background)
+                    ++erased;
+                else if (v != 7 && !(c.keepsOverlay && v >= 241 && v <= 244))
+                    ++other;
+            }
+        }
+        EXPECT_GT(erased, 0) << c.name << ": the text's extent is cleared";
+        EXPECT_EQ(other, 0) << c.name << ": nothing of the text is left";
+        EXPECT_EQ(box.Apply(GrTextBoxClear).Length(), 0) << c.name;
+        EXPECT_EQ(box.Text(), "") << c.name;
+        for (int y = 250; y < 350; ++y)
+            for (int x = 0; x < 400; ++x) device.SetPixelValue(x, y, 7);
+        box << GrTextBoxErase;
+        int changed = 0;
+        for (int y = 250; y < 350; ++y)
+            for (int x = 0; x < 400; ++x) changed += display.Pixel(x, y) != 7;
+        EXPECT_EQ(changed, 0) << c.name << ": an empty box erases nothing";
+    }
 }
 
 }  // namespace
