@@ -4,6 +4,10 @@
 #include <cctype>
 #include <string>
 
+#include "PC/toolkit/gui.h"
+#include "PC/toolkit/manager/windowmanager.h"
+#include "PC/toolkit/window/optionwords.h"
+
 namespace {
 
 UI_OBJECT* Obj(UI_NODE* node) { return static_cast<UI_OBJECT*>(node); }
@@ -156,5 +160,50 @@ int UI_MENU_BAR::Event(const UI_EVENT& event) {
         if (event.type == E_KEY && !(event.Word(0) & kShiftAlt)) return HotKeyEntry(event);
         return UI_WINDOW::Event(event);
     default: return UI_WINDOW::Event(event);
+    }
+}
+
+// ---- MenuBar, ScreenMenuBar -------------------------------------------------------------------
+
+MenuBar::MenuBar(UI_USER_FUNCTION /*exitFunction*/) : UI_MENU_BAR(0, 548, 0) {}
+
+int MenuBar::DrawItem(const UI_EVENT& event, int code) {
+    const int answer = UI_WINDOW::DrawItem(event, code);
+    if (UI_DISPLAY* display = displayObject; display && screenID != 0) {
+        const Region& r = screenRegion;
+        display->Line(screenID, r.left, r.bottom, r.right, r.bottom,
+                      LogicalPalette(code, ID_OUTLINE), 1, false, &clip);
+    }
+    return answer;
+}
+
+ScreenMenuBar::ScreenMenuBar(UI_USER_FUNCTION exitFunction) : MenuBar(exitFunction) {
+    numberID = idTopMenuBar;
+    woAdvancedFlags |= AF_NO_SIZE | AF_NO_MOVE | AF_NO_CLOSE | AF_KEEP;
+    woFlags &= static_cast<std::uint16_t>(~OF_BORDER);
+    windowStatus |= DF_NO_CYCLE;
+    if (guiObject) guiObject->RegisterWindow(this);
+}
+
+ScreenMenuBar::~ScreenMenuBar() {
+    if (guiObject) guiObject->UnregisterWindow(this);
+}
+
+int ScreenMenuBar::Event(const UI_EVENT& event) {
+    const int code = LogicalEvent(event, ID_PULL_DOWN_MENU);
+    switch (code) {
+    case S_INITIALIZE:
+    case S_RESET_DISPLAY: {
+        // After the bar's own sizing, which counts in cells.
+        const int answer = UI_MENU_BAR::Event(event);
+        if (displayObject) {
+            relative.left = 0;
+            relative.right = displayObject->width - 1;
+        }
+        return answer;
+    }
+    case L_CANCEL:
+        return windowManager ? windowManager->Event(UI_EVENT(L_PREVIOUS_WINDOW, 0)) : S_UNKNOWN;
+    default: return UI_MENU_BAR::Event(event);
     }
 }

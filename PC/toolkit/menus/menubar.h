@@ -29,3 +29,26 @@ protected:
 private:
     bool spacerAdded_ = false;
 };
+
+// The program's menu bar: a bordered bar with a line along its bottom edge.
+class MenuBar : public UI_MENU_BAR {
+public:
+    // The exit function is null in every use.
+    explicit MenuBar(UI_USER_FUNCTION exitFunction = nullptr);
+
+    int DrawItem(const UI_EVENT& event, int code) override;
+};
+
+// The main menu bar of a screen set: a window of its own across the top of the display, known
+// to the gui while it exists.
+class ScreenMenuBar : public MenuBar {
+public:
+    explicit ScreenMenuBar(UI_USER_FUNCTION exitFunction = nullptr);
+    ~ScreenMenuBar() override;
+    ScreenMenuBar(const ScreenMenuBar&) = delete;
+    ScreenMenuBar& operator=(const ScreenMenuBar&) = delete;
+
+    // Creation and a display change stretch the bar across the display; Cancel goes to the window
+    // manager as a move to the previous window.
+    int Event(const UI_EVENT& event) override;
+};

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "PC/toolkit/boxes/buttonimages.h"
 #include "PC/toolkit/manager/bindings.h"
 #include "PC/toolkit/manager/windowmanager.h"
 #include "System/action.h"
@@ -513,3 +514,110 @@ int MenuItem::Event(const UI_EVENT& event) {
 
 MenuSeparator::MenuSeparator()
     : UI_POPUP_ITEM(nullptr, MNF_SEPARATOR, BTF_NO_SHADOW, 0, nullptr, 0) {}
+
+// ---- PullDownItem -------------------------------------------------------------------------------
+
+PullDownItem::PullDownItem(const char* newText, std::int32_t identifier, std::uint32_t flags)
+    : UI_PULL_DOWN_ITEM(newText, 0) {
+    InitializePullDown(nullptr, nullptr, identifier, flags);
+}
+
+PullDownItem::PullDownItem(const char* newText, Action* action, std::int32_t identifier,
+                           std::uint32_t flags)
+    : UI_PULL_DOWN_ITEM(newText, 0) {
+    InitializePullDown(action, nullptr, identifier, flags);
+}
+
+PullDownItem::PullDownItem(const char* newText, Action* action, Action* enableCondition,
+                           std::int32_t identifier, std::uint32_t flags)
+    : UI_PULL_DOWN_ITEM(newText, 0) {
+    InitializePullDown(action, enableCondition, identifier, flags);
+}
+
+PullDownItem::PullDownItem(const ButtonImages* images, std::int32_t identifier, std::uint32_t flags)
+    : UI_PULL_DOWN_ITEM(nullptr, 0), images_(images) {
+    InitializePullDown(nullptr, nullptr, identifier, flags);
+}
+
+void PullDownItem::InitializePullDown(Action* action, Action* enableCondition,
+                                      std::int32_t identifier, std::uint32_t flags) {
+    numberID = idPullDownItem;
+    // Press and release are told apart in Event: a menu opens on the press, a command runs on
+    // the release.
+    btFlags &= static_cast<std::uint16_t>(~BTF_DOWN_CLICK);
+    userData = identifier;
+    if (action) BindingsOf(this)->Append(new (ToolkitHeap()) SelectBinding(action));
+    if (enableCondition) BindingsOf(this)->AddEnableCondition(enableCondition);
+    PullDownItem::SetFlags(1 | 32);
+    if (flags != 0) PullDownItem::SetFlags(flags);
+    if (enableCondition) DispatchBindings(UI_EVENT(msgUpdate, 1), msgUpdate);
+}
+
+PullDownItem* PullDownItem::Add(UI_POPUP_ITEM* entry) {
+    if (entry) menu.AddObject(entry);
+    return this;
+}
+
+void PullDownItem::SetFlags(std::uint32_t options) {
+    if (options & 1) {
+        stateWord = (stateWord | 1u) & ~2u;
+        btFlags &= static_cast<std::uint16_t>(~BTF_NO_TOGGLE);
+    }
+    if (options & 2) {
+        stateWord = (stateWord | 2u) & ~1u;
+        btFlags |= BTF_NO_TOGGLE;
+    }
+    std::uint32_t menuOptions = 0;
+    if (options & 16) menuOptions |= 2;
+    if (options & 32) menuOptions |= 1;
+    if (options & 64) menuOptions |= 4;
+    if (options & 128) menuOptions |= 8;
+    if (menuOptions) menu.SetWindowFlags(menuOptions);
+    UI_OBJECT::SetFlags(options);
+}
+
+int PullDownItem::Event(const UI_EVENT& event) {
+    const int code = LogicalEvent(event, ID_PULL_DOWN_ITEM);
+    switch (code) {
+    case S_INITIALIZE: {
+        const int answer = UI_PULL_DOWN_ITEM::Event(event);
+        if (images_ && displayObject)
+            relative.right = relative.left + images_->Width() + 2 * displayObject->cellWidth - 1;
+        return answer;
+    }
+    case S_CURRENT:
+    case S_NON_CURRENT:
+    case S_DISPLAY_ACTIVE:
+    case S_DISPLAY_INACTIVE:
+        DispatchBindings(UI_EVENT(msgUpdate, 1), msgUpdate);
+        return UI_PULL_DOWN_ITEM::Event(event);
+    case L_BEGIN_SELECT:
+    case L_END_SELECT:
+        if ((code == L_BEGIN_SELECT) == (menu.First() != nullptr)) {
+            UI_EVENT copy = event;
+            copy.type = L_SELECT;
+            return UI_PULL_DOWN_ITEM::Event(copy);
+        }
+        return UI_PULL_DOWN_ITEM::Event(event);
+    default: return UI_PULL_DOWN_ITEM::Event(event);
+    }
+}
+
+int PullDownItem::DrawItem(const UI_EVENT& event, int code) {
+    const UI_BITMAP* image =
+        images_ ? images_->Pick((woStatus & OS_SELECTED) != 0, code == S_CURRENT,
+                                (btStatus & BTS_DEPRESSED) != 0, (woFlags & OF_DISABLED) != 0)
+                : nullptr;
+    UI_DISPLAY* display = displayObject;
+    if (!image || image->Empty() || !display || screenID == 0)
+        return UI_PULL_DOWN_ITEM::DrawItem(event, code);
+    const int screen = screenID;
+    Region region = screenRegion;
+    display->LockRegion(screen, region);
+    palette = LogicalPalette(code, 0);
+    display->Rectangle(screen, region, palette, 0, true, false, &clip);
+    display->PutImage(screen, region.left + 4, region.top + (region.Height() - image->height) / 2,
+                      image->width, image->height, image->pixels, palette, &clip, nullptr, nullptr);
+    display->ReleaseRegion(screen);
+    return code;
+}

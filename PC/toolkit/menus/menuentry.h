@@ -2,7 +2,7 @@
 // optional accelerator text after a tab, an optional check mark and an optional cascading menu of
 // its own); UI_PULL_DOWN_ITEM is one entry of a menu bar and owns the pop-up menu it opens.
 // MenuItem is the program's entry that runs an action (with an optional enable condition) and
-// MenuSeparator its dividing line.
+// MenuSeparator its dividing line; PullDownItem is the program's menu-bar entry.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -131,4 +131,42 @@ protected:
 class MenuSeparator : public UI_POPUP_ITEM {
 public:
     MenuSeparator();
+};
+
+// ---- PullDownItem -------------------------------------------------------------------------------
+
+class ButtonImages;
+
+// A menu-bar entry of the program's screens: an identifier, an action and an enable condition as
+// MenuItem has, and optionally a picture shown instead of the text. One with a menu opens it on
+// press; one without runs on release.
+class PullDownItem : public UI_PULL_DOWN_ITEM {
+public:
+    // flags: the option word, applied after the class default 1 + 32 through
+    // PullDownItem::SetFlags.
+    PullDownItem(const char* text, std::int32_t identifier, std::uint32_t flags);
+    PullDownItem(const char* text, Action* action, std::int32_t identifier = -1,
+                 std::uint32_t flags = 0);
+    PullDownItem(const char* text, Action* action, Action* enableCondition, std::int32_t identifier,
+                 std::uint32_t flags);
+    // A picture entry without text (the images are not owned).
+    PullDownItem(const ButtonImages* images, std::int32_t identifier, std::uint32_t flags);
+
+    // Appends an entry to the menu (a null entry adds nothing) and answers this item for chaining.
+    PullDownItem* Add(UI_POPUP_ITEM* entry);
+
+    int Event(const UI_EVENT& event) override;
+    int DrawItem(const UI_EVENT& event, int code) override;
+    // Low bits: 1 toggles, 2 does not toggle, 16/32/64/128 go to the menu's window options as
+    // 2/1/4/8; the whole word then goes to UI_OBJECT::SetFlags.
+    void SetFlags(std::uint32_t options) override;
+
+    const ButtonImages* Images() const { return images_; }
+
+protected:
+    void InitializePullDown(Action* action, Action* enableCondition, std::int32_t identifier,
+                            std::uint32_t flags);
+
+private:
+    const ButtonImages* images_ = nullptr;
 };

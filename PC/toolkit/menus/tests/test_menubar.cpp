@@ -1,4 +1,9 @@
+#include <vector>
+
+#include "PC/toolkit/boxes/buttonimages.h"
+#include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
+#include "PC/toolkit/window/optionwords.h"
 
 using namespace tkt;
 
@@ -172,6 +177,117 @@ TEST_F(MenusBarTest, DeletingTheBarTakesAnOpenMenuDown) {
     window->SubtractObject(menuBar);
     delete menuBar;
     EXPECT_EQ(manager->WindowCount(), 1);
+}
+
+// ---- PullDownItem, MenuBar, ScreenMenuBar ---------------------------------------------------------
+
+// A program menu bar in the main window: "&File" with a menu, "&Run" a plain command.
+class MenusProgramBarTest : public MenusTest {
+protected:
+    void SetUp() override {
+        MenusTest::SetUp();
+        window = new (ToolkitHeap()) PlainWindow(Region{0, 0, 639, 479});
+        bar = new (ToolkitHeap()) MenuBar();
+        file = (new (ToolkitHeap()) PullDownItem("&File", -1, 0))
+                   ->Add(new (ToolkitHeap()) MenuItem("&Open", Counter(opened)))
+                   ->Add(nullptr)
+                   ->Add(new (ToolkitHeap()) MenuSeparator())
+                   ->Add(nullptr)
+                   ->Add(new (ToolkitHeap()) MenuItem("&Save", Counter(saved)));
+        run = new (ToolkitHeap()) PullDownItem("&Run", Lambda([this] {
+                                                   ++runs;
+                                                   for (const UI_EVENT& e : Queued())
+                                                       if (e.type == msgCommand)
+                                                           commands.push_back(e.rawCode);
+                                                   return 1;
+                                               }),
+                                               77, 0);
+        bar->AddObject(file);
+        bar->AddObject(run);
+        window->AddObject(bar);
+        manager->Add(window);
+    }
+
+    void Mouse(int kind, UI_OBJECT* item) {
+        Dispatch(Pointer(kind, item->screenRegion.left + 3, item->screenRegion.top + 3));
+    }
+
+    int opened = 0;
+    int saved = 0;
+    int runs = 0;
+    std::vector<int> commands;  // queued when the command ran
+    PlainWindow* window = nullptr;
+    MenuBar* bar = nullptr;
+    PullDownItem* file = nullptr;
+    PullDownItem* run = nullptr;
+};
+
+TEST_F(MenusProgramBarTest, AMenuOpensOnPressAndAPlainCommandRunsOnRelease) {
+    Mouse(kPress, file);
+    EXPECT_TRUE(manager->IsUp(&file->Menu()));
+    Mouse(kRelease, file);
+    EXPECT_TRUE(manager->IsUp(&file->Menu()));
+
+    Mouse(kPress, run);
+    EXPECT_EQ(runs, 0);
+    EXPECT_FALSE(manager->IsUp(&file->Menu()));
+    Mouse(kRelease, run);
+    EXPECT_EQ(runs, 1);
+    // The identifier is posted before the action runs.
+    EXPECT_EQ(commands, (std::vector<int>{77}));
+}
+
+TEST_F(MenusProgramBarTest, ChainedAddsSkipNullEntriesAndTheChosenEntryRunsItsAction) {
+    EXPECT_EQ(file->Menu().UI_NODELIST::Count(), 3);
+    Mouse(kPress, file);
+    const Region& save = Entry(&file->Menu(), 2)->screenRegion;
+    Dispatch(Pointer(kDrag, save.left + 2, save.top + 2));
+    Dispatch(Pointer(kRelease, save.left + 2, save.top + 2));
+    EXPECT_EQ(saved, 1);
+    EXPECT_EQ(opened, 0);
+    EXPECT_FALSE(manager->IsUp(&file->Menu()));
+}
+
+TEST_F(MenusProgramBarTest, IdentityDefaultsAndTheEnableCondition) {
+    EXPECT_EQ(file->NumberID(), idPullDownItem);
+    EXPECT_EQ(run->UserData(), 77);
+    EXPECT_EQ(file->UserData(), -1);
+    EXPECT_FALSE(file->btFlags & BTF_NO_TOGGLE);  // class default 1 + 32
+    EXPECT_TRUE(bar->woFlags & OF_BORDER);
+    bool enabled = false;
+    auto* engage = new (ToolkitHeap()) PullDownItem("&Engage", Lambda([] { return 1; }),
+                                                    Lambda([&] { return enabled ? 1 : 0; }), -1, 0);
+    EXPECT_TRUE(engage->woFlags & OF_DISABLED);
+    enabled = true;
+    engage->Event(UI_EVENT(S_CURRENT, 0));
+    EXPECT_FALSE(engage->woFlags & OF_DISABLED);
+    delete engage;
+}
+
+TEST_F(MenusProgramBarTest, APictureEntryIsAsWideAsItsImageAndTwoCells) {
+    static std::int8_t pixels[20 * 10] = {};
+    UI_BITMAP image{20, 10, pixels};
+    ButtonImages images(&image);
+    auto* picture = new (ToolkitHeap()) PullDownItem(&images, -1, 0);
+    picture->HotKey('/');
+    bar->AddObject(picture);
+    window->Event(UI_EVENT(S_CREATE, 0));
+    EXPECT_EQ(picture->screenRegion.Width(), 20 + 2 * 8);
+}
+
+TEST_F(MenusProgramBarTest, AScreenMenuBarSpansTheDisplayAndIsKnownWhileItLives) {
+    auto* screenBar = new (ToolkitHeap()) ScreenMenuBar();
+    EXPECT_EQ(screenBar->NumberID(), idTopMenuBar);
+    EXPECT_FALSE(screenBar->woFlags & OF_BORDER);
+    EXPECT_TRUE(screenBar->windowStatus & DF_NO_CYCLE);
+    EXPECT_EQ(screenBar->woAdvancedFlags & (AF_NO_SIZE | AF_NO_MOVE | AF_NO_CLOSE | AF_KEEP),
+              AF_NO_SIZE | AF_NO_MOVE | AF_NO_CLOSE | AF_KEEP);
+    screenBar->AddObject(new (ToolkitHeap()) PullDownItem("&Help", -1, 0));
+    manager->Add(screenBar);
+    EXPECT_EQ(screenBar->screenRegion.left, 0);
+    EXPECT_EQ(screenBar->screenRegion.right, display.width - 1);
+    manager->Subtract(screenBar);
+    delete screenBar;
 }
 
 }  // namespace
