@@ -591,6 +591,12 @@ int PullDownItem::Event(const UI_EVENT& event) {
     case S_DISPLAY_INACTIVE:
         DispatchBindings(UI_EVENT(msgUpdate, 1), msgUpdate);
         return UI_PULL_DOWN_ITEM::Event(event);
+    case msgUpdate: {
+        // A refresh re-evaluates the entries of the open menu too.
+        const int answer = UI_PULL_DOWN_ITEM::Event(event);
+        if (windowManager && windowManager->IsUp(&menu)) menu.Event(event);
+        return answer;
+    }
     case L_BEGIN_SELECT:
     case L_END_SELECT:
         if ((code == L_BEGIN_SELECT) == (menu.First() != nullptr)) {

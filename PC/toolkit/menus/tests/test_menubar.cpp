@@ -1,6 +1,7 @@
 #include <vector>
 
 #include "PC/toolkit/boxes/buttonimages.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "PC/toolkit/window/optionwords.h"
@@ -264,6 +265,19 @@ TEST_F(MenusProgramBarTest, IdentityDefaultsAndTheEnableCondition) {
     delete engage;
 }
 
+TEST_F(MenusProgramBarTest, TheRefreshReachesTheEntriesOfAnOpenMenu) {
+    bool enabled = true;
+    auto* engage = new (ToolkitHeap()) MenuItem("&Engage", Lambda([] { return 1; }),
+                                                Lambda([&] { return enabled ? 1 : 0; }), -1, 0);
+    file->Add(engage);
+    Mouse(kPress, file);
+    ASSERT_TRUE(manager->IsUp(&file->Menu()));
+    EXPECT_FALSE(engage->woFlags & OF_DISABLED);
+    enabled = false;
+    file->Event(UI_EVENT(msgUpdate, 0));
+    EXPECT_TRUE(engage->woFlags & OF_DISABLED);
+}
+
 TEST_F(MenusProgramBarTest, APictureEntryIsAsWideAsItsImageAndTwoCells) {
     static std::int8_t pixels[20 * 10] = {};
     UI_BITMAP image{20, 10, pixels};
@@ -288,6 +302,16 @@ TEST_F(MenusProgramBarTest, AScreenMenuBarSpansTheDisplayAndIsKnownWhileItLives)
     EXPECT_EQ(screenBar->screenRegion.right, display.width - 1);
     manager->Subtract(screenBar);
     delete screenBar;
+}
+
+TEST_F(MenusProgramBarTest, AScreenMenuBarIsKnownToTheGuiWhileItLives) {
+    Gui gui;
+    guiObject = &gui;
+    auto* screenBar = new (ToolkitHeap()) ScreenMenuBar();
+    EXPECT_TRUE(gui.IsKnownWindow(screenBar));
+    delete screenBar;
+    EXPECT_FALSE(gui.IsKnownWindow(screenBar));
+    guiObject = nullptr;
 }
 
 }  // namespace
