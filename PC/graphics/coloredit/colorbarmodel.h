@@ -47,6 +47,7 @@ class ColorBarModel {
 public:
     // Takes the working copy of tables 4 to 21.
     explicit ColorBarModel(const ColorTables& tables);
+    explicit ColorBarModel(const ColorFileTables& working) : working_(working) {}
 
     // Loads table 4..21 into the rows; false (not ready) when a component has fewer than two
     // edit points ("Not enough edit points").
