@@ -6,8 +6,6 @@
 #include "System/debug.h"
 #include "System/servicetrace.h"
 
-ScreenSelector screenSelector;
-
 void GoRealTime() {
     TraceServiceCall("GoRealTime");
     if (Psystem && Psystem->workstation_mode()->AsLong() == system_plist::kModeWorkstation) {
@@ -18,15 +16,3 @@ void GoRealTime() {
                     "GoRealTime: there is no real-time mode yet; no profile check, no Microscope "
                     "Select, no switch of the data context\n");
 }
-
-void ScreenSelector::CloseScreens() {
-    TraceServiceCall("ScreenSelector::CloseScreens");
-    ServiceNoteOnce("ScreenSelector",
-                    "ScreenSelector: no screens yet; nothing to close, store, rebuild or show\n");
-}
-
-void ScreenSelector::Rebuild() { TraceServiceCall("ScreenSelector::Rebuild"); }
-
-void ScreenSelector::ShowCurrent() { TraceServiceCall("ScreenSelector::ShowCurrent"); }
-
-void ScreenSelector::StoreScreens() { TraceServiceCall("ScreenSelector::StoreScreens"); }
