@@ -188,6 +188,28 @@ TEST_F(ColorBarModelTest, SameXAsksAndNoCancelsTheSave) {
     EXPECT_EQ(tables.FileTables(), before);
 }
 
+TEST_F(ColorBarModelTest, GreyEditsStoreIntoAllThreeAndRestoreSplitsThem) {
+    ColorTables& tables = Open(EditTables({0, 239}));
+    ColorBarModel model(tables);
+    ASSERT_TRUE(model.Load(4));
+    ASSERT_TRUE(model.AddPoint({300, 100}));  // red only
+    model.SelectChannel(kGreyRow);            // grey takes red's points
+    EXPECT_EQ(model.Row(kGreyRow).points, model.Row(0).points);
+    ASSERT_TRUE(model.Store([] { return true; }));
+    for (int e = 0; e < kColorEntries; ++e) {
+        const ColorFileTable& t = model.Working()[0];
+        EXPECT_EQ(t[e * 3 + 0], t[e * 3 + 1]) << e;
+        EXPECT_EQ(t[e * 3 + 0], t[e * 3 + 2]) << e;
+    }
+    // Restoring blue from the stored values: blue rebuilt, red and green copies of grey.
+    ASSERT_TRUE(model.AddPoint({600, 200}));
+    model.Restore(2);
+    EXPECT_EQ(model.Channel(), 2);
+    EXPECT_EQ(model.Row(2).points.size(), 3u);  // as last stored
+    EXPECT_EQ(model.Row(0).points.size(), 4u);
+    EXPECT_EQ(model.Row(1).points, model.Row(0).points);
+}
+
 TEST_F(ColorBarModelTest, QuitWithoutSaveLeavesTablesAndFileUnchanged) {
     const std::string bytes = FormatColorPar(EditTables({0, 239}));
     {
