@@ -19,32 +19,6 @@ constexpr int kSwatchesPerRow = 8;
 constexpr int kComponentMax = 63;
 constexpr int kPercentMax = 100;
 
-const char* const kElementNames[ColorSettingsDialog::kElements] = {
-    "Desktop",
-    "Window Border Active",
-    "Window Border Inactive",
-    "Window Background",
-    "Window Text",
-    "Menu Bar",
-    "Menu Text",
-    "Title Bar Active",
-    "Title Bar Text Active",
-    "Title Bar Inactive",
-    "Title Bar Text Inactive",
-    "Outline",
-    "Scroll Bar",
-    "Button Face",
-    "Button Shadow",
-    "Button Highlight",
-    "Button Text",
-    "Disabled Button Text",
-    "Disabled Text",
-    "Highlight",
-    "Highlighted Text",
-    "Cursor",
-    "Cursor Text",
-};
-
 // One of the dialog's own percentages.
 std::unique_ptr<parm_long> Percentage(const char* label) {
     auto p = std::make_unique<parm_long>(nullptr);
@@ -169,7 +143,8 @@ ColorSettingsDialog::ColorSettingsDialog() : Dialog("Colors", DF_MODELESS) {
         UI_LIST_BOX(-22, 8, 1, Member(this, &ColorSettingsDialog::OnListChoice, 1), 0,
                     WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     for (int e = 0; e < kElements; ++e)
-        elements_->AddObject(new (ToolkitHeap()) UiTextItem(kElementNames[e], e, OPT_NO_LAYOUT));
+        elements_->AddObject(new (ToolkitHeap())
+                                 UiTextItem(Gui::GuiColourLabel(e), e, OPT_NO_LAYOUT));
     Add(elements_);
     ChooseElement(0);
 }
@@ -183,8 +158,10 @@ ColorSettingsDialog::~ColorSettingsDialog() {
     }
 }
 
+static_assert(ColorSettingsDialog::kElements == Gui::kColourSlots);
+
 const char* ColorSettingsDialog::ElementName(int element) {
-    return element >= 0 && element < kElements ? kElementNames[element] : "";
+    return element >= 0 && element < kElements ? Gui::GuiColourLabel(element) : "";
 }
 
 ColorSwatch* ColorSettingsDialog::Swatch(int colour) const {
