@@ -33,7 +33,31 @@ heap* ContextHeap() {
 
 }  // namespace
 
-DataContext::DataContext() = default;
+std::uint32_t DataContext::FlagWord(std::int32_t id) {
+    static constexpr std::uint32_t kFlags[kFlagWords] = {
+        0x00000000, 0x40000000, 0x00008000, 0x20000000, 0x20010000, 0x20020000,
+        0x20060000, 0x20200000, 0x20040000, 0x20080000, 0x20080000, 0x200A0000,
+        0x200A0000, 0x20100000, 0x00000000, 0x00000000, 0x00000000, 0x20400000,
+        0x20800000, 0x10010000, 0x21000000, 0x00000000,
+    };
+    return id >= 0 && id < kFlagWords ? kFlags[id] : 0;
+}
+
+namespace {
+bool ContextBit(std::int32_t id, std::uint32_t bit) {
+    if (id < 0) {
+        if (!currentContext) return false;
+        id = currentContext->Id();
+    }
+    return (DataContext::FlagWord(id) & bit) != 0;
+}
+}  // namespace
+
+bool DataContext::IsRealtime(std::int32_t id) { return ContextBit(id, 1u << 15); }
+bool DataContext::IsOffline(std::int32_t id) { return ContextBit(id, 1u << 29); }
+bool DataContext::IsTop(std::int32_t id) { return ContextBit(id, 1u << 30); }
+
+DataContext::DataContext(std::int32_t id) : id_(id) {}
 
 DataContext::~DataContext() {
     if (currentContext == this) currentContext = nullptr;
@@ -44,8 +68,6 @@ void DataContext::Leave() {
     TraceServiceCall("DataContext::Leave");
     left_ = 1;
 }
-
-bool DataContext::IsRealtime() { return currentContext && currentContext->IsRealtimeContext(); }
 
 DataContext* GetDataContext() { return currentContext; }
 

@@ -12,14 +12,41 @@ class Timer;
 
 class DataContext : public HeapAllocated {
 public:
-    DataContext();
+    // Context ids; the names are those of the "Start context" item.
+    enum ContextIds : std::int32_t {
+        UNKNOWN = 0,
+        TOP = 1,
+        RTCON = 2,
+        NOOL = 3,
+        OL = 4,
+        OL2 = 5,
+        OL_CITS = 6,
+        ECCON = 7,
+        STSOL = 8,
+        FOL = 9,
+        ROL = 10,
+        FOL2 = 11,
+        FVOL = 12,
+        SCPOL = 13,
+        OLHIST = 14,
+        OLTIP = 15,
+        OLSEC = 16,
+        OLLINE = 17,
+        OLPSD = 18,
+        OL1BIG = 19,
+        OLPROF = 20,
+    };
+    static constexpr int kFlagWords = 22;
+    // The family flag word of a context id (0 outside 0..21).
+    static std::uint32_t FlagWord(std::int32_t id);
+
+    explicit DataContext(std::int32_t id = UNKNOWN);
     virtual ~DataContext();
     DataContext(const DataContext&) = delete;
     DataContext& operator=(const DataContext&) = delete;
 
     // Leaves the context (its windows and devices are released); later calls do nothing.
     virtual void Leave();
-    virtual bool IsRealtimeContext() const { return false; }
     bool HasLeft() const { return left_ != 0; }
 
     // The user-interface flag: set when the user interface is up, cleared by the core shutdown;
@@ -27,10 +54,16 @@ public:
     bool UiLoopEnabled() const { return uiLoop_ != 0; }
     void SetUiLoopEnabled(bool on) { uiLoop_ = on ? 1 : 0; }
 
-    // True while the current data context is the real-time context.
-    static bool IsRealtime();
+    std::int32_t Id() const { return id_; }
+
+    // Flag-word queries of a context id; a negative id asks about the current context (false
+    // when there is none). Real time is bit 15, off-line bit 29, top level bit 30.
+    static bool IsRealtime(std::int32_t id = -1);
+    static bool IsOffline(std::int32_t id = -1);
+    static bool IsTop(std::int32_t id = -1);
 
 private:
+    std::int32_t id_ = UNKNOWN;
     std::uint8_t uiLoop_ = 0;
     std::uint8_t left_ = 0;
 };
@@ -59,6 +92,11 @@ public:
     // validates all heaps and re-arms the timer. The first pass after the gui is set up sets the
     // current context's user-interface flag. Returns 0 after RequestStop.
     int MainLoop();
+
+    // Asks for a switch to the context id on the main loop's next pass; a later request replaces
+    // an earlier one, 0 cancels.
+    void Request(std::int32_t id) { requested_ = id; }
+    std::int32_t Pending() const { return requested_; }
     void RequestStop() { stop_ = true; }
     bool Running() const { return running_; }
     // Heap validations run so far.
@@ -70,6 +108,7 @@ private:
     bool running_ = false;
     bool uiRaised_ = false;
     int heapChecks_ = 0;
+    std::int32_t requested_ = 0;
 };
 
 // The switcher made by the core main (null before).

@@ -31,7 +31,7 @@ namespace {
 
 class RealtimeContext : public DataContext {
 public:
-    bool IsRealtimeContext() const override { return true; }
+    RealtimeContext() : DataContext(RTCON) {}
 };
 
 class CaptureNameTest : public ::testing::Test {

@@ -1,0 +1,24 @@
+// The off-line file manager as the screens and mode switching use it: it starts the off-line
+// context, shows its window at the stored place and keeps the open data file.
+#pragma once
+
+class UI_WINDOW;
+class PullDownItem;
+
+class FileMgr {
+public:
+    // Starts the off-line context; form 0 is the recipe-teach form, 1 the ordinary one.
+    static void Start(int form);
+    // Shows the window at the stored place (its "Offline file manager:" panel-state record);
+    // a path names the directory or file to show.
+    static void Open(const char* path = nullptr);
+    // Closes the open data file.
+    static void CloseFile();
+    // The manager's window, null when none.
+    static UI_WINDOW* Window();
+    // Shows "Open File:   %s" in the manager's status bar.
+    static void UpdateStatusBar(const char* fileName);
+};
+
+// The off-line "&File" pull-down.
+PullDownItem* FilePullDown();
