@@ -52,7 +52,7 @@ void Automan::Start() {
     started_ = true;
 }
 
-OfflineContext::OfflineContext() = default;
+OfflineContext::OfflineContext(std::int32_t id) : DataContext(id) {}
 
 OfflineContext::~OfflineContext() {
     TraceServiceCall("OfflineContext::~OfflineContext");

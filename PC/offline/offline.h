@@ -38,6 +38,6 @@ extern Automan* automan;
 // The offline data context: deleting it saves "offline.par" (when the list exists).
 class OfflineContext : public DataContext {
 public:
-    OfflineContext();
+    explicit OfflineContext(std::int32_t id = NOOL);
     ~OfflineContext() override;
 };
