@@ -103,8 +103,7 @@ void NormalMenuBar() {
 
 void BuildUserMenus() {
     TraceServiceCall("BuildUserMenus");
-    ServiceNoteOnce("BuildUserMenus",
-                    "BuildUserMenus: automation programs cannot add menus yet\n");
+    ServiceNoteOnce("BuildUserMenus", "BuildUserMenus: automation programs cannot add menus yet\n");
 }
 
 bool IsRealTime() { return DataContext::IsRealtime(); }

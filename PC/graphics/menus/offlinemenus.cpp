@@ -172,17 +172,13 @@ const EntrySpec kModify[] = {
 
 // ---- Building the pull-downs -------------------------------------------------------------------
 
-int EngineMissing() {
-    return CommandNotAvailable("Automan", "The auto-program engine");
-}
+int EngineMissing() { return CommandNotAvailable("Automan", "The auto-program engine"); }
 
 MenuItem* MakeEntry(const EntrySpec& spec) {
-    if (!spec.engineCommand)
-        return new (ToolkitHeap()) MenuItem(spec.text, spec.command, -1, 0);
+    if (!spec.engineCommand) return new (ToolkitHeap()) MenuItem(spec.text, spec.command, -1, 0);
     if (!automan) return new (ToolkitHeap()) MenuItem(spec.text, &EngineMissing, -1, 0);
-    Action* action = new (ToolkitHeap()) FnAction(static_cast<void*>(automan),
-                                                  FnRef(spec.engineCommand), 1,
-                                                  ActionArgs::List(acInt));
+    Action* action = new (ToolkitHeap()) FnAction(
+        static_cast<void*>(automan), FnRef(spec.engineCommand), 1, ActionArgs::List(acInt));
     return new (ToolkitHeap()) MenuItem(spec.text, action);
 }
 
@@ -277,8 +273,8 @@ void AddButton(ToolBar* bar, const char* text, MenuFunction command, LayoutItem*
     Action* action = new (ToolkitHeap()) FnAction(FnRef(command), 1, ActionArgs::List(acInt));
     auto* button = new (ToolkitHeap()) ToolButton(text, ToolButtonImages(text), action, -1);
     button->SetLayout(layout ? layout
-                             : new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_OBJECT,
-                                                               LS_OBJECT));
+                             : new (ToolkitHeap())
+                                   PlainLayout(LP_LEFT, LP_SAME_TOP, LS_OBJECT, LS_OBJECT));
     bar->Add(button);
 }
 
@@ -354,9 +350,9 @@ void BuildOfflineMenus() {
 
     entryList->Begin(kListName);
     const PullDowns p = CreatePullDowns(s);
-    for (PullDownItem* pullDown : {p.main, p.file, p.view, p.analyze, p.modify, p.ol2Image,
-                                   p.fol2Plot, p.citsImage, p.cits, p.fvolImage, p.ecconImage,
-                                   p.utility})
+    for (PullDownItem* pullDown :
+         {p.main, p.file, p.view, p.analyze, p.modify, p.ol2Image, p.fol2Plot, p.citsImage, p.cits,
+          p.fvolImage, p.ecconImage, p.utility})
         if (pullDown) menuBar->AddObject(pullDown);
     if (auto* context = dynamic_cast<OfflineContext*>(GetDataContext())) {
         if (s.Is(DataContext::OL2)) context->SetViewPullDown(p.ol2Image);

@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QImage>
 
+#include <atomic>
+
 #include <cstdlib>
 #include <memory>
 #include <set>
@@ -22,6 +24,8 @@
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/dialog/dialogcontrols.h"
+#include "PC/toolkit/menus/customize.h"
 #include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/menus/menuentrylist.h"
 #include "PC/toolkit/messages.h"
@@ -52,8 +56,8 @@ std::vector<std::string> MenuSnapshot(ScreenMenuBar* bar) {
         for (UI_OBJECT* e = pullDown->Menu().First(); e; e = static_cast<UI_OBJECT*>(e->Next())) {
             const auto* entry = dynamic_cast<UI_POPUP_ITEM*>(e);
             if (!entry) continue;
-            const bool separator = (entry->mnFlags & MNF_SEPARATOR) || !entry->Text() ||
-                                   !*entry->Text();
+            const bool separator =
+                (entry->mnFlags & MNF_SEPARATOR) || !entry->Text() || !*entry->Text();
             line += joint;
             line += separator ? "-" : entry->Text();
             joint = ", ";
@@ -117,30 +121,46 @@ TEST_F(OfflineMenusTest, EachContextGetsItsPullDownsAndEntries) {
         "Edge Enh&ance, &Flatten, Ga&ussian, &Geometric, &Highpass, &Invert, &Lowpass, &Median, "
         "&Plane Fit Auto, Pla&ne Fit Manual, &Resize, Rotate, &Spectrum 2D, Su&btract Images, ";
     const MenuCase cases[] = {
-        {"NOOL", DC::NOOL, false,
+        {"NOOL",
+         DC::NOOL,
+         false,
          {"main", "&File: &Open..., &Browse",
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII I&mport, "
           "Pr&ofile Import"}},
-        {"FOL2", DC::FOL2, false,
+        {"FOL2",
+         DC::FOL2,
+         false,
          {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Plot", kUtilityAll}},
-        {"OLHIST", DC::OLHIST, false,
+        {"OLHIST",
+         DC::OLHIST,
+         false,
          {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Analyze: Bearing &Compare",
           kUtilityAll}},
-        {"OLPSD", DC::OLPSD, false,
+        {"OLPSD",
+         DC::OLPSD,
+         false,
          {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Analyze: PSD C&ompare",
           kUtilityAll}},
-        {"OLPROF", DC::OLPROF, false,
+        {"OLPROF",
+         DC::OLPROF,
+         false,
          {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Modify: Parameter",
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII E&xport, "
           "ASCII I&mport, Pr&ofile Import"}},
-        {"OL1BIG", DC::OL1BIG, true,
+        {"OL1BIG",
+         DC::OL1BIG,
+         true,
          {"main", "&File: &Open..., &Browse", "&Modify: &Plane Fit Auto, &Zoom, -"}},
-        {"SCPOL", DC::SCPOL, false,
+        {"SCPOL",
+         DC::SCPOL,
+         false,
          {"main", "&File: &Open..., &Browse", "&View: &Graph, &Parameter", kUtilityAll}},
         {"OL2", DC::OL2, false, {"main", "&File: &Open..., &Browse", "&Image", kUtilityAll}},
-        {"OL", DC::OL, false,
+        {"OL",
+         DC::OL,
+         false,
          {"main", "&File: &Open..., &Browse",
           "&View: &Top View, &Line Plot, &Surface Plot, &Quick Surface Plot, &Parameter",
           "&Analyze: &Autocovariance, AutoStepheight, &Bearing, Bearing &Compare, B&ump Analysis, "
@@ -158,8 +178,7 @@ TEST_F(OfflineMenusTest, EachContextGetsItsPullDownsAndEntries) {
             if (c.menus.empty()) {
                 // Only the enhanced-features mode adds the tip compensation, before "&Zoom".
                 ASSERT_EQ(menus.size(), 6u) << c.name;
-                EXPECT_EQ(menus[4], modifyOl + "&Tip Compensation, &Zoom, -, Parameter")
-                    << c.name;
+                EXPECT_EQ(menus[4], modifyOl + "&Tip Compensation, &Zoom, -, Parameter") << c.name;
             } else {
                 EXPECT_EQ(menus, c.menus) << c.name;
             }
@@ -249,6 +268,57 @@ TEST_F(OfflineMenusTest, TheToolBarFollowsTheContext) {
     }
 }
 
+// The Customize Menus command over the off-line list: its Ok rebuilds the off-line menu bar.
+TEST(OfflineMenusCustomize, OkInTheDialogRebuildsTheMenuBarWithoutTheHiddenEntries) {
+    panelState.SetPath("offlinemenus-customize.pan");
+    Gui gui;
+    guiObject = &gui;
+    std::unique_ptr<DataContext> context(MakeOfflineContext(DC::OL));
+    std::atomic<int> answer{-1};
+    coretest::RunOnCore([&] {
+        gui.SetUp(0);
+        SetDataContext(context.get());
+        InstallOfflineScreen();
+        BuildOfflineScreen();
+    });
+    auto command = coretest::StartOnCore([&] { answer = CustomizeMenusCommand(); });
+    coretest::RunOnCore([&] {
+        CustomizeMenusDialog* dialog = nullptr;
+        for (int i = 0; i < 200 && !dialog; ++i) {
+            gui.ProcessEvents(true);
+            dialog = dynamic_cast<CustomizeMenusDialog*>(gui.WindowManager()->Front());
+            if (!dialog) Yield();
+        }
+        ASSERT_NE(dialog, nullptr);
+        // The first menu of the list is View: hide all of it.
+        for (const char* text : {"&Clear All", "&Ok"})
+            for (UI_NODE* n = dialog->UI_NODELIST::First(); n; n = n->Next())
+                if (auto* b = dynamic_cast<PushButton*>(static_cast<UI_OBJECT*>(n));
+                    b && std::string(b->Text()) == text) {
+                    b->Event(UI_EVENT(L_SELECT, 0));
+                    break;
+                }
+        for (int i = 0; i < 200 && answer == -1; ++i) {
+            gui.ProcessEvents(true);
+            Yield();
+        }
+    });
+    command->Wait();
+    EXPECT_EQ(answer, 1);
+    coretest::RunOnCore([&] {
+        const auto menus = MenuSnapshot(OfflineMenuBar());
+        ASSERT_EQ(menus.size(), 6u);
+        EXPECT_EQ(menus[2], "&View") << "an empty pull-down stays";
+        EXPECT_EQ(gui.Current().menuBar, OfflineMenuBar());
+        SetDataContext(nullptr);
+        SetOfflineScreenHooks(OfflineScreenHooks{});
+        SetMenuRebuilder(nullptr);
+        gui.TakeDownScreen();
+        GetScreenSet(kOfflineScreenSet).DeleteWindows();
+    });
+    guiObject = nullptr;
+}
+
 // ---- Contexts, the file manager and printing -------------------------------------------------------
 
 TEST_F(OfflineMenusTest, TheCaptureContextStartsTheOfflineScreenAndClearsTheImageWindow) {
@@ -283,8 +353,8 @@ TEST(OfflineContexts, EveryOfflineIdHasAMakerAndTheRefusedOnesDoNot) {
     RegisterOfflineContexts([](std::int32_t id, ContextMakerFn make) {
         if (make == &MakeOfflineContext) registered.insert(id);
     });
-    const std::set<std::int32_t> expected = {3, 4, 5, 7, 8, 9, 10, 11, 12, 13,
-                                             14, 15, 16, 18, 19, 20};
+    const std::set<std::int32_t> expected = {3,  4,  5,  7,  8,  9,  10, 11,
+                                             12, 13, 14, 15, 16, 18, 19, 20};
     EXPECT_EQ(registered, expected);
     for (const std::int32_t id : {0, 1, 2, 6, 17, 21}) EXPECT_EQ(MakeOfflineContext(id), nullptr);
     std::unique_ptr<DataContext> nool(MakeOfflineContext(DC::NOOL));
@@ -317,6 +387,7 @@ TEST_F(OfflineMenusTest, PrintingWithoutAnImageWindowSaysItCannot) {
 // ---- Screenshot --------------------------------------------------------------------------------
 
 TEST(OfflineMenusScreenshot, TheMenuBarWithModifyOpen) {
+    panelState.SetPath("offlinemenus-shot.pan");
     tkt::ScreenToolkit kit(800, 600);
     ASSERT_TRUE(kit.Ready());
     OfflineContext context(DC::OL);
