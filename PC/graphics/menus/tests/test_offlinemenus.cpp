@@ -25,6 +25,7 @@
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
+#include "PC/toolkit/manager/bindings.h"
 #include "PC/toolkit/menus/customize.h"
 #include "PC/toolkit/menus/menubar.h"
 #include "PC/toolkit/menus/menuentrylist.h"
@@ -266,6 +267,72 @@ TEST_F(OfflineMenusTest, TheToolBarFollowsTheContext) {
         });
         Psystem = nullptr;
     }
+}
+
+// ---- Commands ----------------------------------------------------------------------------------
+
+// Chooses the object (its choose bindings run the command in a fiber of its own) and answers the
+// service calls made until the command is done.
+std::vector<std::string> Choose(UI_OBJECT* object, const std::function<void()>& pump) {
+    ClearServiceTrace();
+    BindingsOf(object)->Dispatch(ActionEvent(UI_EVENT(msgSelect, 0)));
+    pump();
+    return ServiceTrace();
+}
+
+UI_OBJECT* EntryOf(ScreenMenuBar* bar, const char* pullDown, const char* entry) {
+    for (UI_OBJECT* o = bar->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
+        auto* p = dynamic_cast<PullDownItem*>(o);
+        if (!p || std::string(p->Text()) != pullDown) continue;
+        for (UI_OBJECT* e = p->Menu().First(); e; e = static_cast<UI_OBJECT*>(e->Next()))
+            if (auto* item = dynamic_cast<UI_POPUP_ITEM*>(e);
+                item && item->Text() && std::string(item->Text()) == entry)
+                return item;
+    }
+    return nullptr;
+}
+
+UI_OBJECT* ButtonOf(ToolBar* bar, const char* help) {
+    for (UI_OBJECT* o = bar->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
+        if (auto* b = dynamic_cast<ToolButton*>(o); b && std::string(b->HelpText()) == help)
+            return b;
+    return nullptr;
+}
+
+TEST_F(OfflineMenusTest, EntriesAndButtonsStartTheirCommandsWhichSayTheyAreNotAvailable) {
+    struct Case {
+        const char* pullDown;  // null: a tool button
+        const char* text;
+        const char* command;  // the first service call it makes
+    };
+    const Case cases[] = {
+        {"&Modify", "Ga&ussian", "UserGaussian"},
+        {"&Modify", "Parameter", "UserModifyParameter"},
+        {"&View", "&Parameter", "UserParameterList"},
+        {"&Analyze", "AutoStepheight", "UserAutoStepheight"},
+        {"&Utility", "&Color Table", "ColorBarEditor::Open"},
+        {"&Utility", "Reci&pe Auto Program File", "Automan::RecipeProgramFileList"},
+        {"&Utility", "Pr&ofile Import", "UserProfileImport"},
+        {"&Utility", "&Print", "OfflinePrint"},
+        {nullptr, "&Browse", "UserBrowse"},
+        {nullptr, "&Plane Fit Auto", "UserPlaneFitAuto"},
+        {nullptr, "&Auto Program File", "Automan::ProgramFileList"},
+    };
+    InContext(DC::OL, false, [&] {
+        Automan engine;
+        automan = &engine;
+        BuildOfflineScreen();
+        for (const Case& c : cases) {
+            UI_OBJECT* object = c.pullDown ? EntryOf(OfflineMenuBar(), c.pullDown, c.text)
+                                           : ButtonOf(OfflineToolBar(), c.text);
+            ASSERT_NE(object, nullptr) << c.text;
+            const auto trace = Choose(object, [&] { Pump(); });
+            ASSERT_FALSE(trace.empty()) << c.text;
+            EXPECT_EQ(trace.front(), c.command) << c.text;
+            EXPECT_EQ(LastSayMessage::Title(), "Error") << c.text;
+        }
+        automan = nullptr;
+    });
 }
 
 // The Customize Menus command over the off-line list: its Ok rebuilds the off-line menu bar.
