@@ -40,4 +40,11 @@ class OfflineContext : public DataContext {
 public:
     explicit OfflineContext(std::int32_t id = NOOL);
     ~OfflineContext() override;
+
+    // The off-line command now running (the colour bar editor is 55); 0 before the first.
+    void setCurrentCommand(int index) { currentCommand_ = index; }
+    int currentCommand() const { return currentCommand_; }
+
+private:
+    int currentCommand_ = 0;
 };

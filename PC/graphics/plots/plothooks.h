@@ -10,6 +10,7 @@
 
 #include "PC/graphics/device/grpen.h"
 #include "PC/graphics/plots/bufferbase.h"
+#include "PC/offline/fileset.h"
 
 class PlotBase;
 class PlotDataList;
@@ -156,11 +157,6 @@ protected:
     std::unique_ptr<GrPen> pen_;
 };
 
-// Something that holds the file of the data shown (the off-line views).
-class FileContext {
-public:
-    virtual ~FileContext() = default;
-};
 
 class ContextHooks : public PlotHooks {
 public:
