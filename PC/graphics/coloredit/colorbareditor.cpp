@@ -35,9 +35,9 @@ constexpr std::int16_t kCanvasRight = kCanvasLeft + kCanvasWidth - 1;
 constexpr std::int16_t kCanvasTop = kCanvasBottom + kCanvasHeight - 1;
 // The preview of the open file's image.
 constexpr int kPreviewX = 760, kPreviewY = 256, kPreviewSize = 256;
-// The menu bar along the top of the screen and the status box under the preview.
+// The menu bar along the top of the screen and the status box below it on the right.
 constexpr std::int16_t kMenuRect[4] = {0, 746, 1022, 766};
-constexpr std::int16_t kStatusRect[4] = {760, 200, 1020, 224};
+constexpr std::int16_t kStatusRect[4] = {630, 704, 1022, 728};
 constexpr std::int16_t kStatusFields = 2;
 
 const char* const kModeTexts[] = {"Mode: move", "Mode: add", "Mode: delete"};
