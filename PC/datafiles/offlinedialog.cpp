@@ -8,7 +8,9 @@
 namespace {
 
 LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
-LayoutItem* Row() { return new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0); }
+LayoutItem* Row() {
+    return new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
+}
 
 // The list of the choice dialog: tells the dialog whenever another entry becomes current.
 class ChoiceList : public UI_LIST_BOX {

@@ -68,7 +68,8 @@ void RestoreCommand(ColorBarEditor& e) {
 }
 
 constexpr std::uint16_t kMenuInk = 243;
-GrMenuItemData editMode{"Edit Mode", nullptr, kMenuInk}, colorSelect{"Color Select", nullptr, kMenuInk},
+GrMenuItemData editMode{"Edit Mode", nullptr, kMenuInk},
+    colorSelect{"Color Select", nullptr, kMenuInk},
     colorRestore{"Color Restore", nullptr, kMenuInk},
     move{"Move", &OnEditor<&ModeCommand<EditMode::Move>>, kMenuInk},
     add{"Add", &OnEditor<&ModeCommand<EditMode::Add>>, kMenuInk},
@@ -152,7 +153,8 @@ private:
 };
 
 EditPoint ToCanvas(std::int32_t x, std::int32_t y) {
-    return {static_cast<std::int16_t>(x - kCanvasLeft), static_cast<std::int16_t>(y - kCanvasBottom)};
+    return {static_cast<std::int16_t>(x - kCanvasLeft),
+            static_cast<std::int16_t>(y - kCanvasBottom)};
 }
 
 heap* FindHeap(heap* h, const char* name) {
@@ -174,8 +176,7 @@ ColorFileTables FileTablesOf(const ColorTables* tables) {
 ColorBarEditor* ColorBarEditor::Current() { return current; }
 
 ColorBarEditor::ColorBarEditor()
-    : heap_(new (heap::Main()) heap(kHeapName, kHeapLimit, 0)),
-      model_(FileTablesOf(colorTables)) {}
+    : heap_(new (heap::Main()) heap(kHeapName, kHeapLimit, 0)), model_(FileTablesOf(colorTables)) {}
 
 void ColorBarEditor::Open() {
     if (current) return;
@@ -236,14 +237,16 @@ void ColorBarEditor::DrawPreviewImage() {
 }
 
 void ColorBarEditor::BuildDialog() {
-    auto* choose = new (ToolkitHeap())
-        ArgFnAction(FnRef(&ChooseTable), 1, ActionArgs::List(acInt, acInt));
-    dialog_ = new (ToolkitHeap())
-        OfflineChoiceDialog("Color Table", kTableTexts, 0, 10, 9, 1, choose);
-    dialog_->AddChoice("Save", new (ToolkitHeap()) FnAction(FnRef(&SaveTables), 1, ActionArgs::List(acInt)),
+    auto* choose =
+        new (ToolkitHeap()) ArgFnAction(FnRef(&ChooseTable), 1, ActionArgs::List(acInt, acInt));
+    dialog_ =
+        new (ToolkitHeap()) OfflineChoiceDialog("Color Table", kTableTexts, 0, 10, 9, 1, choose);
+    dialog_->AddChoice("Save",
+                       new (ToolkitHeap()) FnAction(FnRef(&SaveTables), 1, ActionArgs::List(acInt)),
                        0, uibNone);
     dialog_->AddChoice("Quit", nullptr, 1, uibClose);
-    dialog_->AddCloseAction(new (ToolkitHeap()) FnAction(FnRef(&QuitEditor), 0, ActionArgs::List(acInt)));
+    dialog_->AddCloseAction(new (ToolkitHeap())
+                                FnAction(FnRef(&QuitEditor), 0, ActionArgs::List(acInt)));
 }
 
 void ColorBarEditor::Quit() {
@@ -544,6 +547,7 @@ void ColorBarEditor::UpdatePreview() {
     if (!colorTables) return;
     for (int c = 0; c < 3; ++c) colorTables->SetCurrentChannel(model_.PreviewLevels(c).data(), c);
     colorTables->Reapply();
-    grDevice->Damage(kBarLeft, kBarBottom, kBarLeft + kCanvasWidth - 1, kBarBottom + kBarHeight - 1);
+    grDevice->Damage(kBarLeft, kBarBottom, kBarLeft + kCanvasWidth - 1,
+                     kBarBottom + kBarHeight - 1);
     grDevice->Damage(kPreviewX, kPreviewY, kPreviewX + kPreviewSize, kPreviewY + kPreviewSize);
 }

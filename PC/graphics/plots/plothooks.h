@@ -157,7 +157,6 @@ protected:
     std::unique_ptr<GrPen> pen_;
 };
 
-
 class ContextHooks : public PlotHooks {
 public:
     ContextHooks(FileContext* context, std::int32_t a, std::int32_t b)

@@ -236,6 +236,9 @@ TEST_F(ColorBarEditorTest, QuitWithoutSaveKeepsTheFile) {
         ASSERT_TRUE(PumpUntil([&] { return editor.Model().Table() == 6; }));
         ClickAt(200, 400);
         EXPECT_EQ(editor.Model().Row(0).points.size(), 4u);
+        // The operator closes the list ("Quit"): the editor goes with it.
+        gui->TakeDownLater(editor.ChoiceDialog());
+        EXPECT_TRUE(PumpUntil([] { return ColorBarEditor::Current() == nullptr; }));
     });
     EXPECT_EQ(ReadBytes(Path()), before);
 }
