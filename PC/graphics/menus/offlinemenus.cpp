@@ -28,6 +28,12 @@
 
 namespace {
 
+// The colour bar editor as a menu command.
+int OpenColorBarEditor() {
+    ColorBarEditor::Open();
+    return 0;
+}
+
 constexpr char kListName[] = "OffLine Menus";
 constexpr int kGapWidth = 8;
 
@@ -119,7 +125,7 @@ const EntrySpec kUtility[] = {
     {"ASCII I&mport", Always, &UserAsciiImport},
     {"JPEG &Export", PictureExport, &UserJpegExport},
     {"Pr&ofile Import", Always, &UserProfileImport},
-    {"&Color Table", InOl, &ColorBarEditor::Open},
+    {"&Color Table", InOl, &OpenColorBarEditor},
 };
 
 const EntrySpec kView[] = {
