@@ -26,7 +26,9 @@ LogWindow::LogWindow(const char* title_, int left, int top, int width, int heigh
     Build(0);
 }
 
-LogWindow::~LogWindow() = default;
+LogWindow::~LogWindow() {
+    if (guiObject) guiObject->UnregisterWindow(this);
+}
 
 void LogWindow::Build(std::uint32_t statusFlags) {
     AddObject(new (ToolkitHeap()) UI_BORDER(1));
@@ -39,6 +41,7 @@ void LogWindow::Build(std::uint32_t statusFlags) {
     text->AddObject(
         new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
     AddObject(text);
+    if (guiObject) guiObject->RegisterWindow(this);
 }
 
 int LogWindow::Event(const UI_EVENT& event) {

@@ -7,6 +7,7 @@
 
 #include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/text/textwindow.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
 namespace {
 
@@ -175,6 +176,87 @@ TEST(ToolButtonHelp, AnswersTheItemNameQueryWithItsHelpText) {
     SetTextAnswer(query, &answer);
     button.Event(query);
     EXPECT_STREQ(answer, "Plane Fit Auto");
+}
+
+// ---- On the gui ---------------------------------------------------------------------------
+
+class BarsOnGui : public tkt::DialogTest {};
+
+// The gui's status step refreshes the tool bar's buttons (their enable conditions); a button bar
+// inside a window is left to its window.
+TEST_F(BarsOnGui, TheStatusStepRefreshesToolBarsOnly) {
+    Run([&] {
+        struct Case {
+            const char* what;
+            bool toolBar;
+            bool followsCondition;
+        };
+        const Case cases[] = {{"tool bar", true, true}, {"button bar", false, false}};
+        for (const Case& c : cases) {
+            bool allowed = true;
+            ButtonBar* bar = c.toolBar ? new (ToolkitHeap()) ToolBar() : new (ToolkitHeap()) ButtonBar();
+            if (!c.toolBar) gui->RegisterWindow(bar);
+            auto* button = new (ToolkitHeap()) ToolButton(
+                "Offline", nullptr, nullptr, tkt::Lambda([&allowed] { return allowed ? 1 : 0; }),
+                -1);
+            bar->Add(button);
+            gui->PutUp(bar);
+            allowed = false;
+            gui->RequestStatusUpdate();
+            Pump();
+            EXPECT_EQ((button->woFlags & OF_DISABLED) != 0, c.followsCondition) << c.what;
+            gui->TakeDown(bar);
+        }
+    });
+}
+
+TEST_F(BarsOnGui, ToolBarsAndStatusBarsAreKnownToTheGuiWhileTheyExist) {
+    Run([&] {
+        auto* tools = new (ToolkitHeap()) ToolBar();
+        auto* status = new (ToolkitHeap()) StatusBar(2, StatusBar::kClock);
+        EXPECT_TRUE(gui->IsKnownWindow(tools));
+        EXPECT_TRUE(gui->IsKnownWindow(status));
+        EXPECT_EQ(tools->NumberID(), idButtonBar);
+        EXPECT_EQ(status->NumberID(), idStatusBar);
+        delete tools;
+        delete status;
+        EXPECT_FALSE(gui->IsKnownWindow(tools));
+        EXPECT_FALSE(gui->IsKnownWindow(status));
+    });
+}
+
+// The log window's rectangle across a close and a reopen, by how it was closed.
+TEST_F(BarsOnGui, LogWindowGeometryIsKeptUnderItsTitle) {
+    Run([&] {
+        struct Case {
+            const char* title;
+            std::uint32_t flags;
+            int sizeEvent;  // 0: none
+            bool kept;
+        };
+        const Case cases[] = {
+            {"Log plain", LogWindow::kRememberGeometry, 0, true},
+            {"Log maximised", LogWindow::kRememberGeometry, S_MAXIMIZE, true},
+            {"Log minimised", LogWindow::kRememberGeometry, S_MINIMIZE, true},
+            {"Log forgetful", 0, 0, false},
+        };
+        for (const Case& c : cases) {
+            auto* first = new (ToolkitHeap()) LogWindow(c.title, c.flags);
+            gui->PutUp(first);
+            first->Event(UI_EVENT(S_MOVE, 0));
+            first->relative = Region{40, 60, 339, 259};
+            first->Event(UI_EVENT(S_CREATE, 0));
+            if (c.sizeEvent) first->Event(UI_EVENT(c.sizeEvent, 0));
+            gui->TakeDown(first);  // deleted with it
+            auto* again = new (ToolkitHeap()) LogWindow(c.title, c.flags);
+            again->woAdvancedFlags |= AF_KEEP;
+            gui->PutUp(again);
+            EXPECT_FALSE(again->IsMaximized() || again->IsMinimized()) << c.title;
+            EXPECT_EQ(again->relative == (Region{40, 60, 339, 259}), c.kept) << c.title;
+            gui->TakeDown(again);
+            delete again;
+        }
+    });
 }
 
 }  // namespace
