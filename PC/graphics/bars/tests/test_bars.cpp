@@ -1,4 +1,5 @@
 #include "PC/graphics/bars/bars.h"
+#include "PC/graphics/bars/clockticker.h"
 
 #include <gtest/gtest.h>
 
@@ -256,6 +257,50 @@ TEST_F(BarsOnGui, LogWindowGeometryIsKeptUnderItsTitle) {
             gui->TakeDown(again);
             delete again;
         }
+    });
+}
+
+// ---- Clock ticker --------------------------------------------------------------------------
+
+// The ticker refreshes the real-time bar's clock when that bar exists, else the off-line line.
+TEST(ClockTickerFiring, RefreshesTheRealtimeClockElseTheOfflineLine) {
+    coretest::RunOnCore([] {
+        int offline = 0;
+        StatusBar::SetClock([] { return At(23, 59); });
+        {
+            ClockTicker ticker(0.001, 0.001, [&offline] { ++offline; });
+            while (ticker.Ticks() < 2) Yield();
+            EXPECT_EQ(offline, 2);
+            StatusBar bar(6, StatusBar::kClock);
+            StatusBar::SetRealtimeBar(&bar);
+            const int seen = ticker.Ticks();
+            while (ticker.Ticks() < seen + 2) Yield();
+            EXPECT_EQ(offline, 2);
+            EXPECT_EQ(bar.Text(5), "11:59pm 12/31");
+        }
+        // The bar went with its scope: the ticker no longer reaches it.
+        EXPECT_EQ(StatusBar::RealtimeBar(), nullptr);
+        StatusBar::SetClock(nullptr);
+    });
+}
+
+// ---- Macro dialog --------------------------------------------------------------------------
+
+TEST_F(BarsOnGui, MacroDialogStacksItsControlsOneUnderTheOther) {
+    Run([&] {
+        auto* box = new (ToolkitHeap()) MacroDialog("Recipe step");
+        EXPECT_STREQ(box->GetTitle(), "Recipe step");
+        ASSERT_NE(box->Content(), nullptr);
+        auto* first = new (ToolkitHeap()) Label("First line");
+        auto* second = new (ToolkitHeap()) Label("Second line");
+        box->Content()->Add(first);
+        box->Content()->Add(second);
+        box->Add(first);
+        box->Add(second);
+        gui->PutUp(box);
+        EXPECT_GT(second->screenRegion.top, first->screenRegion.bottom);
+        gui->TakeDown(box);
+        delete box;
     });
 }
 
