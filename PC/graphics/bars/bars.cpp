@@ -161,6 +161,8 @@ StatusBar::StatusBar(int fieldCount, int kind_)
       kind(kind_) {
     numberID = kNumberId;
     SetStatusFlags(0x2d0, 0);
+    // Put up and taken down with its screens; its owner deletes it.
+    woAdvancedFlags |= AF_KEEP;
     const int ch = LayoutCellHeight();
     auto* item = new (ToolkitHeap())
         PlainLayout(0, LP_BOTTOM, LS_FILL, Lines(ch) * ch, LF_NO_SPACING);
@@ -309,6 +311,8 @@ LayoutItem* ToolBar::MakeLayout() {
 ToolBar::ToolBar(LayoutItem* layout) : ButtonBar(OwnItem{}, layout ? layout : MakeLayout()) {
     numberID = kNumberId;
     SetWindowFlags(0x2d0);
+    // Switched in and out with its screen set; its owner deletes it.
+    woAdvancedFlags |= AF_KEEP;
     windowStatus |= 0x80000;
     stateWord |= STATE_KEEP_ON_CURRENT;
     if (guiObject) guiObject->RegisterWindow(this);

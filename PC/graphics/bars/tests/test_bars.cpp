@@ -197,6 +197,7 @@ TEST_F(BarsOnGui, TheStatusStepRefreshesToolBarsOnly) {
             bool allowed = true;
             ButtonBar* bar = c.toolBar ? new (ToolkitHeap()) ToolBar() : new (ToolkitHeap()) ButtonBar();
             if (!c.toolBar) gui->RegisterWindow(bar);
+            bar->woAdvancedFlags |= AF_KEEP;
             auto* button = new (ToolkitHeap()) ToolButton(
                 "Offline", nullptr, nullptr, tkt::Lambda([&allowed] { return allowed ? 1 : 0; }),
                 -1);
@@ -207,6 +208,7 @@ TEST_F(BarsOnGui, TheStatusStepRefreshesToolBarsOnly) {
             Pump();
             EXPECT_EQ((button->woFlags & OF_DISABLED) != 0, c.followsCondition) << c.what;
             gui->TakeDown(bar);
+            delete bar;
         }
     });
 }

@@ -52,6 +52,8 @@ TEST_F(BarScreen, StatusBarSitsOnTheBottomEdgeWithItsFieldsAcrossTheWidth) {
     EXPECT_EQ(context->screenRegion.bottom, bar->screenRegion.top) << ch;
     kit.gui->TakeDown(context);
     kit.gui->TakeDown(bar);
+    delete context;
+    delete bar;
     tkt::FlushDeletedWindows();
 }
 
@@ -59,7 +61,6 @@ TEST_F(BarScreen, StatusBarGolden) {
     tkt::ScreenToolkit kit(640, 480);
     ASSERT_TRUE(kit.Ready());
     auto* bar = new (ToolkitHeap()) StatusBar(4, StatusBar::kClock);
-    bar->woAdvancedFlags |= AF_KEEP;
     kit.gui->PutUp(bar);
     bar->SetText(0, "Corvane 12");
     bar->SetText(1, "Profile A");
@@ -75,7 +76,6 @@ TEST_F(BarScreen, ToolBarGolden) {
     tkt::ScreenToolkit kit(640, 480);
     ASSERT_TRUE(kit.Ready());
     auto* bar = new (ToolkitHeap()) ToolBar();
-    bar->woAdvancedFlags |= AF_KEEP;
     EXPECT_TRUE(kit.gui->IsKnownWindow(bar));
     bar->Add(new (ToolkitHeap()) ToolButton("Browse", nullptr, -1));
     bar->AddGap();
