@@ -38,8 +38,8 @@ void LogWindow::Build(std::uint32_t statusFlags) {
     AddObject(new (ToolkitHeap()) UI_TITLE(title.c_str()));
     windowStatus |= statusFlags | WS_MINIMIZABLE | WS_MAXIMIZABLE | 4;
     text = new (ToolkitHeap()) UI_TEXT(0, 0, 0, 0, "", kCapacity, 0, OF_FILL);
-    text->AddObject(
-        new (ToolkitHeap()) UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
+    text->AddObject(new (ToolkitHeap())
+                        UI_SCROLL_BAR(0, 0, 0, 0, SBF_VERTICAL, kScrollBarObjectFlags));
     AddObject(text);
     if (guiObject) guiObject->RegisterWindow(this);
 }
@@ -164,8 +164,8 @@ StatusBar::StatusBar(int fieldCount, int kind_)
     // Put up and taken down with its screens; its owner deletes it.
     woAdvancedFlags |= AF_KEEP;
     const int ch = LayoutCellHeight();
-    auto* item = new (ToolkitHeap())
-        PlainLayout(0, LP_BOTTOM, LS_FILL, Lines(ch) * ch, LF_NO_SPACING);
+    auto* item =
+        new (ToolkitHeap()) PlainLayout(0, LP_BOTTOM, LS_FILL, Lines(ch) * ch, LF_NO_SPACING);
     item->SetMargins(1);
     item->SetShiftY(ch - Offset(ch));
     SetLayout(item);
@@ -358,9 +358,8 @@ ToolButton::ToolButton(const char* help, const ButtonImages* images, Action* act
                        std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : ToolButton(nullptr, help, images, action, nullptr, userData, flags, options) {}
 
-ToolButton::ToolButton(const char* help, const ButtonImages* images, Action* action,
-                       Action* enable, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options)
+ToolButton::ToolButton(const char* help, const ButtonImages* images, Action* action, Action* enable,
+                       std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : ToolButton(nullptr, help, images, action, enable, userData, flags, options) {}
 
 ToolButton::ToolButton(LayoutItem* layout, const char* help, const ButtonImages* images,
@@ -368,8 +367,7 @@ ToolButton::ToolButton(LayoutItem* layout, const char* help, const ButtonImages*
     : ToolButton(layout, help, images, nullptr, nullptr, userData, flags, options) {}
 
 ToolButton::ToolButton(LayoutItem* layout, const char* help, const ButtonImages* images,
-                       Action* action, std::int32_t userData, UIBFlags flags,
-                       std::uint32_t options)
+                       Action* action, std::int32_t userData, UIBFlags flags, std::uint32_t options)
     : ToolButton(layout, help, images, action, nullptr, userData, flags, options) {}
 
 ToolButton::ToolButton(LayoutItem* layout, const char* help, const ButtonImages* images,

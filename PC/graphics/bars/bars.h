@@ -191,11 +191,10 @@ public:
                std::int32_t userData, UIBFlags flags = uibNone, std::uint32_t options = 0);
     ToolButton(LayoutItem* layout, const char* helpText, const ButtonImages* images,
                std::int32_t userData, UIBFlags flags = uibNone, std::uint32_t options = 0);
-    ToolButton(LayoutItem* layout, const char* helpText, const ButtonImages* images,
-               Action* action, std::int32_t userData, UIBFlags flags = uibNone,
-               std::uint32_t options = 0);
-    ToolButton(LayoutItem* layout, const char* helpText, const ButtonImages* images,
-               Action* action, Action* enable, std::int32_t userData, UIBFlags flags = uibNone,
+    ToolButton(LayoutItem* layout, const char* helpText, const ButtonImages* images, Action* action,
+               std::int32_t userData, UIBFlags flags = uibNone, std::uint32_t options = 0);
+    ToolButton(LayoutItem* layout, const char* helpText, const ButtonImages* images, Action* action,
+               Action* enable, std::int32_t userData, UIBFlags flags = uibNone,
                std::uint32_t options = 0);
     int Event(const UI_EVENT& event) override;
     const char* HelpText() const { return helpText; }

@@ -195,12 +195,13 @@ TEST_F(BarsOnGui, TheStatusStepRefreshesToolBarsOnly) {
         const Case cases[] = {{"tool bar", true, true}, {"button bar", false, false}};
         for (const Case& c : cases) {
             bool allowed = true;
-            ButtonBar* bar = c.toolBar ? new (ToolkitHeap()) ToolBar() : new (ToolkitHeap()) ButtonBar();
+            ButtonBar* bar =
+                c.toolBar ? new (ToolkitHeap()) ToolBar() : new (ToolkitHeap()) ButtonBar();
             if (!c.toolBar) gui->RegisterWindow(bar);
             bar->woAdvancedFlags |= AF_KEEP;
-            auto* button = new (ToolkitHeap()) ToolButton(
-                "Offline", nullptr, nullptr, tkt::Lambda([&allowed] { return allowed ? 1 : 0; }),
-                -1);
+            auto* button = new (ToolkitHeap())
+                ToolButton("Offline", nullptr, nullptr,
+                           tkt::Lambda([&allowed] { return allowed ? 1 : 0; }), -1);
             bar->Add(button);
             gui->PutUp(bar);
             allowed = false;

@@ -23,7 +23,9 @@ std::tm At(int hour, int minute, int month, int day) {
 
 class BarScreen : public ::testing::Test {
 protected:
-    void SetUp() override { StatusBar::SetClock([] { return At(15, 7, 12, 16); }); }
+    void SetUp() override {
+        StatusBar::SetClock([] { return At(15, 7, 12, 16); });
+    }
     void TearDown() override { StatusBar::SetClock(nullptr); }
 };
 
@@ -41,8 +43,7 @@ TEST_F(BarScreen, StatusBarSitsOnTheBottomEdgeWithItsFieldsAcrossTheWidth) {
     EXPECT_EQ(bar->Text(2), "3:07pm 12/16");
     const auto fields = StatusFieldLayout(3, 640, cw);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(bar->Field(i)->screenRegion.left, fields[i].x + bar->screenRegion.left + 1)
-            << i;
+        EXPECT_EQ(bar->Field(i)->screenRegion.left, fields[i].x + bar->screenRegion.left + 1) << i;
         EXPECT_EQ(bar->Field(i)->screenRegion.Width(), fields[i].width) << i;
         EXPECT_GE(bar->Field(i)->screenRegion.top, bar->screenRegion.top) << i;
     }
@@ -80,8 +81,8 @@ TEST_F(BarScreen, ToolBarGolden) {
     bar->Add(new (ToolkitHeap()) ToolButton("Browse", nullptr, -1));
     bar->AddGap();
     bar->Add(new (ToolkitHeap()) ToolButton("Auto Program File", nullptr, -1));
-    auto* end = new (ToolkitHeap())
-        ToolButton(new (ToolkitHeap()) BarEndLayout, "Realtime", nullptr, -1);
+    auto* end =
+        new (ToolkitHeap()) ToolButton(new (ToolkitHeap()) BarEndLayout, "Realtime", nullptr, -1);
     bar->Add(end);
     kit.gui->PutUp(bar);
     kit.Redisplay();
