@@ -35,7 +35,6 @@ int OpenColorBarEditor() {
 }
 
 constexpr char kListName[] = "OffLine Menus";
-constexpr int kGapWidth = 8;
 
 std::unique_ptr<MenuEntryList> entryList;
 
@@ -271,9 +270,7 @@ void EmptyMenuBar(ScreenMenuBar* bar) {
 
 // ---- The tool bar --------------------------------------------------------------------------
 
-void AddGap(ToolBar* bar) {
-    bar->AddToLayout(new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, kGapWidth, 1));
-}
+void AddGap(ToolBar* bar) { bar->AddGap(); }
 
 void AddButton(ToolBar* bar, const char* text, MenuFunction command, LayoutItem* layout = nullptr) {
     Action* action = new (ToolkitHeap()) FnAction(FnRef(command), 1, ActionArgs::List(acInt));
@@ -320,8 +317,7 @@ void FillToolBar(ToolBar* bar, const Situation& s) {
     }
     // The real-time button sits at the right end of the bar.
     if (!WorkstationMode())
-        AddButton(bar, "Realtime", &RealtimeButton,
-                  new (ToolkitHeap()) PlainLayout(LP_RIGHT, LP_SAME_TOP, LS_OBJECT, LS_OBJECT));
+        AddButton(bar, "Realtime", &RealtimeButton, new (ToolkitHeap()) BarEndLayout);
 }
 
 void ClearGraphics(int colour) {
