@@ -105,6 +105,7 @@ void KidstepScreen::Show() {
     if (!panel_) MakePanel();
     guiObject->SwitchScreen(screenSet_, 0);
     PanelUp();
+    Refresh();
     if (!exitLocked_) {
         guiObject->LockExit();
         exitLocked_ = true;
@@ -113,7 +114,8 @@ void KidstepScreen::Show() {
 }
 
 void KidstepScreen::MakePanel() {
-    panel_ = new (ToolkitHeap()) Dialog(kPanelTitle, DF_MODELESS);
+    // Kept: the screen takes it down and puts it up again.
+    panel_ = new (ToolkitHeap()) Dialog(kPanelTitle, DF_MODELESS | DF_KEEP);
     const auto add = [&](KidstepStep step, int (KidstepScreen::*member)()) {
         if (!Has(step)) return;
         auto* action = new (ToolkitHeap())
@@ -129,9 +131,14 @@ void KidstepScreen::MakePanel() {
     add(KidstepStep::collect, &KidstepScreen::OnCollect);
     add(KidstepStep::analyse, &KidstepScreen::OnAnalyse);
     add(KidstepStep::replaceTip, &KidstepScreen::OnReplaceTip);
-    for (const KidstepButton& b : Buttons())
-        for (auto& [step, button] : buttons_)
-            if (step == b.step) button->SetText(b.text.c_str());
+    // The panel is laid out for the longest texts the buttons take; Show sets the real ones.
+    for (auto& [step, button] : buttons_) {
+        if (step == KidstepStep::load) button->SetText("Unload Sample");
+        if (step == KidstepStep::navigate) button->SetText("Navigate");
+        if (step == KidstepStep::collect) button->SetText("Abort Data Collection");
+        if (step == KidstepStep::analyse) button->SetText("Analyze Data");
+        if (step == KidstepStep::replaceTip) button->SetText("Replace Tip");
+    }
     screenSet_.SetMainWindow(panel_);
 }
 

@@ -60,14 +60,17 @@ void WaitBoxDown() {
     WaitBox* box = CurrentWaitBox();
     CurrentWaitBox() = nullptr;
     if (!box || !guiObject) return;
-    if (guiObject->IsShown(box)) guiObject->TakeDown(box);
-    delete box;
+    // Taking it down deletes it (a wait box is not kept).
+    if (guiObject->IsShown(box))
+        guiObject->TakeDown(box);
+    else
+        delete box;
 }
 
 // "CollectData": the operator adjusts the scan controls, then engages or gives up.
 bool AskCollectData() {
     if (!guiObject) return false;
-    auto* box = new (guiObject->GuiHeap()) ButtonBox("CollectData", DF_MODELESS, 0);
+    auto* box = new (guiObject->GuiHeap()) ButtonBox("CollectData", DF_MODELESS | DF_KEEP, 0);
     box->AddCloseButton("Engage", 1, true);
     box->AddCloseButton("Abort", 0, false);
     return box->Show() == 1;
