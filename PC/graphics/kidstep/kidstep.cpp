@@ -66,8 +66,8 @@ KidstepScreen::~KidstepScreen() {
 // ---- Showing ------------------------------------------------------------------------------------
 
 void KidstepScreen::Build() {
-    const KidstepConfig config = ReadKidstepConfig(ConfigFile(), S().kidstepConfigName().c_str(),
-                                                   S().profileExists);
+    const KidstepConfig config =
+        ReadKidstepConfig(ConfigFile(), S().kidstepConfigName().c_str(), S().profileExists);
     profileShortName_ = config.profileShortName;
     loading_ = config.loading;
     navigation_ = config.navigation;
@@ -258,7 +258,7 @@ bool KidstepScreen::Collect() {
 }
 
 void KidstepScreen::Report(bool ok) {
-    const char* text = ok ? "Data collection successful"
+    const char* text = ok         ? "Data collection successful"
                        : aborted_ ? "Data collection aborted"
                                   : "Data collection failed";
     S().sayMessage("Collect Data", text);

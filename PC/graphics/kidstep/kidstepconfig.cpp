@@ -39,15 +39,17 @@ private:
 
 // The section and its records, with the defaults as their values.
 struct ConfigSection {
-    explicit ConfigSection(const char* name) : section("kidstep config", siSection | siUnique | siKeyed) {
+    explicit ConfigSection(const char* name)
+        : section("kidstep config", siSection | siUnique | siKeyed) {
         section.SetValue(name);
         KidstepConfig d;
         shortName.SetValue(d.profileShortName.c_str());
         profile.SetValue(d.profile.c_str());
         adjust.SetValue(d.preEngageAdjust);
-        for (SectionItem* item : {static_cast<SectionItem*>(&shortName), static_cast<SectionItem*>(&profile),
-                                  static_cast<SectionItem*>(&loading), static_cast<SectionItem*>(&navigation),
-                                  static_cast<SectionItem*>(&adjust)})
+        for (SectionItem* item :
+             {static_cast<SectionItem*>(&shortName), static_cast<SectionItem*>(&profile),
+              static_cast<SectionItem*>(&loading), static_cast<SectionItem*>(&navigation),
+              static_cast<SectionItem*>(&adjust)})
             section.Children()->Append(item);
     }
 
@@ -66,9 +68,10 @@ void ReadShortName(const std::string& shortName,
         config.profileShortName = shortName;
         return;
     }
-    Debug("kidstep.par: profile short name \"%.80s\" refused (a bare name of an existing "
-          "profile, at most 35 characters); \"%s\" kept\n",
-          shortName.c_str(), config.profileShortName.c_str());
+    Debug(
+        "kidstep.par: profile short name \"%.80s\" refused (a bare name of an existing "
+        "profile, at most 35 characters); \"%s\" kept\n",
+        shortName.c_str(), config.profileShortName.c_str());
 }
 
 }  // namespace

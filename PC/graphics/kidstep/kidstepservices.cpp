@@ -76,14 +76,14 @@ bool AskCollectData() {
     return box->Show() == 1;
 }
 
-int Ask(const char* title, const char* text, const char* but1, const char* but2,
-        const char* but3) {
+int Ask(const char* title, const char* text, const char* but1, const char* but2, const char* but3) {
     const int last = but3 ? 2 : but2 ? 1 : 0;
     return AskBut(title, text, 0, last, but1, but2, but3, nullptr, adtButtons);
 }
 
 Stage* TheStage() {
-    if (!Cstage) ServiceNoteOnce("kidstep: Cstage", "kidstep: no stage object; stage steps skipped");
+    if (!Cstage)
+        ServiceNoteOnce("kidstep: Cstage", "kidstep: no stage object; stage steps skipped");
     return Cstage;
 }
 
@@ -156,7 +156,8 @@ KidstepServices DefaultKidstepServices() {
     s.locateTip = [] {
         // No vision system is built yet.
         if (stageMotion) return stageMotion->LocateTip(false, 0, 0);
-        ServiceNoteOnce("kidstep: locate", "kidstep: no stage motion control; the tip is not located");
+        ServiceNoteOnce("kidstep: locate",
+                        "kidstep: no stage motion control; the tip is not located");
         return 0;
     };
 

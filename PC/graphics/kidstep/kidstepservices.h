@@ -35,8 +35,8 @@ struct KidstepServices {
     std::function<void(double)> liftForTipFocus;
     std::function<void()> moveToTipFocus;
     std::function<bool()> laserSignalGood;
-    std::function<void()> stageMoveTo;     // the "Move To (x,y)" window
-    std::function<int()> locateTip;        // nonzero: an unsafe move
+    std::function<void()> stageMoveTo;  // the "Move To (x,y)" window
+    std::function<int()> locateTip;     // nonzero: an unsafe move
 
     // ---- the loader and the tip exchanger
     std::function<bool()> loaderExists;
@@ -52,7 +52,7 @@ struct KidstepServices {
     std::function<bool()> capture;  // one image, waiting until done
     std::function<bool()> autoCantileverTune;
     std::function<void()> offLine;
-    std::function<void()> openScreens;   // the real-time screen selector's
+    std::function<void()> openScreens;  // the real-time screen selector's
     std::function<void()> closeScreens;
     std::function<void()> requestUpdate;  // Gui::RequestUpdate
 

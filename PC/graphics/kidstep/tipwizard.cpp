@@ -68,7 +68,9 @@ int StageStep(int state) {
         s.eraseMessage();
         s.tipReplaceSetup();
         return 1;
-    case 1: return After(Page(kNewCantilever, Picture::StageCantilever, false, kWizardNoBack), -1, 2, 9, 1);
+    case 1:
+        return After(Page(kNewCantilever, Picture::StageCantilever, false, kWizardNoBack), -1, 2, 9,
+                     1);
     case 2:
         if (s.locateTip() == 0) return 3;
         return s.askBut(kTitle, kUnsafeText, "&Focus Tip", "&Cancel", nullptr) == 0 ? 2 : 9;
@@ -81,7 +83,8 @@ int StageStep(int state) {
         s.eraseMessage();
         return 4;
     case 4: return After(Page(kCantileverText, Picture::StageCantilever, true, 0), 2, 5, 9, 4);
-    case 5: return After(Page(kPhotodetectorText, Picture::StagePhotodetector, true, 0), 4, 6, 9, 5);
+    case 5:
+        return After(Page(kPhotodetectorText, Picture::StagePhotodetector, true, 0), 4, 6, 9, 5);
     case 6: {
         int next = 7;
         if (!s.debugMode() && !s.laserSignalGood()) {
@@ -101,7 +104,9 @@ int StageStep(int state) {
 
 int ManualStep(int state) {
     switch (state) {
-    case 0: return After(Page(kNewCantilever, Picture::ManualCantilever, false, kWizardNoBack), -1, 1, 6, 0);
+    case 0:
+        return After(Page(kNewCantilever, Picture::ManualCantilever, false, kWizardNoBack), -1, 1,
+                     6, 0);
     case 1: return After(Page(kCantileverText, Picture::ManualCantilever, true, 0), 0, 2, 6, 1);
     case 2:
         return After(Page(kPhotodetectorText, Picture::ManualPhotodetector, true, kWizardFinish), 1,

@@ -158,8 +158,8 @@ struct FakeInstrument {
             }
             return Next(pages, kWizardCancel);
         };
-        s.askBut = [this, add](const char* title, const char* text, const char* b1,
-                               const char* b2, const char* b3) {
+        s.askBut = [this, add](const char* title, const char* text, const char* b1, const char* b2,
+                               const char* b3) {
             EXPECT_STREQ(title, "Replace Tip");
             add("ask " + AskName(text) + " " + b1 + "/" + b2 + (b3 ? std::string("/") + b3 : ""));
             if (asks.empty()) {

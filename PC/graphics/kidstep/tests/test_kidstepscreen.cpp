@@ -56,14 +56,14 @@ TEST_F(KidstepScreenTest, ThePanelShowsItsButtonsAndRefreshEnablesThem) {
         EXPECT_NE(screen.Screens().MenuBar(), nullptr);
         screen.Refresh();
         EXPECT_EQ(Buttons(panel), (Lines{"Load Wafer+", "Navigate-", "Collect Data-",
-                                          "Analyze Data+", "Replace Tip+"}));
+                                         "Analyze Data+", "Replace Tip+"}));
         screen.LoadUnload();
         screen.Navigate();
         fake.withdrawn = false;
         fake.engaged = true;
         screen.Refresh();
         EXPECT_EQ(Buttons(panel), (Lines{"Unload Wafer-", "Navigate-", "Abort Data Collection+",
-                                          "Analyze Data+", "Replace Tip+"}));
+                                         "Analyze Data+", "Replace Tip+"}));
         screen.Analyse();
         Pump();
         EXPECT_FALSE(gui->IsShown(panel));
@@ -130,11 +130,11 @@ TEST(KidstepScreenshot, AWizardPageMatchesTheGolden) {
     {
         tkt::ScreenToolkit kit(640, 480);
         ASSERT_TRUE(kit.Ready());
-        auto* page = new (ToolkitHeap()) WizardPage(
-            "Replace Tip",
-            "Position the laser in the center of the photodetector.\n"
-            "Use the knobs located on the left side of the AFM head.\n",
-            nullptr, kWizardFinish);
+        auto* page = new (ToolkitHeap())
+            WizardPage("Replace Tip",
+                       "Position the laser in the center of the photodetector.\n"
+                       "Use the knobs located on the left side of the AFM head.\n",
+                       nullptr, kWizardFinish);
         kit.gui->PutUp(page);
         kit.Redisplay();
         render = kit.Image();
@@ -142,8 +142,8 @@ TEST(KidstepScreenshot, AWizardPageMatchesTheGolden) {
         EXPECT_TRUE(page->BackButton()->IsEnabled());
         kit.gui->TakeDown(page);
         delete page;
-        auto* first = new (ToolkitHeap())
-            WizardPage("Replace Tip", "Put a new cantilever in the holder.", nullptr, kWizardNoBack);
+        auto* first = new (ToolkitHeap()) WizardPage(
+            "Replace Tip", "Put a new cantilever in the holder.", nullptr, kWizardNoBack);
         EXPECT_FALSE(first->BackButton()->IsEnabled());
         EXPECT_STREQ(first->NextButton()->Text(), "&Next >");
         delete first;
