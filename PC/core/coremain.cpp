@@ -294,14 +294,9 @@ void ImageWindowSetMode(int mode) {
 
 EngageType* GetEngage() { return CurrentEngageType(); }
 
-bool UiLoopEnabled() {
-    DataContext* context = GetDataContext();
-    return context && context->UiLoopEnabled();
-}
+bool UiLoopEnabled() { return DataContext::UiLoopEnabled(); }
 
-void SetUiLoopEnabled(bool on) {
-    if (DataContext* context = GetDataContext()) context->SetUiLoopEnabled(on);
-}
+void SetUiLoopEnabled(bool on) { DataContext::SetUiLoopEnabled(on); }
 
 bool DirNameExists(const DirName& dir) { return dir.Exists(); }
 
@@ -716,10 +711,8 @@ void CoreShutdownSteps() {
         gem = nullptr;
     }
     RecipeLayerStop();
-    if (DataContext* context = GetDataContext()) {
-        context->SetUiLoopEnabled(false);
-        context->Leave();
-    }
+    DataContext::SetUiLoopEnabled(false);
+    if (DataContext* context = GetDataContext()) context->StopOnce();
 
     // 9-11.
     if (IllumMgr* illum = GetIllumMgr()) {
