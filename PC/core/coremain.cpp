@@ -23,6 +23,8 @@
 #include "PC/graphics/graphicsstartup.h"
 #include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/menus/mainmenu.h"
+#include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -559,6 +561,7 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
 // 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
 // offline parameters.
 void StartServices() {
+    RegisterMainContexts();
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
