@@ -101,6 +101,11 @@ void NormalMenuBar() {
         "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
 }
 
+void BuildUserMenus() {
+    TraceServiceCall("BuildUserMenus");
+    ServiceNoteOnce("BuildUserMenus", "BuildUserMenus: automation programs cannot add menus yet\n");
+}
+
 bool IsRealTime() { return DataContext::IsRealtime(); }
 
 void CGuiManager::SetView(int view) {
@@ -114,12 +119,6 @@ void CGuiManager::GEMStatusDialog() {
     TraceServiceCall("CGuiManager::GEMStatusDialog");
     ServiceNoteOnce("CGuiManager::GEMStatusDialog",
                     "CGuiManager::GEMStatusDialog: the host-link status dialog is not built yet\n");
-}
-
-void BuildUserMenus() {
-    TraceServiceCall("BuildUserMenus");
-    ServiceNoteOnce("BuildUserMenus",
-                    "BuildUserMenus: automation programs cannot register menus yet; none built\n");
 }
 
 Gem::Gem(bool full) : full_(full) { TraceServiceCall("Gem::Gem"); }

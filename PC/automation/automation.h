@@ -33,10 +33,6 @@ public:
     static void GEMStatusDialog();
 };
 
-// Runs the menu-building call-backs that automation programs registered. None can register
-// yet: noted once in the debug log.
-void BuildUserMenus();
-
 // Asks the running automation program to close the SECS link and waits until it is closed
 // (no SECS link exists yet).
 void Secsshutdown();
@@ -48,6 +44,10 @@ bool RunScript(const char* file);
 // Restores the menu bar of the current mode (after a cancelled dialog). The mode's menus are not
 // built yet: nothing is restored (said once in the debug log).
 void NormalMenuBar();
+
+// Adds the menus that automation programs asked for to the current screen's menu bar. There are
+// none yet (said once in the debug log).
+void BuildUserMenus();
 
 // True when the current program context is real-time mode.
 bool IsRealTime();

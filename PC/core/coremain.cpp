@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -24,6 +25,7 @@
 #include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
 #include "PC/graphics/menus/mainmenu.h"
+#include "PC/graphics/menus/offlinemenus.h"
 #include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
@@ -558,10 +560,25 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
 }
 
+// The off-line layer's makers build without a heap argument; the switch hands them the id.
+std::array<ContextMakerFn, DataContext::kFlagWords> offlineMakers{};
+
+DataContext* MakeOffline(heap*, std::int32_t id) {
+    const ContextMakerFn make = offlineMakers[static_cast<std::size_t>(id)];
+    return make ? make(id) : nullptr;
+}
+
+void SetOfflineMaker(std::int32_t id, ContextMakerFn make) {
+    if (id <= DataContext::UNKNOWN || id > DataContext::OLPROF) return;
+    offlineMakers[static_cast<std::size_t>(id)] = make;
+    ContextSwitcher::SetContextMaker(id, &MakeOffline);
+}
+
 // 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
 // offline parameters.
 void StartServices() {
     RegisterMainContexts();
+    RegisterOfflineContexts(&SetOfflineMaker);
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
@@ -674,6 +691,7 @@ int CoreBoot(int argc, char** argv) {
 int CoreMain(int argc, char** argv) {
     BindParameterLayerServices();
     BindDisplayServices();
+    InstallOfflineScreen();
     CoreBoot(argc, argv);
     // 39: the boot fiber ends itself; the main loop goes on.
     ProcessManager::Current()->Kill();

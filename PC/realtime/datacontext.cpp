@@ -55,7 +55,8 @@ void DropCurrent() {
 
 DataContext* Build(std::int32_t id) {
     heap* where = DataContextHeap();
-    if (ContextMaker maker = makers[static_cast<std::size_t>(id)]) return maker(where, id);
+    if (ContextMaker maker = makers[static_cast<std::size_t>(id)])
+        if (DataContext* made = maker(where, id)) return made;
     ServiceNoteOnce(DataContext::Name(id),
                     "ContextSwitcher: context %s is not built yet; a plain context stands in\n",
                     DataContext::Name(id));
@@ -78,8 +79,8 @@ std::uint32_t DataContext::FlagWord(std::int32_t id) {
 
 const char* DataContext::Name(std::int32_t id) {
     static constexpr const char* kNames[] = {
-        "UNKNOWN", "TOP",   "RTCON", "NOOL",   "OL",    "OL2",   "OL_CITS",
-        "ECCON",   "STSOL", "FOL",   "ROL",    "FOL2",  "FVOL",  "SCPOL",
+        "UNKNOWN", "TOP",   "RTCON", "NOOL",   "OL",    "OL2",    "OL_CITS",
+        "ECCON",   "STSOL", "FOL",   "ROL",    "FOL2",  "FVOL",   "SCPOL",
         "OLHIST",  "OLTIP", "OLSEC", "OLLINE", "OLPSD", "OL1BIG", "OLPROF",
     };
     return id >= 0 && id <= OLPROF ? kNames[id] : nullptr;

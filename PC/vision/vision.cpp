@@ -4,8 +4,9 @@
 
 void Vision::LeaveRealTime() {
     TraceServiceCall("Vision::LeaveRealTime");
-    ServiceNoteOnce("Vision::LeaveRealTime",
-                    "Vision::LeaveRealTime: the vision system is not built yet; nothing to close\n");
+    ServiceNoteOnce(
+        "Vision::LeaveRealTime",
+        "Vision::LeaveRealTime: the vision system is not built yet; nothing to close\n");
 }
 
 void Vision::LeaveRealTimeForTeach() {

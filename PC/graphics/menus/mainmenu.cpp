@@ -13,6 +13,7 @@
 #include "PC/graphics/access/access.h"
 #include "PC/graphics/bitmaps/bitmaps.h"
 #include "PC/graphics/dialogs/usersettings.h"
+#include "PC/graphics/menus/offlinemenus.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/equipselect.h"
 #include "PC/params/profiles.h"
@@ -143,9 +144,7 @@ Dialog* PutUpAboutBox() {
     layout->marginTop = margin;
     const std::string title = "About " + titleProduct;
     auto* box = new (ToolkitHeap()) Dialog(layout, title.c_str(), DF_MODELESS);
-    const auto row = [] {
-        return new (ToolkitHeap()) CenteredColumnLayout(LS_OBJECT, LS_OBJECT);
-    };
+    const auto row = [] { return new (ToolkitHeap()) CenteredColumnLayout(LS_OBJECT, LS_OBJECT); };
     const std::string version = std::string("Version ") + IdentityString(IdentityVersion);
     box->Add(new (ToolkitHeap()) Label(row(), version.c_str()));
     box->Add(new (ToolkitHeap()) Label(row(), ProgramFileTime().c_str()));

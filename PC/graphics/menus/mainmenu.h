@@ -9,11 +9,10 @@
 
 class Dialog;
 
-// The program's screen sets (GetScreenSet): the main screen of the top level, the real-time
-// screens and the off-line screens.
+// The program's screen sets (GetScreenSet) of the top level and of the real-time screens; the
+// off-line screens' is kOfflineScreenSet (offlinemenus.h).
 constexpr int kMainScreenSet = 0;
 constexpr int kRealtimeScreenSet = 1;
-constexpr int kOfflineScreenSet = 2;
 
 // The main pull-down: its picture, "&About..." and the mode and program entries; a reduced one
 // (the simplified screens) holds only "&About..." and its separator, plus "&Real-time" off-line.

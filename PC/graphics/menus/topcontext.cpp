@@ -75,8 +75,8 @@ ToolBar* BuildToolBar() {
                      nullptr, object, nullptr);
     };
     if (!Workstation()) {
-        auto* realtime = new (ToolkitHeap()) ToolButton(
-            "Realtime", ToolButtonImages("Realtime"), Command(&ShowRealTimeCommand), -1);
+        auto* realtime = new (ToolkitHeap())
+            ToolButton("Realtime", ToolButtonImages("Realtime"), Command(&ShowRealTimeCommand), -1);
         bar->Add(realtime);
         place(realtime);
         row->AddItem(new (ToolkitHeap()) PlainLayout(LP_AFTER, LP_SAME_TOP, 8, 1), nullptr);
@@ -116,8 +116,8 @@ void DrawTitleScreen(int microscope, int controller) {
     const std::string version = std::string("Version ") + IdentityString(IdentityVersion);
     const TitleLine legal[] = {
         {"Copyright Ostrand. All rights reserved.", 243, 16, 16, 111},
-        {"Use and copying are governed by the licence that came with this program.", 243, 16,
-         16, 93},
+        {"Use and copying are governed by the licence that came with this program.", 243, 16, 16,
+         93},
     };
     if (controller == kEditionController) {
         SetTitleProductName(kEditionName);
@@ -129,8 +129,8 @@ void DrawTitleScreen(int microscope, int controller) {
         };
         for (const TitleLine& line : edition) DrawLine(port, line);
     } else {
-        const char* maker = microscope == microscopeSeriesOrrin ? "Ostrand Long-Range Profilers"
-                                                                : "Ostrand";
+        const char* maker =
+            microscope == microscopeSeriesOrrin ? "Ostrand Long-Range Profilers" : "Ostrand";
         DrawLine(port, {TitleProductName(), 241, 42, 63, 542});
         DrawLine(port, {maker, 243, 34, 51, 383});
     }

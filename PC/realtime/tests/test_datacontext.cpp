@@ -122,9 +122,9 @@ TEST_F(Switching, WhereARequestEnds) {
     struct Case {
         const char* name;
         std::int32_t request;
-        std::int32_t ends;         // the current context's id afterwards
-        bool rebuilt;              // TOP was stopped and deleted
-        const char* logged;        // in the debug log, or nothing
+        std::int32_t ends;   // the current context's id afterwards
+        bool rebuilt;        // TOP was stopped and deleted
+        const char* logged;  // in the debug log, or nothing
     };
     const Case cases[] = {
         {"real time", DataContext::RTCON, DataContext::RTCON, true, nullptr},
@@ -151,9 +151,9 @@ TEST_F(Switching, WhereARequestEnds) {
             EXPECT_EQ(GetDataContext()->Id(), c.ends);
             EXPECT_EQ(switcher->Pending(), 0);
             if (c.rebuilt) {
-                EXPECT_EQ(life, (std::vector<std::string>{"stop 1", "delete 1",
-                                                          Said("make ", c.ends),
-                                                          Said("start ", c.ends)}));
+                EXPECT_EQ(life,
+                          (std::vector<std::string>{"stop 1", "delete 1", Said("make ", c.ends),
+                                                    Said("start ", c.ends)}));
             } else {
                 EXPECT_EQ(GetDataContext(), top);
                 EXPECT_TRUE(life.empty());

@@ -100,18 +100,14 @@ protected:
 using Texts = std::vector<std::string>;
 
 TEST_F(MainMenuTest, EntriesByWorkstationModeReducedFlagAndContext) {
-    const Texts full = {"&About...",          "-",
-                        "&Real-time",         "&Off-line",
-                        "&Microscope Select", "Access &Control",
-                        "-",                  "E&xit"};
-    const Texts fullOffline = {"&About...",          "-",
-                               "&Real-time",         "&Off-line",
-                               "&Microscope Select", "Access &Control",
-                               "&Customize...",      "-",
-                               "E&xit"};
+    const Texts full = {"&About...",       "-", "&Real-time", "&Off-line", "&Microscope Select",
+                        "Access &Control", "-", "E&xit"};
+    const Texts fullOffline = {
+        "&About...",     "-", "&Real-time", "&Off-line", "&Microscope Select", "Access &Control",
+        "&Customize...", "-", "E&xit"};
     const Texts station = {"&About...", "-", "&Off-line", "Access &Control", "-", "E&xit"};
-    const Texts stationOffline = {"&About...",       "-",           "&Off-line", "Access &Control",
-                                  "&Customize...",   "-",           "E&xit"};
+    const Texts stationOffline = {"&About...",     "-", "&Off-line", "Access &Control",
+                                  "&Customize...", "-", "E&xit"};
     const Texts reduced = {"&About...", "-"};
     const Texts reducedOffline = {"&About...", "-", "&Real-time"};
     struct Case {
@@ -215,8 +211,7 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
         GoRealTime();
         EXPECT_EQ(switcher.Pending(), c.requested ? DataContext::RTCON : 0);
         EXPECT_EQ(Contains(ServiceTrace(), "CGuiManager::SetView"), c.requested);
-        EXPECT_EQ(Contains(ServiceTrace(), "EquipmentSelect"),
-                  !c.workstation && !c.requested);
+        EXPECT_EQ(Contains(ServiceTrace(), "EquipmentSelect"), !c.workstation && !c.requested);
         if (c.box) {
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back().text, c.box);
@@ -226,8 +221,7 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
         }
         if (c.requested) {
             EXPECT_EQ(std::string(IdentityString(IdentityEquipment)),
-                      std::string("Bench (") + Pequip->microscope()->ItemText(microscopeAFM) +
-                          ")");
+                      std::string("Bench (") + Pequip->microscope()->ItemText(microscopeAFM) + ")");
         }
         delete GetDataContext();
         SetProfileServiceHooks(ProfileServiceHooks{});
@@ -283,8 +277,7 @@ TEST_F(MainMenuTest, TheToolBarHasNoRealtimeButtonOnAWorkstation) {
         std::vector<std::string> buttons;
         for (auto* o = bar->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
             buttons.push_back(static_cast<ToolButton*>(o)->HelpText());
-        const Texts expected =
-            workstation ? Texts{"Offline"} : Texts{"Realtime", "Offline"};
+        const Texts expected = workstation ? Texts{"Offline"} : Texts{"Realtime", "Offline"};
         EXPECT_EQ(buttons, expected);
         GetScreenSet(kMainScreenSet).DeleteWindows();
         delete gem;
