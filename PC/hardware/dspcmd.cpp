@@ -421,7 +421,8 @@ void DspSeqRamp(int sequence, int reg, double target, double step, int period) {
     const int samples = std::max(period, 7);
     const double magnitude = std::fabs(step);
     // Whole steps of at most |step|; a zero step goes in one.
-    const double steps = magnitude > 0 ? std::max(1.0, std::ceil(std::fabs(change) / magnitude)) : 1.0;
+    const double steps =
+        magnitude > 0 ? std::max(1.0, std::ceil(std::fabs(change) / magnitude)) : 1.0;
     const double duration = steps * samples * SampleSeconds();
     DspSeqAddRampSteps(sequence, reg, duration, change / duration, samples);
 }

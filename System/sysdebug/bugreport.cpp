@@ -81,8 +81,8 @@ std::string BugReportRecord(const std::string& name, const std::string& descript
         const DosTime s = context.programStamp;
         char line[128];
         std::snprintf(line, sizeof line, "Report Version %s %02u/%02u/%04u %02u:%02u:%02u\r\n",
-                      context.version.c_str(), s.Month(), s.Day(), s.Year(), s.Hours(),
-                      s.Minutes(), s.Seconds());
+                      context.version.c_str(), s.Month(), s.Day(), s.Year(), s.Hours(), s.Minutes(),
+                      s.Seconds());
         r += line;
     }
     r += "\r\n\"\r\n";
@@ -90,7 +90,8 @@ std::string BugReportRecord(const std::string& name, const std::string& descript
 }
 
 BugReportDialog::BugReportDialog(const char* abortDump)
-    : Dialog("Bug Report", DF_MODELESS, 0), dump_(abortDump ? abortDump : ""),
+    : Dialog("Bug Report", DF_MODELESS, 0),
+      dump_(abortDump ? abortDump : ""),
       hasDump_(abortDump != nullptr) {
     Add(new (ToolkitHeap()) Label("&Name:"));
     name_ = new (ToolkitHeap()) EditField(kNameWidth, "", kNameMax, 0, 0);

@@ -27,8 +27,8 @@ struct BugReportContext {
 };
 
 // The record's bytes. The name is split at its last blank (trailing blanks removed first).
-std::string BugReportRecord(const std::string& name, const std::string& description,
-                            bool feature, const char* abortDump, const BugReportContext& context);
+std::string BugReportRecord(const std::string& name, const std::string& description, bool feature,
+                            const char* abortDump, const BugReportContext& context);
 
 class BugReportDialog : public Dialog {
 public:

@@ -32,10 +32,9 @@ void RedisplayUnprofiled(UI_OBJECT* window) {
 CountersDialog::CountersDialog() : Dialog("Counters", DF_MODELESS, 0) {
     std::array<GroupBox*, kColumns> columns{};
     for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout =
-            c == 0 ? static_cast<LayoutItem*>(new (ToolkitHeap())
-                                                  LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                   : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
+        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
+                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
+                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
         columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
         Add(columns[static_cast<std::size_t>(c)]);
     }

@@ -33,8 +33,7 @@ Action* Member(C* object, int (C::*routine)(), int mode) {
 }
 
 bool WorkstationMode() {
-    return Psystem &&
-           Psystem->workstation_mode()->AsLong() == system_plist::kModeWorkstation;
+    return Psystem && Psystem->workstation_mode()->AsLong() == system_plist::kModeWorkstation;
 }
 
 // Runs once per turn of the fiber ring until its flag is cleared.
@@ -82,11 +81,14 @@ DebugWindow::DebugWindow() : LogWindow("Debug", 0) {
     auto* row = new (ToolkitHeap()) RowGroup(0u);
     Add(row);
     row->Add(new (ToolkitHeap()) PushButton(
-        "&Filter", new (ToolkitHeap()) FnAction(FnRef(&ShowFilterEntry), 1, ActionArgs::List(acInt))));
+        "&Filter",
+        new (ToolkitHeap()) FnAction(FnRef(&ShowFilterEntry), 1, ActionArgs::List(acInt))));
     row->Add(new (ToolkitHeap()) PushButton(
-        "&Clear", new (ToolkitHeap()) FnAction(FnRef(&ClearDebugConsole), 1, ActionArgs::List(acInt))));
+        "&Clear",
+        new (ToolkitHeap()) FnAction(FnRef(&ClearDebugConsole), 1, ActionArgs::List(acInt))));
     row->Add(new (ToolkitHeap()) PushButton(
-        "&Pause", new (ToolkitHeap()) FnAction(FnRef(&TogglePauseEntry), 1, ActionArgs::List(acInt))));
+        "&Pause",
+        new (ToolkitHeap()) FnAction(FnRef(&TogglePauseEntry), 1, ActionArgs::List(acInt))));
 }
 
 DebugWindow::~DebugWindow() {
@@ -117,20 +119,20 @@ DebugFilterDialog::DebugFilterDialog() : Dialog("Debug Filter", DF_MODELESS, 0) 
     const int leftCount = (count + 1) / 2;
     GroupBox* boxes[2] = {};
     for (int side = 0; side < 2; ++side) {
-        LayoutItem* layout =
-            side == 0 ? static_cast<LayoutItem*>(new (ToolkitHeap())
-                                                     LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                      : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
+        LayoutItem* layout = side == 0 ? static_cast<LayoutItem*>(new (
+                                             ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
+                                       : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
         boxes[side] = new (ToolkitHeap()) GroupBox(
-            layout, new (ToolkitHeap()) ArgFnAction(static_cast<void*>(this),
-                                                    FnRef(&DebugFilterDialog::OnTypeChanged), 0,
-                                                    ActionArgs::List(acInt, acPointer)),
+            layout,
+            new (ToolkitHeap())
+                ArgFnAction(static_cast<void*>(this), FnRef(&DebugFilterDialog::OnTypeChanged), 0,
+                            ActionArgs::List(acInt, acPointer)),
             0u);
         Add(boxes[side]);
     }
     for (int type = kFirstType; type <= kLastType; ++type) {
-        auto* box = new (ToolkitHeap()) CheckBox(DebugTypeName(type), type, uibNone,
-                                                 DebugFilterIsSet(type) ? 0x80000000u : 0u);
+        auto* box = new (ToolkitHeap())
+            CheckBox(DebugTypeName(type), type, uibNone, DebugFilterIsSet(type) ? 0x80000000u : 0u);
         boxes[type - kFirstType < leftCount ? 0 : 1]->Add(box);
     }
     if (Psystem) {

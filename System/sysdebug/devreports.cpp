@@ -118,7 +118,8 @@ void ShowProcessTest() {
     auto* group = new (ToolkitHeap()) GroupBox(0u);
     dialog->Add(group);
     group->Add(new (ToolkitHeap()) PushButton("Start &Dummy", Run(&StartDummyThread), 0, uibClose));
-    group->Add(new (ToolkitHeap()) PushButton("Start &Write", Run(&StartWriterThread), 0, uibClose));
+    group->Add(new (ToolkitHeap())
+                   PushButton("Start &Write", Run(&StartWriterThread), 0, uibClose));
     group->Add(new (ToolkitHeap()) PushButton("&Kill All", Run(&StopTestThreads), 0, uibClose));
     guiObject->PutUp(dialog);
 }

@@ -68,7 +68,8 @@ int HideGuiWindow() {
     return 0;
 }
 int SecpmSensitivity() {
-    ServiceNoteOnce("sysdebug secpm", "Test Features: the SECPM sensitivity test is not built yet\n");
+    ServiceNoteOnce("sysdebug secpm",
+                    "Test Features: the SECPM sensitivity test is not built yet\n");
     return 0;
 }
 

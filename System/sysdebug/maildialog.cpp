@@ -37,16 +37,15 @@ MailDialog::MailDialog(Mode mode)
     : Dialog(mode == Mode::send ? "Send Mail" : "Mail Parms", DF_MODELESS, 0), mode_(mode) {
     const bool settings = mode == Mode::settings;
     reportFlag_ = Psystem && Psystem->mail_errors()->AsLong() == 1;
-    recipient_ = Field(settings ? "Errors &To" : "&To:",
-                       settings ? TextOf(Psystem->mail_errors_to()) : "");
+    recipient_ =
+        Field(settings ? "Errors &To" : "&To:", settings ? TextOf(Psystem->mail_errors_to()) : "");
     if (settings) {
-        report_ = new (ToolkitHeap()) CheckBox(
-            "&Report System Errors to this User", Member(this, &MailDialog::OnReportToggled, 0),
-            0, uibNone, reportFlag_ ? 0x80000000u : 0u);
+        report_ = new (ToolkitHeap()) CheckBox("&Report System Errors to this User",
+                                               Member(this, &MailDialog::OnReportToggled, 0), 0,
+                                               uibNone, reportFlag_ ? 0x80000000u : 0u);
         Add(report_);
     }
-    address_ =
-        Field("From &Address:", settings ? TextOf(Psystem->mail_errors_from_address()) : "");
+    address_ = Field("From &Address:", settings ? TextOf(Psystem->mail_errors_from_address()) : "");
     name_ = Field("From &Name:", settings ? TextOf(Psystem->mail_errors_from_name()) : "");
     if (settings) host_ = Field("Mail &Host:", TextOf(Psystem->mail_errors_mailhost()));
     if (!settings) {

@@ -64,8 +64,7 @@ void RampPair(int regX, int regY, const Targets& t, double fromX, double fromY, 
 
 void SetLinearizationClosed() {
     scanner_plist* list = CurrentScannerList();
-    parm* loop = list ? list->search(kTagLinearizationLoop, false)
-                      : nullptr;
+    parm* loop = list ? list->search(kTagLinearizationLoop, false) : nullptr;
     if (loop)
         loop->SetLong(1);
     else

@@ -139,10 +139,9 @@ RegistersDialog::RegistersDialog() : Dialog("Registers", DF_MODELESS, 0) {
 void RegistersDialog::BuildRegisterColumns() {
     std::array<GroupBox*, kColumns> columns{};
     for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout =
-            c == 0 ? static_cast<LayoutItem*>(new (ToolkitHeap())
-                                                  LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                   : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
+        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
+                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
+                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
         columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
         Add(columns[static_cast<std::size_t>(c)]);
     }
@@ -168,15 +167,15 @@ void RegistersDialog::BuildBitGroups() {
     dump_ = new (ToolkitHeap()) CheckBox("&Dump");
     buttons->Add(dump_);
     buttons->Add(new (ToolkitHeap()) PushButton(
-        "&Special", new (ToolkitHeap()) FnAction(FnRef(&ShowSpecialRegisters), 1,
-                                                 ActionArgs::List(acInt))));
+        "&Special",
+        new (ToolkitHeap()) FnAction(FnRef(&ShowSpecialRegisters), 1, ActionArgs::List(acInt))));
 
     auto* control = new (ToolkitHeap()) GroupBox("Control", 0u);
     Add(control);
     for (int b = 0; b < 8; ++b) {
         if (b == kXyfIndex && !hasXyf_) continue;
-        auto* box = new (ToolkitHeap()) CheckBox(
-            kControlBits[b], Member(this, &RegistersDialog::OnControlChanged, 0));
+        auto* box = new (ToolkitHeap())
+            CheckBox(kControlBits[b], Member(this, &RegistersDialog::OnControlChanged, 0));
         controlBoxes_[static_cast<std::size_t>(b)] = box;
         control->Add(box);
     }
@@ -187,8 +186,8 @@ void RegistersDialog::BuildBitGroups() {
     auto* digital = new (ToolkitHeap()) GroupBox("Digital", 0u);
     Add(digital);
     for (int b = 0; b < 3; ++b) {
-        auto* box = new (ToolkitHeap()) CheckBox(
-            kDigitalBits[b], Member(this, &RegistersDialog::OnDigitalChanged, 0));
+        auto* box = new (ToolkitHeap())
+            CheckBox(kDigitalBits[b], Member(this, &RegistersDialog::OnDigitalChanged, 0));
         digitalBoxes_[static_cast<std::size_t>(b)] = box;
         digital->Add(box);
     }
@@ -198,8 +197,7 @@ void RegistersDialog::BuildBitGroups() {
 
     auto* clock = new (ToolkitHeap()) GroupBox("Clock", 0u);
     Add(clock);
-    clock->Add(new (ToolkitHeap())
-                   PushButton("Reset", Member(this, &RegistersDialog::OnReset, 0)));
+    clock->Add(new (ToolkitHeap()) PushButton("Reset", Member(this, &RegistersDialog::OnReset, 0)));
     clock_ = std::make_unique<RegisterParm>("Clock", 0xFFFF);
     clock->Add(new (ToolkitHeap())
                    ParmControl(clock_.get(), Member(this, &RegistersDialog::OnClockChanged, 0)));
@@ -219,7 +217,8 @@ std::int32_t RegistersDialog::ReadRegister(int reg) const {
 
 HexRegisterParm* RegistersDialog::OutputFor(int reg) {
     for (int i = 0; i < kOutputs; ++i)
-        if (kOutputTable[static_cast<std::size_t>(i)].reg == reg) return outputs_[static_cast<std::size_t>(i)].get();
+        if (kOutputTable[static_cast<std::size_t>(i)].reg == reg)
+            return outputs_[static_cast<std::size_t>(i)].get();
     return nullptr;
 }
 

@@ -34,10 +34,9 @@ const char* const* SequenceChoices() {
 SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS, 0) {
     std::array<GroupBox*, kColumns> columns{};
     for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout =
-            c == 0 ? static_cast<LayoutItem*>(new (ToolkitHeap())
-                                                  LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                   : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
+        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
+                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
+                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
         columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
         Add(columns[static_cast<std::size_t>(c)]);
     }
@@ -89,7 +88,8 @@ void SpecialRegistersDialog::WriteVariable(int reg, std::int32_t value) {
 }
 
 void SpecialRegistersDialog::OnVariableChanged(int index) {
-    WriteVariable(kFirstVariable + index, variables_[static_cast<std::size_t>(index)]->StoredValue());
+    WriteVariable(kFirstVariable + index,
+                  variables_[static_cast<std::size_t>(index)]->StoredValue());
     RedisplayValueFields(this);
 }
 

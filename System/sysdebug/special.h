@@ -31,7 +31,9 @@ public:
 
     HexRegisterParm& Variable(int i) { return *variables_[static_cast<std::size_t>(i)]; }
     RegisterChoiceParm& Group() { return *group_; }
-    bool Begun(int sequence) const { return begun_[static_cast<std::size_t>(sequence - kImmediate)]; }
+    bool Begun(int sequence) const {
+        return begun_[static_cast<std::size_t>(sequence - kImmediate)];
+    }
     bool LoopRunning() const { return running_; }
 
 private:

@@ -390,8 +390,8 @@ void SimController::SampleInputs() {
     if (!inputSource_) return;
     const InputSignals in = inputSource_();
     const std::uint32_t mux = (RegisterWord(1038) >> 8) & 3;
-    const std::int16_t values[8] = {in.in0,    in.in1[mux], in.inDig, in.in1[1],
-                                    0,         in.in1[2],   0,        in.in1[3]};
+    const std::int16_t values[8] = {in.in0, in.in1[mux], in.inDig, in.in1[1],
+                                    0,      in.in1[2],   0,        in.in1[3]};
     for (int i = 0; i < 8; ++i) {
         const std::uint32_t word = std::uint32_t(std::int32_t(values[i]) * 256) & 0xFFFFFF;
         registers_[256 + i] = word;

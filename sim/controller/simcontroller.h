@@ -121,8 +121,8 @@ public:
     // DSP samples them on every command it runs (and command 7 asks for exactly that). Register
     // 257 carries the In1 signal that variable In1Mux (1038) selects. Unset: the inputs read 0.
     struct InputSignals {
-        std::int16_t in0 = 0;    // deflection
-        std::int16_t inDig = 0;  // digital word
+        std::int16_t in0 = 0;               // deflection
+        std::int16_t inDig = 0;             // digital word
         std::array<std::int16_t, 4> in1{};  // In1a-In1d
     };
     void SetInputSource(std::function<InputSignals()> source);
