@@ -308,7 +308,8 @@ bool DirNameExists(const DirName& dir) { return dir.Exists(); }
 void DebugNote(const char* text, bool pause) {
     if (!debugWindowControl.IsOpen()) return;
     if (pause) {
-        DebugPause("%s - Hit a key\n", text);
+        // Not DebugPause yet: start-up has no one to press the key.
+        Debug("%s - Hit a key\n", text);
     } else {
         Debug("%s\n", text);
     }
@@ -672,9 +673,10 @@ int CoreBoot(int argc, char** argv) {
     SetUpCaptureDirectory();
     SetUpDebugLogs();
     LoadColorTables();
-    // 15: the in-program debug window's settings and output hook (console output off again).
+    // 15: debug settings and the in-program debug window's output hook.
     BindSysDebugServices();
-    debugWindowControl.Init();
+    DebugSettings(true);
+    SetDebugOutputHook(&DebugWindowHook);
     StartOfflineFilesAndController(cl);
     MakeNamedHeaps(product2);
     LoadEquipment();
