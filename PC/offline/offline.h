@@ -70,8 +70,13 @@ public:
     void SetViewPullDown(PullDownItem* pullDown) { viewPullDown_ = pullDown; }
     PullDownItem* ViewPullDown() const { return viewPullDown_; }
 
+    // The off-line command now running (the colour bar editor is 55); 0 before the first.
+    void setCurrentCommand(int index) { currentCommand_ = index; }
+    int currentCommand() const { return currentCommand_; }
+
 private:
     PullDownItem* viewPullDown_ = nullptr;
+    int currentCommand_ = 0;
 };
 
 // The off-line context of a capture in progress and of no open file (NOOL). With no current

@@ -28,8 +28,13 @@
 
 namespace {
 
+// The colour bar editor as a menu command.
+int OpenColorBarEditor() {
+    ColorBarEditor::Open();
+    return 0;
+}
+
 constexpr char kListName[] = "OffLine Menus";
-constexpr int kGapWidth = 8;
 
 std::unique_ptr<MenuEntryList> entryList;
 
@@ -119,7 +124,7 @@ const EntrySpec kUtility[] = {
     {"ASCII I&mport", Always, &UserAsciiImport},
     {"JPEG &Export", PictureExport, &UserJpegExport},
     {"Pr&ofile Import", Always, &UserProfileImport},
-    {"&Color Table", InOl, &ColorBarEditor::Open},
+    {"&Color Table", InOl, &OpenColorBarEditor},
 };
 
 const EntrySpec kView[] = {
@@ -265,9 +270,7 @@ void EmptyMenuBar(ScreenMenuBar* bar) {
 
 // ---- The tool bar --------------------------------------------------------------------------
 
-void AddGap(ToolBar* bar) {
-    bar->AddToLayout(new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, kGapWidth, 1));
-}
+void AddGap(ToolBar* bar) { bar->AddGap(); }
 
 void AddButton(ToolBar* bar, const char* text, MenuFunction command, LayoutItem* layout = nullptr) {
     Action* action = new (ToolkitHeap()) FnAction(FnRef(command), 1, ActionArgs::List(acInt));
@@ -314,8 +317,7 @@ void FillToolBar(ToolBar* bar, const Situation& s) {
     }
     // The real-time button sits at the right end of the bar.
     if (!WorkstationMode())
-        AddButton(bar, "Realtime", &RealtimeButton,
-                  new (ToolkitHeap()) PlainLayout(LP_RIGHT, LP_SAME_TOP, LS_OBJECT, LS_OBJECT));
+        AddButton(bar, "Realtime", &RealtimeButton, new (ToolkitHeap()) BarEndLayout);
 }
 
 void ClearGraphics(int colour) {

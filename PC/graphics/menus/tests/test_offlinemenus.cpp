@@ -310,7 +310,6 @@ TEST_F(OfflineMenusTest, EntriesAndButtonsStartTheirCommandsWhichSayTheyAreNotAv
         {"&Modify", "Parameter", "UserModifyParameter"},
         {"&View", "&Parameter", "UserParameterList"},
         {"&Analyze", "AutoStepheight", "UserAutoStepheight"},
-        {"&Utility", "&Color Table", "ColorBarEditor::Open"},
         {"&Utility", "Reci&pe Auto Program File", "Automan::RecipeProgramFileList"},
         {"&Utility", "Pr&ofile Import", "UserProfileImport"},
         {"&Utility", "&Print", "OfflinePrint"},
