@@ -53,6 +53,9 @@
 #include "System/processman.h"
 #include "System/servicetrace.h"
 #include "System/settingsfile.h"
+#include "System/sysdebug/bugreport.h"
+#include "System/sysdebug/debugwindow.h"
+#include "System/sysdebug/sysdebug.h"
 #include "System/sysman.h"
 #include "System/sysutil.h"
 
@@ -91,8 +94,6 @@ bool exiting = false;
 bool shuttingDown = false;
 // Read from other threads (the shell).
 std::atomic<bool> mainLoopRunning{false};
-// The in-program debug window (asked for with -d or -db).
-bool debugWindowOpen = false;
 
 // When this run started: the program's temporary files older than that are leftovers.
 timespec startTime{};
@@ -266,10 +267,8 @@ void OfferLastDump() {
     }
     if (!dump) return;
     TraceServiceCall("TakeLastDump");
-    ServiceNoteOnce(
-        "coremain.bugreport",
-        "CoreMain: a crash dump of the last run was found; the bug report dialog that offers "
-        "it does not exist yet, so it is dropped.\n");
+    // The dialog keeps its own copy of the text.
+    ShowAbortBugReport(dump);
     HeapFree(dump);
 }
 
@@ -305,9 +304,9 @@ void SetUiLoopEnabled(bool on) { DataContext::SetUiLoopEnabled(on); }
 bool DirNameExists(const DirName& dir) { return dir.Exists(); }
 
 void DebugNote(const char* text, bool pause) {
-    if (!debugWindowOpen) return;
-    // The window's key wait does not exist yet: the note goes on at once.
+    if (!debugWindowControl.IsOpen()) return;
     if (pause) {
+        // Not DebugPause yet: start-up has no one to press the key.
         Debug("%s - Hit a key\n", text);
     } else {
         Debug("%s\n", text);
@@ -472,6 +471,22 @@ void SetUpCaptureDirectory() {
     SetCaptureDirectory(capture);
 }
 
+const char* HostLogDirectory() {
+    static std::string dir;
+    dir = LogDir.HostPath();
+    return dir.c_str();
+}
+
+void BindSysDebugServices() {
+    SysDebugServices services;
+    services.saveSystemPar = [] {
+        SaveSystemPar();
+        return true;
+    };
+    services.logDirectory = &HostLogDirectory;
+    SetSysDebugServices(services);
+}
+
 // 13: the debug logs; the server is a host process, so it gets the host directory.
 void SetUpDebugLogs() {
     LogDir.Set(TextOf(Psystem->log_directory()));
@@ -554,7 +569,7 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
                                         DebugMode != 0 || cl.debugWindow, argc > 0 ? argv[0] : "");
     }
     if (cl.debugWindow) {
-        debugWindowOpen = true;
+        debugWindowControl.Show();
         TraceServiceCall("DebugWindowShow");
     }
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
@@ -672,8 +687,10 @@ int CoreBoot(int argc, char** argv) {
     SetUpCaptureDirectory();
     SetUpDebugLogs();
     LoadColorTables();
-    // 15: debug settings (the in-program debug window itself does not exist yet).
+    // 15: debug settings and the in-program debug window's output hook.
+    BindSysDebugServices();
     DebugSettings(true);
+    SetDebugOutputHook(&DebugWindowHook);
     StartOfflineFilesAndController(cl);
     MakeNamedHeaps(product2);
     LoadEquipment();
@@ -806,5 +823,4 @@ void ResetCoreMainForTest() {
     exitStatus = 0;
     exiting = false;
     shuttingDown = false;
-    debugWindowOpen = false;
 }
