@@ -1,11 +1,17 @@
 // The serial-port windows driven headless: a scratch instrument directory whose comports.txt
 // names four simulated ports (COM1-COM4), the windows opened as the equipment dialog opens them,
 // the operator's clicks and choices injected as toolkit events, the say boxes recorded, and
-// rs232.par and the SECS driver's file compared byte for byte.
+// rs232.par and the SECS driver's file compared byte for byte. One offscreen screenshot of each
+// window is kept for review (golden/serial_port_configuration.png, golden/edit_port_setup.png;
+// regenerate with QUILL_UPDATE_GOLDEN=1).
 #include "PC/hardware/ui/serialports.h"
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QImage>
+
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -22,6 +28,8 @@
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/controls/parmfields.h"
 #include "PC/params/systemplist.h"
+#include "PC/toolkit/tests/screengolden.h"
+#include "PC/toolkit/tests/screentestkit.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/serial/comtable.h"
@@ -479,4 +487,41 @@ TEST(SerialPortList, ReconcileMarksTheSecsPortAndTheEditedOne) {
     const auto texts = ReconcilePortList(list, 2, -1, 1, secsChanged);
     EXPECT_EQ(texts[1], "COM 2   NOT USED");
     EXPECT_FALSE(secsChanged);
+}
+
+// ---- Screenshots -------------------------------------------------------------------------------
+
+TEST_F(SerialPortsTest, TheWindowsMatchTheirGoldens) {
+    PutAssignment({0, kEquipSecsGem, 26, 14});
+    PutSecsFile(kSecsCom2);
+    MakeManager();
+    tkt::ScreenToolkit kit(640, 480);
+    ASSERT_TRUE(kit.Ready());
+    auto* config = new (ToolkitHeap()) SerialPortConfigWindow;
+    config->Build();
+    kit.gui->PutUp(config);
+    kit.Redisplay();
+    const QImage list = kit.Image();
+    auto* setup = new (ToolkitHeap()) PortSetupWindow(3, true);
+    setup->Build();
+    kit.gui->PutUp(setup);
+    kit.Redisplay();
+    const QImage edit = kit.Image();
+    kit.gui->TakeDown(setup);
+    delete setup;
+    kit.gui->TakeDown(config);
+    delete config;
+    EXPECT_TRUE(tkt::MatchesScreenGolden(list, SERIALPORTS_GOLDEN_DIR, SERIALPORTS_OUTPUT_DIR,
+                                         "serial_port_configuration"));
+    EXPECT_TRUE(tkt::MatchesScreenGolden(edit, SERIALPORTS_GOLDEN_DIR, SERIALPORTS_OUTPUT_DIR,
+                                         "edit_port_setup"));
+}
+
+// The screenshots need the Qt application object on this thread; the headless tests run on the
+// core thread.
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
