@@ -358,22 +358,22 @@ TEST_F(SerialPortsTest, ChoosingEquipmentSetsItsLineSettingsAndSaysSo) {
 }
 
 TEST_F(SerialPortsTest, AcceptedEditKeepsOnePortPerTypeSavesAndReportsTheChange) {
-    PutAssignment({0, 4, 26, 14});
+    PutAssignment({0, 4, 14, 26});
     PutSecsFile(kSecsCom2);
     opaccess::SetServiceAccess(true);
     WithConfigWindow([&](SerialPortConfigWindow* w) {
-        PortSetupWindow* s = OpenSetup(w, 2, "Edit");
+        PortSetupWindow* s = OpenSetup(w, 3, "Edit");
         ASSERT_NE(s, nullptr);
         ChooseEquipment(s, "Wafer ID");
         said.clear();
         ClickButton(s, "&Ok");
         ASSERT_TRUE(PumpUntil([&] { return Front<SerialPortConfigWindow>() == w; }));
-        // COM3 took the wafer reader from COM4; the list was filled again.
+        // COM4 took the wafer reader from COM3; the list was filled again.
         EXPECT_EQ(Entries(w), (std::vector<std::string>{"COM 1   Track Ball", "COM 2   SECSII/GEM",
-                                                        "COM 3   Wafer ID", "COM 4   NOT USED"}));
-        EXPECT_EQ(SavedType(3), 14);
-        EXPECT_EQ(SavedType(4), kEquipTypeNotUsed);
-        EXPECT_EQ(SavedChoice(3, kRs232Baud), "9600");
+                                                        "COM 3   NOT USED", "COM 4   Wafer ID"}));
+        EXPECT_EQ(SavedType(4), 14);
+        EXPECT_EQ(SavedType(3), kEquipTypeNotUsed);
+        EXPECT_EQ(SavedChoice(4, kRs232Baud), "9600");
         EXPECT_TRUE(said.empty());
         // The SECS port was not touched.
         EXPECT_EQ(SecsFile(), kSecsCom2);
@@ -383,7 +383,7 @@ TEST_F(SerialPortsTest, AcceptedEditKeepsOnePortPerTypeSavesAndReportsTheChange)
     ASSERT_FALSE(said.empty());
     EXPECT_EQ(said.back().title, "Configuration Change");
     EXPECT_EQ(said.back().text, "Serial Port Configuration has changed.");
-    EXPECT_EQ(Rs232Par(), ReadBytes(fs::path(SERIALPORTS_GOLDEN_DIR) / "rs232_wafer_com3.par"));
+    EXPECT_EQ(Rs232Par(), ReadBytes(fs::path(SERIALPORTS_GOLDEN_DIR) / "rs232_wafer_com4.par"));
 }
 
 TEST_F(SerialPortsTest, CancelLeavesEveryFileAndTheListAsTheyWere) {
