@@ -81,7 +81,7 @@ SerialPortConfigWindow::SerialPortConfigWindow() : Dialog("Serial Port Configura
 }
 
 SerialPortConfigWindow::~SerialPortConfigWindow() {
-    if (serCommManager.updated)
+    if (changed_)
         SayMessage("Configuration Change", "%s", "Serial Port Configuration has changed.");
     editCopy.reset();
     if (currentConfigWindow == this) currentConfigWindow = nullptr;
@@ -146,6 +146,7 @@ int SerialPortConfigWindow::EditPort() {
     setup->Build();
     ShowAndDelete(setup);
     if (!serCommManager.updated) return 0;
+    changed_ = true;
     list_->Information(I_DESTROY, nullptr, 0);
     FillPortList(port);
     if (list_->screenID != 0) {

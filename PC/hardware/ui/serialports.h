@@ -39,7 +39,7 @@ std::vector<std::string> ReconcilePortList(rs232_plist& list, int maxIndex, int 
 class SerialPortConfigWindow : public Dialog {
 public:
     SerialPortConfigWindow();
-    // Says "Configuration Change" after an accepted edit; drops the edit copy.
+    // Says "Configuration Change" when an edit was accepted; drops the edit copy.
     ~SerialPortConfigWindow() override;
     int Show() override;
 
@@ -62,6 +62,9 @@ private:
     UI_WINDOW* buttonRow_ = nullptr;
     UI_LIST_BOX* list_ = nullptr;
     FileName fileName_;
+    // An edit was accepted while the window was up (a later view or cancelled edit does not
+    // take that back).
+    bool changed_ = false;
 };
 
 // The configuration window while it exists, else null.

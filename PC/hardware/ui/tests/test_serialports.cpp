@@ -378,6 +378,11 @@ TEST_F(SerialPortsTest, AcceptedEditKeepsOnePortPerTypeSavesAndReportsTheChange)
         // The SECS port was not touched.
         EXPECT_EQ(SecsFile(), kSecsCom2);
         EXPECT_EQ(serCommManager.updated, 1);
+        // A view after the edit does not take the change back.
+        PortSetupWindow* view = OpenSetup(w, 0, "View");
+        ASSERT_NE(view, nullptr);
+        ClickButton(view, "Close");
+        ASSERT_TRUE(PumpUntil([&] { return Front<SerialPortConfigWindow>() == w; }));
         ClickButton(w, "Done");
     });
     ASSERT_FALSE(said.empty());
