@@ -101,6 +101,11 @@ void NormalMenuBar() {
         "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
 }
 
+void BuildUserMenus() {
+    TraceServiceCall("BuildUserMenus");
+    ServiceNoteOnce("BuildUserMenus", "BuildUserMenus: automation programs cannot add menus yet\n");
+}
+
 bool IsRealTime() { return DataContext::IsRealtime(); }
 
 Gem::Gem() = default;

@@ -40,6 +40,10 @@ bool RunScript(const char* file);
 // built yet: nothing is restored (said once in the debug log).
 void NormalMenuBar();
 
+// Adds the menus that automation programs asked for to the current screen's menu bar. There are
+// none yet (said once in the debug log).
+void BuildUserMenus();
+
 // True when the current program context is real-time mode.
 bool IsRealTime();
 

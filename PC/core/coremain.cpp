@@ -23,6 +23,7 @@
 #include "PC/graphics/graphicsstartup.h"
 #include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/menus/offlinemenus.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -676,6 +677,7 @@ int CoreBoot(int argc, char** argv) {
 int CoreMain(int argc, char** argv) {
     BindParameterLayerServices();
     BindDisplayServices();
+    InstallOfflineScreen();
     CoreBoot(argc, argv);
     // 39: the boot fiber ends itself; the main loop goes on.
     ProcessManager::Current()->Kill();
