@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QWidget>
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
@@ -150,12 +151,25 @@ void WindowThread(int lines) {
     t.changed.notify_all();
 }
 
-// Asks the window, if any, to repaint on the GUI thread.
+// Asks the window, if any, to repaint on the GUI thread. Without a window nothing is queued, so
+// that no call into this library is left waiting once the window is gone.
 void Invalidate() {
+    {
+        std::lock_guard lock(Monitor().mutex);
+        if (!Monitor().window) return;
+    }
     platform::ui::PostToGuiThread([] {
         std::lock_guard lock(Monitor().mutex);
         if (Monitor().window) Monitor().window->update();
     });
+}
+
+// The window, its thread and the calls queued to the GUI thread run this library's code: once a
+// window was made the library stays loaded until the process ends.
+void StayLoaded() {
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<void*>(&StayLoaded), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
 }
 
 int ShowOrHide(bool show) {
@@ -180,6 +194,7 @@ PELLIX_EXPORT int MonitorInitThread(int lines) {
     if (t.window) return static_cast<int>(t.handle);
     // Widgets need the application object of a window system; without one there is no window.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return 0;
+    StayLoaded();
     State().Start(lines);
     // A thread whose window could not be made has ended: take it back first.
     if (t.thread.joinable()) {
