@@ -209,6 +209,7 @@ void PortSetupWindow::SetEquipType(int port, int type) {
 int PortSetupWindow::BaudIndex(const char* text) { return SecsBaudChoice(text); }
 
 void PortSetupWindow::Build() {
+    SetStatusFlags(DF_MODAL, 0);
     if (EquipType(port_) == kEquipSecsGem && currentConfigWindow) {
         // The driver's own rate; one that is none of the choices shows as the first.
         fileBaud_ = currentConfigWindow->ReadSecsBaud();
