@@ -108,7 +108,25 @@ void BuildUserMenus() {
 
 bool IsRealTime() { return DataContext::IsRealtime(); }
 
-Gem::Gem() = default;
+void CGuiManager::SetView(int view) {
+    TraceServiceCall("CGuiManager::SetView");
+    ServiceNoteOnce("CGuiManager::SetView",
+                    "CGuiManager::SetView: the shell has no views yet; view %d is not shown\n",
+                    view);
+}
+
+void CGuiManager::GEMStatusDialog() {
+    TraceServiceCall("CGuiManager::GEMStatusDialog");
+    ServiceNoteOnce("CGuiManager::GEMStatusDialog",
+                    "CGuiManager::GEMStatusDialog: the host-link status dialog is not built yet\n");
+}
+
+Gem::Gem(bool full) : full_(full) { TraceServiceCall("Gem::Gem"); }
+
+void Gem::Start() {
+    TraceServiceCall("Gem::Start");
+    ServiceNoteOnce("Gem::Start", "Gem::Start: the host link is not built yet; nothing started\n");
+}
 
 Gem::~Gem() {
     TraceServiceCall("Gem::~Gem");

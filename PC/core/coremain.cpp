@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -23,7 +24,9 @@
 #include "PC/graphics/graphicsstartup.h"
 #include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/menus/mainmenu.h"
 #include "PC/graphics/menus/offlinemenus.h"
+#include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -295,14 +298,9 @@ void ImageWindowSetMode(int mode) {
 
 EngageType* GetEngage() { return CurrentEngageType(); }
 
-bool UiLoopEnabled() {
-    DataContext* context = GetDataContext();
-    return context && context->UiLoopEnabled();
-}
+bool UiLoopEnabled() { return DataContext::UiLoopEnabled(); }
 
-void SetUiLoopEnabled(bool on) {
-    if (DataContext* context = GetDataContext()) context->SetUiLoopEnabled(on);
-}
+void SetUiLoopEnabled(bool on) { DataContext::SetUiLoopEnabled(on); }
 
 bool DirNameExists(const DirName& dir) { return dir.Exists(); }
 
@@ -562,9 +560,25 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
 }
 
+// The off-line layer's makers build without a heap argument; the switch hands them the id.
+std::array<ContextMakerFn, DataContext::kFlagWords> offlineMakers{};
+
+DataContext* MakeOffline(heap*, std::int32_t id) {
+    const ContextMakerFn make = offlineMakers[static_cast<std::size_t>(id)];
+    return make ? make(id) : nullptr;
+}
+
+void SetOfflineMaker(std::int32_t id, ContextMakerFn make) {
+    if (id <= DataContext::UNKNOWN || id > DataContext::OLPROF) return;
+    offlineMakers[static_cast<std::size_t>(id)] = make;
+    ContextSwitcher::SetContextMaker(id, &MakeOffline);
+}
+
 // 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
 // offline parameters.
 void StartServices() {
+    RegisterMainContexts();
+    RegisterOfflineContexts(&SetOfflineMaker);
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
@@ -718,10 +732,8 @@ void CoreShutdownSteps() {
         gem = nullptr;
     }
     RecipeLayerStop();
-    if (DataContext* context = GetDataContext()) {
-        context->SetUiLoopEnabled(false);
-        context->Leave();
-    }
+    DataContext::SetUiLoopEnabled(false);
+    if (DataContext* context = GetDataContext()) context->StopOnce();
 
     // 9-11.
     if (IllumMgr* illum = GetIllumMgr()) {
