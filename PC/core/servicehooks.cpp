@@ -6,6 +6,7 @@
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/kidstep/kidstepservices.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspscan.h"
@@ -35,6 +36,7 @@ void BindParameterLayerServices() {
     equip.sayError = [](const char* text) { SayError("%s", text); };
     equip.findComPortForEquip = &FindComPortForEquip;
     SetDebugModeSource([] { return DebugMode != 0; });
+    SetKidstepDebugModeSource([] { return DebugMode != 0; });
     SetEquipServiceHooks(equip);
     // Register 516's geometry bit is raised only for controllers before generation 4.
     SetDspGeometryBitHook([] { return Pequip != nullptr && !Pequip->IsControllerGen4(); });

@@ -311,9 +311,9 @@ void FillToolBar(ToolBar* bar, const Situation& s) {
     AddButton(bar, "&Auto Program File", &AutoProgramFileButton);
     AddGap(bar);
     if (!s.Is(DataContext::NOOL)) AddButton(bar, "&Print", &PrintCommand);
-    if (UI_WINDOW* help = AddHelpButton(bar->layout)) {
+    if (ToolButton* help = AddHelpButton(nullptr)) {
+        bar->AddToLayout(HelpButtonLayout());
         bar->Add(help);
-        if (LayoutItem* layout = HelpButtonLayout()) bar->AddToLayout(layout);
     }
     // The real-time button sits at the right end of the bar.
     if (!WorkstationMode())

@@ -435,10 +435,33 @@ TEST_F(OfflineMenusTest, StartingTheFileManagerAsksForTheContextOfNoFile) {
         FileMgr::Start(1);
         EXPECT_EQ(switcher.Pending(), DC::NOOL);
         EXPECT_EQ(FileMgr::StartForm(), 1);
-        FileMgr::UpdateStatusBar("scan.001");
-        EXPECT_STREQ(FileMgr::StatusText(), "Open File:   scan.001");
         EXPECT_EQ(FileMgr::Window(), nullptr);
     });
+}
+
+TEST(FileMgrStatus, TheLineShowsTheFileNamedOrElseTheOpenFile) {
+    struct Case {
+        const char* open;   // the open file, null: closed
+        const char* named;  // the file UpdateStatusBar names, null: the open file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"c:\\capture\\scan.001", nullptr, "Open File:   c:\\capture\\scan.001"},
+        {"c:\\capture\\scan.001", "c:\\capture\\scan.002", "Open File:   c:\\capture\\scan.002"},
+        {nullptr, nullptr, "Open File:   "},
+        {nullptr, "c:\\capture\\scan.003", "Open File:   c:\\capture\\scan.003"},
+    };
+    for (const Case& c : cases) {
+        if (c.open)
+            FileMgr::SetOpenFileName(c.open);
+        else
+            FileMgr::CloseFile();
+        FileMgr::UpdateStatusBar(c.named);
+        EXPECT_STREQ(FileMgr::StatusText(), c.line) << (c.open ? c.open : "closed") << " / "
+                                                    << (c.named ? c.named : "null");
+    }
+    FileMgr::CloseFile();
+    EXPECT_STREQ(FileMgr::OpenFileName(), "");
 }
 
 TEST_F(OfflineMenusTest, PrintingWithoutAnImageWindowSaysItCannot) {
