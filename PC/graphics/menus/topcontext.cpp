@@ -4,6 +4,7 @@
 #include <string>
 
 #include "PC/automation/automation.h"
+#include "PC/automation/rtcalls.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/bars/clockticker.h"
 #include "PC/graphics/bitmaps/bitmaps.h"
@@ -164,6 +165,7 @@ void RegisterMainContexts() {
     ContextSwitcher::SetContextMaker(DataContext::TOP, &MakeTop);
     RegisterRealtimeContext();
     ContextSwitcher::SetStartPreparation(&PrepareContextStart);
+    SetOffLineSwitch(&GoOffline);
 }
 
 ClockTicker* RunClockTicker() { return clockTicker.get(); }

@@ -20,7 +20,8 @@ public:
 void DrawTitleScreen(int microscope, int controller);
 
 // Registers the makers of the top-level and the real-time contexts and the start preparation
-// of every context (the graphic window list reset) with the context switcher.
+// of every context (the graphic window list reset) with the context switcher, and "&Off-line" as
+// the automation layer's switch to off-line work.
 void RegisterMainContexts();
 
 // The status clock's ticker, made once per run with the title screen (null before); the shutdown

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PC/automation/automation.h"
+#include "PC/automation/rtcalls.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
@@ -232,6 +233,27 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
         SetProfileServiceHooks(ProfileServiceHooks{});
         ReleaseProfile();
     }
+}
+
+// The automation layer's switch to off-line work (the simplified screen's "Analyze Data") is the
+// menus' own: it leaves real time and asks for the context of no file, never an image context.
+TEST_F(MainMenuTest, TheAutomationSwitchToOffLineIsTheOffLineCommand) {
+    RegisterMainContexts();
+    DataContext::SetUiLoopEnabled(true);
+    ContextSwitcher switcher;
+    new DataContext(DataContext::TOP);
+    switcher.Request(0);
+    ClearServiceTrace();
+    OffLine();
+    EXPECT_EQ(switcher.Pending(), DataContext::NOOL);
+    EXPECT_EQ(GetDataContext()->Id(), DataContext::UNKNOWN);
+    EXPECT_TRUE(Contains(ServiceTrace(), "LeaveRealTime"));
+    delete GetDataContext();
+    DataContext::SetUiLoopEnabled(false);
+    SetOffLineSwitch(nullptr);
+    for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
 }
 
 // ---- The top level --------------------------------------------------------------------------------
