@@ -37,7 +37,8 @@ void OffLine() {
     if (offLineSwitch)
         offLineSwitch();
     else
-        ServiceNoteOnce("OffLine", "OffLine: no mode switch is bound; the program stays where it is");
+        ServiceNoteOnce("OffLine",
+                        "OffLine: no mode switch is bound; the program stays where it is");
 }
 
 bool AutoCantileverTune() {

@@ -88,8 +88,8 @@ TEST_F(MainScreenShot, TheMenuBarOverTheToolBarAndTheTitleScreenInTheImageWindow
     EXPECT_EQ(kit.gui->Current().menuBar, GetScreenSet(kMainScreenSet).MenuBar());
     EXPECT_EQ(kit.gui->Current().mainWindow, GetScreenSet(kMainScreenSet).Window());
     EXPECT_EQ(kit.gui->ImageWindowMode(), 1);
-    EXPECT_TRUE(tkt::MatchesScreenGolden(kit.Image(), MENUS_GOLDEN_DIR, MENUS_OUTPUT_DIR,
-                                         "main_screen"));
+    EXPECT_TRUE(
+        tkt::MatchesScreenGolden(kit.Image(), MENUS_GOLDEN_DIR, MENUS_OUTPUT_DIR, "main_screen"));
     EXPECT_TRUE(MatchesGolden(display, MENUS_GOLDEN_DIR, "title_plain"));
 }
 

@@ -462,8 +462,8 @@ TEST(FileMgrStatus, TheLineShowsTheFileNamedOrElseTheOpenFile) {
         else
             FileMgr::CloseFile();
         FileMgr::UpdateStatusBar(c.named);
-        EXPECT_STREQ(FileMgr::StatusText(), c.line) << (c.open ? c.open : "closed") << " / "
-                                                    << (c.named ? c.named : "null");
+        EXPECT_STREQ(FileMgr::StatusText(), c.line)
+            << (c.open ? c.open : "closed") << " / " << (c.named ? c.named : "null");
     }
     FileMgr::CloseFile();
     EXPECT_STREQ(FileMgr::OpenFileName(), "");
