@@ -91,8 +91,8 @@ private:
         const DadiIO* fbInput = FeedbackInput(group);
         const bool isFeedback = fbInput != nullptr && fbInput->DspReg() == reg;
         if (isFeedback) (c.interleave ? interShown_ : mainShown_) = true;
-        rows_.push_back(Row(e, group, c.interleave ? "Inter" : "Main",
-                            std::to_string(index + 1), isFeedback));
+        rows_.push_back(
+            Row(e, group, c.interleave ? "Inter" : "Main", std::to_string(index + 1), isFeedback));
     }
 
     void AddFeedback(int groupId, const char* label, bool shown) {

@@ -76,8 +76,8 @@ const IOSignalChannel kAbsent{};
 std::string Describe(const std::vector<IOSignalRow>& rows) {
     std::string text;
     for (const IOSignalRow& r : rows)
-        text += "[" + r.name + "|" + r.scan + "|" + r.input + "|" + r.connector + "|" +
-                r.channel + "|" + r.feedback + "]\n";
+        text += "[" + r.name + "|" + r.scan + "|" + r.input + "|" + r.connector + "|" + r.channel +
+                "|" + r.feedback + "]\n";
     return text;
 }
 
@@ -132,16 +132,16 @@ TEST(IOSignalMapTexts, InputAndConnectorOfEachRegister) {
         const char* connector;
     };
     const Case cases[] = {
-        {256, -1, false, "ADC 0", "In 0"},   {257, -1, false, "ADC 1", "Aux A"},
-        {257, 0, false, "ADC 1a", "Aux A"},  {257, 1, false, "ADC 1b", "Aux B"},
-        {257, 2, false, "ADC 1c", "Aux C"},  {257, 3, false, "ADC 1d", "Aux D"},
-        {257, 4, false, "ADC 1", "Aux A"},   {258, -1, false, "-----", "-----"},
-        {259, -1, false, "ADC 2", "-----"},  {259, -1, true, "ADC 2", "Aux B"},
-        {260, -1, true, "ADC 5", "-----"},   {261, -1, false, "ADC 3", "-----"},
-        {261, -1, true, "ADC 3", "Aux C"},   {262, -1, true, "-----", "-----"},
-        {263, -1, false, "ADC 4", "-----"},  {263, -1, true, "ADC 4", "Aux D"},
-        {520, -1, false, "InDig", "-----"},  {256, 2, true, "ADC 0", "In 0"},
-        {0, -1, false, "-----", "-----"},    {1027, -1, true, "-----", "-----"},
+        {256, -1, false, "ADC 0", "In 0"},  {257, -1, false, "ADC 1", "Aux A"},
+        {257, 0, false, "ADC 1a", "Aux A"}, {257, 1, false, "ADC 1b", "Aux B"},
+        {257, 2, false, "ADC 1c", "Aux C"}, {257, 3, false, "ADC 1d", "Aux D"},
+        {257, 4, false, "ADC 1", "Aux A"},  {258, -1, false, "-----", "-----"},
+        {259, -1, false, "ADC 2", "-----"}, {259, -1, true, "ADC 2", "Aux B"},
+        {260, -1, true, "ADC 5", "-----"},  {261, -1, false, "ADC 3", "-----"},
+        {261, -1, true, "ADC 3", "Aux C"},  {262, -1, true, "-----", "-----"},
+        {263, -1, false, "ADC 4", "-----"}, {263, -1, true, "ADC 4", "Aux D"},
+        {520, -1, false, "InDig", "-----"}, {256, 2, true, "ADC 0", "In 0"},
+        {0, -1, false, "-----", "-----"},   {1027, -1, true, "-----", "-----"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.reg) + " mux " + std::to_string(c.in1Mux) +
@@ -293,12 +293,12 @@ protected:
     }
     // The authored inputs with a feedback loop on that input.
     std::string Load(const char* loopInput) {
-        return daditest::Load({{"base.iao", daditest::kBase},
-                               {"io.iao", kAuthored +
-                                              Desc("SPMFeedback", "fbLoop",
-                                                   std::string("Input = ") + loopInput + "\r\n") +
-                                              Desc("Mode", "modeLoop",
-                                                   "Flag = AutoSelect\r\nSelect = fbLoop\r\n")}});
+        return daditest::Load(
+            {{"base.iao", daditest::kBase},
+             {"io.iao",
+              kAuthored +
+                  Desc("SPMFeedback", "fbLoop", std::string("Input = ") + loopInput + "\r\n") +
+                  Desc("Mode", "modeLoop", "Flag = AutoSelect\r\nSelect = fbLoop\r\n")}});
     }
     std::shared_ptr<sim::SimController> sim_;
 };
@@ -494,15 +494,14 @@ TEST_F(IOSignalMapWindowTest, OneWindowShowsTheRowsAndQuitClosesIt) {
         Pump();
         EXPECT_EQ(CurrentIOSignalMap(), w);
         EXPECT_EQ(WindowsUp(), up);
-        EXPECT_EQ(Lines(w),
-                  (std::vector<std::string>{
-                      IOSignalMapHeader(true),
-                      "Height|Main|ADC 0|In 0|1| ",
-                      "Amplitude|Inter|ADC 5|-----|2|X",
-                      "Amplitude|Main |ADC 5|-----| |X",
-                      kIOSignalMapFootnote,
-                      " ",
-                  }));
+        EXPECT_EQ(Lines(w), (std::vector<std::string>{
+                                IOSignalMapHeader(true),
+                                "Height|Main|ADC 0|In 0|1| ",
+                                "Amplitude|Inter|ADC 5|-----|2|X",
+                                "Amplitude|Main |ADC 5|-----| |X",
+                                kIOSignalMapFootnote,
+                                " ",
+                            }));
         EXPECT_EQ(ButtonTexts(w->ButtonRow()), (std::vector<std::string>{"Quit"}));
         EXPECT_TRUE(asked.empty());
 
@@ -510,6 +509,45 @@ TEST_F(IOSignalMapWindowTest, OneWindowShowsTheRowsAndQuitClosesIt) {
         EXPECT_TRUE(PumpUntil([] { return CurrentIOSignalMap() == nullptr; }));
         EXPECT_EQ(Front<IOSignalMapWindow>(), nullptr);
     });
+}
+
+// As the menus open it: the channels from the capture set, the controller from the equipment.
+TEST_F(IOSignalMapWindowTest, ByDefaultTheMapShowsTheCaptureSetsChannels) {
+    TestRealtime realtime;
+    auto height = DataList(softHeight, 0);
+    auto amplitude = DataList(softAmplitude, 1);
+    auto off = DataList(softImageOff, 0);
+    CaptureSet set;
+    set.data[0] = height.get();
+    set.data[1] = amplitude.get();
+    set.data[2] = off.get();
+    SetCaptureSet(&set);
+    equip_plist equipment;
+    equipment.InitParms();
+    equipment.controller()->set_value(5);
+    equip_plist* before = Pequip;
+    Pequip = &equipment;
+    Run([&] {
+        ShowIOSignalMap();
+        IOSignalMapWindow* w = AwaitFront<IOSignalMapWindow>();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(Lines(w), (std::vector<std::string>{
+                                IOSignalMapHeader(true),
+                                "Height|Main|ADC 0|In 0|1| ",
+                                "Amplitude|Inter|ADC 5|-----|2|X",
+                                "Amplitude|Main |ADC 5|-----| |X",
+                                kIOSignalMapFootnote,
+                                " ",
+                            }));
+        // The operator chose other channels; whoever changed them refreshes the map.
+        static_cast<parm_select*>(height->search(0x100010cd, true))->SetIndexRaw(softPhase);
+        IOSignalMapRefresh();
+        EXPECT_EQ(Lines(w)[1], "Phase|Main|ADC 3|-----|1| ");
+        Click(Children<PushButton>(w->ButtonRow()).front());
+        EXPECT_TRUE(PumpUntil([] { return CurrentIOSignalMap() == nullptr; }));
+    });
+    Pequip = before;
+    SetCaptureSet(nullptr);
 }
 
 TEST_F(IOSignalMapWindowTest, RefreshRebuildsFromTheChannelsOfNow) {
