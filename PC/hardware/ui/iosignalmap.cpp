@@ -89,7 +89,7 @@ private:
         auto* io = dynamic_cast<DadiIO*>(e);
         const int reg = io ? io->DspReg() : 0;
         const DadiIO* fbInput = FeedbackInput(group);
-        const bool isFeedback = fbInput != nullptr && fbInput->DspReg() == reg;
+        const bool isFeedback = io != nullptr && fbInput != nullptr && fbInput->DspReg() == reg;
         if (isFeedback) (c.interleave ? interShown_ : mainShown_) = true;
         rows_.push_back(
             Row(e, group, c.interleave ? "Inter" : "Main", std::to_string(index + 1), isFeedback));
@@ -220,6 +220,7 @@ IOSignalMapWindow::~IOSignalMapWindow() {
 
 UI_WINDOW* IOSignalMapWindow::MakeTable() {
     auto* table = new (ToolkitHeap()) GroupBox(new (ToolkitHeap()) EdgeLayout(LS_FIT, LS_FIT), 0u);
+    // The fields follow the header's order: the connector comes after the input.
     table->Add(new (ToolkitHeap()) Label(IOSignalMapHeader(gen4_)));
     for (const IOSignalRow& r : rows_) {
         auto* line = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) EdgeLayout(LS_FIT, LS_FIT));
