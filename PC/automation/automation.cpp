@@ -101,9 +101,32 @@ void NormalMenuBar() {
         "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
 }
 
+void BuildUserMenus() {
+    TraceServiceCall("BuildUserMenus");
+    ServiceNoteOnce("BuildUserMenus", "BuildUserMenus: automation programs cannot add menus yet\n");
+}
+
 bool IsRealTime() { return DataContext::IsRealtime(); }
 
-Gem::Gem() = default;
+void CGuiManager::SetView(int view) {
+    TraceServiceCall("CGuiManager::SetView");
+    ServiceNoteOnce("CGuiManager::SetView",
+                    "CGuiManager::SetView: the shell has no views yet; view %d is not shown\n",
+                    view);
+}
+
+void CGuiManager::GEMStatusDialog() {
+    TraceServiceCall("CGuiManager::GEMStatusDialog");
+    ServiceNoteOnce("CGuiManager::GEMStatusDialog",
+                    "CGuiManager::GEMStatusDialog: the host-link status dialog is not built yet\n");
+}
+
+Gem::Gem(bool full) : full_(full) { TraceServiceCall("Gem::Gem"); }
+
+void Gem::Start() {
+    TraceServiceCall("Gem::Start");
+    ServiceNoteOnce("Gem::Start", "Gem::Start: the host link is not built yet; nothing started\n");
+}
 
 Gem::~Gem() {
     TraceServiceCall("Gem::~Gem");

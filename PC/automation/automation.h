@@ -26,6 +26,11 @@ public:
     static void ShowWindow();
     static void MinimizeWindow();
     static void HideWindow();
+    // Shows one of the shell's views (1 real time, 7 off-line). The shell's views do not exist
+    // yet: noted once in the debug log.
+    static void SetView(int view);
+    // The shell's factory-host status dialog (not built yet: noted once).
+    static void GEMStatusDialog();
 };
 
 // Asks the running automation program to close the SECS link and waits until it is closed
@@ -40,14 +45,25 @@ bool RunScript(const char* file);
 // built yet: nothing is restored (said once in the debug log).
 void NormalMenuBar();
 
+// Adds the menus that automation programs asked for to the current screen's menu bar. There are
+// none yet (said once in the debug log).
+void BuildUserMenus();
+
 // True when the current program context is real-time mode.
 bool IsRealTime();
 
-// The factory-host equipment object.
+// The factory-host equipment object: the full host-link object, or the plain process-state
+// object of an instrument without a host link.
 class Gem : public HeapAllocated {
 public:
-    Gem();
+    explicit Gem(bool full = false);
     virtual ~Gem();
+    bool Full() const { return full_; }
+    // Starts the host link (none exists yet: noted once in the debug log).
+    void Start();
+
+private:
+    bool full_ = false;
 };
 // The factory-host object (null when none; none is made yet).
 extern Gem* gem;

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstdarg>
@@ -23,6 +24,9 @@
 #include "PC/graphics/graphicsstartup.h"
 #include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/menus/mainmenu.h"
+#include "PC/graphics/menus/offlinemenus.h"
+#include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
 #include "PC/offline/offline.h"
@@ -49,6 +53,9 @@
 #include "System/processman.h"
 #include "System/servicetrace.h"
 #include "System/settingsfile.h"
+#include "System/sysdebug/bugreport.h"
+#include "System/sysdebug/debugwindow.h"
+#include "System/sysdebug/sysdebug.h"
 #include "System/sysman.h"
 #include "System/sysutil.h"
 
@@ -87,8 +94,6 @@ bool exiting = false;
 bool shuttingDown = false;
 // Read from other threads (the shell).
 std::atomic<bool> mainLoopRunning{false};
-// The in-program debug window (asked for with -d or -db).
-bool debugWindowOpen = false;
 
 // When this run started: the program's temporary files older than that are leftovers.
 timespec startTime{};
@@ -262,10 +267,8 @@ void OfferLastDump() {
     }
     if (!dump) return;
     TraceServiceCall("TakeLastDump");
-    ServiceNoteOnce(
-        "coremain.bugreport",
-        "CoreMain: a crash dump of the last run was found; the bug report dialog that offers "
-        "it does not exist yet, so it is dropped.\n");
+    // The dialog keeps its own copy of the text.
+    ShowAbortBugReport(dump);
     HeapFree(dump);
 }
 
@@ -294,21 +297,16 @@ void ImageWindowSetMode(int mode) {
 
 EngageType* GetEngage() { return CurrentEngageType(); }
 
-bool UiLoopEnabled() {
-    DataContext* context = GetDataContext();
-    return context && context->UiLoopEnabled();
-}
+bool UiLoopEnabled() { return DataContext::UiLoopEnabled(); }
 
-void SetUiLoopEnabled(bool on) {
-    if (DataContext* context = GetDataContext()) context->SetUiLoopEnabled(on);
-}
+void SetUiLoopEnabled(bool on) { DataContext::SetUiLoopEnabled(on); }
 
 bool DirNameExists(const DirName& dir) { return dir.Exists(); }
 
 void DebugNote(const char* text, bool pause) {
-    if (!debugWindowOpen) return;
-    // The window's key wait does not exist yet: the note goes on at once.
+    if (!debugWindowControl.IsOpen()) return;
     if (pause) {
+        // Not DebugPause yet: start-up has no one to press the key.
         Debug("%s - Hit a key\n", text);
     } else {
         Debug("%s\n", text);
@@ -473,6 +471,22 @@ void SetUpCaptureDirectory() {
     SetCaptureDirectory(capture);
 }
 
+const char* HostLogDirectory() {
+    static std::string dir;
+    dir = LogDir.HostPath();
+    return dir.c_str();
+}
+
+void BindSysDebugServices() {
+    SysDebugServices services;
+    services.saveSystemPar = [] {
+        SaveSystemPar();
+        return true;
+    };
+    services.logDirectory = &HostLogDirectory;
+    SetSysDebugServices(services);
+}
+
 // 13: the debug logs; the server is a host process, so it gets the host directory.
 void SetUpDebugLogs() {
     LogDir.Set(TextOf(Psystem->log_directory()));
@@ -555,15 +569,31 @@ void StartInstanceAndDebugWindow(const CommandLine& cl, int argc, char** argv) {
                                         DebugMode != 0 || cl.debugWindow, argc > 0 ? argv[0] : "");
     }
     if (cl.debugWindow) {
-        debugWindowOpen = true;
+        debugWindowControl.Show();
         TraceServiceCall("DebugWindowShow");
     }
     if (DebugMode) SayMessage("Debug Mode", "System is in Debug mode,\nStage is disabled.");
 }
 
+// The off-line layer's makers build without a heap argument; the switch hands them the id.
+std::array<ContextMakerFn, DataContext::kFlagWords> offlineMakers{};
+
+DataContext* MakeOffline(heap*, std::int32_t id) {
+    const ContextMakerFn make = offlineMakers[static_cast<std::size_t>(id)];
+    return make ? make(id) : nullptr;
+}
+
+void SetOfflineMaker(std::int32_t id, ContextMakerFn make) {
+    if (id <= DataContext::UNKNOWN || id > DataContext::OLPROF) return;
+    offlineMakers[static_cast<std::size_t>(id)] = make;
+    ContextSwitcher::SetContextMaker(id, &MakeOffline);
+}
+
 // 28-32: the context switcher, the last crash dump, illumination, automation, browsing and the
 // offline parameters.
 void StartServices() {
+    RegisterMainContexts();
+    RegisterOfflineContexts(&SetOfflineMaker);
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
@@ -657,8 +687,10 @@ int CoreBoot(int argc, char** argv) {
     SetUpCaptureDirectory();
     SetUpDebugLogs();
     LoadColorTables();
-    // 15: debug settings (the in-program debug window itself does not exist yet).
+    // 15: debug settings and the in-program debug window's output hook.
+    BindSysDebugServices();
     DebugSettings(true);
+    SetDebugOutputHook(&DebugWindowHook);
     StartOfflineFilesAndController(cl);
     MakeNamedHeaps(product2);
     LoadEquipment();
@@ -676,6 +708,7 @@ int CoreBoot(int argc, char** argv) {
 int CoreMain(int argc, char** argv) {
     BindParameterLayerServices();
     BindDisplayServices();
+    InstallOfflineScreen();
     CoreBoot(argc, argv);
     // 39: the boot fiber ends itself; the main loop goes on.
     ProcessManager::Current()->Kill();
@@ -716,10 +749,8 @@ void CoreShutdownSteps() {
         gem = nullptr;
     }
     RecipeLayerStop();
-    if (DataContext* context = GetDataContext()) {
-        context->SetUiLoopEnabled(false);
-        context->Leave();
-    }
+    DataContext::SetUiLoopEnabled(false);
+    if (DataContext* context = GetDataContext()) context->StopOnce();
 
     // 9-11.
     if (IllumMgr* illum = GetIllumMgr()) {
@@ -792,5 +823,4 @@ void ResetCoreMainForTest() {
     exitStatus = 0;
     exiting = false;
     shuttingDown = false;
-    debugWindowOpen = false;
 }

@@ -1,5 +1,8 @@
 #include "PC/core/servicehooks.h"
 
+#include "System/sysdebug/debugwindow.h"
+#include "System/sysdebug/sysdebug.h"
+
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/imagedevice.h"
@@ -117,6 +120,8 @@ void BindDisplayServices() {
     GuiServiceHooks hooks = GetGuiServiceHooks();
     hooks.microscope = []() -> int { return Pequip ? Pequip->GetMicroscope() : 0; };
     hooks.requestExit = &RequestExit;
+    hooks.showSystemDebugDialog = &ShowSystemDebug;
+    hooks.showDebugWindow = [] { debugWindowControl.Show(); };
     if (platform::ui::GuiAvailable()) {
         // Headless runs (no window system, or Qt's offscreen platform) keep the logged boxes
         // with their default answers: nobody could answer.

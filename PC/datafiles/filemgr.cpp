@@ -1,26 +1,57 @@
 #include "PC/datafiles/filemgr.h"
 
+#include <cstdio>
+#include <string>
+
+#include "PC/datafiles/filecommands.h"
+#include "PC/realtime/datacontext.h"
+#include "PC/toolkit/menus/menuentry.h"
 #include "System/servicetrace.h"
 
 namespace {
-void NotBuilt(const char* what) { ServiceNoteOnce(what, "%s: not built yet\n", what); }
+
+int startForm = -1;
+std::string statusText;
+
+int OpenDataFile() { return CommandNotAvailable("FileMgr::OpenDataFile", "Opening a data file"); }
+
 }  // namespace
 
 void FileMgr::Start(int form) {
-    (void)form;
-    NotBuilt("FileMgr::Start");
+    TraceServiceCall("FileMgr::Start");
+    startForm = form;
+    // No data file is open: the context of no file (and of a capture in progress).
+    if (ContextSwitcher* switcher = GetContextSwitcher())
+        switcher->Request(DataContext::NOOL);
+    else
+        ServiceNoteOnce("FileMgr::Start", "FileMgr::Start: there is no context switcher\n");
 }
+
+int FileMgr::StartForm() { return startForm; }
+
 void FileMgr::Open(const char* path) {
     (void)path;
-    NotBuilt("FileMgr::Open");
+    ServiceNoteOnce("FileMgr::Open", "FileMgr::Open: the file manager's window is not built yet\n");
 }
-void FileMgr::CloseFile() { NotBuilt("FileMgr::CloseFile"); }
+
+void FileMgr::CloseFile() {
+    // No data file is ever open while the off-line file set is not built.
+    ServiceNoteOnce("FileMgr::CloseFile", "FileMgr::CloseFile: no data file can be open yet\n");
+}
+
 UI_WINDOW* FileMgr::Window() { return nullptr; }
+
 void FileMgr::UpdateStatusBar(const char* fileName) {
-    (void)fileName;
-    NotBuilt("FileMgr::UpdateStatusBar");
+    char text[300];
+    std::snprintf(text, sizeof text, "Open File:   %s", fileName ? fileName : "");
+    statusText = text;
 }
+
+const char* FileMgr::StatusText() { return statusText.c_str(); }
+
 PullDownItem* FilePullDown() {
-    NotBuilt("FilePullDown");
-    return nullptr;
+    auto* file = new (ToolkitHeap()) PullDownItem("&File", -1, 0);
+    file->Add(new (ToolkitHeap()) MenuItem("&Open...", &OpenDataFile, -1, 0));
+    file->Add(new (ToolkitHeap()) MenuItem("&Browse", &UserBrowse, -1, 0));
+    return file;
 }

@@ -1,5 +1,7 @@
 // The off-line file manager as the screens and mode switching use it: it starts the off-line
 // context, shows its window at the stored place and keeps the open data file.
+//
+// Its window and the data-file set are not built yet: no data file is ever open.
 #pragma once
 
 class UI_WINDOW;
@@ -7,8 +9,11 @@ class PullDownItem;
 
 class FileMgr {
 public:
-    // Starts the off-line context; form 0 is the recipe-teach form, 1 the ordinary one.
+    // Starts the off-line context; form 0 is the recipe-teach form, 1 the ordinary one. With no
+    // data file open it asks for the context of no file (NOOL) on the main loop's next pass.
     static void Start(int form);
+    // The form of the last Start (-1 before the first).
+    static int StartForm();
     // Shows the window at the stored place (its "Offline file manager:" panel-state record);
     // a path names the directory or file to show.
     static void Open(const char* path = nullptr);
@@ -16,9 +21,10 @@ public:
     static void CloseFile();
     // The manager's window, null when none.
     static UI_WINDOW* Window();
-    // Shows "Open File:   %s" in the manager's status bar.
+    // Shows "Open File:   %s" in the manager's status bar (kept while there is no window).
     static void UpdateStatusBar(const char* fileName);
+    static const char* StatusText();
 };
 
-// The off-line "&File" pull-down.
+// The off-line "&File" pull-down: "&Open..." (not available yet) and "&Browse".
 PullDownItem* FilePullDown();

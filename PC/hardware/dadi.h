@@ -30,3 +30,5 @@ void DadiDumpText(std::string& text);
 // Writes the dump to dadi.tab in the current directory (replacing it), with CR LF line ends
 // as the other text files of the program.
 void DadiDump();
+// True when the signal configuration holds no load-error text.
+bool DadiLoadClean();

@@ -430,3 +430,5 @@ void DadiDump() {
     if (!name.IsValid() || !SafeWriteFile(name.FullPath(), parts, 0))
         Debug("DadiDump: cannot write %s\n", name.IsValid() ? name.FullPath() : "dadi.tab");
 }
+
+bool DadiLoadClean() { return !dadi_mgr.HasError() || dadi_mgr.IsLoaded(); }

@@ -414,6 +414,19 @@ void DspSeqAddRamp(int sequence, int reg, double target, double rate, int minSam
                        minSamplesPerStep);
 }
 
+void DspSeqRamp(int sequence, int reg, double target, double step, int period) {
+    const double current = DspReadRegister(reg);
+    const double change = target - current;
+    if (change == 0) return;
+    const int samples = std::max(period, 7);
+    const double magnitude = std::fabs(step);
+    // Whole steps of at most |step|; a zero step goes in one.
+    const double steps =
+        magnitude > 0 ? std::max(1.0, std::ceil(std::fabs(change) / magnitude)) : 1.0;
+    const double duration = steps * samples * SampleSeconds();
+    DspSeqAddRampSteps(sequence, reg, duration, change / duration, samples);
+}
+
 void DspSeqAddRampDefault(int sequence, int reg, double target, double rate) {
     DspSeqAddRamp(sequence, reg, target, rate, 7);
 }

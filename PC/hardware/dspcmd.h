@@ -94,6 +94,9 @@ void DspSeqAddRamp(int sequence, int reg, double target, double rate, int minSam
 void DspSeqAddRampDefault(int sequence, int reg, double target, double rate);
 void DspSeqAddRampSteps(int sequence, int reg, double duration, double rate, int minSamplesPerStep);
 void DspSeqAddRampStepsDefault(int sequence, int reg, double duration, double rate);
+// From the register's current value to the target in steps of |step|, one step each `period`
+// samples (at least 7); nothing when the register already holds the target.
+void DspSeqRamp(int sequence, int reg, double target, double step, int period);
 
 // Whole register operations.
 void DspSetRegisterMasked(int reg, std::int32_t value, std::int32_t mask);

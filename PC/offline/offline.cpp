@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PC/datafiles/filecommands.h"
+#include "PC/toolkit/gui.h"
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/servicetrace.h"
@@ -52,11 +54,81 @@ void Automan::Start() {
     started_ = true;
 }
 
+int Automan::ProgramFileList() {
+    return CommandNotAvailable("Automan::ProgramFileList", "The auto program file list");
+}
+int Automan::RecipeProgramFileList() {
+    return CommandNotAvailable("Automan::RecipeProgramFileList",
+                               "The recipe auto program file list");
+}
+int Automan::ResultFileList() {
+    return CommandNotAvailable("Automan::ResultFileList", "The auto result file list");
+}
+
+// ---- Off-line contexts ------------------------------------------------------------------------
+
+namespace {
+OfflineScreenHooks screenHooks;
+}  // namespace
+
+void SetOfflineScreenHooks(const OfflineScreenHooks& hooks) { screenHooks = hooks; }
+const OfflineScreenHooks& GetOfflineScreenHooks() { return screenHooks; }
+
 OfflineContext::OfflineContext(std::int32_t id) : DataContext(id) {}
+
+void OfflineContext::Start() {
+    TraceServiceCall("OfflineContext::Start");
+    if (screenHooks.buildScreen)
+        screenHooks.buildScreen();
+    else
+        ServiceNoteOnce("OfflineContext::Start",
+                        "OfflineContext::Start: no off-line screen is installed\n");
+}
+
+void OfflineContext::OpenCurrentFile(int) {}
 
 OfflineContext::~OfflineContext() {
     TraceServiceCall("OfflineContext::~OfflineContext");
     if (offlineParms && offlineParms->Save(OfflineParms::kFileName) != 0) {
         Debug("OfflineContext: cannot save %s\n", OfflineParms::kFileName);
     }
+}
+
+OfflineCaptureContext::OfflineCaptureContext() : OfflineContext(NOOL) {}
+
+OfflineCaptureContext::~OfflineCaptureContext() = default;
+
+void OfflineCaptureContext::Start() {
+    OfflineContext::Start();
+    OpenCurrentFile(0);
+}
+
+void OfflineCaptureContext::OpenCurrentFile(int) {
+    // There is no off-line file set yet, so no file is ever current: the capture view and the
+    // other-file view never arise.
+    ServiceNoteOnce("OfflineCaptureContext",
+                    "OfflineCaptureContext: there is no off-line file set; no file is current\n");
+    if (viewState_ == kNoFile) return;
+    if (screenHooks.clearGraphics)
+        screenHooks.clearGraphics(kClearColour);
+    else
+        ServiceNoteOnce("OfflineCaptureContext::clear",
+                        "OfflineCaptureContext: no graphics window to clear\n");
+    if (guiObject) guiObject->SetImageWindowMode(1);
+    viewState_ = kNoFile;
+}
+
+DataContext* MakeOfflineContext(std::int32_t id) {
+    if (id == DataContext::NOOL) return new OfflineCaptureContext();
+    if (id < DataContext::OL || id > DataContext::OLPROF || id == DataContext::OL_CITS ||
+        id == DataContext::OLLINE)
+        return nullptr;
+    return new OfflineContext(id);
+}
+
+void RegisterOfflineContexts(void (*setMaker)(std::int32_t id, ContextMakerFn make)) {
+    if (!setMaker) return;
+    for (std::int32_t id = DataContext::NOOL; id <= DataContext::OLPROF; ++id)
+        if (id != DataContext::OL_CITS && id != DataContext::OLLINE)
+            setMaker(id, &MakeOfflineContext);
 }

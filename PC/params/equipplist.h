@@ -257,6 +257,8 @@ public:
     bool AllowsAirTable();
     bool HasSerialStage();
     bool HasTipExchange();
+    // A motorised stage: "Microscope" 9 or above.
+    bool HasMotorizedStage() { return MicroscopeAtLeast9(); }
     bool HasRobot();
     bool IsGenmarkRobot();
     bool IsEquipeRobot();

@@ -342,6 +342,20 @@ bool PrepareProfile(const char* name) {
     return HostExists(userPan) || HostExists(userBag);
 }
 
+bool HardwareProfileUsable(const char* name) {
+    if (!IsBareProfileName(name)) return false;
+    const DirName masterDir = EquipmentDir();
+    const DirName userDir = UserDir();
+    const FileName masterPan = ProfileFile(masterDir, name, "pan");
+    if (HostExists(masterPan)) {
+        PanelState master(masterPan.FullPath());
+        return ProfileMatchesEquipment(master);
+    }
+    return HostExists(ProfileFile(masterDir, name, "bag")) ||
+           HostExists(ProfileFile(userDir, name, "pan")) ||
+           HostExists(ProfileFile(userDir, name, "bag"));
+}
+
 bool CheckProfile(const char* name) {
     if (name == nullptr) name = "";
     // A name that is not a bare file name has no master: the operator is asked as for one missing.

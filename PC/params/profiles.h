@@ -75,6 +75,11 @@ bool PrepareProfile(const char* name);
 // "Extender", "Sensor", "EC Pot"); one debug line per key looked at.
 bool ProfileMatchesEquipment(PanelState& panel);
 
+// A profile that can be switched to: a bare name with a ".pan" or ".bag" in the equipment or the
+// user directory, and a master ".pan", when there is one, that admits the configuration in force.
+// Looks only; copies nothing.
+bool HardwareProfileUsable(const char* name);
+
 // The real-time start's check of the profile in force; looks only at the master. False: the
 // caller lets the operator choose another configuration.
 bool CheckProfile(const char* name);

@@ -246,7 +246,7 @@ public:
     void SetPassword(sys_password_parm* p, const char* password);
     // True when the candidate matches (without regard to letter case). With no password set,
     // only an empty candidate matches.
-    bool CheckPassword(sys_password_parm* p, const char* candidate);
+    static bool CheckPassword(sys_password_parm* p, const char* candidate);
     // The work factor of new hashes (tests lower it); stored hashes carry their own.
     static void SetPasswordHashRounds(std::uint32_t rounds);
     static std::uint32_t PasswordHashRounds();

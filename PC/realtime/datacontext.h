@@ -1,7 +1,10 @@
 // The data contexts and the context switcher, whose main loop runs for the life of the program.
 //
-// Only the plain data context exists yet: there is no real-time context and no switch into
-// one (said once in the debug log by the first attempt).
+// The program is always in one data context (top level, real time, an off-line screen...). A
+// switch is a request: the main loop notices it on its next pass, stops and deletes the old
+// context, frees what it left in the context heap "con", builds the new one and starts it in a
+// fiber of its own. The contexts are built by makers that the higher layers register per id, so
+// this layer knows none of their classes.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -39,22 +42,39 @@ public:
     static constexpr int kFlagWords = 22;
     // The family flag word of a context id (0 outside 0..21).
     static std::uint32_t FlagWord(std::int32_t id);
+    // The context's name ("UNKNOWN" ... "OLPROF"), null outside 0..20.
+    static const char* Name(std::int32_t id);
 
+    // The new context becomes the current one (the caller has deleted the previous one).
     explicit DataContext(std::int32_t id = UNKNOWN);
     virtual ~DataContext();
     DataContext(const DataContext&) = delete;
     DataContext& operator=(const DataContext&) = delete;
 
-    // Leaves the context (its windows and devices are released); later calls do nothing.
-    virtual void Leave();
-    bool HasLeft() const { return left_ != 0; }
+    // Enters the context; runs in a fiber of its own after a switch.
+    virtual void Start();
+    // Leaves the context before it is deleted (switch, equipment reload, shutdown).
+    virtual void Stop();
+    // The main loop's per-pass work: true when it did some.
+    virtual bool Poll();
+    virtual bool ServiceCapture();
+    // The current file of the off-line file set has changed.
+    virtual void OpenCurrentFile(int how);
 
-    // The user-interface flag: set when the user interface is up, cleared by the core shutdown;
-    // the main loop polls for input while it is set.
-    bool UiLoopEnabled() const { return uiLoop_ != 0; }
-    void SetUiLoopEnabled(bool on) { uiLoop_ = on ? 1 : 0; }
+    // Stop, unless it ran already (the shutdown stops the context before it deletes it).
+    void StopOnce();
+    bool Stopped() const { return stopped_ != 0; }
 
     std::int32_t Id() const { return id_; }
+    // Set once Start has returned normally; the main loop runs the context's per-pass work only
+    // then.
+    bool IsActive() const { return active_ != 0; }
+    void SetActive(bool on) { active_ = on ? 1 : 0; }
+
+    // The user-interface flag of the program (it outlives context switches): set by the main
+    // loop once the gui is up, cleared by the core shutdown; the gui steps only while it is set.
+    static bool UiLoopEnabled() { return uiLoop_; }
+    static void SetUiLoopEnabled(bool on) { uiLoop_ = on; }
 
     // Flag-word queries of a context id; a negative id asks about the current context (false
     // when there is none). Real time is bit 15, off-line bit 29, top level bit 30.
@@ -64,52 +84,81 @@ public:
 
 private:
     std::int32_t id_ = UNKNOWN;
-    std::uint8_t uiLoop_ = 0;
-    std::uint8_t left_ = 0;
+    std::uint8_t active_ = 0;
+    std::uint8_t stopped_ = 0;
+    static inline bool uiLoop_ = false;
 };
+
+// Ids a data file may name as its start context: 4 to 20 except 6 and 17.
+bool IsFileContextId(std::int32_t id);
 
 // The current data context (null before the switcher makes the first one).
 DataContext* GetDataContext();
 // Makes the context current (not deleting the previous one); null allowed.
 void SetDataContext(DataContext* context);
+// The heap every context lives in: "con" once the core main made it, else the default heap.
+heap* DataContextHeap();
 
-// Leaves the current data context, deletes it, and makes a new plain DataContext (in the "con"
-// heap, or the default heap before that heap exists) current.
+// Stops the current data context, deletes it, and makes a new plain DataContext (id 0) in the
+// context heap current, without a switch (equipment reload, shutdown).
 void ReplaceDataContext();
 
-// The data-context switcher: made by the core main (main heap); makes the first, plain data
-// context current when none is.
+// Builds the context of an id in the heap given; the constructor makes it current.
+using ContextMaker = DataContext* (*)(heap* where, std::int32_t id);
+
+// The data-context switcher: made by the core main (main heap).
 class ContextSwitcher : public HeapAllocated {
 public:
+    // Makes the plain context (id 0) current when none is, and requests the top level.
     ContextSwitcher();
     ~ContextSwitcher();
     ContextSwitcher(const ContextSwitcher&) = delete;
     ContextSwitcher& operator=(const ContextSwitcher&) = delete;
 
-    // The core's main loop, run in a fiber of its own: every pass yields, dispatches one posted
-    // event, runs a user-interface step while the current context's user-interface flag is set,
-    // and, when no other fiber is ready, waits on the core wake event; when a pass found nothing to do and its 2-second timer has expired it
-    // validates all heaps and re-arms the timer. The first pass after the gui is set up sets the
-    // current context's user-interface flag. Returns 0 after RequestStop.
+    // The maker of an id's context (null: a plain context with that id, said once in the log).
+    static void SetContextMaker(std::int32_t id, ContextMaker maker);
+    // Run in each new context's fiber before its Start (the graphics layer resets its window
+    // list there).
+    static void SetStartPreparation(void (*prepare)());
+
+    // The core's main loop, run in a fiber of its own. Each pass: a posted fatal text ends the
+    // program; yield; a pending switch is made (unless a start is still running); while the
+    // current context is active its capture work, its poll and one posted event, each ending
+    // the pass when it worked; a gui step while the user-interface flag is set; and when nothing
+    // was done, the 2-second heap check or, alone with the idle fiber, a wait on the core wake
+    // event. The first pass after the gui is set up raises the user-interface flag. Returns 0
+    // after RequestStop.
     int MainLoop();
 
     // Asks for a switch to the context id on the main loop's next pass; a later request replaces
     // an earlier one, 0 cancels.
     void Request(std::int32_t id) { requested_ = id; }
     std::int32_t Pending() const { return requested_; }
+    // Acts on the pending request as the main loop does: id 6 is refused, ids outside 1..20 and
+    // 17 build context 3; the new context starts in a fiber of its own (not waited for).
+    void Switch();
+    // True while a new context's Start runs.
+    bool Starting() const { return starting_ != 0; }
+
     void RequestStop() { stop_ = true; }
     bool Running() const { return running_; }
     // Heap validations run so far.
     int HeapChecks() const { return heapChecks_; }
 
 private:
+    static int StartContext();
+    bool RunContextWork(bool* dispatched);
+
     std::unique_ptr<Timer> timer_;
     bool stop_ = false;
     bool running_ = false;
     bool uiRaised_ = false;
     int heapChecks_ = 0;
+    int starting_ = 0;
     std::int32_t requested_ = 0;
 };
 
 // The switcher made by the core main (null before).
 ContextSwitcher* GetContextSwitcher();
+// Requests a switch through the switcher; false (logged) when there is none.
+bool RequestContext(std::int32_t id);

@@ -8,6 +8,8 @@ public:
     virtual int CaptureState() { return 0; }
     // Stops a capture in progress or pending.
     virtual void StopCapture() {}
+    // True keeps the program in real-time mode when off-line work is asked for.
+    virtual bool RefusesLeave() { return false; }
 };
 
 // The real-time capture screen, null while it does not exist (no real-time screens exist yet).

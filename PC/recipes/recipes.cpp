@@ -30,3 +30,17 @@ void RecipeLayerStop() {
                     "RecipeLayerStop: the recipe layer has no windows or programs yet; nothing "
                     "to stop\n");
 }
+
+bool RunStartupMacro(const char* name) {
+    TraceServiceCall("RunStartupMacro");
+    if (!name || !*name) return true;
+    Debug("RunStartupMacro: macros cannot run yet; the start-up macro %s was not run\n", name);
+    return false;
+}
+
+bool ShowScriptingScreen() {
+    TraceServiceCall("ShowScriptingScreen");
+    ServiceNoteOnce("ShowScriptingScreen",
+                    "ShowScriptingScreen: the scripting screen is not built yet\n");
+    return false;
+}

@@ -29,3 +29,9 @@ extern CorvInstance* corvInstance;
 // Stops the recipe and macro layer: takes its windows down and stops a running automation
 // program (none runs yet).
 void RecipeLayerStop();
+
+// Runs the start-up macro named by the system parameter "Startup macro" (empty: none). Macros
+// cannot run yet: a named one is noted in the debug log and false answered.
+bool RunStartupMacro(const char* name);
+// Switches to the scripting screen. It is not built yet: noted once, false answered.
+bool ShowScriptingScreen();

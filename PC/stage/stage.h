@@ -3,7 +3,8 @@
 // of the stage).
 //
 // There is no stage driver yet: a stage object records the command codes it is given, in order,
-// and does nothing else with them. `Cstage` is null unless something (tests) installs one.
+// and does nothing else with them; its moves do nothing and answer that they did not happen.
+// `Cstage` is null unless something (tests) installs one.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -13,6 +14,21 @@ public:
     virtual ~Stage() = default;
     // Hands a command code to the stage.
     virtual void Command(int code);
+
+    // Moves to the load (1) or unload (2) position; nonzero is an error told by ErrorText.
+    virtual int LoadUnload(int which);
+    // The text of the last error.
+    virtual const char* ErrorText();
+    // Moves to the stored tip-replace point (ask: offer the move first when far from it).
+    virtual void MoveToTipReplacePosition(int ask);
+    // Moves axis 2 to the tip-replace height; false when it did not.
+    virtual bool TipReplaceZMove();
+    virtual void TipReplaceSetup();
+    // Lifts axis 7 by the distance (0: 2.5), never more than 2.5 in all since its last reset.
+    virtual void LiftForTipFocus(double distance);
+    virtual void MoveToTipFocus();
+    // The laser sum signal reaches the stage's threshold.
+    virtual bool LaserSignalGood();
     // The codes given so far, oldest first.
     const std::vector<int>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }

@@ -180,6 +180,12 @@ public:
     void SetMenuLock(bool on) { menuLocked = on; }
     void ClearMenuLock() { menuLocked = false; }
     bool MenuLocked() const { return menuLocked; }
+    // While the exit-lock count is above zero the global exit key only beeps.
+    void LockExit() { ++exitLock_; }
+    void UnlockExit() {
+        if (exitLock_ > 0) --exitLock_;
+    }
+    int ExitLockCount() const { return exitLock_; }
 
     // ---- Pointer and image device ----
     void RoutePointerEvents(Action* action);
@@ -255,6 +261,7 @@ private:
     bool statusPending = false;
     bool runResult = false;
     bool menuLocked = false;
+    int exitLock_ = 0;
     int busyCount = 0;
     int busySuspended = 0;
     std::unique_ptr<EventBindingList> hotKeys;

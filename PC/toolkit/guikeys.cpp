@@ -95,7 +95,7 @@ void StopKey() {
 void AbortAllKey() { FatalExit(""); }
 
 void CloseKey() {
-    if (guiObject && guiObject->ModalWindowUp()) {
+    if (guiObject && (guiObject->ModalWindowUp() || guiObject->ExitLockCount() > 0)) {
         ToolkitBeepNow();
         return;
     }

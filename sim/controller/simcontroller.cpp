@@ -371,9 +371,38 @@ void SimController::FeedBytes(const std::uint8_t* bytes, std::size_t n) {
     if (current_.bytes.size() >= current_.words[0]) Execute();
 }
 
+void SimController::SetInputSource(std::function<InputSignals()> source) {
+    std::lock_guard g(lock_);
+    inputSource_ = std::move(source);
+}
+
+bool SimController::WriteStatusWord(std::size_t byteOffset, std::uint16_t value) {
+    if (byteOffset < 0x1F60 || byteOffset > 0x1F6E || byteOffset % 2 != 0) return false;
+    std::lock_guard g(lock_);
+    dualPort_[byteOffset / 2] = value;
+    return true;
+}
+
+// In0 on 256, the In1 signal the multiplexer selects on 257, InDig on 258, In1b, In1c and In1d
+// on 259, 261 and 263. In1Mux (1038) is a 16-bit variable: its value sits above the word's low
+// byte.
+void SimController::SampleInputs() {
+    if (!inputSource_) return;
+    const InputSignals in = inputSource_();
+    const std::uint32_t mux = (RegisterWord(1038) >> 8) & 3;
+    const std::int16_t values[8] = {in.in0, in.in1[mux], in.inDig, in.in1[1],
+                                    0,      in.in1[2],   0,        in.in1[3]};
+    for (int i = 0; i < 8; ++i) {
+        const std::uint32_t word = std::uint32_t(std::int32_t(values[i]) * 256) & 0xFFFFFF;
+        registers_[256 + i] = word;
+        dualPort_[std::size_t(DspRegisterOffset(256 + i)) / 2] = std::uint16_t(word >> 8);
+    }
+}
+
 void SimController::Execute() {
     const auto& w = current_.words;
     const std::uint32_t number = current_.number;
+    SampleInputs();
     switch (number) {
     case 1: luts_[int(w[0])] = std::vector<std::uint32_t>(w.begin() + 1, w.end()); break;
     case 3: Reply(syncWord_); break;

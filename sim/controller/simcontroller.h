@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <array>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -115,6 +117,19 @@ public:
     // A faulty dual-port cell: the DSP's test pattern leaves `value` in word `word`.
     void SetStuckDualPortWord(std::size_t word, std::uint16_t value);
 
+    // Where the input registers 256-263 come from: the signals In0, InDig and In1a-In1d; the
+    // DSP samples them on every command it runs (and command 7 asks for exactly that). Register
+    // 257 carries the In1 signal that variable In1Mux (1038) selects. Unset: the inputs read 0.
+    struct InputSignals {
+        std::int16_t in0 = 0;               // deflection
+        std::int16_t inDig = 0;             // digital word
+        std::array<std::int16_t, 4> in1{};  // In1a-In1d
+    };
+    void SetInputSource(std::function<InputSignals()> source);
+    // The DSP writing its status words 0x1F60-0x1F6E of the dual-port RAM (what the debug
+    // window's watch reads); false for any other offset.
+    bool WriteStatusWord(std::size_t byteOffset, std::uint16_t value);
+
     // What happened.
     std::vector<DspRequestRecord> Requests() const;
     std::vector<DspCommandRecord> Commands() const;
@@ -175,6 +190,7 @@ private:
     void StoreRegister(int reg, std::uint32_t word);
     void WriteIdText();
     void TurnaroundReplies();
+    void SampleInputs();
 
     mutable std::mutex lock_;
     DspScenario scenario_ = DspScenario::Normal;
@@ -208,6 +224,7 @@ private:
     std::deque<PendingRead> reads_;
     std::shared_ptr<SimControllerObserver> observer_;
     std::map<std::size_t, std::uint16_t> stuckWords_;
+    std::function<InputSignals()> inputSource_;
 };
 
 // Makes a simulated controller and installs it as the driver backend in use.

@@ -9,9 +9,11 @@ SimInstrument::SimInstrument(DspBoard board, model::ModelParams params)
       producer_(std::make_unique<SimStreamProducer>(controller_)) {
     controller_->SetObserver(link_);
     producer_->SetModel(model_, link_);
+    controller_->SetInputSource([producer = producer_.get()] { return producer->InputSignals(); });
 }
 
 SimInstrument::~SimInstrument() {
+    controller_->SetInputSource(nullptr);
     producer_->Stop();
     controller_->SetObserver(nullptr);
 }

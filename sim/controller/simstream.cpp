@@ -190,3 +190,21 @@ std::size_t SimStreamProducer::MakeBlock(std::uint8_t* block, int line) const {
 }
 
 }  // namespace sim
+
+namespace sim {
+
+SimController::InputSignals SimStreamProducer::InputSignals() {
+    SimController::InputSignals in;
+    std::lock_guard g(produce_);
+    if (!model_) return in;
+    const auto counts = [](double nm) {
+        return std::int16_t(std::clamp(nm * 50.0, -32768.0, 32767.0));
+    };
+    in.in0 = counts(model_->Feedback().Error());
+    in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
+    in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
+              counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
+    return in;
+}
+
+}  // namespace sim

@@ -58,6 +58,9 @@ public:
     // and only a started scan advances the line; otherwise the tip stays on its line.
     void SetModel(std::shared_ptr<model::InstrumentModel> model,
                   std::shared_ptr<SimModelLink> link = nullptr);
+    // The model's signals as the controller's inputs carry them (zeros without a model):
+    // deflection, the engaged flag, and X, Y, Z and the loop's error in stream counts.
+    SimController::InputSignals InputSignals();
     // The stream's geometry and rate as they stand now.
     SimStreamSource Source();
 

@@ -272,7 +272,7 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
                                  "StopQControl",
                                  "Secsshutdown",
                                  "RecipeLayerStop",
-                                 "DataContext::Leave",
+                                 "DataContext::Stop",
                                  "OfflineFileMgr::Shutdown",
                                  "ConvertDataFiles",
                                  "ColorTables::~ColorTables",

@@ -105,8 +105,9 @@ bool ColorBarModel::Load(int table) {
     return true;
 }
 
-bool ColorBarModel::Conflicts(const EditPoint& position, int skip, EditPoint* pushed) const {
-    const auto& points = rows_[EditRow()].points;
+bool ColorBarModel::Conflicts(int row, const EditPoint& position, int skip,
+                              EditPoint* pushed) const {
+    const auto& points = rows_[row].points;
     for (int i = 0; i < static_cast<int>(points.size()); ++i) {
         if (i == skip) continue;
         if (auto p = ProximityPush(position, points[i])) {
@@ -117,35 +118,42 @@ bool ColorBarModel::Conflicts(const EditPoint& position, int skip, EditPoint* pu
     return false;
 }
 
+namespace {
+// Inserts before the first point whose x is not less than the new one; answers its place.
+int InsertSorted(std::vector<EditPoint>& points, EditPoint position) {
+    auto at = std::find_if(points.begin(), points.end(),
+                           [&](const EditPoint& p) { return p.x >= position.x; });
+    return static_cast<int>(points.insert(at, position) - points.begin());
+}
+}  // namespace
+
 bool ColorBarModel::AddPoint(EditPoint position) {
     if (!ready_) return false;
     auto& points = rows_[EditRow()].points;
     if (static_cast<int>(points.size()) >= kMaxEditPoints) return false;
-    if (Conflicts(position, -1, nullptr)) return false;
-    auto at = std::find_if(points.begin(), points.end(),
-                           [&](const EditPoint& p) { return p.x >= position.x; });
-    points.insert(at, position);
+    if (Conflicts(EditRow(), position, -1, nullptr)) return false;
+    InsertSorted(points, position);
     Recompute(EditRow());
     return true;
 }
 
-EditPoint ColorBarModel::MovePoint(int index, EditPoint position) {
-    auto& points = rows_[EditRow()].points;
+EditPoint ColorBarModel::MovePointIn(int row, int index, EditPoint position, int* newIndex) {
+    auto& points = rows_[row].points;
+    if (index < 0 || index >= static_cast<int>(points.size())) return position;
     EditPoint pushed;
-    if (Conflicts(position, index, &pushed)) position = pushed;
+    if (Conflicts(row, position, index, &pushed)) position = pushed;
     points.erase(points.begin() + index);
-    auto at = std::find_if(points.begin(), points.end(),
-                           [&](const EditPoint& p) { return p.x >= position.x; });
-    points.insert(at, position);
-    Recompute(EditRow());
+    const int at = InsertSorted(points, position);
+    if (newIndex) *newIndex = at;
+    Recompute(row);
     return position;
 }
 
-bool ColorBarModel::DeletePoint(int index) {
-    auto& points = rows_[EditRow()].points;
-    if (points.size() <= 2) return false;
+bool ColorBarModel::DeletePointIn(int row, int index) {
+    auto& points = rows_[row].points;
+    if (points.size() <= 2 || index < 0 || index >= static_cast<int>(points.size())) return false;
     points.erase(points.begin() + index);
-    Recompute(EditRow());
+    Recompute(row);
     return true;
 }
 
@@ -206,7 +214,8 @@ bool ColorBarModel::Store(const std::function<bool()>& confirmSameX) {
 }
 
 bool ColorBarModel::Save(ColorTables& tables, const std::function<bool()>& confirmSameX) {
-    if (!Store(confirmSameX)) return false;
+    // A table that did not load has no curves: storing them would blank it.
+    if (ready_ && !Store(confirmSameX)) return false;
     std::array<std::int16_t, kColorEntries> values{};
     for (int t = 0; t < kFileTableCount; ++t) {
         for (int c = 0; c < 3; ++c) {

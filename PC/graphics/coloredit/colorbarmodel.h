@@ -60,9 +60,14 @@ public:
     // Adds a point to the current row; false when the row is full or the point is too close.
     bool AddPoint(EditPoint position);
     // Moves point `index` of the current row; returns the position used (pushed off a neighbour).
-    EditPoint MovePoint(int index, EditPoint position);
+    EditPoint MovePoint(int index, EditPoint position) {
+        return MovePointIn(channel_, index, position, nullptr);
+    }
+    // The same in any row; `newIndex` (when given) receives the point's place after the move.
+    EditPoint MovePointIn(int row, int index, EditPoint position, int* newIndex);
     // Deletes point `index`; a row keeps its last two points.
-    bool DeletePoint(int index);
+    bool DeletePoint(int index) { return DeletePointIn(channel_, index); }
+    bool DeletePointIn(int row, int index);
 
     void SelectChannel(int channel);  // 0..2, or kGreyRow
     void Restore(int component);      // 0..2: back to the stored values
@@ -74,7 +79,7 @@ public:
     // `confirmSameX` is asked when two points of a row share an x; its No stops with failure
     // (components already handled keep their new values).
     bool Store(const std::function<bool()>& confirmSameX);
-    // Stores, then hands all working tables to the colour tables.
+    // Stores (when a table is loaded), then hands all working tables to the colour tables.
     bool Save(ColorTables& tables, const std::function<bool()>& confirmSameX);
     // Stores the current table and loads another.
     bool Switch(int table, const std::function<bool()>& confirmSameX);
@@ -83,7 +88,7 @@ public:
 private:
     void BuildPoints(int row);
     void Recompute(int row) { rows_[row].curve = SplineCurve(rows_[row].points); }
-    bool Conflicts(const EditPoint& position, int skip, EditPoint* pushed) const;
+    bool Conflicts(int row, const EditPoint& position, int skip, EditPoint* pushed) const;
     int EditRow() const { return channel_; }
 
     ColorFileTables working_{};

@@ -10,6 +10,7 @@
 
 #include "PC/graphics/device/grpen.h"
 #include "PC/graphics/plots/bufferbase.h"
+#include "PC/offline/fileset.h"
 
 class PlotBase;
 class PlotDataList;
@@ -154,12 +155,6 @@ protected:
     bool armed_ = false, stopped_ = false, captured_ = false;
     std::unique_ptr<GrPort> port_;
     std::unique_ptr<GrPen> pen_;
-};
-
-// Something that holds the file of the data shown (the off-line views).
-class FileContext {
-public:
-    virtual ~FileContext() = default;
 };
 
 class ContextHooks : public PlotHooks {

@@ -1,85 +1,91 @@
 // The panel windows of a mode (real-time imaging, tuning, force, force volume): a selector owns
 // one slot per panel, makes a panel on demand through its derived class, puts the set up and takes
-// it down together, and sends the panels the program events that make them re-read (10031) or
-// store (10036) their placement in the panel state under the selector's name. Every batch holds
-// the panel-state lock so the file is read once and written once.
+// it down together, and sends the panels the program events that make them re-read
+// (msgRebuildItems) or store (msgSaveState) their placement in the panel state under the
+// selector's name. Every batch holds the panel-state lock so the file is read once and written
+// once.
+//
+// Panels are dialogs of the gui that are deleted when they close: a panel the operator closes
+// frees its slot through the close action the selector gives it, and is made anew when next
+// needed.
 #pragma once
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "System/panelstate.h"
+#include "PC/toolkit/gui.h"
 
-// Program events a panel answers.
-constexpr int kPanelEventSelect = 10031;  // re-read placement and item attributes, lay out again
-constexpr int kPanelEventStore = 10036;   // write placement and item attributes
-
-// One panel window of a selector. The window system behind it is the derived class's business.
-class ScreenPanel {
-public:
-    virtual ~ScreenPanel() = default;
-    // Puts the window up (again).
-    virtual void Show() = 0;
-    // Takes the window down.
-    virtual void Close() = 0;
-    // A program event (kPanelEventSelect, kPanelEventStore).
-    virtual void Event(int programEvent) = 0;
-    // True when its panel-state record marks it as not shown.
-    virtual bool MarkedHidden() const { return false; }
-};
+class Dialog;
+class LayoutItem;
+class PanelState;
 
 class ScreenSelector {
 public:
     ScreenSelector();
-    // Closes the panels still open. A derived class whose panels call back into it closes them
-    // in its own destructor (CloseScreens).
+    // Closes the panels, removes the selector's windows from the gui and deletes them.
     virtual ~ScreenSelector();
     ScreenSelector(const ScreenSelector&) = delete;
     ScreenSelector& operator=(const ScreenSelector&) = delete;
 
-    // (Re)builds the selector for its current count and name: closes the panels, empties the
-    // slots, takes a fresh copy of the program's panel state.
+    // (Re)builds the selector for its current count and name: removes and deletes its windows,
+    // closes the panels, empties the slots, takes a fresh copy of the program's panel state.
     virtual void Init();
     // The older name of Init used by the hardware profiles.
     void Rebuild() { Init(); }
-    // Switches to the selector's screen set and opens its panels.
+    // Switches the gui to the selector's screen set and opens its panels.
     void ShowCurrent();
-    // Creates and puts up every panel that can be made, unless already open.
+    // Creates and puts up every panel that can be made and is not marked hidden, once.
     void OpenScreens(int flag = 0);
-    // Takes every open panel down.
+    // Takes every open panel down, letting the gui run until each is gone.
     void CloseScreens();
-    // Puts up the panel of one slot, making it when needed.
+    // Puts up the panel of one slot, making it when needed (also when marked hidden).
     void ShowScreen(int slot);
-    // Sends kPanelEventSelect to one open panel, or to every open panel with -1.
+    // Sends msgRebuildItems to one open panel, or to every open panel with -1.
     void Select(int slot = -1);
-    // Sends kPanelEventStore to every open panel.
+    // Sends msgSaveState to every open panel.
     void StoreScreens();
-    // A panel closed by the operator frees its slot.
-    void PanelClosed(int slot);
 
     const std::string& Name() const { return name_; }
     int Count() const { return static_cast<int>(slots_.size()); }
     bool IsClosed() const { return closed_; }
-    ScreenPanel* Panel(int slot) const;
+    Dialog* Panel(int slot) const;
     PanelState* State() const { return state_.get(); }
+    // The menu bar and main window the mode shows (filled by the derived class).
+    ScreenSet& Screens() { return screenSet_; }
+    // Makes the window one of the selector's own: taken off the gui and deleted when the
+    // selector is set up again or destroyed (unless it closed before).
+    void JoinScreenSet(UI_WINDOW* window);
+    bool InScreenSet(const UI_WINDOW* window) const;
+
+    // Where a new panel goes: relative to the first panel of this selector from the front window
+    // backwards, else one cell from the left and two and a half lines from the top.
+    LayoutItem* PanelLayout() const;
 
 protected:
     // Called at the end of Init.
     virtual void OnInit() {}
-    // Makes the panel of a slot, or null when the slot has none.
-    virtual std::unique_ptr<ScreenPanel> CreateScreen(int slot, int flag);
+    // Makes the panel of a slot placed by the layout item (taken over), or null when the slot
+    // has none (the selector then deletes the item).
+    virtual Dialog* CreateScreen(int slot, LayoutItem* layout, int flag);
 
     std::string name_ = "Bogus";
     int count_ = 0;
 
 private:
+    friend class PanelCloseAction;
     bool InRange(int slot) const { return slot >= 0 && slot < Count(); }
+    Dialog* Make(int slot, int flag);
     void CloseAll();
-    std::unique_ptr<ScreenPanel> Make(int slot, int flag);
+    void DeleteScreenSet();
+    void Leave(const UI_WINDOW* window);
+    // The close action of the panel of a slot.
+    void PanelClosed(int slot, const Dialog* window);
 
-    std::vector<std::unique_ptr<ScreenPanel>> slots_;
+    std::vector<Dialog*> slots_;
     std::unique_ptr<PanelState> state_;
     bool closed_ = true;
+    ScreenSet screenSet_;
+    std::vector<UI_WINDOW*> joined_;  // the windows of the selector's own set
 };
 
 // The selector of the current mode. No mode has panels yet: it has no slots.

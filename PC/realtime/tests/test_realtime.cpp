@@ -16,33 +16,37 @@
 namespace {
 
 struct CountingContext : DataContext {
-    static inline int left = 0;
+    static inline int stopped = 0;
     static inline int deleted = 0;
-    void Leave() override {
-        ++left;
-        DataContext::Leave();
+    void Stop() override {
+        ++stopped;
+        DataContext::Stop();
     }
     ~CountingContext() override { ++deleted; }
 };
 
-TEST(RealtimeServices, ReplaceLeavesAndDeletesTheOldContext) {
-    SetDataContext(new CountingContext);
-    GetDataContext()->SetUiLoopEnabled(true);
+TEST(RealtimeServices, ReplaceStopsAndDeletesTheOldContextOnce) {
+    auto* old = new CountingContext;
+    EXPECT_EQ(GetDataContext(), old);  // a new context makes itself current
+    old->StopOnce();                   // as the shutdown does before it replaces the context
     ReplaceDataContext();
-    EXPECT_EQ(CountingContext::left, 1);
+    EXPECT_EQ(CountingContext::stopped, 1);
     EXPECT_EQ(CountingContext::deleted, 1);
     DataContext* plain = GetDataContext();
     ASSERT_NE(plain, nullptr);
-    EXPECT_FALSE(plain->UiLoopEnabled());
+    EXPECT_EQ(plain->Id(), DataContext::UNKNOWN);
+    EXPECT_FALSE(plain->IsActive());
     EXPECT_FALSE(DataContext::IsRealtime());
     delete plain;
     EXPECT_EQ(GetDataContext(), nullptr);
 }
 
-TEST(RealtimeServices, SwitcherMakesThePlainContextAndStops) {
+TEST(RealtimeServices, SwitcherMakesThePlainContextRequestsTheTopLevelAndStops) {
     auto* switcher = new ContextSwitcher;
     EXPECT_EQ(GetContextSwitcher(), switcher);
     ASSERT_NE(GetDataContext(), nullptr);
+    EXPECT_EQ(GetDataContext()->Id(), DataContext::UNKNOWN);
+    EXPECT_EQ(switcher->Pending(), DataContext::TOP);
     switcher->RequestStop();
     EXPECT_EQ(switcher->MainLoop(), 0);
     EXPECT_FALSE(switcher->Running());
@@ -88,27 +92,27 @@ void RunLoop() { loopSwitcher->MainLoop(); }
 
 TEST(RealtimeServices, MainLoopRaisesTheUiFlagOnceAndRunsGuiSteps) {
     coretest::RunOnCore([] {
+        DataContext::SetUiLoopEnabled(false);
         guiObject = new Gui;
         auto* switcher = new ContextSwitcher;
         loopSwitcher = switcher;
-        DataContext* context = GetDataContext();
-        ASSERT_NE(context, nullptr);
+        ASSERT_NE(GetDataContext(), nullptr);
         new fiber(&RunLoop);
         // Not before the gui is set up.
         for (int i = 0; i < 20; ++i) Yield();
-        EXPECT_FALSE(context->UiLoopEnabled());
+        EXPECT_FALSE(DataContext::UiLoopEnabled());
         guiObject->SetUp(0);
         Deadline limit;
         limit.Set(5.0);
-        while (!context->UiLoopEnabled() && !limit.Expired()) Yield();
-        EXPECT_TRUE(context->UiLoopEnabled());
+        while (!DataContext::UiLoopEnabled() && !limit.Expired()) Yield();
+        EXPECT_TRUE(DataContext::UiLoopEnabled());
         const auto steps = guiObject->Steps();
         while (guiObject->Steps() == steps && !limit.Expired()) Yield();
         EXPECT_GT(guiObject->Steps(), steps);
         // The shutdown clears the flag: the loop does not raise it again.
-        context->SetUiLoopEnabled(false);
+        DataContext::SetUiLoopEnabled(false);
         for (int i = 0; i < 20; ++i) Yield();
-        EXPECT_FALSE(context->UiLoopEnabled());
+        EXPECT_FALSE(DataContext::UiLoopEnabled());
         switcher->RequestStop();
         while (switcher->Running() && !limit.Expired()) Yield();
         EXPECT_FALSE(switcher->Running());

@@ -247,6 +247,7 @@ void ReleaseBindings(EventBindingList* list) {
 void InstallBindingHooks() {
     windowObjectHooks.dispatchBindings = &DispatchObjectBindings;
     windowObjectHooks.deleteBindings = &ReleaseBindings;
+    windowObjectHooks.attachActivate = &AttachDoubleClick;
 }
 
 EventBindingList* BindingsOf(UI_OBJECT* object) {

@@ -16,6 +16,7 @@ class UI_OBJECT;
 class UI_WINDOW;
 class LayoutItem;
 class EventBindingList;
+class Action;
 
 // ---- Object flags (woFlags) ----------------------------------------------------------------
 constexpr std::uint16_t OF_CENTRED = 0x0001;  // text centred
@@ -101,6 +102,8 @@ struct WindowObjectHooks {
     bool (*dispatchBindings)(UI_OBJECT* object, const UI_EVENT& event, int code) = nullptr;
     // Deletes an object's binding list (the object is being destroyed).
     void (*deleteBindings)(EventBindingList* bindings) = nullptr;
+    // Adds an activate binding (kind 10, msgDoubleClick) that owns the action.
+    void (*attachActivate)(UI_OBJECT* object, Action* action) = nullptr;
     // Creates the move-and-size tracker for (object, event) and hands it to the window manager.
     void (*startMoveSize)(UI_OBJECT* object, const UI_EVENT& event) = nullptr;
     // True for a button whose extended flags hold the default-button flag.

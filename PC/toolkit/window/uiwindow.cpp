@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PC/toolkit/window/layout.h"
+#include "System/action.h"
 
 namespace {
 
@@ -273,6 +274,16 @@ void UI_WINDOW::ClearOtherSelections() {
         o->woStatus &= ~OS_SELECTED;
         o->Redisplay();
     }
+}
+
+void UI_WINDOW::AddActivateAction(Action* action) {
+    if (!action) return;
+    if (!windowObjectHooks.attachActivate) {
+        NoteNotBuilt("event bindings are not built yet: activate actions are dropped");
+        delete action;
+        return;
+    }
+    windowObjectHooks.attachActivate(this, action);
 }
 
 int UI_WINDOW::CompareText(void* a, void* b) {

@@ -81,6 +81,10 @@ public:
     void SetChildState(std::int32_t userData, bool on);
     void ScrollToCurrent();
     void ClearOtherSelections();
+    // Binds the action to the activate event (msgDoubleClick), which a list box receives when
+    // one of its entries is activated: a binding of kind 10 in the window's event bindings that
+    // owns the action.
+    void AddActivateAction(Action* action);
     static int CompareText(void* a, void* b);
 
     // ---- Layout-based adding and removing (the layout tree decides the child order) ----

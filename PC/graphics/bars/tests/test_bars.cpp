@@ -1,4 +1,5 @@
 #include "PC/graphics/bars/bars.h"
+#include "PC/graphics/bars/clockticker.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +8,7 @@
 
 #include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/text/textwindow.h"
+#include "PC/toolkit/tests/toolkittestkit.h"
 
 namespace {
 
@@ -175,6 +177,134 @@ TEST(ToolButtonHelp, AnswersTheItemNameQueryWithItsHelpText) {
     SetTextAnswer(query, &answer);
     button.Event(query);
     EXPECT_STREQ(answer, "Plane Fit Auto");
+}
+
+// ---- On the gui ---------------------------------------------------------------------------
+
+class BarsOnGui : public tkt::DialogTest {};
+
+// The gui's status step refreshes the tool bar's buttons (their enable conditions); a button bar
+// inside a window is left to its window.
+TEST_F(BarsOnGui, TheStatusStepRefreshesToolBarsOnly) {
+    Run([&] {
+        struct Case {
+            const char* what;
+            bool toolBar;
+            bool followsCondition;
+        };
+        const Case cases[] = {{"tool bar", true, true}, {"button bar", false, false}};
+        for (const Case& c : cases) {
+            bool allowed = true;
+            ButtonBar* bar =
+                c.toolBar ? new (ToolkitHeap()) ToolBar() : new (ToolkitHeap()) ButtonBar();
+            if (!c.toolBar) gui->RegisterWindow(bar);
+            bar->woAdvancedFlags |= AF_KEEP;
+            auto* button = new (ToolkitHeap())
+                ToolButton("Offline", nullptr, nullptr,
+                           tkt::Lambda([&allowed] { return allowed ? 1 : 0; }), -1);
+            bar->Add(button);
+            gui->PutUp(bar);
+            allowed = false;
+            gui->RequestStatusUpdate();
+            Pump();
+            EXPECT_EQ((button->woFlags & OF_DISABLED) != 0, c.followsCondition) << c.what;
+            gui->TakeDown(bar);
+            delete bar;
+        }
+    });
+}
+
+TEST_F(BarsOnGui, ToolBarsAndStatusBarsAreKnownToTheGuiWhileTheyExist) {
+    Run([&] {
+        auto* tools = new (ToolkitHeap()) ToolBar();
+        auto* status = new (ToolkitHeap()) StatusBar(2, StatusBar::kClock);
+        EXPECT_TRUE(gui->IsKnownWindow(tools));
+        EXPECT_TRUE(gui->IsKnownWindow(status));
+        EXPECT_EQ(tools->NumberID(), idButtonBar);
+        EXPECT_EQ(status->NumberID(), idStatusBar);
+        delete tools;
+        delete status;
+        EXPECT_FALSE(gui->IsKnownWindow(tools));
+        EXPECT_FALSE(gui->IsKnownWindow(status));
+    });
+}
+
+// The log window's rectangle across a close and a reopen, by how it was closed.
+TEST_F(BarsOnGui, LogWindowGeometryIsKeptUnderItsTitle) {
+    Run([&] {
+        struct Case {
+            const char* title;
+            std::uint32_t flags;
+            int sizeEvent;  // 0: none
+            bool kept;
+        };
+        const Case cases[] = {
+            {"Log plain", LogWindow::kRememberGeometry, 0, true},
+            {"Log maximised", LogWindow::kRememberGeometry, S_MAXIMIZE, true},
+            {"Log minimised", LogWindow::kRememberGeometry, S_MINIMIZE, true},
+            {"Log forgetful", 0, 0, false},
+        };
+        for (const Case& c : cases) {
+            auto* first = new (ToolkitHeap()) LogWindow(c.title, c.flags);
+            gui->PutUp(first);
+            first->Event(UI_EVENT(S_MOVE, 0));
+            first->relative = Region{40, 60, 339, 259};
+            first->Event(UI_EVENT(S_CREATE, 0));
+            if (c.sizeEvent) first->Event(UI_EVENT(c.sizeEvent, 0));
+            gui->TakeDown(first);  // deleted with it
+            auto* again = new (ToolkitHeap()) LogWindow(c.title, c.flags);
+            again->woAdvancedFlags |= AF_KEEP;
+            gui->PutUp(again);
+            EXPECT_FALSE(again->IsMaximized() || again->IsMinimized()) << c.title;
+            EXPECT_EQ(again->relative == (Region{40, 60, 339, 259}), c.kept) << c.title;
+            gui->TakeDown(again);
+            delete again;
+        }
+    });
+}
+
+// ---- Clock ticker --------------------------------------------------------------------------
+
+// The ticker refreshes the real-time bar's clock when that bar exists, else the off-line line.
+TEST(ClockTickerFiring, RefreshesTheRealtimeClockElseTheOfflineLine) {
+    coretest::RunOnCore([] {
+        int offline = 0;
+        StatusBar::SetClock([] { return At(23, 59); });
+        {
+            ClockTicker ticker(0.001, 0.001, [&offline] { ++offline; });
+            while (ticker.Ticks() < 2) Yield();
+            EXPECT_EQ(offline, 2);
+            StatusBar bar(6, StatusBar::kClock);
+            StatusBar::SetRealtimeBar(&bar);
+            const int seen = ticker.Ticks();
+            while (ticker.Ticks() < seen + 2) Yield();
+            EXPECT_EQ(offline, 2);
+            EXPECT_EQ(bar.Text(5), "11:59pm 12/31");
+        }
+        // The bar went with its scope: the ticker no longer reaches it.
+        EXPECT_EQ(StatusBar::RealtimeBar(), nullptr);
+        StatusBar::SetClock(nullptr);
+    });
+}
+
+// ---- Macro dialog --------------------------------------------------------------------------
+
+TEST_F(BarsOnGui, MacroDialogStacksItsControlsOneUnderTheOther) {
+    Run([&] {
+        auto* box = new (ToolkitHeap()) MacroDialog("Recipe step");
+        EXPECT_STREQ(box->GetTitle(), "Recipe step");
+        ASSERT_NE(box->Content(), nullptr);
+        auto* first = new (ToolkitHeap()) Label("First line");
+        auto* second = new (ToolkitHeap()) Label("Second line");
+        box->Content()->Add(first);
+        box->Content()->Add(second);
+        box->Add(first);
+        box->Add(second);
+        gui->PutUp(box);
+        EXPECT_GT(second->screenRegion.top, first->screenRegion.bottom);
+        gui->TakeDown(box);
+        delete box;
+    });
 }
 
 }  // namespace

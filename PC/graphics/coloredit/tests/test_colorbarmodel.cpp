@@ -131,6 +131,16 @@ TEST_F(ColorBarModelTest, TooFewEditPointsIsNotReadyAndIgnoresColourCommands) {
     EXPECT_TRUE(model.Switch(4, [] { return true; }));
 }
 
+TEST_F(ColorBarModelTest, SavingWhileATableDidNotLoadKeepsThatTable) {
+    ColorFileTables file = EditTables({0, 239});
+    file[2][239 * 3 + 1] = 200;
+    ColorTables& tables = Open(file);
+    ColorBarModel model(tables);
+    ASSERT_FALSE(model.Load(6));
+    ASSERT_TRUE(model.Save(tables, [] { return true; }));
+    EXPECT_EQ(tables.FileTables(), file) << "a table without curves was stored blank";
+}
+
 TEST_F(ColorBarModelTest, AddMoveDeleteFollowTheRules) {
     ColorTables& tables = Open(EditTables({0, 239}));
     ColorBarModel model(tables);

@@ -253,6 +253,19 @@ TEST_F(ListsListBoxTest, EnterActsAsTheListFlagsSay) {
     EXPECT_TRUE(At(once, 2)->IsSelected());
 }
 
+TEST_F(ListsListBoxTest, AnActivatedItemRunsTheListsActivateActions) {
+    InstallBindingHooks();
+    UI_LIST_BOX* list = MakeList(3, 10, 3, 1, LF_ENTER_DOUBLE);
+    int runs = 0;
+    list->AddActivateAction(new CountingAction(&runs));
+    MakeCurrent(list, 1);
+    Send(list, tkt::Key(kEnter));
+    EXPECT_EQ(runs, 1);
+    // A plain selection is no activation.
+    Send(list, UI_EVENT(L_DOWN, 0));
+    EXPECT_EQ(runs, 1);
+}
+
 // ---- Pointer selection ------------------------------------------------------------------------------------
 
 TEST_F(ListsListBoxTest, ShiftSelectsARangeAndControlTogglesOneItem) {

@@ -1,0 +1,21 @@
+// The data-file commands of the off-line menus and tool bar: the file browser and the TIFF,
+// ASCII, JPEG and profile imports and exports. Each runs as a menu command in a fiber of its
+// own, takes no arguments and its result is ignored.
+//
+// None of them is built yet: each says so to the operator and in the debug log (once), and
+// reads or writes nothing.
+#pragma once
+
+// The "&Browse" tool button: the off-line file browse panel.
+int UserBrowse();
+int UserTiffExport();
+int UserTiffImport();
+int UserAsciiExport();
+int UserAsciiImport();
+int UserJpegExport();
+int UserProfileImport();
+
+// What a command that is not built answers: the debug-log note (once per command), the call in
+// the service trace and an error box naming what the operator asked for ("<what> is not
+// available yet"). Answers 0.
+int CommandNotAvailable(const char* command, const char* what);
