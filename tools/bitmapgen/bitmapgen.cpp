@@ -35,8 +35,7 @@ struct Fault {
 }
 
 bool IsIdentifier(const std::string& s) {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_'))
-        return false;
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
     for (char c : s)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
     return true;
@@ -162,7 +161,8 @@ std::string Source(const std::vector<Picture>& pictures) {
         out << "constinit const UI_BITMAP " << p.name << "(" << p.width << ", " << p.height
             << ", const_cast<std::int8_t*>(" << p.name << "Pixels));\n";
     out << "}  // namespace bmp\n\nconst BuiltinBitmap builtinBitmaps[] = {\n";
-    for (const Picture& p : pictures) out << "    {\"" << p.name << "\", &bmp::" << p.name << "},\n";
+    for (const Picture& p : pictures)
+        out << "    {\"" << p.name << "\", &bmp::" << p.name << "},\n";
     out << "};\nconst int builtinBitmapCount = " << pictures.size() << ";\n";
     return out.str();
 }

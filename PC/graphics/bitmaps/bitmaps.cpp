@@ -14,8 +14,7 @@ ButtonImages Pair(const UI_BITMAP& normal, const UI_BITMAP& pressed) {
 
 // Three images: the first in the four unpressed slots, the second while current and pressed,
 // the third when disabled.
-ButtonImages Triple(const UI_BITMAP& normal, const UI_BITMAP& pressed,
-                    const UI_BITMAP& disabled) {
+ButtonImages Triple(const UI_BITMAP& normal, const UI_BITMAP& pressed, const UI_BITMAP& disabled) {
     ButtonImages set;
     set.Set3(&normal, &pressed, &disabled, BIF_NORMAL_PRESSED_DISABLED);
     return set;

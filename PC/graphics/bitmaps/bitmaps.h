@@ -19,11 +19,11 @@ const ButtonImages* ToolButtonImages(const char* buttonText);
 const ButtonImages* MainPullDownImages(bool profiler);
 
 enum class Picture {
-    ManualMove,          // the stage's "Manual Move" window, 90 x 61
-    StageCantilever,     // tip replacement on a stage instrument, 207 x 70
-    StagePhotodetector,  // 222 x 60
-    ManualCantilever,    // tip replacement without a stage, 150 x 95
-    ManualPhotodetector, // 150 x 83
+    ManualMove,           // the stage's "Manual Move" window, 90 x 61
+    StageCantilever,      // tip replacement on a stage instrument, 207 x 70
+    StagePhotodetector,   // 222 x 60
+    ManualCantilever,     // tip replacement without a stage, 150 x 95
+    ManualPhotodetector,  // 150 x 83
 };
 const UI_BITMAP* PictureBitmap(Picture which);
 
@@ -41,9 +41,9 @@ const ButtonImages* FolderImages();
 
 // Built in, but no control shows them yet.
 enum class SpareImages {
-    Zoom,            // 27 x 27, two images, the second while current and pressed
-    CenterOffset,    // 27 x 27, three images as the real-time tool buttons have them
-    ForceModePair,   // the first two "Force Mode" images as a two-image set
+    Zoom,           // 27 x 27, two images, the second while current and pressed
+    CenterOffset,   // 27 x 27, three images as the real-time tool buttons have them
+    ForceModePair,  // the first two "Force Mode" images as a two-image set
 };
 const ButtonImages* SpareButtonImages(SpareImages which);
 const UI_BITMAP* SpareLampBitmap();  // 10 x 10

@@ -116,8 +116,7 @@ TEST(GraphicsBitmaps, ToolButtonTextsFindTheirDrawingsAndFillings) {
         // The second and third images are the drawing's own variants, not another button's.
         EXPECT_EQ(NameOf(set->Slot(BIS_PRESSED)), std::string(c.first) + "Pressed") << c.text;
         if (std::strcmp(c.filling, kTriple) == 0) {
-            EXPECT_EQ(NameOf(set->Slot(BIS_DISABLED)), std::string(c.first) + "Disabled")
-                << c.text;
+            EXPECT_EQ(NameOf(set->Slot(BIS_DISABLED)), std::string(c.first) + "Disabled") << c.text;
         }
     }
     // Shared sets are one object: both texts show the same button.
@@ -127,9 +126,10 @@ TEST(GraphicsBitmaps, ToolButtonTextsFindTheirDrawingsAndFillings) {
 }
 
 TEST(GraphicsBitmaps, TextsWithoutPicturesFindNothing) {
-    const char* unknown[] = {"", "engage", "Engage ", " Engage", "Engag", "Exit", "&Flatten Auto",
-                             "Realtime2", "Capture Abort!", "SCM"};
-    for (const char* text : unknown) EXPECT_EQ(ToolButtonImages(text), nullptr) << '"' << text << '"';
+    const char* unknown[] = {"",     "engage",        "Engage ",   " Engage",        "Engag",
+                             "Exit", "&Flatten Auto", "Realtime2", "Capture Abort!", "SCM"};
+    for (const char* text : unknown)
+        EXPECT_EQ(ToolButtonImages(text), nullptr) << '"' << text << '"';
     EXPECT_EQ(ToolButtonImages(nullptr), nullptr);
 }
 
@@ -216,21 +216,50 @@ TEST(GraphicsBitmaps, AllPicturesAreUsedAndHoldOnlyToolkitColours) {
         ASSERT_NE(set, nullptr);
         for (int i = 0; i < ButtonImages::kSlots; ++i) used.insert(set->Slot(i));
     };
-    for (const char* text :
-         {"Engage", "Withdraw", "Image Mode", "Scope Mode", "Frame Up", "Frame Down", "Force Mode",
-          "Cantilever Tune Mode", "SCM Tune Mode", "Capture", "Capture Abort", "Focus Surface",
-          "Locate Tip", "Load Wafer", "Unload Wafer", "Exchange Cassette", "Exchange Tip",
-          "Offline", "&Browse", "&Top View", "&Surface Plot", "&Section", "&Bearing",
-          "&Roughness", "&Flatten", "&Plane Fit Auto", "&Auto Program File", "&Print", "Realtime",
-          "Stop", "Run Single", "Run Continuous", "Auto Indent", "Approach Single",
-          "Approach Continuous", "Help"})
+    for (const char* text : {"Engage",
+                             "Withdraw",
+                             "Image Mode",
+                             "Scope Mode",
+                             "Frame Up",
+                             "Frame Down",
+                             "Force Mode",
+                             "Cantilever Tune Mode",
+                             "SCM Tune Mode",
+                             "Capture",
+                             "Capture Abort",
+                             "Focus Surface",
+                             "Locate Tip",
+                             "Load Wafer",
+                             "Unload Wafer",
+                             "Exchange Cassette",
+                             "Exchange Tip",
+                             "Offline",
+                             "&Browse",
+                             "&Top View",
+                             "&Surface Plot",
+                             "&Section",
+                             "&Bearing",
+                             "&Roughness",
+                             "&Flatten",
+                             "&Plane Fit Auto",
+                             "&Auto Program File",
+                             "&Print",
+                             "Realtime",
+                             "Stop",
+                             "Run Single",
+                             "Run Continuous",
+                             "Auto Indent",
+                             "Approach Single",
+                             "Approach Continuous",
+                             "Help"})
         addSet(ToolButtonImages(text));
     addSet(MainPullDownImages(false));
     addSet(MainPullDownImages(true));
     addSet(ParameterMarkerImages());
     for (int kind : {0, 1, 2, 3, 128, 129, 130, 131}) addSet(DriveButtonImages(kind));
     addSet(FolderImages());
-    for (SpareImages spare : {SpareImages::Zoom, SpareImages::CenterOffset}) addSet(SpareButtonImages(spare));
+    for (SpareImages spare : {SpareImages::Zoom, SpareImages::CenterOffset})
+        addSet(SpareButtonImages(spare));
     used.insert(SpareLampBitmap());
     for (Picture p : {Picture::ManualMove, Picture::StageCantilever, Picture::StagePhotodetector,
                       Picture::ManualCantilever, Picture::ManualPhotodetector})

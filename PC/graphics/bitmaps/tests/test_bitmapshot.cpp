@@ -22,12 +22,11 @@ using namespace tkt;
 
 namespace {
 
-const char* const kOfflineRow[] = {"&Browse",         "&Top View",          "&Surface Plot",
-                                   "&Section",        "&Bearing",           "&Roughness",
-                                   "&Flatten",        "&Plane Fit Auto",    "&Auto Program File",
-                                   "&Print",          "Realtime"};
-const char* const kRealtimeRow[] = {"Engage",     "Withdraw",   "Image Mode", "Scope Mode",
-                                    "Frame Up",   "Frame Down", "Force Mode", "Capture",
+const char* const kOfflineRow[] = {
+    "&Browse",  "&Top View",       "&Surface Plot",      "&Section", "&Bearing", "&Roughness",
+    "&Flatten", "&Plane Fit Auto", "&Auto Program File", "&Print",   "Realtime"};
+const char* const kRealtimeRow[] = {"Engage",        "Withdraw",   "Image Mode", "Scope Mode",
+                                    "Frame Up",      "Frame Down", "Force Mode", "Capture",
                                     "Capture Abort", "Locate Tip", "Load Wafer"};
 constexpr int kDisabledFrom = 7;  // "Capture" and after are shown disabled
 
