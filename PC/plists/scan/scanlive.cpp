@@ -243,8 +243,11 @@ private:
         if (Pequip->HasMSM()) Named(10, softMRBias);
     }
 
+    // Said once per process for the same gaps: every real-time start rebuilds the list.
     void Report() {
-        if (missing_.empty()) return;
+        static std::string said;
+        if (missing_.empty() || missing_ == said) return;
+        said = missing_;
         Debug(
             "dadi_scan_plist: the signal configuration lacks %s; their scan parameters are left "
             "out\n",
