@@ -13,6 +13,7 @@
 #include "PC/hardware/rs232.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
@@ -31,6 +32,7 @@
 #include "PC/tune/tune.h"
 
 void BindParameterLayerServices() {
+    InstallScanListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.sayError = [](const char* text) { SayError("%s", text); };
