@@ -144,6 +144,28 @@ T* Checked(parmlist& list, std::int32_t tag) {
     return dynamic_cast<T*>(list.search(tag, true));
 }
 
+// A real entry in the same units in both display kinds.
+struct RealEntry {
+    std::int32_t tag;
+    const char* text;
+    int units;
+    float value;
+    float minimum;
+    float maximum;
+    std::int16_t counts;
+};
+
+void InsertReal(parmlist& list, const RealEntry& e) {
+    auto* p = new (Near(&list)) parm_float(&list);
+    p->SetTagText(e.text);
+    p->SetUnitsIndex(e.units, 2);
+    p->SetUnitsIndex(e.units, 3);
+    p->SetValueRaw(e.value);
+    p->SetLimits(e.minimum, e.maximum);
+    p->SetStepDivisor(e.counts);
+    list.pi_insert(e.tag, p, false);
+}
+
 }  // namespace
 
 void scanner_plist::InitParms() {
@@ -155,6 +177,7 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
+    InsertReal(*this, {kTagBiasDerate, "Bias derate", 43, 0, 0, 10000, 1});
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }
@@ -171,6 +194,7 @@ void scanner_plist::Directory(DirName& out) {
 
 parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
 parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+parm_float* scanner_plist::bias_derate() { return Checked<parm_float>(*this, kTagBiasDerate); }
 
 void microscope_plist::InitParms() {
     scanner_plist::InitParms();
@@ -178,16 +202,24 @@ void microscope_plist::InitParms() {
     auto* z = new (here) parm_float(this);
     z->SetTagText("Z sensitivity");
     pi_insert(kTagZSensitivity, z, false);
+    InsertReal(*this, {kTagSynthesizerClock, "Synthesizer clock", 49, 25, 1, 1000, 1});
     auto* fm = new (here) parm_long(this);
     fm->SetTagText("Is FM");
     pi_insert(kTagIsFM, fm, false);
     auto* linear = new (here) parm_long(this);
     linear->SetTagText("Is Linear");
     pi_insert(kTagIsLinear, linear, false);
+    InsertReal(*this, {kTagInSensitivity, "In sensitivity", 1, 10, 0.00001f, 1000, 100});
 }
 
 parm_float* microscope_plist::z_sensitivity() {
     return Checked<parm_float>(*this, kTagZSensitivity);
+}
+parm_float* microscope_plist::synthesizer_clock() {
+    return Checked<parm_float>(*this, kTagSynthesizerClock);
+}
+parm_float* microscope_plist::in_sensitivity() {
+    return Checked<parm_float>(*this, kTagInSensitivity);
 }
 parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
 parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }

@@ -51,14 +51,16 @@ public:
     static constexpr std::int32_t kKind = 73;
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
+    static constexpr std::int32_t kTagBiasDerate = 0x6032;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type" and "Serial number".
+    // "Scanner type", "Serial number" and "Bias derate" (mV/nA).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
+    parm_float* bias_derate();
 };
 
 // The microscope list of old equipment files.
@@ -66,17 +68,22 @@ class microscope_plist : public scanner_plist {
 public:
     static constexpr std::int32_t kKind = 3;
     static constexpr std::int32_t kTagZSensitivity = 0x6044;
+    static constexpr std::int32_t kTagSynthesizerClock = 0x6046;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
+    static constexpr std::int32_t kTagInSensitivity = 0x604a;
     explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
         SetKind(kKind);
     }
     ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear".
+    // The scanner list's parameters and "Z sensitivity" (nm/V), "Synthesizer clock" (MHz),
+    // "Is FM", "Is Linear", "In sensitivity" (per volt of the input).
     void InitParms() override;
     parm_float* z_sensitivity();
+    parm_float* synthesizer_clock();
     parm_long* is_fm();
     parm_long* is_linear();
+    parm_float* in_sensitivity();
 };
 
 // ---- data lists ----
