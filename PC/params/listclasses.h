@@ -51,14 +51,33 @@ public:
     static constexpr std::int32_t kKind = 73;
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
+    static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
+    static constexpr std::int32_t kTagXRound = 0x601a;
+    static constexpr std::int32_t kTagYDerate = 0x601d;
+    static constexpr std::int32_t kTagXSlowDerate = 0x6023;
+    static constexpr std::int32_t kTagXOffsetSens = 0x6030;
+    static constexpr std::int32_t kTagYOffsetSens = 0x6031;
+    static constexpr std::int32_t kTagOptoXYXSensitivity = 0x605b;
+    static constexpr std::int32_t kTagOptoXYYSensitivity = 0x605c;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type" and "Serial number".
+    // "Scanner type", "Serial number", and the motor factor, rounding, slow derates and offset
+    // sensitivities that the scan list reads.
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
+    parm_float* motor_sensitivity_factor();
+    parm_float* x_round();
+    parm_float* y_derate();
+    parm_float* x_slow_derate();
+    parm_float* x_offset_sens();
+    parm_float* y_offset_sens();
+    // The offset sensitivity in force (nm/V): the OptoXY one on a closed-loop OptoXY scanner
+    // that carries it, else "X offset sens" / "Y offset sens".
+    parm_float* x_offset_sensitivity();
+    parm_float* y_offset_sensitivity();
 };
 
 // The microscope list of old equipment files.
@@ -68,13 +87,16 @@ public:
     static constexpr std::int32_t kTagZSensitivity = 0x6044;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
+    static constexpr std::int32_t kTagInSensitivity = 0x604a;
     explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
         SetKind(kKind);
     }
     ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear".
+    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear", "In
+    // sensitivity" (nA/V).
     void InitParms() override;
     parm_float* z_sensitivity();
+    parm_float* in_sensitivity();
     parm_long* is_fm();
     parm_long* is_linear();
 };
