@@ -23,6 +23,7 @@
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/toolkit/gui.h"
 #include "System/fatal.h"
 #include "System/heap.h"
 
@@ -293,6 +294,10 @@ TEST_F(StepSize, ConvertsThroughTheMotorSensitivities) {
     }
     step->set_value(0.52f, kMicron, 1);
     EXPECT_FLOAT_EQ(step->get_value(1), 10);
+    // A motor of no sensitivity: any length is unbounded in steps.
+    equip_->motor_sensitivity()->SetValueRaw(0);
+    step->set_value(5, kNm, 0);
+    EXPECT_FLOAT_EQ(step->StoredValue(), 40);
 }
 
 TEST_F(StepSize, WithoutEquipmentListReadsZeroAndMissingFactorsAreOne) {
@@ -579,6 +584,12 @@ TEST_F(OldList, CurrentSetpointShowsPicoampsBelowOneNanoamp) {
     EXPECT_NEAR(inter->get_value(2), 16, 1e-4);
     EXPECT_EQ(FatalText([&] { setpoint->get_value(kMilliVolt); }),
               "parm: Unimplemented (Setpoint, Setpoint)");
+    // A zero sensitivity makes any current unbounded: the limit, never an infinite count.
+    dynamic_cast<microscope_plist*>(scanner_)->in_sensitivity()->SetValueRaw(0);
+    setpoint->set_value(1, kNanoAmp, 0);
+    EXPECT_FLOAT_EQ(setpoint->StoredValue(), 32767);
+    setpoint->set_value(0, kPicoAmp, 0);
+    EXPECT_FLOAT_EQ(setpoint->StoredValue(), 10) << "0 / 0 takes the lower limit";
 }
 
 TEST_F(OldList, VoltageSetpointTakesVoltsAndMillivolts) {
@@ -618,10 +629,18 @@ TEST(RateDisplay, ColorTableAndUnitsAnswerTheirKinds) {
               "parm: Unimplemented (Color table, Color table)");
     EXPECT_EQ(FatalText([&] { table->get_value(kNm); }),
               "parm: Unimplemented (Color table, Color table)");
+    // A new units choice, or a new separation, shows every value field again.
+    Gui gui;
+    guiObject = &gui;
     units_scan* units = list.units();
     units->TempStep(1);
     units->Accept(nullptr);
     EXPECT_EQ(units->get_value(), 1);
+    EXPECT_TRUE(gui.UpdatePending());
+    gui.RedisplayAll();
+    list.auto_y_sep()->set_value(100, kNm, 1);
+    EXPECT_TRUE(gui.UpdatePending());
+    guiObject = nullptr;
 }
 
 }  // namespace
