@@ -13,6 +13,7 @@
 #include "PC/hardware/rs232.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
+#include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
@@ -71,6 +72,9 @@ void BindParameterLayerServices() {
     };
     profile.showMeterScreen = &ShowMeterScreen;
     SetProfileServiceHooks(profile);
+    tip_serial_number_scan::SetStatusShow([](const char* text) {
+        if (StatusBar::RealtimeBar() != nullptr) StatusBar::ShowText(4, text);
+    });
 }
 
 namespace {
