@@ -102,6 +102,7 @@ std::string ChooseEquipFileName(const std::string& defaultName, const std::strin
 
 bool EditEquipFile(EquipFileEntry& entry) {
     const bool isNew = entry.name.empty();
+    const std::string oldName = entry.name;
     auto edited = std::make_unique<equip_plist>(nullptr);
     auto original = std::make_unique<equip_plist>(nullptr);
     edited->Init();
@@ -157,7 +158,10 @@ bool EditEquipFile(EquipFileEntry& entry) {
                     SayError("Can't rename %s to %s", entry.name.c_str(), target.c_str());
             }
             entry.ReadHead();
-            if (strcasecmp(entry.name.c_str(), SystemEquipmentFile().c_str()) == 0) {
+            // The file in force, also when it moved: selecting it again must load it.
+            const std::string inForce = SystemEquipmentFile();
+            if (strcasecmp(entry.name.c_str(), inForce.c_str()) == 0 ||
+                (!isNew && strcasecmp(oldName.c_str(), inForce.c_str()) == 0)) {
                 SetSystemEquipmentFile("");
                 Debug("force change\n");
             }
