@@ -163,7 +163,7 @@ bool SaveProfileAs(const DirName& dir, const char* title, bool master, std::stri
 // ---- Items -------------------------------------------------------------------------------------
 
 std::string ProfileListItem::Text() const {
-    return (readOnlyMaster ? "!" : "") + description + "\b" + name;
+    return description + "\b" + name;
 }
 
 // ---- The dialog --------------------------------------------------------------------------------

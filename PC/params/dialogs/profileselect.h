@@ -26,7 +26,7 @@ struct ProfileListItem {
     std::string description;  // the item's text before the column separator ("!" included)
     bool readOnlyMaster = false;
     bool matches = true;      // the restrictions admit the configuration in force
-    // "!" for a read-only master, the description, the column separator, the stem.
+    // The description (with its "!"), the column separator, the stem.
     std::string Text() const;
 };
 
