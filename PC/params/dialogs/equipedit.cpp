@@ -200,13 +200,12 @@ void EquipmentDialog::Build() {
     equip_plist& e = *list_;
     const bool first = fixedRows_ == nullptr;
     if (first) {
-        fixedRows_ = new (ToolkitHeap()) GroupBox(std::uint32_t{0});
+        fixedRows_ = new (ToolkitHeap()) GroupBox(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
         AddRow(fixedRows_, e.description(), Handler(this, &EquipmentDialog::DescriptionChanged));
         AddRow(fixedRows_, e.controller(), Handler(this, &EquipmentDialog::RulesAndRebuild));
         AddRow(fixedRows_, e.microscope(), Handler(this, &EquipmentDialog::RulesAndRebuild));
         Add(fixedRows_);
-        rows_ = new (ToolkitHeap()) GroupBox(std::uint32_t{0});
-        Add(rows_);
+        rows_ = new (ToolkitHeap()) GroupBox(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
     } else {
         rows_->Destroy();
     }
@@ -239,12 +238,13 @@ void EquipmentDialog::Build() {
             AddRow(rows_, text, nullptr);
     }
 
+    if (first) Add(rows_);
     if (first || advanced_) {
         if (buttons_) {
             Subtract(buttons_);
             delete buttons_;
         }
-        buttons_ = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+        buttons_ = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
         buttons_->Add(new (ToolkitHeap()) PushButton("&Cancel", 0, uibClose));
         buttons_->Add(new (ToolkitHeap())
                           PushButton("&Scanner", Handler(this, &EquipmentDialog::OnScanner), 0));

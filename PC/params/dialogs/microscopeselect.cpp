@@ -69,7 +69,7 @@ void MicroscopeSelectDialog::Fill() {
 }
 
 void MicroscopeSelectDialog::Build() {
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
                                             -40, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &MicroscopeSelectDialog::OnOk));
     Add(list_);
@@ -79,7 +79,7 @@ void MicroscopeSelectDialog::Build() {
         if (strcasecmp(e.name.c_str(), inForce.c_str()) == 0) select = &e;
     FillList(select);
 
-    auto* row = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+    auto* row = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
     row->Add(new (ToolkitHeap())
                  PushButton("&Ok", Handler(this, &MicroscopeSelectDialog::OnOk), 0, uibDefault));
     if (opaccess::ServiceAccessOn()) {

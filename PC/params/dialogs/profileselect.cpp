@@ -176,22 +176,22 @@ ProfileSelectDialog::ProfileSelectDialog(const char* currentName, bool pickMode)
 ProfileSelectDialog::~ProfileSelectDialog() = default;
 
 void ProfileSelectDialog::Build() {
-    auto* headings = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+    auto* headings = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
     headings->Add(new (ToolkitHeap()) Label("PROFILE DESCRIPTION"));
     headings->Add(new (ToolkitHeap()) Label("FILE NAME   "));
     Add(headings);
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
-                                            -48, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
+                                            -40, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &ProfileSelectDialog::OnLoad));
     Add(list_);
     Fill();
 
-    auto* row = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+    auto* row = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
     const auto button = [&](const char* text, int (ProfileSelectDialog::*member)(),
                             UIBFlags flags = uibNone) {
         row->Add(new (ToolkitHeap()) PushButton(text, Handler(this, member), 0, flags));
     };
-    const auto gap = [&] { row->Add(new (ToolkitHeap()) Label("  ")); };
+    const auto gap = [&] { row->Add(new (ToolkitHeap()) Label(" ")); };
     if (pickMode_) {
         button("&Ok", &ProfileSelectDialog::OnPick, uibDefault);
     } else {

@@ -47,7 +47,7 @@ void ScannerSelectDialog::Fill() {
 }
 
 void ScannerSelectDialog::Build() {
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
                                             -40, 10, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &ScannerSelectDialog::OnOk));
     const char* inForce = equip_->scanner_file()->GetText();
@@ -61,7 +61,7 @@ void ScannerSelectDialog::Build() {
         }
     }
     Add(list_);
-    auto* row = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+    auto* row = new (ToolkitHeap()) RowGroup(new (ToolkitHeap()) ColumnLayout(LS_FIT, LS_FIT));
     row->Add(new (ToolkitHeap())
                  PushButton("&Ok", Handler(this, &ScannerSelectDialog::OnOk), 0, uibDefault));
     row->Add(new (ToolkitHeap()) PushButton("&Cancel", 0, uibClose));

@@ -186,10 +186,9 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
     const Case cases[] = {
         {"workstation", true, microscopeAFM, true, "Real time not available in workstation mode",
          false},
-        {"no microscope", false, microscopeNone, true, "Equipment selection is not available yet.",
-         false},
-        {"unusable profile", false, microscopeAFM, false,
-         "Equipment selection is not available yet.", false},
+        // Microscope Select needs a screen, which this test has not: nothing is shown.
+        {"no microscope", false, microscopeNone, true, nullptr, false},
+        {"unusable profile", false, microscopeAFM, false, nullptr, false},
         {"ready", false, microscopeAFM, true, nullptr, true},
     };
     for (const Case& c : cases) {
@@ -211,7 +210,8 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
         GoRealTime();
         EXPECT_EQ(switcher.Pending(), c.requested ? DataContext::RTCON : 0);
         EXPECT_EQ(Contains(ServiceTrace(), "CGuiManager::SetView"), c.requested);
-        EXPECT_EQ(Contains(ServiceTrace(), "EquipmentSelect"), !c.workstation && !c.requested);
+        EXPECT_EQ(Contains(ServiceTrace(), "MicroscopeSelectCommand"),
+                  !c.workstation && !c.requested);
         if (c.box) {
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back().text, c.box);

@@ -205,3 +205,57 @@ TEST(EquipmentTitle, DescriptionAndScannerFile) {
     EXPECT_STREQ(EquipmentTitle(), "AFM (afm.scn)");
     Pequip = nullptr;
 }
+
+// ---- Screenshots ---------------------------------------------------------------------------------
+// One offscreen screenshot per dialog, kept for review (golden/*.png; regenerate with
+// QUILL_UPDATE_GOLDEN=1).
+
+#include "PC/params/dialogs/equipedit.h"
+#include "PC/params/dialogs/profileselect.h"
+#include "PC/params/dialogs/scannerselect.h"
+#include "PC/toolkit/tests/screengolden.h"
+#include "PC/toolkit/tests/screentestkit.h"
+
+TEST_F(MicroscopeSelectTest, TheDialogsMatchTheirGoldens) {
+    opaccess::SetServiceAccess(true);
+    PutScanner("wren.scn", 3, "SRLS-0042");
+    WriteBytes(Equip("factory.pan"), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = Factory\r\n"
+                                     "\tAttributes = ReadOnly\r\n}\r\n");
+    WriteBytes(Par("mine.pan"), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = Mine\r\n}\r\n");
+    Psystem->equipment_file()->SetText("wren.eqp");
+    equip_plist edited;
+    edited.Init();
+    edited.Load("wren.eqp");
+    Pequip->microscope()->set_value(microscopeWren);
+
+    tkt::ScreenToolkit kit(640, 480);
+    ASSERT_TRUE(kit.Ready());
+    const auto shot = [&](Dialog* dialog) {
+        kit.gui->PutUp(dialog);
+        kit.Redisplay();
+        QImage image = kit.Image();
+        kit.gui->TakeDown(dialog);
+        delete dialog;
+        return image;
+    };
+    auto* select = new (ToolkitHeap()) MicroscopeSelectDialog;
+    select->Fill();
+    select->Build();
+    const QImage microscope = shot(select);
+    auto* equipment = new (ToolkitHeap()) EquipmentDialog(&edited, "wren.eqp");
+    equipment->Build();
+    const QImage equipmentImage = shot(equipment);
+    auto* scanner = new (ToolkitHeap()) ScannerSelectDialog(Pequip);
+    scanner->Fill();
+    scanner->Build();
+    const QImage scannerImage = shot(scanner);
+    auto* profiles = new (ToolkitHeap()) ProfileSelectDialog("mine", false);
+    profiles->Build();
+    const QImage profileImage = shot(profiles);
+
+    for (const auto& [image, name] :
+         {std::pair{microscope, "microscope_select"}, std::pair{equipmentImage, "equipment"},
+          std::pair{scannerImage, "scanner_select"}, std::pair{profileImage, "profile_select"}})
+        EXPECT_TRUE(tkt::MatchesScreenGolden(image, EQUIPDIALOGS_GOLDEN_DIR,
+                                             EQUIPDIALOGS_OUTPUT_DIR, name));
+}
