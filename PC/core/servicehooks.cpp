@@ -82,6 +82,10 @@ void BindParameterLayerServices() {
         ProfilerMgr* profiler = GetProfilerMgr();
         return profiler && !profiler->DisableProfilingOnExit();
     };
+    // Headless runs (no window system, or Qt's offscreen platform): nobody could answer.
+    dialogs.operatorPresent = []() -> bool {
+        return platform::ui::GuiAvailable() && platform::ui::DisplayAttached();
+    };
     SetEquipDialogHooks(dialogs);
 }
 

@@ -73,8 +73,7 @@ void SayNamesTaken(const std::string& defaultName, bool isNew, const std::string
     std::string text = "The names " + defaultName + " and " + stem + "0." + ext + " to " + stem +
                        std::to_string(kNumberedNames - 1) + "." + ext + " are all taken in " +
                        EquipmentDirectory().Str() + ".\n";
-    text += isNew ? "The new equipment file was not saved."
-                  : own + " keeps its name.";
+    text += isNew ? "The new equipment file was not saved." : own + " keeps its name.";
     SayError("%s", text.c_str());
 }
 
@@ -132,8 +131,9 @@ bool EditEquipFile(EquipFileEntry& entry) {
                 return false;
             }
             const std::string defaultName = DefaultFileNameOf(*edited);
-            const bool rename = isNew || (defaultName != DefaultFileNameOf(*original) &&
-                                          !(EquipmentFile(defaultName) == EquipmentFile(entry.name)));
+            const bool rename =
+                isNew || (defaultName != DefaultFileNameOf(*original) &&
+                          !(EquipmentFile(defaultName) == EquipmentFile(entry.name)));
             std::string target = entry.name;
             if (rename) {
                 target = ChooseEquipFileName(defaultName, entry.name);
@@ -231,10 +231,10 @@ void EquipmentDialog::Build() {
         if (FindComPortForEquip(kEquipTypeTempController) > 0)
             AddRow(rows_, e.temp_controller(), nullptr);
         if (e.IsMicroscopeTypeA() && !e.IsLattixExtender()) AddRow(rows_, e.analog_2(), nullptr);
-        for (parm* text : {static_cast<parm*>(e.scanner_file()), static_cast<parm*>(e.profile_name()),
-                           static_cast<parm*>(e.controller_dadi()),
-                           static_cast<parm*>(e.microscope_dadi()),
-                           static_cast<parm*>(e.input_dadi()), static_cast<parm*>(e.custom_dadi())})
+        for (parm* text :
+             {static_cast<parm*>(e.scanner_file()), static_cast<parm*>(e.profile_name()),
+              static_cast<parm*>(e.controller_dadi()), static_cast<parm*>(e.microscope_dadi()),
+              static_cast<parm*>(e.input_dadi()), static_cast<parm*>(e.custom_dadi())})
             AddRow(rows_, text, nullptr);
     }
 

@@ -5,6 +5,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/systemplist.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
 #include "System/filespec.h"
@@ -31,6 +32,13 @@ bool PotentiostatCheck() {
         return false;
     if (h.stopPotentiostat) h.stopPotentiostat();
     return true;
+}
+
+bool EquipDialogsCanWait(const char* command) {
+    const auto present = Hooks().operatorPresent;
+    if (guiObject && present && present()) return true;
+    Debug("%s: no screen or no operator to answer it; not shown\n", command);
+    return false;
 }
 
 void RestartRealTime() {

@@ -3,7 +3,8 @@
 //
 // The dialogs sit below the core, the main menu and the device managers, so those services are
 // bound at start-up (the core binds them to GoRealTime, the device table's rebuild flag,
-// SaveSystemPar, the potentiostat and the profiler managers). Unbound: no potentiostat and no
+// SaveSystemPar, the potentiostat and the profiler managers, whether an operator is there).
+// Unbound: no operator is known to be there (the commands show nothing), no potentiostat and no
 // profiler exist, the device table is not marked, system.par is not saved (a debug line says so)
 // and no switch to real time follows.
 #pragma once
@@ -24,6 +25,9 @@ struct EquipDialogHooks {
     void (*stopPotentiostat)() = nullptr;
     // True when a profiler manager exists and profiling could not be turned off.
     bool (*profilingStaysOn)() = nullptr;
+    // True when an operator can answer a dialog (a window system is attached). Unbound: no one
+    // is known to be there, and the commands show nothing.
+    bool (*operatorPresent)() = nullptr;
 };
 void SetEquipDialogHooks(const EquipDialogHooks& hooks);
 const EquipDialogHooks& GetEquipDialogHooks();
@@ -31,6 +35,10 @@ const EquipDialogHooks& GetEquipDialogHooks();
 // Before a new equipment or scanner file: a running potentiostat program must be stopped. False
 // when the operator keeps it running (the command then ends).
 bool PotentiostatCheck();
+
+// The commands' dialogs can be shown and waited for: the toolkit's windows exist and an operator
+// can answer (without one a dialog would wait for ever; the command then does nothing).
+bool EquipDialogsCanWait(const char* command);
 
 // After a new equipment or scanner file: the device managers are made again and real time is
 // asked for (marks the rebuild, lets the other fibers run once, GoRealTime).

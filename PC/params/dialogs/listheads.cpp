@@ -29,8 +29,8 @@ bool ValueAfter(std::string_view line, std::string_view key, std::string& value)
     const std::size_t at = line.find(key);
     if (at == std::string_view::npos) return false;
     const std::size_t colon = line.find(':', at);
-    std::string_view rest = colon == std::string_view::npos ? std::string_view()
-                                                            : line.substr(colon + 1);
+    std::string_view rest =
+        colon == std::string_view::npos ? std::string_view() : line.substr(colon + 1);
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
     while (!rest.empty() && (rest.back() == '\n' || rest.back() == '\r')) rest.remove_suffix(1);
     value.assign(rest);

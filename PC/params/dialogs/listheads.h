@@ -26,9 +26,9 @@ struct EquipFileHead {
 
 // What the header shows of a scanner file.
 struct ScannerFileHead {
-    bool valid = false;       // the first line names the scanner list
-    std::int32_t type = 0;    // index of the scanner list's "Scanner type" choice
-    std::string serial;       // empty when the file gives none
+    bool valid = false;     // the first line names the scanner list
+    std::int32_t type = 0;  // index of the scanner list's "Scanner type" choice
+    std::string serial;     // empty when the file gives none
 };
 
 EquipFileHead ParseEquipFileHead(std::string_view text);

@@ -64,13 +64,13 @@ void MicroscopeSelectDialog::Fill() {
         }
         if (entry.valid) entries_.push_back(std::move(entry));
     }
-    if (entries_.empty())
-        SayWarning("No equipment files found in %s", EquipmentDirectory().Str());
+    if (entries_.empty()) SayWarning("No equipment files found in %s", EquipmentDirectory().Str());
 }
 
 void MicroscopeSelectDialog::Build() {
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
-                                            -40, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    list_ =
+        new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), -40,
+                                        12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &MicroscopeSelectDialog::OnOk));
     Add(list_);
     const std::string inForce = SystemEquipmentFile();
@@ -226,10 +226,7 @@ bool SelectEquipmentFile() {
 
 bool MicroscopeSelectCommand() {
     TraceServiceCall("MicroscopeSelectCommand");
-    if (!guiObject) {
-        Debug("Microscope Select: no screen to show it on\n");
-        return false;
-    }
+    if (!EquipDialogsCanWait("Microscope Select")) return false;
     if (!PotentiostatCheck()) return false;
     ConvertOldEquipFiles();
     if (!SelectEquipmentFile()) return false;

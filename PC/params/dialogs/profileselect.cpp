@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "PC/graphics/access/access.h"
+#include "PC/params/dialogs/equipservices.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
@@ -162,9 +163,7 @@ bool SaveProfileAs(const DirName& dir, const char* title, bool master, std::stri
 
 // ---- Items -------------------------------------------------------------------------------------
 
-std::string ProfileListItem::Text() const {
-    return description + "\b" + name;
-}
+std::string ProfileListItem::Text() const { return description + "\b" + name; }
 
 // ---- The dialog --------------------------------------------------------------------------------
 
@@ -180,8 +179,9 @@ void ProfileSelectDialog::Build() {
     headings->Add(new (ToolkitHeap()) Label("PROFILE DESCRIPTION"));
     headings->Add(new (ToolkitHeap()) Label("FILE NAME   "));
     Add(headings);
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
-                                            -40, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    list_ =
+        new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), -40,
+                                        12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &ProfileSelectDialog::OnLoad));
     Add(list_);
     Fill();
@@ -346,8 +346,8 @@ int ProfileSelectDialog::OnDeleteMaster() {
         return 0;
     }
     const DirName users = ProfileUserDirectory();
-    for (const FileName& file : {Pan(masters, name), Bag(masters, name), Pan(users, name),
-                                 Bag(users, name)})
+    for (const FileName& file :
+         {Pan(masters, name), Bag(masters, name), Pan(users, name), Bag(users, name)})
         Remove(file);
     Fill();
     return 1;
@@ -366,10 +366,7 @@ struct DialogOutcome {
 // Shows the dialog modally and deletes it; a switch it asked for starts in a fiber of its own.
 DialogOutcome RunDialog(const char* currentName, bool pickMode) {
     DialogOutcome outcome;
-    if (!guiObject) {
-        Debug("Profile Select: no screen to show it on\n");
-        return outcome;
-    }
+    if (!EquipDialogsCanWait("Profile Select")) return outcome;
     auto* dialog = new (WindowHeap()) ProfileSelectDialog(currentName, pickMode);
     dialog->Build();
     dialog->Show();

@@ -25,7 +25,7 @@ struct ProfileListItem {
     std::string name;         // the file stem
     std::string description;  // the item's text before the column separator ("!" included)
     bool readOnlyMaster = false;
-    bool matches = true;      // the restrictions admit the configuration in force
+    bool matches = true;  // the restrictions admit the configuration in force
     // The description (with its "!"), the column separator, the stem.
     std::string Text() const;
 };

@@ -47,13 +47,14 @@ void ScannerSelectDialog::Fill() {
 }
 
 void ScannerSelectDialog::Build() {
-    list_ = new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
-                                            -40, 10, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
+    list_ =
+        new (ToolkitHeap()) UI_LIST_BOX(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), -40,
+                                        10, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL);
     list_->AddActivateAction(Handler(this, &ScannerSelectDialog::OnOk));
     const char* inForce = equip_->scanner_file()->GetText();
     for (std::size_t i = 0; i < entries_.size(); ++i) {
-        auto* item = new (ToolkitHeap()) UiTextItem(entries_[i].display.c_str(),
-                                                    static_cast<std::int32_t>(i), OPT_NO_LAYOUT);
+        auto* item = new (ToolkitHeap())
+            UiTextItem(entries_[i].display.c_str(), static_cast<std::int32_t>(i), OPT_NO_LAYOUT);
         list_->AddObject(item);
         if (inForce && strcasecmp(entries_[i].name.c_str(), inForce) == 0) {
             item->SetSelected(true);
@@ -107,10 +108,7 @@ bool SelectScannerFile(equip_plist& list) {
 
 bool ScannerSelectCommand() {
     TraceServiceCall("ScannerSelectCommand");
-    if (!guiObject || !Pequip) {
-        Debug("Scanner Select: no screen or no equipment list\n");
-        return false;
-    }
+    if (!Pequip || !EquipDialogsCanWait("Scanner Select")) return false;
     if (!PotentiostatCheck()) return false;
     ConvertOldEquipFiles();
     if (!SelectScannerFile(*Pequip)) return false;

@@ -86,6 +86,7 @@ protected:
         hooks.goRealTime = [] { ServiceCalls().push_back("GoRealTime"); };
         hooks.markDeviceRebuild = [] { ServiceCalls().push_back("MarkRebuild"); };
         hooks.saveSystemPar = [] { ServiceCalls().push_back("SaveSystemPar"); };
+        hooks.operatorPresent = [] { return true; };
         SetEquipDialogHooks(hooks);
         SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) { return Answer(r); });
     }
@@ -193,7 +194,8 @@ protected:
 
     static PushButton* FindButton(UI_WINDOW* window, const char* text) {
         for (UI_OBJECT* o = window->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
-            if (auto* b = dynamic_cast<PushButton*>(o); b && b->Text() && !std::strcmp(b->Text(), text))
+            if (auto* b = dynamic_cast<PushButton*>(o);
+                b && b->Text() && !std::strcmp(b->Text(), text))
                 return b;
             if (auto* w = dynamic_cast<UI_WINDOW*>(o))
                 if (PushButton* b = FindButton(w, text)) return b;

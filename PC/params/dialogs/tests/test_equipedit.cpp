@@ -74,7 +74,8 @@ TEST_F(EquipEditTest, NewFilesTakeTheDefaultNameThenNumberedNamesAndNeverOverwri
     EXPECT_EQ(second.name, "afm0.eqp");
 
     // afm1 ... afm98 taken too: the save is refused and nothing is written over.
-    for (int n = 1; n < 99; ++n) PutEquip("afm" + std::to_string(n) + ".eqp", "taken", microscopeSTM);
+    for (int n = 1; n < 99; ++n)
+        PutEquip("afm" + std::to_string(n) + ".eqp", "taken", microscopeSTM);
     const std::string before = ReadBytes(Equip("afm98.eqp"));
     EquipFileEntry third;
     EXPECT_FALSE(NewAfm(third));
@@ -203,8 +204,8 @@ TEST_F(EquipEditTest, RowsFollowTheMicroscopeAndAdvancedAddsItsRows) {
     entry.name = "vireo.eqp";
     Edit(entry, [&](EquipmentDialog* d) {
         const std::vector<std::string> large{
-            "Description", "Controller", "Microscope", "Extender", "EC Pot", "Tip Exchange",
-            "Vision",      "Zoom System", "Air Table", "Robot",    "SECS",   "Profiler"};
+            "Description", "Controller",  "Microscope", "Extender", "EC Pot", "Tip Exchange",
+            "Vision",      "Zoom System", "Air Table",  "Robot",    "SECS",   "Profiler"};
         EXPECT_EQ(d->RowLabels(), large);
         d->List()->tip_exchange()->set_value(tipExchangeBasic);
         Choose(d, "Microscope", MicroscopeText(microscopeAFM));
@@ -217,11 +218,10 @@ TEST_F(EquipEditTest, RowsFollowTheMicroscopeAndAdvancedAddsItsRows) {
         EXPECT_NE(FindButton(d, "&Advanced..."), nullptr);
         ClickButton(d, "&Advanced...");
         ASSERT_TRUE(PumpUntil([&] { return d->Advanced() && !FindButton(d, "&Advanced..."); }));
-        EXPECT_EQ(d->RowLabels(),
-                  (std::vector<std::string>{"Description", "Controller", "Microscope", "EC Pot",
-                                            "Vision", "Scanner file", "Profile name",
-                                            "Controller dadi", "Microscope dadi", "Input dadi",
-                                            "Custom dadi"}));
+        EXPECT_EQ(d->RowLabels(), (std::vector<std::string>{
+                                      "Description", "Controller", "Microscope", "EC Pot", "Vision",
+                                      "Scanner file", "Profile name", "Controller dadi",
+                                      "Microscope dadi", "Input dadi", "Custom dadi"}));
         EXPECT_EQ(AllButtonTexts(d),
                   (std::vector<std::string>{"&Cancel", "&Scanner", "&Ok", "Serial..."}));
     });

@@ -73,7 +73,8 @@ TEST_F(MicroscopeSelectTest, EditNewAndDeleteOnlyWithServiceAccess) {
     for (const Case& c : cases) {
         Psystem->SetPassword(Psystem->service_password(), c.password);
         opaccess::SetServiceAccess(c.access);
-        WithDialog([&](MicroscopeSelectDialog* d) { EXPECT_EQ(AllButtonTexts(d), c.buttons) << c.name; });
+        WithDialog(
+            [&](MicroscopeSelectDialog* d) { EXPECT_EQ(AllButtonTexts(d), c.buttons) << c.name; });
     }
 }
 
@@ -171,7 +172,8 @@ TEST_F(MicroscopeSelectTest, ARunningPotentiostatIsStoppedOrTheCommandEnds) {
                     [&] { shown = AwaitFront<MicroscopeSelectDialog>() != nullptr; }, &result);
         EXPECT_EQ(shown, stop);
         EXPECT_EQ(stops, stop ? 1 : 0);
-        EXPECT_TRUE(Said("Warning", "Potentio must be stopped before continuing\nDo you want to stop?"));
+        EXPECT_TRUE(
+            Said("Warning", "Potentio must be stopped before continuing\nDo you want to stop?"));
     }
 }
 
@@ -191,8 +193,17 @@ TEST_F(MicroscopeSelectTest, DeleteAsksAndRemovesTheFileButPequipKeepsItsValues)
     EXPECT_STREQ(Pequip->GetDescription(), "Bench AFM");
 }
 
-TEST_F(MicroscopeSelectTest, WithoutAScreenNothingIsConvertedOrShown) {
+TEST_F(MicroscopeSelectTest, WithoutAScreenOrAnOperatorNothingIsConvertedOrShown) {
     EXPECT_FALSE(MicroscopeSelectCommand());
+    // A screen, but nobody to answer (a run without a window system): the dialog would wait
+    // for ever.
+    EquipDialogHooks hooks = GetEquipDialogHooks();
+    hooks.operatorPresent = [] { return false; };
+    SetEquipDialogHooks(hooks);
+    Run([&] {
+        EXPECT_FALSE(MicroscopeSelectCommand());
+        EXPECT_EQ(WindowsUp(), 0);
+    });
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -219,8 +230,9 @@ TEST(EquipmentTitle, DescriptionAndScannerFile) {
 TEST_F(MicroscopeSelectTest, TheDialogsMatchTheirGoldens) {
     opaccess::SetServiceAccess(true);
     PutScanner("wren.scn", 3, "SRLS-0042");
-    WriteBytes(Equip("factory.pan"), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = Factory\r\n"
-                                     "\tAttributes = ReadOnly\r\n}\r\n");
+    WriteBytes(Equip("factory.pan"),
+               "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = Factory\r\n"
+               "\tAttributes = ReadOnly\r\n}\r\n");
     WriteBytes(Par("mine.pan"), "Panel state\r\n\r\nProfiles:\r\n{\r\n\tName = Mine\r\n}\r\n");
     Psystem->equipment_file()->SetText("wren.eqp");
     equip_plist edited;

@@ -49,16 +49,17 @@ protected:
     void WithDialog(const std::function<bool()>& command,
                     const std::function<void(ProfileSelectDialog*)>& body,
                     std::optional<bool>* result = nullptr) {
-        Drive<bool>(command,
-                    [&] {
-                        auto* d = AwaitFront<ProfileSelectDialog>();
-                        ASSERT_NE(d, nullptr);
-                        body(d);
-                        PumpUntil([&] { return !Front<ProfileSelectDialog>(); }, 20);
-                        // A switch the dialog started runs in a fiber of its own.
-                        Pump(6);
-                    },
-                    result);
+        Drive<bool>(
+            command,
+            [&] {
+                auto* d = AwaitFront<ProfileSelectDialog>();
+                ASSERT_NE(d, nullptr);
+                body(d);
+                PumpUntil([&] { return !Front<ProfileSelectDialog>(); }, 20);
+                // A switch the dialog started runs in a fiber of its own.
+                Pump(6);
+            },
+            result);
     }
     void WithFullDialog(const std::function<void(ProfileSelectDialog*)>& body) {
         WithDialog([] { return ProfileSelectCommand(); }, body);
@@ -77,10 +78,10 @@ protected:
 TEST_F(ProfileSelectTest, ThreePassesReadOnlyFirstHiddenNeverMismatchesMarked) {
     WithFullDialog([&](ProfileSelectDialog* d) {
         EXPECT_STREQ(d->GetTitle(), "Profile Select");
-        EXPECT_EQ(ListTexts(d->List()),
-                  (std::vector<std::string>{"!Factory\bfactory", "Mine\bmine",
-                                            "Shared mine\bshared", "Default master\bdefault",
-                                            "Other\bother"}));
+        EXPECT_EQ(
+            ListTexts(d->List()),
+            (std::vector<std::string>{"!Factory\bfactory", "Mine\bmine", "Shared mine\bshared",
+                                      "Default master\bdefault", "Other\bother"}));
         std::vector<bool> usable;
         for (UI_OBJECT* o = d->List()->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
             usable.push_back(o->IsEnabled());
@@ -171,8 +172,9 @@ TEST_F(ProfileSelectTest, SaveAsMasterNeedsServiceAccessAndWritesAWritableMaster
         ASSERT_TRUE(PumpUntil([&] { return IndexOf(d, "newmast") >= 0; }));
         EXPECT_EQ(d->CurrentName(), "newmast");
     });
-    EXPECT_EQ(Errors(), (std::vector<std::string>{"bad*nam is an invalid name",
-                                                  "Please select a different name to save as a Master"}));
+    EXPECT_EQ(Errors(),
+              (std::vector<std::string>{"bad*nam is an invalid name",
+                                        "Please select a different name to save as a Master"}));
     for (const Box& b : boxes)
         if (b.kind == MessageBoxKind::StringEntry) {
             EXPECT_EQ(b.title, "Save Master Profile");
@@ -252,9 +254,8 @@ TEST(ProfileNames, WhatANameQuestionAccepts) {
         const char* name;
         bool valid;
     };
-    const Case cases[] = {{"newmast", true}, {"a", true},       {"ABC", true},
-                          {"", false},       {"ninechars", false}, {"a*", false},
-                          {"a.pan", false},  {"..", false},     {"a\\b", false},
-                          {"c:x", false},    {"a b", false}};
+    const Case cases[] = {{"newmast", true},    {"a", true},    {"ABC", true},    {"", false},
+                          {"ninechars", false}, {"a*", false},  {"a.pan", false}, {"..", false},
+                          {"a\\b", false},      {"c:x", false}, {"a b", false}};
     for (const Case& c : cases) EXPECT_EQ(IsValidProfileName(c.name), c.valid) << c.name;
 }

@@ -34,7 +34,10 @@ TEST_F(ScannerSelectTest, OnlyFilesOfTheRequiredTypeOrNoneAreListed) {
         {"AFM", microscopeAFM, controllerVARE, 0, {"afm.scn   \bSN 7", "any.scn"}},
         {"Wren", microscopeWren, controllerVARE, 0, {"any.scn", "strata.scn"}},
         // A Diduzodiv controller with a tip exchanger: type 6 or 0 only.
-        {"Diduzodiv tip exchange", microscopeLark, controllerDiduzodiv, 1,
+        {"Diduzodiv tip exchange",
+         microscopeLark,
+         controllerDiduzodiv,
+         1,
          {"any.scn", "tipx.scn   \bD-6"}},
     };
     Psystem->equip_check()->set_value(system_plist::kNo);
@@ -91,6 +94,7 @@ TEST_F(ScannerSelectTest, NoSuitableFileIsSaid) {
     for (const char* f : {"afm.scn", "any.scn"}) fs::remove(Equip(f));
     Pequip->microscope()->set_value(microscopeAFM);
     Run([&] { EXPECT_FALSE(SelectScannerFile(*Pequip)); });
-    EXPECT_EQ(Errors(), std::vector<std::string>{
-                            "There are no scanner files compatible with this microscope in c:\\equip"});
+    EXPECT_EQ(Errors(),
+              std::vector<std::string>{
+                  "There are no scanner files compatible with this microscope in c:\\equip"});
 }
