@@ -29,6 +29,8 @@
 #include "PC/params/parm.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/geometry.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/screengolden.h"
@@ -366,9 +368,8 @@ TEST(IOSignalMapInputs, ChannelsComeFromTheCaptureSetsDataLists) {
     ResetServiceNotes();
     tkt::DebugLog log;
     dadi_scan_plist realtime;
-    auto* select = new parm_long(&realtime);
-    select->SetValueRaw(parmSelectInterleave);
-    realtime.pi_insert(kTagParameterSelect, select, false);
+    realtime.InitParms();
+    realtime.parameter_select()->SetIndexRaw(parmSelectInterleave);
     parmlist noSelection;
     auto first = DataList(softHeight, 0);
     auto second = DataList(softAmplitude, -1);
