@@ -256,6 +256,49 @@ TEST_F(MainMenuTest, TheAutomationSwitchToOffLineIsTheOffLineCommand) {
     ContextSwitcher::SetStartPreparation(nullptr);
 }
 
+// A cancelled dialog restores the menus of the mode it was cancelled in.
+TEST_F(MainMenuTest, NormalMenuBarRestoresTheMenusOfTheCurrentMode) {
+    struct Case {
+        std::int32_t context;
+        const char* shown;  // the command it runs, or null for the main screen
+    };
+    const Case cases[] = {
+        {DataContext::RTCON, "ShowRealTime"}, {DataContext::NOOL, "GoOffline"},
+        {DataContext::OL, "GoOffline"},       {DataContext::TOP, nullptr},
+        {DataContext::OLHIST, nullptr},  // counts neither as off-line nor as real time
+    };
+    ModeMenus none;
+    SetModeMenus(none);
+    ClearServiceTrace();
+    NormalMenuBar();
+    EXPECT_FALSE(Contains(ServiceTrace(), "ShowRealTime"));
+    EXPECT_FALSE(Contains(ServiceTrace(), "GoOffline"));
+
+    RegisterMainContexts();
+    for (const Case& c : cases) {
+        DataContext::SetUiLoopEnabled(true);
+        new DataContext(c.context);
+        ClearServiceTrace();
+        NormalMenuBar();
+        const auto trace = ServiceTrace();
+        const bool realTime = Contains(trace, "ShowRealTime");
+        const bool offLine = Contains(trace, "GoOffline");
+        if (!c.shown) {
+            EXPECT_FALSE(realTime || offLine) << c.context;
+        } else {
+            EXPECT_TRUE(Contains(trace, c.shown)) << c.context;
+            EXPECT_FALSE(realTime && offLine) << c.context;
+        }
+        delete GetDataContext();
+        DataContext::SetUiLoopEnabled(false);
+    }
+    SetModeMenus(none);
+    SetOffLineSwitch(nullptr);
+    for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
+}
+
 // ---- The top level --------------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, ReenteringTheTopLevelBuildsNoSecondMenuBar) {
