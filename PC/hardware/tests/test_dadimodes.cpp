@@ -64,7 +64,11 @@ bool Holds(const char* soft) {
 template <class List>
 void Put(List& list, std::int32_t tag, std::int32_t value) {
     if (parm* p = list.search(tag, false)) {
-        static_cast<parm_long*>(p)->SetValueRaw(value);
+        // Scanner lists hold "Linearization loop" as a choice of their own.
+        if (auto* choice = dynamic_cast<parm_select*>(p))
+            choice->SetIndexRaw(value);
+        else
+            static_cast<parm_long*>(p)->SetValueRaw(value);
         return;
     }
     auto* p = new parm_long(&list);
