@@ -52,6 +52,8 @@ CountersDialog::CountersDialog() : Dialog("Counters", DF_MODELESS, 0) {
     group->Add(new (ToolkitHeap()) PushButton("&Reset", Member(this, &CountersDialog::Reset, 1)));
     PerfProfile::Enable(true);
     Reset();
+    // The loop is a fiber of the core thread's ring; elsewhere the first shares only.
+    if (!ProcessManager::IsCoreThread()) return;
     FnAction start(static_cast<void*>(this), FnRef(&CountersDialog::OnRefreshToggled), 1,
                    ActionArgs::List(acInt));
     ActionCall(&start);

@@ -131,6 +131,9 @@ RegistersDialog::RegistersDialog() : Dialog("Registers", DF_MODELESS, 0) {
     BuildRegisterColumns();
     BuildBitGroups();
     RefreshValues();
+    // The loop is a fiber of the core thread's ring; a dialog drawn elsewhere (a screenshot, a
+    // benchmark) shows its first values only.
+    if (!ProcessManager::IsCoreThread()) return;
     FnAction loop(static_cast<void*>(this), FnRef(&RegistersDialog::RefreshLoop), 1,
                   ActionArgs::List(acInt));
     ActionCall(&loop);

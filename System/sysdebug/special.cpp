@@ -57,6 +57,8 @@ SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS
     group->Add(new (ToolkitHeap())
                    PushButton("&Run", Member(this, &SpecialRegistersDialog::OnRun, 1)));
     RefreshValues();
+    // As the register dialog's: the loop runs only in the core thread's ring.
+    if (!ProcessManager::IsCoreThread()) return;
     FnAction loop(static_cast<void*>(this), FnRef(&SpecialRegistersDialog::RefreshLoop), 1,
                   ActionArgs::List(acInt));
     ActionCall(&loop);
