@@ -61,13 +61,11 @@ SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS
     if (!ProcessManager::IsCoreThread()) return;
     FnAction loop(static_cast<void*>(this), FnRef(&SpecialRegistersDialog::RefreshLoop), 1,
                   ActionArgs::List(acInt));
+    loop_.Owe();
     ActionCall(&loop);
 }
 
-SpecialRegistersDialog::~SpecialRegistersDialog() {
-    stop_ = true;
-    while (running_) Yield();
-}
+SpecialRegistersDialog::~SpecialRegistersDialog() { loop_.Close(); }
 
 std::int32_t SpecialRegistersDialog::ReadVariable(int reg) {
     if (reg == 0) return 0;
@@ -124,17 +122,7 @@ int SpecialRegistersDialog::OnRun() {
 }
 
 int SpecialRegistersDialog::RefreshLoop() {
-    if (running_) return 0;
-    running_ = true;
-    stop_ = false;
-    while (!stop_) {
-        Deadline deadline;
-        deadline.Set(RegistersDialog::kRefreshSeconds);
-        while (!deadline.Expired() && !stop_) Yield();
-        if (stop_) break;
-        RefreshValues();
-    }
-    running_ = false;
+    loop_.Run(RegistersDialog::kRefreshSeconds, [this] { RefreshValues(); });
     return 0;
 }
 
