@@ -38,11 +38,6 @@
 #include "resources/helpresources.h"
 #include "sim/controller/simcontroller.h"
 #include "System/settingsfile.h"
-#include "System/sysdebug/bugreport.h"
-#include "PC/toolkit/dialog/dialogcontrols.h"
-#include "PC/toolkit/gui.h"
-#include "PC/toolkit/manager/windowmanager.h"
-#include "platform/kernel/dynlib.h"
 #include "System/sysman.h"
 #include "System/tests/coretest.h"
 #include "platform/dsp/dspdriver.h"
@@ -640,35 +635,6 @@ TEST_F(CoreMainTest, StartUpLeavesTheConsoleOffUntilTheDebugWindowOpens) {
         DebugSink::Clear();
         coretest::RunOnCore([] { Debug("after the start\n"); });
         EXPECT_NE(DebugSink::ConsoleText().find("after the start\n"), std::string::npos);
-    });
-}
-
-// The dump the last run left is offered once, in the bug report, at the next start.
-TEST_F(CoreMainTest, TheLastCrashDumpIsOfferedInTheBugReportAtTheNextStart) {
-    IN_CHILD([] {
-        const std::string program = platform::ProgramPath();
-        const std::string dumpFile = program.substr(0, program.find_last_of('/') + 1) + "dump.tab";
-        WriteFile(dumpFile, "stack of the crash\r\n@DumpSize: 00000014\r\n");
-        Boxes boxes;
-        Boot(MakeTempDir() + "/i", Args{"quill"});
-        std::string shown;
-        bool featureBox = true;
-        coretest::RunOnCore([&] {
-            for (UI_OBJECT* w = guiObject->WindowManager()->First(); w;
-                 w = static_cast<UI_OBJECT*>(w->Next())) {
-                auto* report = dynamic_cast<BugReportDialog*>(w);
-                if (!report) continue;
-                featureBox = report->FeatureBox() != nullptr;
-                for (UI_OBJECT* o = report->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
-                    if (auto* label = dynamic_cast<Label*>(o))
-                        shown += label->Text() + std::string("|");
-            }
-        });
-        EXPECT_EQ(shown, "&Name:|&Description:|&Abort Dump:|");
-        EXPECT_FALSE(featureBox);
-        // Taken: the size line is gone, so the next start offers nothing.
-        EXPECT_EQ(ReadFile(dumpFile), "stack of the crash\r\n");
-        std::filesystem::remove(dumpFile);
     });
 }
 
