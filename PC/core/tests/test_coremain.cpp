@@ -629,6 +629,14 @@ TEST_F(CoreMainTest, StartUpLeavesTheConsoleOffUntilTheDebugWindowOpens) {
         coretest::RunOnCore([] { Debug("after the start\n"); });
         EXPECT_EQ(Logged().find("after the start"), std::string::npos) << Logged();
     });
+    // -d followed by 0 keeps the window closed.
+    IN_CHILD([] {
+        Boxes boxes;
+        Boot(MakeTempDir() + "/i", Args{"quill", "-d0"});
+        DebugSink::Clear();
+        coretest::RunOnCore([] { Debug("after the start\n"); });
+        EXPECT_EQ(Logged().find("after the start"), std::string::npos) << Logged();
+    });
     IN_CHILD([] {
         Boxes boxes;
         Boot(MakeTempDir() + "/i", Args{"quill", "-db"});
