@@ -550,6 +550,29 @@ TEST_F(SysDebugTest, RampXyLinClosesTheLinearizationLoopEvenWhenCancelled) {
     });
 }
 
+TEST_F(SysDebugTest, SampleIn1cSamplesWithTheMultiplexerSwitchedAndRestoresIt) {
+    Run([&] {
+        StartGui();
+        DspWriteRegisterSeq(1038, 1);
+        controller->ClearRecords();
+        tkt::DebugLog log;
+        Choose("Sample In1c");
+        const std::vector<std::string> lines = LinesWith(log.Text(), "freeze");
+        ASSERT_EQ(lines.size(), 2u) << log.Text();
+        EXPECT_EQ(lines[0].rfind("freeze 0:   ", 0), 0u);
+        EXPECT_EQ(lines[1].rfind("freeze 200: ", 0), 0u);
+        // Without a signal configuration there is no meter input to show: said once.
+        EXPECT_EQ(LinesWith(log.Text(), "MeterSum").size(), 1u) << log.Text();
+        // Switched to 2 and back to 1, twice.
+        std::vector<std::uint32_t> muxWrites;
+        for (const Words& c : Commands(34))
+            if (c.size() > 3 && c[2] == 1038) muxWrites.push_back(c[3]);
+        EXPECT_EQ(muxWrites, (std::vector<std::uint32_t>{Word(1038, 2), Word(1038, 1),
+                                                         Word(1038, 2), Word(1038, 1)}));
+        EXPECT_EQ(DspRefreshRegister(1038), 1);
+    });
+}
+
 // ---- Counters --------------------------------------------------------------------------------
 
 TEST_F(SysDebugTest, CounterSharesAddUpToOneAndResetToZero) {
