@@ -1,10 +1,8 @@
 #include "PC/automation/rtcalls.h"
 
 #include "PC/loader/robot.h"
-#include "PC/realtime/datacontext.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/engagestate.h"
-#include "System/debug.h"
 #include "System/servicetrace.h"
 
 bool Engage() {
@@ -26,12 +24,21 @@ bool Capture(int /*mode*/, int /*wait*/) {
     return false;
 }
 
+namespace {
+void (*offLineSwitch)() = nullptr;
+}  // namespace
+
+void SetOffLineSwitch(void (*goOffline)()) { offLineSwitch = goOffline; }
+
 void OffLine() {
     TraceServiceCall("OffLine");
-    if (ContextSwitcher* switcher = GetContextSwitcher())
-        switcher->Request(DataContext::OL);
+    // The menus' own command: it leaves real time and starts the file manager, whose context
+    // (no file open) the main loop makes current.
+    if (offLineSwitch)
+        offLineSwitch();
     else
-        Debug("OffLine: no context switcher\n");
+        ServiceNoteOnce("OffLine",
+                        "OffLine: no mode switch is bound; the program stays where it is");
 }
 
 bool AutoCantileverTune() {

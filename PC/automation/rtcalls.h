@@ -11,8 +11,10 @@ void Withdraw();
 bool IsEngaged();
 // Starts a capture of one image and waits until it ends; true on success. Not built yet: false.
 bool Capture(int mode, int wait);
-// Asks for the switch to the off-line context (performed by the main loop).
+// Asks for the switch to off-line work as the "&Off-line" command does (the main loop performs
+// it); nothing while the menus have not bound their command.
 void OffLine();
+void SetOffLineSwitch(void (*goOffline)());
 // Runs the automatic cantilever tune; true on success. Not built yet: false.
 bool AutoCantileverTune();
 // True when a loader object exists and reports itself present.

@@ -555,6 +555,8 @@ void StartUserInterface() {
     guiObject->SetUp(0);
     OpenDrawingDevice();
     gwinList = new (heap::Main()) GwinList();
+    // The bars built from now on offer their Help button when the help directory exists.
+    helpSystem.Enable();
     ImageWindowSetMode(1);
     DisplayRequestRecord mainWindow{};
     mainWindow.code = kDisplayMainWindow;
@@ -747,6 +749,7 @@ void CoreShutdownSteps() {
         delete gem;
         gem = nullptr;
     }
+    EndClockTicker();
     RecipeLayerStop();
     DataContext::SetUiLoopEnabled(false);
     if (DataContext* context = GetDataContext()) context->StopOnce();

@@ -6,12 +6,14 @@
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/imagedevice.h"
+#include "PC/graphics/kidstep/kidstepservices.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspscan.h"
 #include "PC/hardware/rs232.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
@@ -30,11 +32,13 @@
 #include "PC/tune/tune.h"
 
 void BindParameterLayerServices() {
+    InstallScanListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.sayError = [](const char* text) { SayError("%s", text); };
     equip.findComPortForEquip = &FindComPortForEquip;
     SetDebugModeSource([] { return DebugMode != 0; });
+    SetKidstepDebugModeSource([] { return DebugMode != 0; });
     SetEquipServiceHooks(equip);
     // Register 516's geometry bit is raised only for controllers before generation 4.
     SetDspGeometryBitHook([] { return Pequip != nullptr && !Pequip->IsControllerGen4(); });

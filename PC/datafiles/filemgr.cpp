@@ -12,6 +12,7 @@ namespace {
 
 int startForm = -1;
 std::string statusText;
+std::string openFile;  // full path of the open data file, empty when none
 
 int OpenDataFile() { return CommandNotAvailable("FileMgr::OpenDataFile", "Opening a data file"); }
 
@@ -35,15 +36,20 @@ void FileMgr::Open(const char* path) {
 }
 
 void FileMgr::CloseFile() {
-    // No data file is ever open while the off-line file set is not built.
+    openFile.clear();
+    // The off-line file set that would hold the file's data is not built yet.
     ServiceNoteOnce("FileMgr::CloseFile", "FileMgr::CloseFile: no data file can be open yet\n");
 }
+
+void FileMgr::SetOpenFileName(const char* path) { openFile = path ? path : ""; }
+
+const char* FileMgr::OpenFileName() { return openFile.c_str(); }
 
 UI_WINDOW* FileMgr::Window() { return nullptr; }
 
 void FileMgr::UpdateStatusBar(const char* fileName) {
     char text[300];
-    std::snprintf(text, sizeof text, "Open File:   %s", fileName ? fileName : "");
+    std::snprintf(text, sizeof text, "Open File:   %s", fileName ? fileName : openFile.c_str());
     statusText = text;
 }
 

@@ -1,7 +1,7 @@
 // The off-line file manager as the screens and mode switching use it: it starts the off-line
 // context, shows its window at the stored place and keeps the open data file.
 //
-// Its window and the data-file set are not built yet: no data file is ever open.
+// Its window and the data-file set are not built yet: of the open file it keeps the name.
 #pragma once
 
 class UI_WINDOW;
@@ -21,7 +21,11 @@ public:
     static void CloseFile();
     // The manager's window, null when none.
     static UI_WINDOW* Window();
-    // Shows "Open File:   %s" in the manager's status bar (kept while there is no window).
+    // The open data file (a full path; null or empty: none). CloseFile forgets it.
+    static void SetOpenFileName(const char* path);
+    static const char* OpenFileName();
+    // Shows "Open File:   %s" in the manager's status bar (kept while there is no window) with
+    // the file named, or with null the open file.
     static void UpdateStatusBar(const char* fileName);
     static const char* StatusText();
 };

@@ -33,9 +33,6 @@ public:
 
 }  // namespace
 
-dadi_scan_plist::~dadi_scan_plist() = default;
-void dadi_scan_plist::TransferOldScanPlist(dadi_scan_plist*) {}
-old_scan_plist::~old_scan_plist() = default;
 controller_plist::~controller_plist() = default;
 void controller_plist::InitParms() {
     parmlist::InitParms();

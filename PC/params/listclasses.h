@@ -23,21 +23,7 @@ class heap;
         ~name() override;                                                           \
     }
 
-// ---- scan lists ----
-class dadi_scan_plist : public parmlist {
-public:
-    static constexpr std::int32_t kKind = 6;
-    explicit dadi_scan_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
-    ~dadi_scan_plist() override;
-    // Old scan lists move their values into a current scan list; a current one has nothing to move.
-    virtual void TransferOldScanPlist(dadi_scan_plist* destination);
-};
-
-class old_scan_plist : public dadi_scan_plist {
-public:
-    old_scan_plist(parmlist* parent, std::int32_t kind) : dadi_scan_plist(parent) { SetKind(kind); }
-    ~old_scan_plist() override;
-};
+// The scan lists (kinds 5, 6 and 12 to 17) are the scan-list library's (PC/plists/scan).
 
 // ---- hardware limits, electrochemistry ----
 // The hardware limit list; its ten limits come from the limit layer.

@@ -11,6 +11,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parmlist.h"
+#include "PC/plists/scan/scanlist.h"
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/heap.h"
@@ -249,10 +250,17 @@ bool ReadOldRtSettings(const FileName& file) {
     realtime->ReadText(whole, text, textEnd);
 
     const char* cursor = text;
-    const auto scan =
-        std::make_unique<old_scan_plist>(temp.get(), ListKindOfHeader(cursor, textEnd));
+    if (!HasScanListMaker()) {
+        Debug("ReadOldRtSettings: no scan lists to read the old one into\n");
+        return false;
+    }
+    const std::int32_t kind = ListKindOfHeader(cursor, textEnd);
+    if (ListKindCategory(kind) != 6) return false;
+    // Every kind of that category is made as a scan list.
+    const std::unique_ptr<dadi_scan_plist> scan(
+        static_cast<dadi_scan_plist*>(MakeListOfKind(kind, nullptr, temp.get())));
     scan->InitParms();
-    if (scan->ReadText(cursor, text, textEnd) != 0 || scan->Category() != 6) return false;
+    if (scan->ReadText(cursor, text, textEnd) != 0) return false;
     scan->TransferOldScanPlist(realtime);
 
     for (int i = 0; i < 3; ++i) {

@@ -189,6 +189,23 @@ parmlist* Refused(const char* line) {
 
 }  // namespace
 
+namespace {
+
+ScanListMaker scanListMaker = nullptr;
+
+parmlist* MakeScanList(std::int32_t kind, heap* h, parmlist* parent) {
+    if (scanListMaker != nullptr) return scanListMaker(kind, h, parent);
+    parmlist* list = Make<parmlist>(h, parent);
+    list->SetKind(kind);
+    return list;
+}
+
+}  // namespace
+
+void SetScanListMaker(ScanListMaker maker) { scanListMaker = maker; }
+
+bool HasScanListMaker() { return scanListMaker != nullptr; }
+
 parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     switch (kind) {
     case 1: return Refused("type=PARMLIST!\n");
@@ -201,8 +218,8 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 14:
     case 15:
     case 16:
-    case 17: return Make<old_scan_plist>(h, parent, kind);
-    case 6: return Make<dadi_scan_plist>(h, parent);
+    case 17:
+    case 6: return MakeScanList(kind, h, parent);
     case 7: return Make<ec_potentio_plist>(h, parent);
     case 8: return Make<ec_program_plist>(h, parent);
     case 9: return Make<ec_segment_plist>(h, parent);

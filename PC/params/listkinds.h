@@ -30,3 +30,10 @@ class heap;
 // or null for a kind that makes no list (the debug log says why, for most of them). The list is
 // empty: its reader runs InitExtra and InitParms before it parses a block.
 parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent);
+
+// The scan lists (kinds 5, 6 and 12 to 17) come from the scan-list library, which installs its
+// maker here. Until it has, the factory makes a plain list of the kind, which holds nothing and
+// whose reader skips every line.
+using ScanListMaker = parmlist* (*)(std::int32_t kind, heap* h, parmlist* parent);
+void SetScanListMaker(ScanListMaker maker);
+bool HasScanListMaker();

@@ -156,6 +156,8 @@ public:
     int UnitsIndexA() const { return unitsA_; }
     int UnitsIndexB() const { return unitsB_; }
     std::int16_t StepDivisor() const { return stepDivisor_; }
+    // The input counts per step (the knob's wheel): 20 for numbers, 100 for selections.
+    void SetStepDivisor(std::int16_t counts) { stepDivisor_ = counts; }
     std::int16_t StepRemainder() const { return stepRemainder_; }
     pi_list* OwningList() const { return list_; }
     pi_list* RootList() const { return root_; }

@@ -173,6 +173,8 @@ void parmlist::InitParms() {
 
 void parmlist::Init() { InitParms(); }
 
+void parmlist::InitParmsRealtime() { InitParms(); }
+
 void parmlist::CheckAll() {
     for (Iter it(*this); it.Parm() != nullptr; it.Next()) it.Parm()->CheckLimits();
 }

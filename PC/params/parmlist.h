@@ -41,6 +41,8 @@ public:
     // The base empties the chain and gives the list no dynamic tag range.
     virtual void InitParms();
     virtual void Init();
+    // The live form of InitParms (the real-time start-up's); the base builds as InitParms does.
+    virtual void InitParmsRealtime();
     virtual void CheckAll();
     virtual int WriteFile(char*& cursor, const char* start, const char* end);
     // ReadText, then every parameter is marked set.

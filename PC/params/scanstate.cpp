@@ -2,14 +2,22 @@
 
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
+#include "PC/plists/scan/scanlist.h"
 #include "System/servicetrace.h"
+
+dadi_scan_plist* Pscan = nullptr;
 
 namespace {
 
-dadi_scan_plist* currentScanList = nullptr;
 scanner_plist* currentScannerList = nullptr;
 
-// A list that exists but lacks the parameter: its subsystem has not built it yet.
+// A scan-list parameter: every scan list holds it, so one that does not is a broken list.
+std::int32_t ScanParm(dadi_scan_plist* list, std::int32_t tag) {
+    if (list == nullptr) return -1;
+    return list->search(tag, true)->AsLong();
+}
+
+// A scanner list that exists but lacks the parameter: its subsystem has not built it yet.
 // The key is "scanstate " and the label, so each missing parameter is noted once.
 #define READ(list, tag, label) ReadNoted(list, tag, "scanstate " label, label)
 std::int32_t ReadNoted(parmlist* list, std::int32_t tag, const char* key, const char* label) {
@@ -28,21 +36,17 @@ std::int32_t ScanListValue(parmlist* list, std::int32_t tag) {
     return p != nullptr ? p->AsLong() : -1;
 }
 
-std::int32_t ScanOperatingMode(dadi_scan_plist* list) {
-    return READ(list, kTagOperatingMode, "Operating mode");
-}
+std::int32_t ScanOperatingMode(dadi_scan_plist* list) { return ScanParm(list, kTagOperatingMode); }
 std::int32_t ScanParameterSelect(dadi_scan_plist* list) {
-    return READ(list, kTagParameterSelect, "Parameter select");
+    return ScanParm(list, kTagParameterSelect);
 }
-std::int32_t ScanDriveFeedback(dadi_scan_plist* list) {
-    return READ(list, kTagDriveFeedback, "Drive feedback");
-}
+std::int32_t ScanDriveFeedback(dadi_scan_plist* list) { return ScanParm(list, kTagDriveFeedback); }
 std::int32_t ScanParmUpdateRetract(dadi_scan_plist* list) {
-    return READ(list, kTagParmUpdateRetract, "Parm update retract");
+    return ScanParm(list, kTagParmUpdateRetract);
 }
 
-dadi_scan_plist* CurrentScanList() { return currentScanList; }
-void SetCurrentScanList(dadi_scan_plist* list) { currentScanList = list; }
+dadi_scan_plist* CurrentScanList() { return Pscan; }
+void SetCurrentScanList(dadi_scan_plist* list) { Pscan = list; }
 
 scanner_plist* CurrentScannerList() { return currentScannerList; }
 void SetCurrentScannerList(scanner_plist* list) { currentScannerList = list; }

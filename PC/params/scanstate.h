@@ -1,9 +1,11 @@
-// The scan-list state that the signal configuration and the mode update read: the real-time scan
-// list of the current capture set, the current scan list and the current scanner list, and the
-// few of their parameters those readers ask for, found by tag.
+// The scan-list state that the signal configuration and the mode update read: the current scan
+// list (Pscan), the real-time scan list of the current capture set, the current scanner list, and
+// the few of their parameters those readers ask for, found by tag.
 //
-// The scan and scanner lists do not build their parameters yet, so each reader answers -1 while
-// its list lacks the parameter (the signal configuration then treats the state as absent).
+// Every scan list holds its fixed parameters, so a scan list without one of these tags is a
+// broken list and ends in the list search error. The scanner list does not build its parameters
+// yet: its readers answer -1 while it lacks the parameter (the signal configuration then treats
+// the state as absent).
 #pragma once
 #include <cstdint>
 
@@ -36,14 +38,16 @@ constexpr std::int32_t parmSelectInterleave = 1;
 // without that parameter.
 std::int32_t ScanListValue(parmlist* list, std::int32_t tag);
 
-// A scan list's "Operating mode", "Parameter select", "Drive feedback" and "Parm update retract"
-// (-1 when absent). The real-time scan list is the capture set's (PFimage->Prealtime).
+// A scan list's "Operating mode", "Parameter select", "Drive feedback" and "Parm update retract";
+// -1 without a list. The real-time scan list is the capture set's (PFimage->Prealtime).
 std::int32_t ScanOperatingMode(dadi_scan_plist* list);
 std::int32_t ScanParameterSelect(dadi_scan_plist* list);
 std::int32_t ScanDriveFeedback(dadi_scan_plist* list);
 std::int32_t ScanParmUpdateRetract(dadi_scan_plist* list);
 
-// The current scan list (the one the scan screens edit); null when none. Not owned.
+// The scan list the program works with now: the live set's in real time, the open data file's
+// off-line; null when none. Not owned.
+extern dadi_scan_plist* Pscan;
 dadi_scan_plist* CurrentScanList();
 void SetCurrentScanList(dadi_scan_plist* list);
 

@@ -8,6 +8,7 @@
 #include "PC/automation/automation.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dspfilter.h"
+#include "PC/hardware/ui/iosignalmap.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/scanstate.h"
@@ -266,11 +267,3 @@ void DadiDumpEntry() {
 }
 
 void ShowIOMap() { ShowIOSignalMap(); }
-
-void ShowIOSignalMap() {
-    if (!IsRealTime()) {
-        SayError("You must be in Realtime context");
-        return;
-    }
-    ServiceNoteOnce("sysdebug io map", "I/O Map: the signal map screen is not built yet\n");
-}

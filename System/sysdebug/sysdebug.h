@@ -105,6 +105,3 @@ void ReadMicroscopePar();
 void ForceStageReinit();
 void DadiDumpEntry();
 void ShowIOMap();
-
-// The signal map screen; until it is built, outside real time it refuses as the screen would.
-void ShowIOSignalMap();

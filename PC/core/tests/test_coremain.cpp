@@ -19,16 +19,24 @@
 #include <vector>
 
 #include "PC/automation/automation.h"
+#include "PC/graphics/bars/bars.h"
+#include "PC/graphics/help/helpsystem.h"
+#include "PC/graphics/kidstep/kidstepservices.h"
+#include "PC/graphics/menus/mainmenu.h"
+#include "PC/graphics/menus/topcontext.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/systemplist.h"
+#include "PC/realtime/datacontext.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/recipes/recipes.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/action.h"
 #include "PC/core/cmdline.h"
 #include "PC/core/coremain.h"
+#include "PC/core/servicehooks.h"
 #include "System/debserver.h"
 #include "System/debug.h"
 #include "System/fatal.h"
@@ -271,6 +279,26 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         EXPECT_FALSE(Contains(ServiceTrace(), "CorvInstance::CorvInstance"));
         EXPECT_EQ(Psystem->workstation_mode()->StoredIndex(), system_plist::kModeNormal);
 
+        // Help is available (the new directory got the help file), so once the main loop has
+        // entered the top level its tool bar carries the Help button; the clock ticker runs.
+        EXPECT_EQ(activeHelp, &helpSystem);
+        coretest::RunOnCore([] {
+            for (int i = 0; i < 100000 && !(DataContext::IsTop() && GetDataContext()->IsActive());
+                 ++i)
+                Yield();
+        });
+        ASSERT_TRUE(DataContext::IsTop());
+        std::vector<std::string> buttons;
+        coretest::RunOnCore([&buttons] {
+            UI_WINDOW* bar = GetScreenSet(kMainScreenSet).Window();
+            for (UI_OBJECT* o = bar ? bar->First() : nullptr; o;
+                 o = static_cast<UI_OBJECT*>(o->Next()))
+                if (auto* button = dynamic_cast<ToolButton*>(o))
+                    buttons.emplace_back(button->HelpText());
+        });
+        EXPECT_EQ(buttons, (std::vector<std::string>{"Realtime", "Offline", "Help"}));
+        EXPECT_NE(RunClockTicker(), nullptr);
+
         // The debug server was given the log directory, which exists now.
         EXPECT_TRUE(fs::is_directory(root + "/log"));
         bool logRecord = false;
@@ -318,6 +346,7 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
                              });
         ASSERT_FALSE(trace.empty());
         EXPECT_EQ(trace.back(), "ReleaseSemaphore");
+        EXPECT_EQ(RunClockTicker(), nullptr);
         EXPECT_FALSE(Contains(trace, "EngageType::Withdraw"));  // the tip was withdrawn
 
         const auto records = DebugSink::Records();
@@ -558,6 +587,19 @@ TEST_F(CoreMainTest, ScriptThenExitAsksBecauseTheTipIsEngaged) {
         EXPECT_TRUE(requests.codes.empty());
         EXPECT_FALSE(CoreExiting());
         SetCurrentEngageType(nullptr);
+    });
+}
+
+// The simplified screen's tip wizard skips its laser check in debug mode: the start-up's bindings
+// hand it the command line's switch.
+TEST_F(CoreMainTest, TheSimplifiedScreenSeesTheDebugSwitch) {
+    IN_CHILD([] {
+        EXPECT_FALSE(DefaultKidstepServices().debugMode());
+        BindParameterLayerServices();
+        for (const int mode : {1, 0}) {
+            DebugMode = mode;
+            EXPECT_EQ(DefaultKidstepServices().debugMode(), mode != 0) << mode;
+        }
     });
 }
 

@@ -87,6 +87,7 @@ TEST(FileHand, OpenFlagsErrorsAndTextRoundTrip) {
 #include "PC/datafiles/captureset.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
+#include "PC/plists/scan/scanlist.h"
 
 namespace {
 

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "PC/graphics/bars/bars.h"
+#include "PC/graphics/bitmaps/bitmaps.h"
 #include "PC/params/instrfile.h"
 #include "PC/params/instrhandle.h"
 #include "PC/params/systemplist.h"
@@ -270,16 +272,23 @@ bool HelpSystem::StartHelpMode() {
     return shown;
 }
 
-UI_WINDOW* AddHelpButton(LayoutItem*) {
+namespace {
+
+// The Help button's action, run in a fiber of its own like every bar command.
+int HelpModeCommand() { return activeHelp != nullptr && activeHelp->StartHelpMode() ? 1 : 0; }
+
+}  // namespace
+
+ToolButton* AddHelpButton(LayoutItem* item) {
     if (activeHelp == nullptr) return nullptr;
-    Debug(dtHelp, "AddHelpButton: the tool bar is not built yet; no Help button\n");
-    return nullptr;
+    Action* action =
+        new (ToolkitHeap()) FnAction(FnRef(&HelpModeCommand), 1, ActionArgs::List(acInt));
+    return new (ToolkitHeap()) ToolButton(item, "Help", ToolButtonImages("Help"), action, -1);
 }
 
 LayoutItem* HelpButtonLayout() {
     if (activeHelp == nullptr) return nullptr;
-    Debug(dtHelp, "HelpButtonLayout: the tool bar is not built yet; no layout item\n");
-    return nullptr;
+    return new (ToolkitHeap()) BarLayout(BarLayout::kGap);
 }
 
 bool InstallBuiltinHelp(const DirName& helpDir) {

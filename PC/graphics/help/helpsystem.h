@@ -17,7 +17,7 @@
 class Dialog;
 class InstrHandle;
 class LayoutItem;
-class UI_WINDOW;
+class ToolButton;
 
 // Help files larger than this are skipped: no real page file comes near it.
 constexpr std::uintmax_t kHelpFileMax = 1u << 20;
@@ -111,8 +111,10 @@ private:
 extern HelpSystem helpSystem;
 extern HelpSystem* activeHelp;
 
-// The bar's Help button and its layout item, or null while help is not available.
-UI_WINDOW* AddHelpButton(LayoutItem* item);
+// The bar's Help button (a tool button "Help" whose action shows the general page and starts
+// help mode; `item` is its own layout item, null for its natural size) and the 8-pixel gap that
+// goes before it; both null while help is not available.
+ToolButton* AddHelpButton(LayoutItem* item);
 LayoutItem* HelpButtonLayout();
 
 // The built-in help file, written into a new instrument's help directory (made when missing).

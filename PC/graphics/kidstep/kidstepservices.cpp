@@ -23,6 +23,8 @@
 
 namespace {
 
+bool (*debugModeSource)() = nullptr;
+
 std::string Text(parm_text* p) {
     const char* t = p ? p->GetText() : nullptr;
     return t ? t : "";
@@ -116,9 +118,9 @@ KidstepServices DefaultKidstepServices() {
     s.hasTipExchange = [] { return Pequip && Pequip->HasTipExchange(); };
     s.isPeckModeFlag = [] { return IsPeckModeFlag(); };
     s.debugMode = [] {
+        if (debugModeSource) return debugModeSource();
         ServiceNoteOnce("kidstep: debug mode",
-                        "kidstep: the command line's debug switch is not reached from here; "
-                        "the laser check runs");
+                        "kidstep: no debug switch is bound; the laser check runs");
         return false;
     };
 
@@ -195,5 +197,7 @@ KidstepServices& GetKidstepServices() {
     static KidstepServices services = DefaultKidstepServices();
     return services;
 }
+
+void SetKidstepDebugModeSource(bool (*isDebugMode)()) { debugModeSource = isDebugMode; }
 
 void SetKidstepServices(KidstepServices services) { GetKidstepServices() = std::move(services); }

@@ -79,5 +79,8 @@ struct KidstepServices {
 };
 
 KidstepServices DefaultKidstepServices();
+// The command line's debug switch, which lives above this library (the start-up binds it); the
+// default debugMode asks it, and answers off while none is bound.
+void SetKidstepDebugModeSource(bool (*isDebugMode)());
 void SetKidstepServices(KidstepServices services);
 KidstepServices& GetKidstepServices();

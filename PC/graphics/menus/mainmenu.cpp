@@ -63,8 +63,7 @@ MenuItem* Entry(const char* text, MenuFunction command) {
     return new (ToolkitHeap()) MenuItem(text, command, -1, 0);
 }
 
-// The program file's last-write time as month/day/year hour:minutes:seconds; empty when the
-// file cannot be looked at.
+// The program file's last-write time; empty when the file cannot be looked at.
 std::string ProgramFileTime() {
     char path[PATH_MAX];
     const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -74,11 +73,7 @@ std::string ProgramFileTime() {
     if (stat(path, &st) != 0) return {};
     std::tm local{};
     localtime_r(&st.st_mtime, &local);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d/%d/%d %u:%02u:%02u", local.tm_mon + 1, local.tm_mday,
-                  local.tm_year + 1900, static_cast<unsigned>(local.tm_hour),
-                  static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec));
-    return text;
+    return AboutFileTimeText(local);
 }
 
 // A real-time screen that refuses to be left keeps the program in real time.
@@ -133,7 +128,17 @@ void IsRealTimeAction::Do(const std::byte*, ActionValue& result) {
 
 // ---- About box ----------------------------------------------------------------------------------
 
-Dialog* PutUpAboutBox() {
+std::string AboutFileTimeText(const std::tm& local) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%d/%d/%d %u:%02u:%02u", local.tm_mon + 1, local.tm_mday,
+                  local.tm_year + 1900, static_cast<unsigned>(local.tm_hour),
+                  static_cast<unsigned>(local.tm_min), static_cast<unsigned>(local.tm_sec));
+    return text;
+}
+
+Dialog* PutUpAboutBox() { return PutUpAboutBox(ProgramFileTime()); }
+
+Dialog* PutUpAboutBox(const std::string& fileTime) {
     if (!guiObject) {
         Debug("ShowAboutBox: no gui; no About box\n");
         return nullptr;
@@ -147,7 +152,7 @@ Dialog* PutUpAboutBox() {
     const auto row = [] { return new (ToolkitHeap()) CenteredColumnLayout(LS_OBJECT, LS_OBJECT); };
     const std::string version = std::string("Version ") + IdentityString(IdentityVersion);
     box->Add(new (ToolkitHeap()) Label(row(), version.c_str()));
-    box->Add(new (ToolkitHeap()) Label(row(), ProgramFileTime().c_str()));
+    box->Add(new (ToolkitHeap()) Label(row(), fileTime.c_str()));
     box->Add(new (ToolkitHeap()) PushButton(row(), "Ok", 1, uibDefault | uibClose));
     guiObject->PutUp(box);
     return box;

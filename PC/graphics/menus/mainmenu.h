@@ -3,6 +3,8 @@
 // screen and main screen is in topcontext.h.
 #pragma once
 #include <cstdint>
+#include <ctime>
+#include <string>
 
 #include "PC/toolkit/menus/menuentry.h"
 #include "System/action.h"
@@ -42,8 +44,12 @@ void LeaveRealTime();
 // Stops and deletes the current context and makes an empty one (id 0) current.
 void DropContext();
 void ShowAboutBox();
-// The About box, put up without waiting (null without a gui).
+// The About box, put up without waiting (null without a gui); the second form shows the file
+// time given in place of the program file's.
 Dialog* PutUpAboutBox();
+Dialog* PutUpAboutBox(const std::string& fileTime);
+// The About box's time row: month/day/year hour:minutes:seconds ("3/5/2026 9:07:03").
+std::string AboutFileTimeText(const std::tm& local);
 
 // The same commands in the form menu entries and tool buttons run.
 int ShowRealTimeCommand();

@@ -272,13 +272,10 @@ void EmptyMenuBar(ScreenMenuBar* bar) {
 
 void AddGap(ToolBar* bar) { bar->AddGap(); }
 
+// A button of its natural size after the previous one, unless a layout item is given.
 void AddButton(ToolBar* bar, const char* text, MenuFunction command, LayoutItem* layout = nullptr) {
     Action* action = new (ToolkitHeap()) FnAction(FnRef(command), 1, ActionArgs::List(acInt));
-    auto* button = new (ToolkitHeap()) ToolButton(text, ToolButtonImages(text), action, -1);
-    button->SetLayout(layout ? layout
-                             : new (ToolkitHeap())
-                                   PlainLayout(LP_LEFT, LP_SAME_TOP, LS_OBJECT, LS_OBJECT));
-    bar->Add(button);
+    bar->Add(new (ToolkitHeap()) ToolButton(layout, text, ToolButtonImages(text), action, -1));
 }
 
 int AutoProgramFileButton() { return automan ? automan->ProgramFileList() : EngineMissing(); }
@@ -311,9 +308,9 @@ void FillToolBar(ToolBar* bar, const Situation& s) {
     AddButton(bar, "&Auto Program File", &AutoProgramFileButton);
     AddGap(bar);
     if (!s.Is(DataContext::NOOL)) AddButton(bar, "&Print", &PrintCommand);
-    if (UI_WINDOW* help = AddHelpButton(bar->layout)) {
+    if (ToolButton* help = AddHelpButton(nullptr)) {
+        bar->AddToLayout(HelpButtonLayout());
         bar->Add(help);
-        if (LayoutItem* layout = HelpButtonLayout()) bar->AddToLayout(layout);
     }
     // The real-time button sits at the right end of the bar.
     if (!WorkstationMode())
@@ -369,7 +366,7 @@ void BuildOfflineScreen() {
     ScreenSet& set = OfflineSet();
     ToolBar* toolBar = OfflineToolBar();
     if (!toolBar) {
-        toolBar = new (ToolkitHeap()) ToolBar(new (ToolkitHeap()) ColumnLayout(LS_FILL, LS_FIT));
+        toolBar = new (ToolkitHeap()) ToolBar();
         set.SetMainWindow(toolBar);
     } else {
         toolBar->Destroy();

@@ -1,9 +1,12 @@
 #include "PC/graphics/menus/topcontext.h"
 
+#include <memory>
 #include <string>
 
 #include "PC/automation/automation.h"
+#include "PC/automation/rtcalls.h"
 #include "PC/graphics/bars/bars.h"
+#include "PC/graphics/bars/clockticker.h"
 #include "PC/graphics/bitmaps/bitmaps.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grpen.h"
@@ -17,7 +20,6 @@
 #include "PC/recipes/recipes.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/menus/menubar.h"
-#include "PC/toolkit/window/layout.h"
 #include "System/action.h"
 #include "System/servicetrace.h"
 #include "System/sysutil.h"
@@ -25,6 +27,8 @@
 namespace {
 
 bool firstConstructionDone = false;
+// Made with the title screen, kept until the shutdown ends it.
+std::unique_ptr<ClockTicker> clockTicker;
 
 constexpr std::int16_t kCentreX = 511;
 constexpr int kEditionController = 9;
@@ -57,7 +61,7 @@ void RunOnce() {
     DrawTitleScreen(GetMicroscope(), GetController());
     if (guiObject) guiObject->SetImageWindowMode(1);
     RunStartupMacro(Psystem ? Psystem->startup_macro()->GetText() : "");
-    // The clock ticker of the status bar comes with the bars' timers.
+    clockTicker = std::make_unique<ClockTicker>();
     if (!gem) gem = new (heap::Main()) Gem(HostLinkWanted() && !SecondInstance());
 }
 
@@ -65,27 +69,23 @@ Action* Command(MenuFunction function) {
     return new (ToolkitHeap()) FnAction(FnRef(function), 1, ActionArgs::List(acInt));
 }
 
+ToolButton* Button(const char* text, MenuFunction command) {
+    return new (ToolkitHeap()) ToolButton(text, ToolButtonImages(text), Command(command), -1);
+}
+
 // The tool bar: "Realtime" and an 8-pixel gap unless on a workstation, "Offline", and the help
-// button when help exists.
+// button after its gap when help exists.
 ToolBar* BuildToolBar() {
-    auto* row = new (ToolkitHeap()) PlainLayout(0, LP_BELOW, LS_FILL, LS_FIT);
-    auto* bar = new (ToolkitHeap()) ToolBar(row);
-    const auto place = [row](UI_OBJECT* object) {
-        row->AddItem(new (ToolkitHeap()) PlainLayout(LP_AFTER, LP_SAME_TOP, LS_OBJECT, LS_OBJECT),
-                     nullptr, object, nullptr);
-    };
+    auto* bar = new (ToolkitHeap()) ToolBar();
     if (!Workstation()) {
-        auto* realtime = new (ToolkitHeap())
-            ToolButton("Realtime", ToolButtonImages("Realtime"), Command(&ShowRealTimeCommand), -1);
-        bar->Add(realtime);
-        place(realtime);
-        row->AddItem(new (ToolkitHeap()) PlainLayout(LP_AFTER, LP_SAME_TOP, 8, 1), nullptr);
+        bar->Add(Button("Realtime", &ShowRealTimeCommand));
+        bar->AddGap();
     }
-    auto* offline = new (ToolkitHeap())
-        ToolButton("Offline", ToolButtonImages("Offline"), Command(&GoOfflineCommand), -1);
-    bar->Add(offline);
-    place(offline);
-    if (UI_WINDOW* help = AddHelpButton(HelpButtonLayout())) bar->Add(help);
+    bar->Add(Button("Offline", &GoOfflineCommand));
+    if (ToolButton* help = AddHelpButton(nullptr)) {
+        bar->AddToLayout(HelpButtonLayout());
+        bar->Add(help);
+    }
     return bar;
 }
 
@@ -161,13 +161,31 @@ void TopContext::Start() {
     }
 }
 
+namespace {
+// The menus restored outside real time and off-line work.
+void ShowMainScreen() {
+    if (guiObject) guiObject->SwitchScreen(GetScreenSet(kMainScreenSet), 0);
+}
+}  // namespace
+
 void RegisterMainContexts() {
     ContextSwitcher::SetContextMaker(DataContext::TOP, &MakeTop);
     RegisterRealtimeContext();
     ContextSwitcher::SetStartPreparation(&PrepareContextStart);
+    SetOffLineSwitch(&GoOffline);
+    ModeMenus menus;
+    menus.realTime = &ShowRealTime;
+    menus.offLine = &GoOffline;
+    menus.top = &ShowMainScreen;
+    SetModeMenus(menus);
 }
+
+ClockTicker* RunClockTicker() { return clockTicker.get(); }
+
+void EndClockTicker() { clockTicker.reset(); }
 
 void ResetTopContextForTest() {
     firstConstructionDone = false;
+    clockTicker.reset();
     SetTitleProductName(nullptr);
 }

@@ -22,6 +22,8 @@
 #include "PC/hardware/tests/dadifixture.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scan/probe.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/parm.h"
 #include "PC/params/scanstate.h"
 #include "PC/realtime/engagestate.h"
@@ -555,9 +557,8 @@ class DadiIOZHandOverTest : public DadiIOTest {
 protected:
     void SetUp() override {
         DadiIOTest::SetUp();
-        auto* retract = new parm_long(&scan);
-        retract->SetValueRaw(1);
-        scan.pi_insert(kTagParmUpdateRetract, retract, false);
+        scan.InitParms();
+        scan.parm_update_retract()->SetIndexRaw(1);
         SetCurrentScanList(&scan);
         SetEngageState(EngageState::engaged);
         SetEngagerStatus(0);

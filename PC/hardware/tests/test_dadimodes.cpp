@@ -18,6 +18,7 @@
 #include "PC/hardware/tests/dadifixture.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/parm.h"
 #include "PC/params/progversion.h"
 #include "PC/params/scanstate.h"
@@ -60,13 +61,13 @@ bool Holds(const char* soft) {
     return e != nullptr && e->IsSelected();
 }
 
-// A scan-like list holding integer parameters under the given tags.
+// A list holding integer parameters under the given tags (a selection takes the index as it
+// is, also one outside its items).
 template <class List>
 void Put(List& list, std::int32_t tag, std::int32_t value) {
     if (parm* p = list.search(tag, false)) {
-        // Scanner lists hold "Linearization loop" as a choice of their own.
-        if (auto* choice = dynamic_cast<parm_select*>(p))
-            choice->SetIndexRaw(value);
+        if (auto* select = dynamic_cast<parm_select*>(p))
+            select->SetIndexRaw(value);
         else
             static_cast<parm_long*>(p)->SetValueRaw(value);
         return;
@@ -210,6 +211,7 @@ TEST_F(DadiBuiltinModeTest, OptoXYFeedbackModes) {
     // IsOptoXYFeedback asks the current scanner list: its "OptoXY Scanner" and its parent's loop.
     EXPECT_FALSE(Holds("IsOptoXYFeedback"));
     dadi_scan_plist scan;
+    scan.InitParms();
     scanner_plist scanner(&scan);
     SetCurrentScannerList(&scanner);
     Put(scanner, kTagOptoXYScanner, 1);
@@ -228,14 +230,14 @@ TEST_F(DadiBuiltinModeTest, ScanListModes) {
     for (const char* mode : kScanModes) EXPECT_FALSE(Holds(mode)) << mode;
 
     dadi_scan_plist realtime;
+    realtime.InitParms();
     CaptureSet set;
     set.Prealtime = &realtime;
     SetCaptureSet(&set);
     dadi_scan_plist scan;
+    scan.InitParms();
     scanner_plist scanner(&scan);
     SetCurrentScannerList(&scanner);
-    // A list without the parameters answers nothing.
-    for (const char* mode : kScanModes) EXPECT_FALSE(Holds(mode)) << mode;
 
     struct Case {
         int op, sel, drive, lin;
@@ -359,6 +361,7 @@ TEST_F(DadiBuiltinModeTest, ShutdownModeHoldsBetweenShutdownAndReset) {
 TEST_F(DadiBuiltinModeTest, Input2SwitchedHoldsThroughEitherImageGroup) {
     // Interleave selected, main not: parameter select "Interleave", imaging, withdrawn.
     dadi_scan_plist realtime;
+    realtime.InitParms();
     CaptureSet set;
     set.Prealtime = &realtime;
     SetCaptureSet(&set);

@@ -18,6 +18,8 @@
 #include "PC/hardware/tests/dadifixture.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scan/probe.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/parm.h"
 #include "PC/params/scanstate.h"
 #include "PC/realtime/engagestate.h"
@@ -304,9 +306,8 @@ class DadiUpdateZHandOverTest : public DadiUpdateTest {
 protected:
     void SetUp() override {
         DadiUpdateTest::SetUp();
-        auto* retract = new parm_long(&scan);
-        retract->SetValueRaw(1);
-        scan.pi_insert(kTagParmUpdateRetract, retract, false);
+        scan.InitParms();
+        scan.parm_update_retract()->SetIndexRaw(1);
         SetCurrentScanList(&scan);
         SetEngageState(EngageState::engaged);
         SetEngagerStatus(0);

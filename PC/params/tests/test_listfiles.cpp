@@ -17,6 +17,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "System/debug.h"

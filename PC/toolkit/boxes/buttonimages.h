@@ -9,11 +9,12 @@
 #include <vector>
 
 // An image: width x height colour numbers, row after row from the top. The record does not own
-// its pixels (the program's built-in images are static records over static arrays).
+// its pixels (the program's built-in images are static records over static arrays, made while
+// the program loads: hence the constant constructor).
 class UI_BITMAP {
 public:
     UI_BITMAP() = default;
-    UI_BITMAP(int width_, int height_, std::int8_t* pixels_)
+    constexpr UI_BITMAP(int width_, int height_, std::int8_t* pixels_)
         : width(width_), height(height_), pixels(pixels_) {}
 
     // Reads the image of that name from the toolkit's storage file (directory "~UI_BITMAP",

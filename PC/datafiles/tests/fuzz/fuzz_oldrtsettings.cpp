@@ -5,6 +5,7 @@
 #include "PC/datafiles/captureset.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/systemplist.h"
 #include "System/filename.h"
 #include "tools/fuzzdriver/fuzzfiles.h"

@@ -5,15 +5,19 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "PC/automation/automation.h"
+#include "PC/automation/rtcalls.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/graphics/device/tests/goldenpicture.h"
+#include "PC/graphics/help/helpsystem.h"
 #include "PC/graphics/menus/mainmenu.h"
 #include "PC/graphics/menus/topcontext.h"
 #include "PC/params/equipplist.h"
@@ -22,6 +26,7 @@
 #include "PC/realtime/datacontext.h"
 #include "PC/realtime/engage.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/window/layout.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/panelstate.h"
@@ -29,6 +34,7 @@
 #include "System/servicetrace.h"
 #include "System/sysutil.h"
 #include "System/tests/coretest.h"
+#include "System/tests/instrumentroot.h"
 #include "System/timer.h"
 
 namespace {
@@ -229,6 +235,70 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
     }
 }
 
+// The automation layer's switch to off-line work (the simplified screen's "Analyze Data") is the
+// menus' own: it leaves real time and asks for the context of no file, never an image context.
+TEST_F(MainMenuTest, TheAutomationSwitchToOffLineIsTheOffLineCommand) {
+    RegisterMainContexts();
+    DataContext::SetUiLoopEnabled(true);
+    ContextSwitcher switcher;
+    new DataContext(DataContext::TOP);
+    switcher.Request(0);
+    ClearServiceTrace();
+    OffLine();
+    EXPECT_EQ(switcher.Pending(), DataContext::NOOL);
+    EXPECT_EQ(GetDataContext()->Id(), DataContext::UNKNOWN);
+    EXPECT_TRUE(Contains(ServiceTrace(), "LeaveRealTime"));
+    delete GetDataContext();
+    DataContext::SetUiLoopEnabled(false);
+    SetOffLineSwitch(nullptr);
+    for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
+}
+
+// A cancelled dialog restores the menus of the mode it was cancelled in.
+TEST_F(MainMenuTest, NormalMenuBarRestoresTheMenusOfTheCurrentMode) {
+    struct Case {
+        std::int32_t context;
+        const char* shown;  // the command it runs, or null for the main screen
+    };
+    const Case cases[] = {
+        {DataContext::RTCON, "ShowRealTime"}, {DataContext::NOOL, "GoOffline"},
+        {DataContext::OL, "GoOffline"},       {DataContext::TOP, nullptr},
+        {DataContext::OLHIST, nullptr},  // counts neither as off-line nor as real time
+    };
+    ModeMenus none;
+    SetModeMenus(none);
+    ClearServiceTrace();
+    NormalMenuBar();
+    EXPECT_FALSE(Contains(ServiceTrace(), "ShowRealTime"));
+    EXPECT_FALSE(Contains(ServiceTrace(), "GoOffline"));
+
+    RegisterMainContexts();
+    for (const Case& c : cases) {
+        DataContext::SetUiLoopEnabled(true);
+        new DataContext(c.context);
+        ClearServiceTrace();
+        NormalMenuBar();
+        const auto trace = ServiceTrace();
+        const bool realTime = Contains(trace, "ShowRealTime");
+        const bool offLine = Contains(trace, "GoOffline");
+        if (!c.shown) {
+            EXPECT_FALSE(realTime || offLine) << c.context;
+        } else {
+            EXPECT_TRUE(Contains(trace, c.shown)) << c.context;
+            EXPECT_FALSE(realTime && offLine) << c.context;
+        }
+        delete GetDataContext();
+        DataContext::SetUiLoopEnabled(false);
+    }
+    SetModeMenus(none);
+    SetOffLineSwitch(nullptr);
+    for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
+}
+
 // ---- The top level --------------------------------------------------------------------------------
 
 TEST_F(MainMenuTest, ReenteringTheTopLevelBuildsNoSecondMenuBar) {
@@ -265,22 +335,69 @@ TEST_F(MainMenuTest, ReenteringTheTopLevelBuildsNoSecondMenuBar) {
     delete gem;
 }
 
-TEST_F(MainMenuTest, TheToolBarHasNoRealtimeButtonOnAWorkstation) {
-    for (bool workstation : {false, true}) {
-        SCOPED_TRACE(workstation);
-        SetWorkstation(workstation);
+TEST_F(MainMenuTest, TheToolBarHasRealtimeUnlessOnAWorkstationAndHelpWhenHelpExists) {
+    // "|" for a gap.
+    struct Case {
+        bool workstation;
+        bool help;
+        const char* bar;
+    };
+    const Case cases[] = {
+        {false, false, "Realtime | Offline"},
+        {true, false, "Offline"},
+        {false, true, "Realtime | Offline | Help"},
+        {true, true, "Offline | Help"},
+    };
+    ScopedInstrumentRoot root("mainmenu_help");
+    std::filesystem::create_directories(root / "help");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.workstation ? "workstation" : "normal") +
+                     (c.help ? ", help" : ""));
+        SetWorkstation(c.workstation);
+        if (c.help)
+            ASSERT_TRUE(helpSystem.Enable(DirName("c:\\help"), DirName("c:\\help")));
+        else
+            helpSystem.Disable();
         ResetTopContextForTest();
         TopContext top;
         top.Start();
         UI_WINDOW* bar = GetScreenSet(kMainScreenSet).Window();
         ASSERT_NE(bar, nullptr);
-        std::vector<std::string> buttons;
-        for (auto* o = bar->First(); o; o = static_cast<UI_OBJECT*>(o->Next()))
-            buttons.push_back(static_cast<ToolButton*>(o)->HelpText());
-        const Texts expected = workstation ? Texts{"Offline"} : Texts{"Realtime", "Offline"};
-        EXPECT_EQ(buttons, expected);
+        std::string items;
+        for (LayoutItem* item = bar->layout->FirstChild(); item; item = item->Next()) {
+            if (!items.empty()) items += ' ';
+            const auto* button = dynamic_cast<ToolButton*>(item->Object());
+            items += button ? button->HelpText() : "|";
+        }
+        EXPECT_EQ(items, c.bar);
+        // The clock ticker came with the first construction of the run.
+        EXPECT_NE(RunClockTicker(), nullptr);
         GetScreenSet(kMainScreenSet).DeleteWindows();
         delete gem;
+    }
+    helpSystem.Disable();
+    ResetTopContextForTest();
+    EXPECT_EQ(RunClockTicker(), nullptr);
+}
+
+TEST(AboutBox, TheFileTimeReadsMonthDayYearAndAPaddedClock) {
+    const struct {
+        int year, month, day, hour, minute, second;
+        const char* text;
+    } cases[] = {
+        {2026, 3, 5, 9, 7, 3, "3/5/2026 9:07:03"},
+        {1999, 12, 31, 23, 59, 59, "12/31/1999 23:59:59"},
+        {2030, 1, 1, 0, 0, 0, "1/1/2030 0:00:00"},
+    };
+    for (const auto& c : cases) {
+        std::tm t{};
+        t.tm_year = c.year - 1900;
+        t.tm_mon = c.month - 1;
+        t.tm_mday = c.day;
+        t.tm_hour = c.hour;
+        t.tm_min = c.minute;
+        t.tm_sec = c.second;
+        EXPECT_EQ(AboutFileTimeText(t), c.text);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QImage>
 
+#include <array>
 #include <atomic>
 
 #include <cstdlib>
@@ -15,12 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "PC/automation/automation.h"
 #include "PC/datafiles/filemgr.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/graphics/menus/mainmenu.h"
 #include "PC/graphics/menus/offlinemenus.h"
+#include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/offline/offline.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/profiles.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/gui.h"
@@ -435,10 +440,33 @@ TEST_F(OfflineMenusTest, StartingTheFileManagerAsksForTheContextOfNoFile) {
         FileMgr::Start(1);
         EXPECT_EQ(switcher.Pending(), DC::NOOL);
         EXPECT_EQ(FileMgr::StartForm(), 1);
-        FileMgr::UpdateStatusBar("scan.001");
-        EXPECT_STREQ(FileMgr::StatusText(), "Open File:   scan.001");
         EXPECT_EQ(FileMgr::Window(), nullptr);
     });
+}
+
+TEST(FileMgrStatus, TheLineShowsTheFileNamedOrElseTheOpenFile) {
+    struct Case {
+        const char* open;   // the open file, null: closed
+        const char* named;  // the file UpdateStatusBar names, null: the open file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"c:\\capture\\scan.001", nullptr, "Open File:   c:\\capture\\scan.001"},
+        {"c:\\capture\\scan.001", "c:\\capture\\scan.002", "Open File:   c:\\capture\\scan.002"},
+        {nullptr, nullptr, "Open File:   "},
+        {nullptr, "c:\\capture\\scan.003", "Open File:   c:\\capture\\scan.003"},
+    };
+    for (const Case& c : cases) {
+        if (c.open)
+            FileMgr::SetOpenFileName(c.open);
+        else
+            FileMgr::CloseFile();
+        FileMgr::UpdateStatusBar(c.named);
+        EXPECT_STREQ(FileMgr::StatusText(), c.line)
+            << (c.open ? c.open : "closed") << " / " << (c.named ? c.named : "null");
+    }
+    FileMgr::CloseFile();
+    EXPECT_STREQ(FileMgr::OpenFileName(), "");
 }
 
 TEST_F(OfflineMenusTest, PrintingWithoutAnImageWindowSaysItCannot) {
@@ -448,6 +476,98 @@ TEST_F(OfflineMenusTest, PrintingWithoutAnImageWindowSaysItCannot) {
         EXPECT_EQ(LastSayMessage::Title(), "Error");
         EXPECT_NE(LastSayMessage::Text().find("cannot be printed"), std::string::npos);
     });
+}
+
+// ---- Switching through the main loop --------------------------------------------------------------
+
+void SetOfflineMaker(std::int32_t id, ContextMakerFn make) {
+    static std::array<ContextMakerFn, DC::kFlagWords> makers{};
+    makers[static_cast<std::size_t>(id)] = make;
+    ContextSwitcher::SetContextMaker(id, [](heap*, std::int32_t which) -> DataContext* {
+        return makers[static_cast<std::size_t>(which)](which);
+    });
+}
+
+bool AskedOk(const char*, const char*) { return true; }
+
+// The operator's walk: the top level; "&Off-line" to the off-line screen of no file; "Realtime"
+// from there to the real-time context, whose stand-in start-up goes back to the top level. Each
+// command only asks; the switch is made on the main loop's next pass.
+TEST_F(OfflineMenusTest, OffLineAndRealTimeSwitchOnTheMainLoopsNextPass) {
+    system_plist system;
+    system.InitParms();
+    Psystem = &system;
+    equip_plist equip;
+    equip.InitParms();
+    equip.microscope()->SetIndexRaw(microscopeAFM);
+    Pequip = &equip;
+    ProfileServiceHooks profile;
+    profile.askOkCancel = &AskedOk;
+    profile.sayMessage = [](const char*, const char*) {};
+    profile.sayError = [](const char*) {};
+    SetProfileServiceHooks(profile);
+    RegisterMainContexts();
+    RegisterOfflineContexts(&SetOfflineMaker);
+    ResetTopContextForTest();
+    Run([&] {
+        InstallOfflineScreen();
+        DataContext::SetUiLoopEnabled(true);
+        auto* switcher = new ContextSwitcher;  // asks for the top level
+        const auto nextPass = [&] {
+            switcher->Switch();
+            EXPECT_TRUE(PumpUntil([&] { return !switcher->Starting(); }));
+        };
+        const auto shown = [&] { return gui->Current().menuBar; };
+
+        nextPass();
+        ASSERT_TRUE(DataContext::IsTop());
+        UI_WINDOW* mainBar = GetScreenSet(kMainScreenSet).MenuBar();
+        EXPECT_EQ(shown(), mainBar);
+
+        GoOffline();
+        EXPECT_EQ(switcher->Pending(), DC::NOOL);
+        EXPECT_EQ(shown(), mainBar);
+        nextPass();
+        ASSERT_EQ(GetDataContext()->Id(), DC::NOOL);
+        EXPECT_EQ(shown(), OfflineMenuBar());
+        const auto menus = MenuSnapshot(OfflineMenuBar());
+        ASSERT_EQ(menus.size(), 3u);
+        EXPECT_EQ(menus[0], "main");
+        EXPECT_EQ(menus[1], "&File: &Open..., &Browse");
+        EXPECT_EQ(menus[2].rfind("&Utility: ", 0), 0u) << menus[2];
+        EXPECT_EQ(ToolBarSnapshot(OfflineToolBar()), "&Browse | &Auto Program File | >Realtime");
+
+        ShowRealTime();
+        EXPECT_EQ(switcher->Pending(), DC::RTCON);
+        EXPECT_EQ(GetDataContext()->Id(), DC::NOOL);
+        nextPass();
+        ASSERT_EQ(GetDataContext()->Id(), DC::RTCON);
+        // Its start-up is not built: it asks for the top level as a failed start-up does.
+        EXPECT_EQ(switcher->Pending(), DC::TOP);
+        nextPass();
+        ASSERT_TRUE(DataContext::IsTop());
+        EXPECT_EQ(GetScreenSet(kMainScreenSet).MenuBar(), mainBar);
+        EXPECT_EQ(shown(), mainBar);
+
+        delete switcher;
+        delete GetDataContext();
+        gui->TakeDownScreen();
+        GetScreenSet(kMainScreenSet).DeleteWindows();
+        GetScreenSet(kOfflineScreenSet).DeleteWindows();
+        SetOfflineScreenHooks(OfflineScreenHooks{});
+        SetMenuRebuilder(nullptr);
+        DataContext::SetUiLoopEnabled(false);
+    });
+    for (std::int32_t id = DC::TOP; id <= DC::OLPROF; ++id)
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
+    delete gem;
+    gem = nullptr;
+    ResetTopContextForTest();
+    SetProfileServiceHooks(ProfileServiceHooks{});
+    ReleaseProfile();
+    Pequip = nullptr;
+    Psystem = nullptr;
 }
 
 // ---- Screenshot --------------------------------------------------------------------------------

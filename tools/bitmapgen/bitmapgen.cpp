@@ -1,0 +1,201 @@
+// bitmapgen: turns the text pictures of resources/bitmaps (format in its README.md) into a
+// header and a source holding one constant pixel array and one static UI_BITMAP record per
+// picture, plus a table of all of them by name.
+//
+// Usage: bitmapgen <output.h> <output.cpp> <picture file>...
+// Any fault in a picture file stops with "file:line: what is wrong" and exit code 1, and no
+// output is written.
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kMaxSide = 1024;
+
+struct Picture {
+    std::string name;
+    std::string file;
+    int width = 0;
+    int height = 0;
+    std::vector<int> pixels;  // 0..15 or 255, rows from the top
+};
+
+struct Fault {
+    std::string text;
+};
+
+[[noreturn]] void Fail(const std::string& file, int line, const std::string& what) {
+    throw Fault{file + (line > 0 ? ":" + std::to_string(line) : std::string()) + ": " + what};
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    for (char c : s)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) return false;
+    return true;
+}
+
+// The pixel value of a picture character; -1 for a character the format does not know.
+int PixelValue(char c) {
+    if (c == '.') return 255;
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+// Parses "picture <name> <width> <height>".
+Picture ParseHeader(const std::string& file, int line, const std::string& text) {
+    std::istringstream in(text);
+    std::string word, name, extra;
+    long width = 0, height = 0;
+    in >> word >> name;
+    if (!(in >> width >> height) || (in >> extra))
+        Fail(file, line, "expected \"picture <name> <width> <height>\"");
+    if (!IsIdentifier(name)) Fail(file, line, "\"" + name + "\" is not a usable name");
+    if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide)
+        Fail(file, line, "a picture is 1 to 1024 pixels wide and high");
+    Picture p;
+    p.name = name;
+    p.file = file;
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
+    p.pixels.reserve(static_cast<std::size_t>(p.width) * static_cast<std::size_t>(p.height));
+    return p;
+}
+
+void ParseRow(const std::string& file, int line, const std::string& row, Picture& p) {
+    if (static_cast<int>(row.size()) != p.width)
+        Fail(file, line,
+             "picture " + p.name + ": row of " + std::to_string(row.size()) +
+                 " characters, the picture is " + std::to_string(p.width) + " wide");
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const int value = PixelValue(row[i]);
+        if (value < 0)
+            Fail(file, line,
+                 "picture " + p.name + ": '" + std::string(1, row[i]) + "' in column " +
+                     std::to_string(i + 1) + " is not a pixel (0-9, A-F or '.')");
+        p.pixels.push_back(value);
+    }
+}
+
+void ReadFile(const std::string& file, std::vector<Picture>& out) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) Fail(file, 0, "cannot be read");
+    std::string text;
+    int line = 0;
+    Picture* open = nullptr;  // the picture whose rows are being read
+    int rows = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        text = TrimRight(text);
+        const bool wantsRows = open && rows < open->height;
+        if (!wantsRows && (text.empty() || text[0] == '#')) continue;
+        if (text.rfind("picture", 0) == 0 && (text.size() == 7 || text[7] == ' ')) {
+            if (wantsRows)
+                Fail(file, line,
+                     "picture " + open->name + ": " + std::to_string(open->height - rows) +
+                         " rows missing");
+            out.push_back(ParseHeader(file, line, text));
+            open = &out.back();
+            rows = 0;
+            continue;
+        }
+        if (!wantsRows) Fail(file, line, "a row outside a picture (or one row too many)");
+        ParseRow(file, line, text, *open);
+        ++rows;
+    }
+    if (open && rows < open->height)
+        Fail(file, line,
+             "picture " + open->name + ": " + std::to_string(open->height - rows) +
+                 " rows missing at the end of the file");
+}
+
+void CheckNamesUnique(const std::vector<Picture>& pictures) {
+    std::map<std::string, const Picture*> seen;
+    for (const Picture& p : pictures) {
+        auto [at, added] = seen.emplace(p.name, &p);
+        if (!added) Fail(p.file, 0, "picture " + p.name + " is also drawn in " + at->second->file);
+    }
+}
+
+std::string Header(const std::vector<Picture>& pictures) {
+    std::ostringstream out;
+    out << "// Generated by bitmapgen from resources/bitmaps: do not edit.\n"
+           "#pragma once\n#include \"PC/graphics/bitmaps/bitmaps.h\"\n"
+           "#include \"PC/toolkit/boxes/buttonimages.h\"\n\nnamespace bmp {\n";
+    for (const Picture& p : pictures) out << "extern const UI_BITMAP " << p.name << ";\n";
+    out << "}  // namespace bmp\n\n"
+           "extern const BuiltinBitmap builtinBitmaps[];\nextern const int builtinBitmapCount;\n";
+    return out.str();
+}
+
+std::string Source(const std::vector<Picture>& pictures) {
+    std::ostringstream out;
+    out << "// Generated by bitmapgen from resources/bitmaps: do not edit.\n"
+           "#include \"bitmapdata.h\"\n\n"
+           "namespace {\n\n";
+    for (const Picture& p : pictures) {
+        out << "const std::int8_t " << p.name << "Pixels[" << p.pixels.size() << "] = {";
+        for (std::size_t i = 0; i < p.pixels.size(); ++i) {
+            if (i % static_cast<std::size_t>(p.width) == 0) out << "\n   ";
+            out << ' ' << (p.pixels[i] == 255 ? -1 : p.pixels[i]) << ',';
+        }
+        out << "\n};\n";
+    }
+    // The records do not write through their pixel pointer; it is not const only because
+    // the toolkit's record also holds pixels it loaded itself.
+    out << "\n}  // namespace\n\nnamespace bmp {\n";
+    for (const Picture& p : pictures)
+        out << "constinit const UI_BITMAP " << p.name << "(" << p.width << ", " << p.height
+            << ", const_cast<std::int8_t*>(" << p.name << "Pixels));\n";
+    out << "}  // namespace bmp\n\nconst BuiltinBitmap builtinBitmaps[] = {\n";
+    for (const Picture& p : pictures)
+        out << "    {\"" << p.name << "\", &bmp::" << p.name << "},\n";
+    out << "};\nconst int builtinBitmapCount = " << pictures.size() << ";\n";
+    return out.str();
+}
+
+bool Write(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out.flush());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        std::cerr << "usage: bitmapgen <output.h> <output.cpp> <picture file>...\n";
+        return 2;
+    }
+    std::vector<Picture> pictures;
+    try {
+        // Every picture is kept until the end: the list must not move while a file is read.
+        for (int i = 3; i < argc; ++i) {
+            std::vector<Picture> fromFile;
+            ReadFile(argv[i], fromFile);
+            for (Picture& p : fromFile) pictures.push_back(std::move(p));
+        }
+        CheckNamesUnique(pictures);
+    } catch (const Fault& fault) {
+        std::cerr << fault.text << "\n";
+        return 1;
+    }
+    if (!Write(argv[1], Header(pictures)) || !Write(argv[2], Source(pictures))) {
+        std::cerr << "bitmapgen: cannot write " << argv[1] << " or " << argv[2] << "\n";
+        return 1;
+    }
+    return 0;
+}
