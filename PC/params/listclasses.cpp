@@ -156,6 +156,7 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
+    // The XY calibration entries, "Linearization loop" among them, in tag order.
     scanner_xy::AddParms(*this);
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
@@ -173,6 +174,9 @@ void scanner_plist::Directory(DirName& out) {
 
 parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
 parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+parm_select* scanner_plist::linearization_loop() {
+    return Checked<parm_select>(*this, kTagLinearizationLoop);
+}
 
 void microscope_plist::InitParms() {
     scanner_plist::InitParms();
