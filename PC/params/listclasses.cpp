@@ -7,7 +7,7 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
-#include "PC/params/scanstate.h"
+#include "PC/params/scannerxy.h"
 #include "PC/params/systemplist.h"
 #include "System/heap.h"
 
@@ -145,52 +145,7 @@ T* Checked(parmlist& list, std::int32_t tag) {
     return dynamic_cast<T*>(list.search(tag, true));
 }
 
-// A real entry of the scanner list: key text (cut at ':' when written), label, units of both
-// display kinds, default, limits, significant digits and knob counts per step.
-struct ScannerReal {
-    std::int32_t tag;
-    const char* key;
-    const char* label;
-    int units;
-    float value;
-    float minimum;
-    float maximum;
-    std::int32_t digits;
-    std::int16_t counts;
-};
-
-constexpr int kNoUnits = 1;
-constexpr int kNmPerVolt = 34;
-constexpr int kNmPerVoltSquared = 35;
 constexpr int kNanoampsPerVolt = 41;
-
-const ScannerReal kScannerReals[] = {
-    {scanner_plist::kTagMotorSensitivityFactor, "Motor sensitivity factor", nullptr, kNoUnits, 1,
-     0.1f, 100, 3, 1},
-    {scanner_plist::kTagXRound, "X round", "Rounding", kNoUnits, 0, 0, 0.5f, 3, 50},
-    {scanner_plist::kTagYDerate, "Y derate", "Y slow derate", kNmPerVoltSquared, 0, 0, 10, 4, 1},
-    {scanner_plist::kTagXSlowDerate, "X slow derate", nullptr, kNmPerVoltSquared, 0, 0, 10, 4, 1},
-    {scanner_plist::kTagXOffsetSens, "X offset sens: ", nullptr, kNmPerVolt, 100, 1, 1000, 4, 1},
-    {scanner_plist::kTagYOffsetSens, "Y offset sens: ", nullptr, kNmPerVolt, 100, 1, 1000, 4, 1},
-};
-
-void InsertReal(parmlist& list, const ScannerReal& row) {
-    auto* p = new (Near(&list)) parm_float(&list);
-    p->SetLabelText(row.label != nullptr ? row.label : row.key);
-    p->SetTagText(row.key);
-    p->SetUnitsIndex(row.units, 2);
-    p->SetUnitsIndex(row.units, 3);
-    p->SetValueRaw(row.value);
-    p->SetLimits(row.minimum, row.maximum);
-    p->SetDigits(row.digits);
-    p->SetStepDivisor(row.counts);
-    try {
-        list.pi_insert(row.tag, p, false);
-    } catch (...) {
-        delete p;
-        throw;
-    }
-}
 
 }  // namespace
 
@@ -203,7 +158,15 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
-    for (const ScannerReal& row : kScannerReals) InsertReal(*this, row);
+    auto* motor = new (here) parm_float(this);
+    motor->SetTagText("Motor sensitivity factor");
+    motor->SetLabelText("Motor sensitivity factor");
+    motor->SetValueRaw(1);
+    motor->SetLimits(0.1f, 100);
+    motor->SetStepDivisor(1);
+    pi_insert(kTagMotorSensitivityFactor, motor, false);
+    // The XY calibration entries, "Linearization loop" among them, in tag order.
+    scanner_xy::AddParms(*this);
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }
@@ -223,19 +186,8 @@ parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTa
 parm_float* scanner_plist::motor_sensitivity_factor() {
     return Checked<parm_float>(*this, kTagMotorSensitivityFactor);
 }
-parm_float* scanner_plist::x_round() { return Checked<parm_float>(*this, kTagXRound); }
-parm_float* scanner_plist::y_derate() { return Checked<parm_float>(*this, kTagYDerate); }
-parm_float* scanner_plist::x_slow_derate() { return Checked<parm_float>(*this, kTagXSlowDerate); }
-parm_float* scanner_plist::x_offset_sens() { return Checked<parm_float>(*this, kTagXOffsetSens); }
-parm_float* scanner_plist::y_offset_sens() { return Checked<parm_float>(*this, kTagYOffsetSens); }
-
-parm_float* scanner_plist::x_offset_sensitivity() {
-    auto* opto = dynamic_cast<parm_float*>(search(kTagOptoXYXSensitivity, false));
-    return opto != nullptr && ScannerIsOptoXY(this) ? opto : x_offset_sens();
-}
-parm_float* scanner_plist::y_offset_sensitivity() {
-    auto* opto = dynamic_cast<parm_float*>(search(kTagOptoXYYSensitivity, false));
-    return opto != nullptr && ScannerIsOptoXY(this) ? opto : y_offset_sens();
+parm_select* scanner_plist::linearization_loop() {
+    return Checked<parm_select>(*this, kTagLinearizationLoop);
 }
 
 void microscope_plist::InitParms() {
@@ -250,8 +202,15 @@ void microscope_plist::InitParms() {
     auto* linear = new (here) parm_long(this);
     linear->SetTagText("Is Linear");
     pi_insert(kTagIsLinear, linear, false);
-    InsertReal(*this, {kTagInSensitivity, "In sensitivity", nullptr, kNanoampsPerVolt, 10, 0.00001f,
-                       1000, 3, 100});
+    auto* in = new (here) parm_float(this);
+    in->SetTagText("In sensitivity");
+    in->SetLabelText("In sensitivity");
+    in->SetUnitsIndex(kNanoampsPerVolt, 2);
+    in->SetUnitsIndex(kNanoampsPerVolt, 3);
+    in->SetValueRaw(10);
+    in->SetLimits(0.00001f, 1000);
+    in->SetStepDivisor(100);
+    pi_insert(kTagInSensitivity, in, false);
 }
 
 parm_float* microscope_plist::z_sensitivity() {

@@ -42,6 +42,7 @@ QUILL_LIST_CLASS(ec_potentio_afm_plist, ec_potentio_plist, 11);
 
 // ---- microscope and scanner ----
 class parm_long;
+class parm_select;
 class parm_float;
 class parm_text;
 
@@ -52,32 +53,20 @@ public:
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
     static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
-    static constexpr std::int32_t kTagXRound = 0x601a;
-    static constexpr std::int32_t kTagYDerate = 0x601d;
-    static constexpr std::int32_t kTagXSlowDerate = 0x6023;
-    static constexpr std::int32_t kTagXOffsetSens = 0x6030;
-    static constexpr std::int32_t kTagYOffsetSens = 0x6031;
-    static constexpr std::int32_t kTagOptoXYXSensitivity = 0x605b;
-    static constexpr std::int32_t kTagOptoXYYSensitivity = 0x605c;
+    static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type", "Serial number", and the motor factor, rounding, slow derates and offset
-    // sensitivities that the scan list reads.
+    // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
+    // against the equipment's) and the XY calibration entries (scannerxy.h), among them
+    // "Linearization loop" ("Open" or "Closed"; the stored choice as it is: which controllers
+    // close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
     parm_float* motor_sensitivity_factor();
-    parm_float* x_round();
-    parm_float* y_derate();
-    parm_float* x_slow_derate();
-    parm_float* x_offset_sens();
-    parm_float* y_offset_sens();
-    // The offset sensitivity in force (nm/V): the OptoXY one on a closed-loop OptoXY scanner
-    // that carries it, else "X offset sens" / "Y offset sens".
-    parm_float* x_offset_sensitivity();
-    parm_float* y_offset_sensitivity();
+    parm_select* linearization_loop();
 };
 
 // The microscope list of old equipment files.

@@ -16,6 +16,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/meas.h"
+#include "PC/params/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/scanlist.h"
@@ -194,7 +195,7 @@ scan_rate_scan::scan_rate_scan(pi_list* list) : parm_float(list) {
 
 double scan_rate_scan::Round() {
     scanner_plist* scanner = ListSet(*this).Scanner();
-    return scanner != nullptr ? scanner->x_round()->get_value(1) : 0;
+    return scanner != nullptr ? scanner_xy::Value(*scanner, scanner_xy::kXRound) : 0;
 }
 
 double scan_rate_scan::TraceTime() {
@@ -393,11 +394,9 @@ double auto_sep_base::SizeVolts(bool fromElement) {
 double auto_sep_base::NmPerVolt(bool fromElement) {
     scanner_plist* scanner = ListSet(*this).Scanner();
     if (scanner == nullptr) return 0;
-    const bool x = axis_ == Axis::X;
-    const double derate = (x ? scanner->x_slow_derate() : scanner->y_derate())->get_value(1);
-    const double sens =
-        (x ? scanner->x_offset_sensitivity() : scanner->y_offset_sensitivity())->get_value(1);
-    return derate * SizeVolts(fromElement) + sens;
+    const auto axis = axis_ == Axis::X ? scanner_xy::Axis::X : scanner_xy::Axis::Y;
+    return scanner_xy::SlowDerate(*scanner, axis) * SizeVolts(fromElement) +
+           scanner_xy::OffsetSensitivity(*scanner, axis);
 }
 
 double auto_sep_base::VoltsPerCount() {

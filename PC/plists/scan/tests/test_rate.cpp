@@ -17,6 +17,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/parm.h"
+#include "PC/params/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/interleave.h"
@@ -136,7 +137,7 @@ TEST_F(ScanRate, RequestsAreQuantisedToWholeSamplePeriodsPerPoint) {
     for (const auto& c : cases) {
         period->set_value(c.period, kMicroSecond, 1);
         scan_->samps_line()->SetValueRaw(c.samples);
-        scanner_->x_round()->set_value(c.round, 1, 1);
+        scanner_->search(scanner_xy::kXRound, true)->SetFloat(c.round);
         scan_->scan_rate()->set_value(c.request, kHz, 1);
         EXPECT_NEAR(scan_->scan_rate()->get_value(kHz), c.stored, c.stored * 2e-4)
             << c.period << " us, " << c.samples << " samples, round " << c.round << ": "
@@ -385,7 +386,7 @@ TEST_F(Captures, NumberIsLimitedBySeparationsPatternAndFreeSpace) {
 
 TEST_F(Captures, SeparationUnitsStepsAndMaximum) {
     Read("Dadi scan list");
-    scanner_->y_offset_sens()->set_value(50, 1, 1);
+    scanner_->search(scanner_xy::kYOffsetSens, true)->SetFloat(50);
     auto_x_sep_scan* x = scan_->auto_x_sep();
     auto_y_sep_scan* y = scan_->auto_y_sep();
     x->set_value(500, kNm, 0);
