@@ -42,6 +42,7 @@ QUILL_LIST_CLASS(ec_potentio_afm_plist, ec_potentio_plist, 11);
 
 // ---- microscope and scanner ----
 class parm_long;
+class parm_select;
 class parm_float;
 class parm_text;
 
@@ -51,15 +52,22 @@ public:
     static constexpr std::int32_t kKind = 73;
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
+    static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
     static constexpr std::int32_t kTagBiasDerate = 0x6032;
+    static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type", "Serial number" and "Bias derate" (mV/nA).
+    // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
+    // against the equipment's), "Bias derate" (mV/nA) and the XY calibration entries
+    // (scannerxy.h), among them "Linearization loop" ("Open" or "Closed"; the stored choice as it
+    // is: which controllers close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
+    parm_float* motor_sensitivity_factor();
+    parm_select* linearization_loop();
     parm_float* bias_derate();
 };
 
@@ -77,13 +85,13 @@ public:
     }
     ~microscope_plist() override;
     // The scanner list's parameters and "Z sensitivity" (nm/V), "Synthesizer clock" (MHz),
-    // "Is FM", "Is Linear", "In sensitivity" (per volt of the input).
+    // "Is FM", "Is Linear", "In sensitivity" (nA/V).
     void InitParms() override;
     parm_float* z_sensitivity();
     parm_float* synthesizer_clock();
+    parm_float* in_sensitivity();
     parm_long* is_fm();
     parm_long* is_linear();
-    parm_float* in_sensitivity();
 };
 
 // ---- data lists ----

@@ -44,10 +44,13 @@ constexpr float kCountLimit = 32767;
 
 parmlist* OwnList(const parm& p) { return dynamic_cast<parmlist*>(p.OwningList()); }
 
-// The member of the owning list's header set that holds lists of the kind's category.
-parmlist* SetMember(const parm& p, std::int32_t kind) {
+// The header set of a list read from a file; null for the live list.
+file_plist* HeaderSet(const parm& p) {
     parmlist* own = OwnList(p);
-    auto* set = own != nullptr ? dynamic_cast<file_plist*>(own->Parent()) : nullptr;
+    return own != nullptr ? dynamic_cast<file_plist*>(own->Parent()) : nullptr;
+}
+
+parmlist* SetMember(file_plist* set, std::int32_t kind) {
     return set != nullptr ? set->ListOfCategory(ListKindCategory(kind)) : nullptr;
 }
 
@@ -57,15 +60,27 @@ float RealIn(parmlist* list, std::int32_t tag, int units) {
     return p != nullptr ? p->get_value(units) : 0;
 }
 
-// The scanner list of the set; the live list has the scanner file in use.
+// A header's own scanner list; the live list reads the scanner file in use.
 float ScannerValue(const parm& p, std::int32_t tag, int units) {
-    parmlist* scanner = SetMember(p, scanner_plist::kKind);
-    if (scanner == nullptr) scanner = CurrentScannerList();
+    file_plist* set = HeaderSet(p);
+    parmlist* scanner =
+        set != nullptr ? SetMember(set, scanner_plist::kKind) : CurrentScannerList();
     return RealIn(scanner, tag, units);
 }
 
+// A header's controller list; without one, the limits a new controller list holds.
 float ControllerVoltsPerCount(const parm& p, std::int32_t tag) {
-    return RealIn(SetMember(p, controller_plist::kKind), tag, uVoltPerLsb);
+    parmlist* limits = SetMember(HeaderSet(p), controller_plist::kKind);
+    if (limits == nullptr) {
+        // Built once and kept for the run, like the limit table it holds.
+        static controller_plist* const defaults = [] {
+            auto* list = new controller_plist();
+            list->InitParms();
+            return list;
+        }();
+        limits = defaults;
+    }
+    return RealIn(limits, tag, uVoltPerLsb);
 }
 
 float OwnListValue(const parm& p, std::int32_t tag, int units) {

@@ -7,8 +7,10 @@
 // above a units index. A kind a class does not list ends in the value type's "Unimplemented"
 // error. Conversions read their factors from the lists of the parameter's header set (the
 // controller list's volts per count, the scanner list's calibration, the owning scan list's
-// "Z atten.", "Units", "Parameter select" and set-points); a factor of 0 or an absent one makes
-// a reading 0 and a setting store the limit in its direction.
+// "Z atten.", "Units", "Parameter select" and set-points); the live list reads the scanner file
+// in use, and a set without a controller list the limits a new one holds. A calibration of 0, or
+// one the set lacks, makes a reading that divides by it 0 and such a setting store the limit in
+// its direction.
 #pragma once
 #include <array>
 #include <cstdint>

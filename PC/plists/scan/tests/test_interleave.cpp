@@ -292,25 +292,37 @@ TEST_F(OldHeader, KindsAClassDoesNotListEndInUnimplementedAndStoreNothing) {
     }
 }
 
-TEST_F(OldHeader, AZeroOrAbsentFactorReadsZeroAndSetsTheLimit) {
-    Read("");  // no controller list, no scanner calibration
-    auto* bias = Add<bias_scan>(0x206f);
-    auto* analog = Add<analog_2_scan>(0x206b);
-    auto* amplitude = Add<drive_amplitude_scan>(0x2078);
+TEST_F(OldHeader, AZeroOrAbsentCalibrationReadsZeroAndSetsTheLimit) {
+    // A scanner list without the microscope's entries; no input attenuation in the list.
+    Read("\\*Scanner list\r\n\\Serial number: 1\r\n");
+    auto* offset = Add<offset_scan>(0x2073);
     auto* lift = Add<retrace_height_1_scan>(0x10002002);
     auto* frequency = Add<drive_frequency_scan>(0x2075);
     ExpectReadings({
-        {"bias in V", bias, 100, kVolt, 0, 0},
-        {"analog in the display kind", analog, 100, 2, 0, 0},
+        {"offset in V", offset, 100, kVolt, 0, 0},
+        {"offset in the display kind", offset, 100, 2, 0, 0},
         {"lift in V", lift, 100, kVolt, 0, 0},
+        {"lift to the controller", lift, 100, 4, 0, 0},
         {"frequency word", frequency, 100000, 4, 0, 0},
     });
     ExpectSettings({
-        {"bias 1 V", bias, 1, kVolt, 32767},
-        {"bias -1 V", bias, -1, kVolt, -32767},
-        {"bias 0 V", bias, 0, kVolt, 0},
-        {"analog 5 mV", analog, 5, kMilliVolt, 32767},
-        {"amplitude 1 V", amplitude, 1, kVolt, 32767},
+        {"offset 1 V", offset, 1, kVolt, 32767},
+        {"offset -1 V", offset, -1, kVolt, -32767},
+        {"offset 0 V", offset, 0, kVolt, 0},
+        {"lift 1 V", lift, 1, kVolt, 0},
+    });
+}
+
+TEST_F(OldHeader, WithoutAControllerListTheLimitsOfANewOneHold) {
+    Read("");
+    auto* bias = Add<bias_scan>(0x206f);
+    auto* analog = Add<analog_2_scan>(0x206b);
+    auto* amplitude = Add<drive_amplitude_scan>(0x2078);
+    // 10 V, 12 V and 10 V over 32768 counts.
+    ExpectSettings({
+        {"bias 1 V", bias, 1, kVolt, 3276.8f},
+        {"analog 1 V", analog, 1, kVolt, 2730.6667f},
+        {"amplitude 1 V", amplitude, 1, kVolt, 7327.1475f},
     });
 }
 
