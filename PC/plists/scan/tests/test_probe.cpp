@@ -1,0 +1,505 @@
+// The feature-scan, engage and probe-electronics parameters of the scan list: step sizes with
+// and without a head motor, the Z offset in V, nm or um, the MSM limits, the HF current's
+// calibration and units, and the parameters bound to the signal configuration.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PC/hardware/dadi.h"
+#include "PC/hardware/dadigroup.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/hardware/dadisens.h"
+#include "PC/hardware/dsplink.h"
+#include "PC/params/dynparm.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/listfiles.h"
+#include "PC/params/profiles.h"
+#include "PC/params/scanstate.h"
+#include "PC/params/stageplist.h"
+#include "PC/plists/scan/probe.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/stage/headmotor.h"
+#include "PC/toolkit/messages.h"
+#include "System/fatal.h"
+#include "System/heap.h"
+#include "System/tests/instrumentroot.h"
+#include "sim/controller/siminstrument.h"
+
+namespace {
+
+// Units indices of the units table.
+constexpr int kMicron = 5;
+constexpr int kNm = 6;
+constexpr int kMilliAmp = 16;
+constexpr int kVolt = 22;
+constexpr int kMilliVolt = 23;
+constexpr int kMicroSecond = 33;
+constexpr int kNmPerVolt = 34;
+constexpr int kNmPerVoltToo = 36;
+constexpr int kMegaHertz = 49;
+constexpr int kKiloHertz = 50;
+constexpr int kOhm = 73;
+constexpr int kDecibel = 74;
+
+// The text of the fatal error a call ends in; "" when it returns.
+std::string FatalText(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const SysAbortError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+// Restores the program-wide lists and objects the classes read.
+class GlobalsGuard {
+public:
+    GlobalsGuard()
+        : equip_(Pequip), scan_(Pscan), stage_(Pstage), motor_(Cmotor) {}
+    ~GlobalsGuard() {
+        Pequip = equip_;
+        Pscan = scan_;
+        Pstage = stage_;
+        Cmotor = motor_;
+        SetEngageState(EngageState::withdrawn);
+    }
+
+private:
+    equip_plist* equip_;
+    dadi_scan_plist* scan_;
+    stage_plist* stage_;
+    HeadMotor* motor_;
+};
+
+// A head motor whose step-size parameter keeps whole 0.05 um steps from 0.05 to 1 um.
+class FakeMotor : public HeadMotor {
+public:
+    FakeMotor() : step_(nullptr) {
+        step_.SetLimits(0.05f, 1);
+        step_.SetQuantum(0.05f);
+        step_.SetValueRaw(0.3f);
+    }
+    parm_float* StepSize() override { return &step_; }
+    parm_float& Step() { return step_; }
+
+private:
+    parm_float step_;
+};
+
+class ProbeParms : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Pequip = nullptr;
+        Pscan = nullptr;
+        Pstage = nullptr;
+        Cmotor = nullptr;
+        list_.InitParms();
+        equip_.InitParms();
+        stage_.InitParms();
+    }
+
+    GlobalsGuard guard_;
+    dadi_scan_plist list_;
+    equip_plist equip_;
+    stage_plist stage_;
+};
+
+// ---- feature and engage step size
+
+TEST_F(ProbeParms, StepSizeLimitsFallBackAlongTheListsThatExist) {
+    FakeMotor motor;
+    const float stepMax = list_.step_size()->Max();
+    const struct {
+        const char* name;
+        bool equipment;
+        bool stage;
+        bool headMotor;
+        float min;
+        float max;
+    } cases[] = {
+        {"no lists", false, false, false, 0.01f, 2},
+        {"equipment", true, false, false, 0.026f, 2},
+        {"equipment and head motor", true, false, true, 0.026f, stepMax * 26 / 1000},
+        {"head motor without equipment", false, false, true, 0.01f, 2},
+        {"stage list", true, true, true, 0.01f, 2.5f},
+    };
+    for (const auto& c : cases) {
+        Pequip = c.equipment ? &equip_ : nullptr;
+        Pstage = c.stage ? &stage_ : nullptr;
+        Cmotor = c.headMotor ? &motor : nullptr;
+        for (parm_float* p : {static_cast<parm_float*>(list_.feature_step_size()),
+                              static_cast<parm_float*>(list_.engage_step_size())}) {
+            EXPECT_FLOAT_EQ(p->Min(), c.min) << c.name << ", " << p->Tag();
+            EXPECT_FLOAT_EQ(p->Max(), c.max) << c.name << ", " << p->Tag();
+        }
+    }
+}
+
+TEST_F(ProbeParms, StepSizeWithoutHeadMotorKeepsItsValue) {
+    Pequip = &equip_;
+    for (parm_float* p : {static_cast<parm_float*>(list_.feature_step_size()),
+                          static_cast<parm_float*>(list_.engage_step_size())}) {
+        p->set_value(0.5f, 1, 1);
+        p->Accept("0.7");
+        EXPECT_FLOAT_EQ(p->StoredValue(), 0.026f) << p->Tag();
+        EXPECT_FLOAT_EQ(p->get_value(2), 0.026f) << p->Tag();
+        EXPECT_FLOAT_EQ(p->get_value(kMicron), 0.026f) << p->Tag();
+        // A knob step moves by at least one motor step (the motor sensitivity, 26 nm).
+        p->SetValueRaw(0.5f);
+        p->TempStep(1);
+        EXPECT_FLOAT_EQ(p->TempValue(), 0.526f) << p->Tag();
+        p->SetTemporary(false);
+    }
+}
+
+TEST_F(ProbeParms, StepSizeWithHeadMotorTakesTheMotorsRoundingAndLeavesTheMotorAlone) {
+    FakeMotor motor;
+    Cmotor = &motor;
+    const struct {
+        float set;
+        float stored;
+    } cases[] = {{0.01f, 0.05f}, {0.37f, 0.35f}, {0.8f, 0.8f}, {3, 1}};
+    for (const auto& c : cases) {
+        list_.feature_step_size()->set_value(c.set, 2, 1);
+        EXPECT_FLOAT_EQ(list_.feature_step_size()->StoredValue(), c.stored) << c.set;
+        EXPECT_FLOAT_EQ(motor.Step().StoredValue(), 0.3f) << c.set;
+    }
+    // A stored value outside the motor's rules reads back as the motor's rounding of it, and is
+    // kept so.
+    list_.engage_step_size()->SetValueRaw(0.012f);
+    EXPECT_FLOAT_EQ(list_.engage_step_size()->get_value(2), 0.05f);
+    EXPECT_FLOAT_EQ(list_.engage_step_size()->StoredValue(), 0.05f);
+    EXPECT_FLOAT_EQ(motor.Step().StoredValue(), 0.3f);
+}
+
+// ---- Z offset
+
+TEST(ZOffsetUnits, ATypedLetterPicksTheDisplayUnitsAndIsCutOff) {
+    const struct {
+        const char* text;
+        int units;
+        const char* kept;
+    } cases[] = {
+        {"2.5u", kMicron, "2.5"}, {"2.5 U", kMicron, "2.5 "}, {"30nm", kNm, "30"},
+        {"-4 N", kNm, "-4 "},     {"1.5V", kVolt, "1.5"},     {"1.5 v", kVolt, "1.5 "},
+        {"7 x", 0, "7 "},         {"12", 0, "12"},            {"3 mV", 0, "3 "},
+    };
+    for (const auto& c : cases) {
+        z_offset_scan p(nullptr);
+        p.SetUnitsIndex(4, 2);
+        char text[32];
+        std::snprintf(text, sizeof text, "%s", c.text);
+        EXPECT_EQ(p.CutUnits(text), c.units) << c.text;
+        EXPECT_STREQ(text, c.kept) << c.text;
+        EXPECT_EQ(p.UnitsIndexA(), c.units != 0 ? c.units : 4) << c.text;
+    }
+}
+
+// A data-file header whose image lists carry a data type and a Z scale of 0.01 V per count over a
+// sensitivity of 100 nm/V: one count is 1 nm.
+class ZOffsetInHeader : public ::testing::Test {
+protected:
+    void Read(const std::vector<const char*>& dataLists) {
+        std::string text =
+            "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n"
+            "\\*Dadi scan list\r\n\\Z offset: 0\r\n";
+        for (const char* kind : dataLists) text += std::string("\\*") + kind + "\r\n";
+        text += "\\*File list end\r\n\x1a";
+        buffer_.assign(kDataFileHeaderSize, '\0');
+        std::copy(text.begin(), text.end(), buffer_.begin());
+        char* cursor = buffer_.data();
+        set_ = ReadFileHeader(heap_.get(), cursor, buffer_.data(), buffer_.data() + buffer_.size());
+        ASSERT_NE(set_, nullptr);
+        set_->SetDynamicChildren(true);
+        scan_ = dynamic_cast<dadi_scan_plist*>(set_->ListOfCategory(6));
+        ASSERT_NE(scan_, nullptr);
+    }
+    // Gives the header's data list its data type and Z scale.
+    void Describe(int index, const char* dataType) {
+        parmlist* data = set_->DataList(index);
+        ASSERT_NE(data, nullptr);
+        auto* type = new (Near(data)) parm_select(data);
+        type->SetItems(kTypes);
+        type->SetTagText("Image Data");
+        type->SetIndexRaw(std::string(dataType) == "Height" ? 0 : 1);
+        data->pi_insert(0x100010cd, type, false);
+        auto* sens = new (Near(data)) ParmValue("Sens. Zscan", nullptr, data);
+        sens->SetNumber(100, "nm/V");
+        data->pi_insert(0x10003010, sens, false);
+        const Meas hard(0.01, Units("V/LSB"));
+        auto* scale = new (Near(data)) ParmValue(&hard, sens, "Z scale", nullptr, data);
+        scale->SetNumber(1, "V");
+        data->pi_insert(0x10003000, scale, false);
+    }
+    z_offset_scan& Offset() { return *scan_->z_offset(); }
+
+    static constexpr const char* kTypes[] = {"Height", "Deflection", nullptr};
+    std::unique_ptr<heap> heap_ = std::make_unique<heap>("z offset test", heap::Growable);
+    std::vector<char> buffer_;
+    file_plist* set_ = nullptr;
+    dadi_scan_plist* scan_ = nullptr;
+};
+
+TEST_F(ZOffsetInHeader, WithoutAHeightImageItReadsZeroAndTakesOnlyCounts) {
+    Read({"Dadi image list"});
+    Describe(0, "Deflection");
+    Offset().SetValueRaw(250);
+    for (int kind : {1, 2, 4, kVolt, kNm, kMicron})
+        EXPECT_FLOAT_EQ(Offset().get_value(kind), 0) << kind;
+    // Writing takes the first image list untested.
+    Offset().set_value(3, kMicron, 1);
+    EXPECT_FLOAT_EQ(Offset().StoredValue(), 3000);
+    // Without any image list there is nothing to convert through: only counts are taken.
+    Read({});
+    Offset().SetValueRaw(250);
+    EXPECT_FLOAT_EQ(Offset().get_value(1), 0);
+    Offset().set_value(5, kVolt, 1);
+    EXPECT_FLOAT_EQ(Offset().StoredValue(), 250);
+    Offset().set_value(7, 1, 1);
+    EXPECT_FLOAT_EQ(Offset().StoredValue(), 7);
+}
+
+TEST_F(ZOffsetInHeader, ConvertsThroughTheHeightImagesZScale) {
+    Read({"Dadi image list", "Dadi image list"});
+    Describe(0, "Deflection");
+    Describe(1, "Height");
+    const struct {
+        float counts;
+        int kind;
+        float value;
+    } reads[] = {
+        {2500, 1, 2500},    {2500, 4, 2500},       {2500, kVolt, 25},
+        {2500, kNm, 2500},  {2500, kMicron, 2.5f}, {-1200, kMicron, -1.2f},
+    };
+    for (const auto& r : reads) {
+        Offset().SetValueRaw(r.counts);
+        EXPECT_NEAR(Offset().get_value(r.kind), r.value, 1e-3) << r.counts << " in " << r.kind;
+    }
+}
+
+TEST_F(ZOffsetInHeader, DisplayUnitsFollowTheListsUnitsAndTheSize) {
+    Read({"Dadi image list"});
+    Describe(0, "Height");
+    const struct {
+        int units;  // "Units": 0 Volts, 1 Metric
+        float counts;
+        float value;
+        int shown;
+    } cases[] = {
+        {0, 2500, 25, kVolt},
+        {1, 2500, 2.5f, kMicron},
+        {1, -1000, -1, kMicron},
+        {1, 999, 999, kNm},
+    };
+    for (const auto& c : cases) {
+        scan_->units()->set_value(c.units);
+        Offset().SetValueRaw(c.counts);
+        for (int kind : {2, 3}) {
+            EXPECT_NEAR(Offset().get_value(kind), c.value, 1e-3) << c.counts << " kind " << kind;
+            EXPECT_EQ(Offset().UnitsIndex(kind), c.shown) << c.counts << " kind " << kind;
+        }
+    }
+}
+
+TEST_F(ZOffsetInHeader, AnEditedTextTakesTheUnitsOfItsLetter) {
+    Read({"Dadi image list"});
+    Describe(0, "Height");
+    const struct {
+        const char* text;
+        float counts;
+    } cases[] = {{"2.5u", 2500}, {"40 nm", 40}, {"0.3V", 30}, {"-1 u", -1000}};
+    for (const auto& c : cases) {
+        Offset().Accept(c.text);
+        EXPECT_NEAR(Offset().StoredValue(), c.counts, 1e-3) << c.text;
+    }
+    // Without a letter the display units of kind 2 apply (Volts here).
+    Offset().get_value(2);
+    Offset().Accept("0.5");
+    EXPECT_NEAR(Offset().StoredValue(), 50, 1e-3);
+    // Beyond the 16-bit output the value is clamped.
+    Offset().Accept("50u");
+    EXPECT_FLOAT_EQ(Offset().StoredValue(), 32767);
+    EXPECT_EQ(FatalText([&] { Offset().set_value(1, 3, 1); }),
+              "parm: Unimplemented (Z offset, Z offset)");
+}
+
+// ---- MSM, HF and the units each class takes
+
+TEST_F(ProbeParms, MsmSensorResistanceLimitsKeepOneOhmApart) {
+    auto* maximum = list_.msm_max_sensor_resist();
+    auto* minimum = list_.msm_min_sensor_resist();
+    minimum->set_value(50, 1, 1);
+    EXPECT_FLOAT_EQ(maximum->Min(), 51);
+    maximum->set_value(20, 1, 1);
+    EXPECT_FLOAT_EQ(maximum->StoredValue(), 51);
+    minimum->set_value(400, 1, 1);
+    EXPECT_FLOAT_EQ(minimum->StoredValue(), 50);
+    maximum->set_value(300, 1, 1);
+    minimum->set_value(400, 1, 1);
+    EXPECT_FLOAT_EQ(minimum->StoredValue(), 299);
+    // The current scan list's limits, when there is one.
+    dadi_scan_plist current;
+    current.InitParms();
+    current.msm_min_sensor_resist()->set_value(100, 1, 1);
+    Pscan = &current;
+    EXPECT_FLOAT_EQ(maximum->Min(), 101);
+}
+
+TEST_F(ProbeParms, MsmBiasVoltageIsKeptInMillivolts) {
+    auto* bias = list_.msm_bias_voltage();
+    bias->set_value(1.5f, kVolt, 1);
+    EXPECT_FLOAT_EQ(bias->StoredValue(), 1500);
+    EXPECT_FLOAT_EQ(bias->get_value(kVolt), 1.5f);
+    for (int kind : {1, 2, 3, kMilliVolt}) EXPECT_FLOAT_EQ(bias->get_value(kind), 1500) << kind;
+    // Without an MSM sensor the limits are +-5 V.
+    bias->set_value(-7000, kMilliVolt, 1);
+    EXPECT_FLOAT_EQ(bias->StoredValue(), -5000);
+    EXPECT_FLOAT_EQ(bias->Max(), 5000);
+    EXPECT_EQ(FatalText([&] { bias->get_value(kNm); }),
+              "parm: Unimplemented (MSM bias voltage, MSM bias voltage)");
+}
+
+// Classes that keep their value in one units: which kinds each answers and takes.
+TEST_F(ProbeParms, SingleUnitsClassesAnswerOnlyTheirUnits) {
+    const struct {
+        parm_float* p;
+        int units;
+        int other;  // a units index it refuses
+        bool setsKind3;
+    } cases[] = {
+        {list_.hf_freq(), kMegaHertz, kKiloHertz, false},
+        {list_.hf_start_freq(), kMegaHertz, kKiloHertz, false},
+        {list_.hf_end_freq(), kMegaHertz, kKiloHertz, false},
+        {list_.hf_step_freq(), kMegaHertz, kKiloHertz, false},
+        {list_.hf_power(), kDecibel, kMilliVolt, false},
+        {list_.hf_start_power(), kDecibel, kMilliVolt, false},
+        {list_.hf_end_power(), kDecibel, kMilliVolt, false},
+        {list_.hf_step_power(), kDecibel, kMilliVolt, false},
+        {list_.msm_resistance(), kOhm, kVolt, false},
+        {list_.engage_z_sens(), kNmPerVolt, kNm, false},
+    };
+    for (const auto& c : cases) {
+        const std::string unimplemented =
+            std::string("parm: Unimplemented (") + c.p->Tag() + ", " + c.p->Label() + ")";
+        c.p->SetValueRaw(12);
+        for (int kind : {1, 2, 3, c.units})
+            EXPECT_FLOAT_EQ(c.p->get_value(kind), 12) << c.p->Tag() << " kind " << kind;
+        EXPECT_EQ(c.p->UnitsIndex(2), c.units) << c.p->Tag();
+        EXPECT_EQ(FatalText([&] { c.p->get_value(c.other); }), unimplemented) << c.p->Tag();
+        c.p->set_value(10, c.units, 1);
+        c.p->set_value(8, 2, 1);
+        EXPECT_FLOAT_EQ(c.p->StoredValue(), 8) << c.p->Tag();
+        EXPECT_EQ(FatalText([&] { c.p->set_value(5, c.other, 1); }), unimplemented) << c.p->Tag();
+        EXPECT_EQ(FatalText([&] { c.p->set_value(5, 3, 1); }), unimplemented) << c.p->Tag();
+        EXPECT_FLOAT_EQ(c.p->StoredValue(), 8) << c.p->Tag();
+    }
+    // The second nm/V entry of the units table is nm/V too.
+    EXPECT_FLOAT_EQ(list_.engage_z_sens()->get_value(kNmPerVoltToo), 8);
+}
+
+TEST_F(ProbeParms, HfCurrentInMilliampsFollowsTheCalibrationAtTheHfFrequency) {
+    auto* current = list_.hf_current();
+    list_.hf_freq()->set_value(100, kMegaHertz, 1);
+    // Uncalibrated: mA = V x (F + 1).
+    const struct {
+        float volts;
+        float ma;
+    } cases[] = {{1, 101}, {0.2f, 20.2f}, {0.05f, 0}, {0.099f, 0}, {0.1f, 10.1f}};
+    for (const auto& c : cases) {
+        current->SetValueRaw(c.volts);
+        EXPECT_NEAR(current->get_value(kMilliAmp), c.ma, 1e-3) << c.volts;
+        EXPECT_FLOAT_EQ(current->get_value(kVolt), c.volts);
+    }
+    current->set_value(202, kMilliAmp, 1);
+    EXPECT_FLOAT_EQ(current->StoredValue(), 2);
+    // Display units: V, or mA with "Units" Metric.
+    EXPECT_FLOAT_EQ(current->get_value(2), 2);
+    EXPECT_EQ(current->UnitsIndexA(), kVolt);
+    list_.units()->set_value(1);
+    EXPECT_FLOAT_EQ(current->get_value(2), 202);
+    EXPECT_EQ(current->UnitsIndexA(), kMilliAmp);
+    current->Accept("101");
+    EXPECT_FLOAT_EQ(current->StoredValue(), 1);
+    EXPECT_EQ(FatalText([&] { current->get_value(kNm); }),
+              "parm: Unimplemented (HF current, Setpoint current)");
+}
+
+class SensorFile : public ProbeParms {
+protected:
+    std::string Write(const char* text) {
+        std::ofstream(root_ / "sensor.ins", std::ios::binary) << "Corvane Data File\r\n\r\n"
+                                                              << text;
+        return "c:\\sensor.ins";
+    }
+    std::vector<std::string> LoadSaying(const char* path) {
+        std::vector<std::string> says;
+        SetMessageBoxAnswerHook([&says](const MessageBoxRequest&) {
+            says.push_back(CurrentSayText());
+            return true;
+        });
+        list_.hf_current()->LoadSensorFile(FileName(path));
+        SetMessageBoxAnswerHook({});
+        return says;
+    }
+    float Coefficient(hf_current_scan::Coefficient which) {
+        return list_.hf_current()->CoefficientValue(which);
+    }
+
+    ScopedInstrumentRoot root_{"sensor_ins"};
+};
+
+TEST_F(SensorFile, CoefficientsComeFromTheirRecordsInAnySection) {
+    const std::string path = Write(
+        "HF sensor = A12\r\n{\r\n\thfSlope = 2.5\r\n\tfreqSlope = 0.5\r\n\tnote = x\r\n}\r\n"
+        "Frequency = cal\r\n{\r\n\tfreqInter = -3e1\r\n\thfinter = 9\r\n}\r\n");
+    for (const std::string& said : LoadSaying(path.c_str())) ADD_FAILURE() << said;
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfSlope), 2.5f);
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::freqSlope), 0.5f);
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::freqInter), -30);
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfInter), 0) << "keys compare exactly";
+    // At 100 MHz: slope 100 x 0.5 + 2.5, intercept 100 x -30 + 0.
+    list_.hf_freq()->set_value(100, 1, 1);
+    list_.hf_current()->SetValueRaw(80);
+    EXPECT_FLOAT_EQ(list_.hf_current()->get_value(kMilliAmp), 80 * 52.5f - 3000);
+}
+
+TEST_F(SensorFile, AMissingFileIsSaidAndKeepsTheCoefficients) {
+    const std::vector<std::string> says = LoadSaying("c:\\nowhere.ins");
+    ASSERT_EQ(says.size(), 1u);
+    EXPECT_EQ(says[0], std::string("Sensor file ") + FileName("c:\\nowhere.ins").FullPath() +
+                           " not found, error Bad file");
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfSlope), 1);
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::freqSlope), 1);
+    // A record whose value is no number leaves its coefficient.
+    EXPECT_TRUE(LoadSaying(Write("S = 1\r\n{\r\n\thfSlope = fast\r\n\thfInter = 4\r\n}\r\n")
+                               .c_str())
+                    .empty());
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfSlope), 1);
+    EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfInter), 4);
+}
+
+TEST_F(ProbeParms, CurrentRangeIsInUseOnlyWhileTheTipIsWithdrawn) {
+    const struct {
+        EngageState state;
+        bool active;
+    } cases[] = {{EngageState::withdrawn, true},
+                 {EngageState::engaging, false},
+                 {EngageState::engaged, false}};
+    for (const auto& c : cases) {
+        SetEngageState(c.state);
+        EXPECT_EQ(list_.current_range()->IsActive(), c.active) << static_cast<int>(c.state);
+        EXPECT_TRUE(list_.corvpot_gain()->IsActive());
+    }
+}
+
+}  // namespace
