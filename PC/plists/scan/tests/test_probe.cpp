@@ -30,6 +30,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/stage/headmotor.h"
 #include "PC/toolkit/messages.h"
+#include "System/binfile.h"
 #include "System/fatal.h"
 #include "System/heap.h"
 #include "System/tests/instrumentroot.h"
@@ -500,6 +501,221 @@ TEST_F(ProbeParms, CurrentRangeIsInUseOnlyWhileTheTipIsWithdrawn) {
         EXPECT_EQ(list_.current_range()->IsActive(), c.active) << static_cast<int>(c.state);
         EXPECT_TRUE(list_.corvpot_gain()->IsActive());
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ProbeLive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        DspLoSetDriver(inst_.Controller());
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
+        equip_.InitParms();
+        Pequip = &equip_;
+        Pscan = nullptr;
+        Pstage = nullptr;
+        Cmotor = nullptr;
+        SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return true; });
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerHook({});
+        dadi_mgr.Reset();
+        SetActiveDadiFiles(nullptr);
+        if (DspLoIsOpen()) DspLoClose();
+        DspLoSetDriver(nullptr);
+    }
+    std::string Load(int controller, int microscope, int sensor, int extender = 0,
+                     const char* extra = nullptr) {
+        equip_.controller()->set_value(controller);
+        equip_.microscope()->set_value(microscope);
+        equip_.sensor()->set_value(sensor);
+        equip_.extender()->set_value(extender);
+        DadiSelection s;
+        s.controller = controller;
+        s.microscope = microscope;
+        s.sensor = sensor;
+        s.extender = extender;
+        std::string files = BuildDadiFileList(s);
+        if (extra != nullptr) files += std::string(" &:\\") + extra;
+        SetActiveDadiFiles(files.c_str());
+        DadiLoad();
+        return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
+    }
+    static DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(DadiGetElt(soft)); }
+
+    GlobalsGuard guard_;
+    sim::SimInstrument inst_;
+    equip_plist equip_;
+};
+
+// The sample period is the clock's present value, in any units the clock's scale gives.
+TEST_F(ProbeLive, SamplePeriodReadsTheClock) {
+    ASSERT_EQ(Load(2, 2, sensorNone), "");
+    dadi_scan_plist list;
+    list.InitParmsRealtime();
+    auto* period = dynamic_cast<sample_period_dadi_scan*>(list.sample_period());
+    ASSERT_NE(period, nullptr);
+    DadiIO* clock = Io(softClock);
+    ASSERT_NE(clock, nullptr);
+    const double lsb = clock->LSBSens().Value();
+    ASSERT_GT(lsb, 0);
+    for (double us : {50.0, 20.0, 200.0}) {
+        clock->SetValue(us);
+        EXPECT_NEAR(period->get_value(kMicroSecond), us, 1e-3) << us;
+        EXPECT_NEAR(period->get_value(4), us / lsb, 1e-2) << us;
+    }
+    EXPECT_FALSE(period->IsUnbound());
+}
+
+// The feature setpoint stays within the feedback setpoint's range (-10 to 10 V here) divided by
+// the setpoint's present value.
+TEST_F(ProbeLive, FeatureSetpointFollowsTheFeedbackSetpointsRange) {
+    ASSERT_EQ(Load(2, 2, sensorNone), "");
+    dadi_scan_plist list;
+    list.InitParmsRealtime();
+    DadiForceUpdateModes();
+    auto* feedback = dynamic_cast<DadiSPMFeedback*>(DadiGetElt(softSPMFb));
+    ASSERT_NE(feedback, nullptr);
+    auto* setpoint = dynamic_cast<DadiIO*>(feedback->Setpoint());
+    ASSERT_NE(setpoint, nullptr);
+    auto* p = list.feature_setpoint();
+    // No parameter on the setpoint yet: the fixed limits.
+    EXPECT_FLOAT_EQ(p->Min(), 0.1f);
+    EXPECT_FLOAT_EQ(p->Max(), 2);
+    DadiParmValue bound(setpoint);
+    setpoint->SetParm(&bound);
+    const struct {
+        double volts;
+        float min;
+        float max;
+    } cases[] = {{8, 0.1f, 1.25f}, {1, 0.1f, 2}, {10, 0.1f, 1}, {-8, 1.25f, -1.25f}, {0, 0.1f, 2}};
+    for (const auto& c : cases) {
+        bound.SetRaw(Meas(c.volts, Units("V")));
+        EXPECT_FLOAT_EQ(p->Min(), c.min) << c.volts;
+        EXPECT_FLOAT_EQ(p->Max(), c.max) << c.volts;
+    }
+    setpoint->SetParm(nullptr);
+}
+
+// A configuration with a Z sensitivity element besides the built-in Z limit.
+class ProbeLiveZ : public ProbeLive {
+protected:
+    void SetUp() override {
+        ProbeLive::SetUp();
+        static const std::string kZsizeModule =
+            "CorvaneConfiguration = probez.iao\r\n{\r\n}\r\n"
+            "Output = zSize\r\n{\r\nSoft = Zsize\r\nConnect = cnOutput2\r\n}\r\n";
+        RegisterBuiltinFile("probez.iao", kZsizeModule.data(), kZsizeModule.size());
+        ASSERT_EQ(Load(2, 2, sensorNone, 0, "probez.iao"), "");
+        list_.InitParmsRealtime();
+        // 131.07 V over 65535 counts: 2 mV per count; 500 nm/V: 1 nm per count.
+        ParmValue* zlimit = Io(softZlimit)->BoundParm();
+        ASSERT_NE(zlimit, nullptr);
+        zlimit->SetRaw(Meas(131.07, Units("V")));
+        sens_.SetNumber(500, "nm/V");
+        ASSERT_NE(Io(softZsize), nullptr);
+        Io(softZsize)->SetParm(&sens_);
+    }
+    void TearDown() override {
+        if (DadiIO* z = Io(softZsize)) z->SetParm(nullptr);
+        ProbeLive::TearDown();
+    }
+
+    dadi_scan_plist list_;
+    ParmValue sens_{"Z sens", nullptr, nullptr};
+};
+
+TEST_F(ProbeLiveZ, ZOffsetConvertsThroughTheZLimitAndSensitivity) {
+    z_offset_scan& offset = *list_.z_offset();
+    const struct {
+        const char* name;
+        int controller;
+        float engageSens;  // nm/V, the Z sensitivity on that controller
+        float nmPerCount;
+    } cases[] = {
+        {"Zsize sensitivity", controllerG4, 12.5f, 1},
+        {"engage sensitivity", controllerDiduzodiv, 250, 0.5f},
+    };
+    for (const auto& c : cases) {
+        equip_.controller()->set_value(c.controller);
+        list_.engage_z_sens()->set_value(c.engageSens, 1, 1);
+        offset.SetValueRaw(2000);
+        EXPECT_NEAR(offset.get_value(kVolt), 4, 1e-4) << c.name;
+        EXPECT_NEAR(offset.get_value(kNm), 2000 * c.nmPerCount, 1e-2) << c.name;
+        EXPECT_NEAR(offset.get_value(kMicron), 2 * c.nmPerCount, 1e-5) << c.name;
+        offset.Accept("3u");
+        EXPECT_NEAR(offset.StoredValue(), 3000 / c.nmPerCount, 1e-2) << c.name;
+        offset.set_value(-1, kVolt, 1);
+        EXPECT_NEAR(offset.StoredValue(), -500, 1e-2) << c.name;
+    }
+}
+
+TEST_F(ProbeLiveZ, WithoutASensitivityLengthsAreNotConverted) {
+    Io(softZsize)->SetParm(nullptr);
+    z_offset_scan& offset = *list_.z_offset();
+    offset.SetValueRaw(2000);
+    EXPECT_NEAR(offset.get_value(kVolt), 4, 1e-4);
+    EXPECT_FLOAT_EQ(offset.get_value(kNm), 0);
+    offset.set_value(30, kNm, 1);
+    EXPECT_FLOAT_EQ(offset.StoredValue(), 2000) << "no counts for a length: kept";
+    EXPECT_FLOAT_EQ(list_.z_tolerance()->Min(), -32767);
+}
+
+TEST_F(ProbeLiveZ, ZToleranceIsAtLeastOneMotorStep) {
+    stage_plist stage;
+    stage.InitParms();
+    const struct {
+        const char* name;
+        bool equipment;
+        bool stage;
+        float min;
+    } cases[] = {
+        {"motor sensitivity 26 nm", true, false, 26},
+        {"stage engage step 0.01 um", true, true, 10},
+        {"neither", false, false, -32767},
+    };
+    for (const auto& c : cases) {
+        Pequip = c.equipment ? &equip_ : nullptr;
+        Pstage = c.stage ? &stage : nullptr;
+        EXPECT_NEAR(list_.z_tolerance()->Min(), c.min, 1e-3) << c.name;
+    }
+    Pequip = &equip_;
+    list_.z_tolerance()->set_value(3, 1, 1);
+    EXPECT_NEAR(list_.z_tolerance()->StoredValue(), 26, 1e-3);
+}
+
+TEST_F(ProbeLive, MsmLimitsFollowTheMrBiasLimit) {
+    ASSERT_EQ(Load(2, 3, sensorMSM, 1), "");
+    dadi_scan_plist list;
+    list.InitParmsRealtime();
+    auto* limit = dynamic_cast<ParmValue*>(list.mr_bias_limit());
+    ASSERT_NE(limit, nullptr);
+    limit->SetRaw(Meas(2, Units("V")));
+    DadiIO* bias = Io(softMRBias);
+    ASSERT_NE(bias, nullptr);
+    mr_bias_dadi_scan bound(bias, nullptr);
+    // Without a current scan list the element's own bounds hold.
+    EXPECT_FLOAT_EQ(bound.MaxValue(), static_cast<float>(bias->HalfRange()));
+    Pscan = &list;
+    EXPECT_FLOAT_EQ(bound.MinValue(), -2);
+    EXPECT_FLOAT_EQ(bound.MaxValue(), 2);
+    limit->SetRaw(Meas(-0.5, Units("V")));
+    EXPECT_FLOAT_EQ(bound.MinValue(), -0.5f);
+    EXPECT_FLOAT_EQ(bound.MaxValue(), 0.5f);
+    // The bias voltage: what the limit drives through "MSM resistance" (150 Ohm).
+    auto* voltage = list.msm_bias_voltage();
+    EXPECT_FLOAT_EQ(voltage->Max(), 75);
+    EXPECT_FLOAT_EQ(voltage->Min(), -75);
+    voltage->set_value(1, kVolt, 1);
+    EXPECT_FLOAT_EQ(voltage->StoredValue(), 75);
+    list.msm_resistance()->set_value(10, kOhm, 1);
+    EXPECT_FLOAT_EQ(voltage->Max(), 5);
+    // Plain equipment: +-5 V.
+    equip_.sensor()->set_value(sensorNone);
+    EXPECT_FLOAT_EQ(voltage->Max(), 5000);
 }
 
 }  // namespace
