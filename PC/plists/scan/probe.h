@@ -184,9 +184,13 @@ public:
     explicit current_sens_scan(pi_list* list);
 };
 
+// Its item texts carry blanks that align the numbers in the panel's list.
 class extended_current_sens_scan : public parm_select {
 public:
     explicit extended_current_sens_scan(pi_list* list);
+    // Items are matched without their leading and trailing blanks, which the list text's reader
+    // and editors do not keep.
+    void ReadValue(const char*& cursor) override;
 };
 
 class afm_current_sens_scan : public parm_select {

@@ -489,6 +489,84 @@ TEST_F(SensorFile, AMissingFileIsSaidAndKeepsTheCoefficients) {
     EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfInter), 4);
 }
 
+TEST_F(SensorFile, ACalibrationWithoutSlopeConvertsNoCurrent) {
+    // At 100 MHz the slope is 100 x 1 - 100.
+    const std::string path = Write("S = 1\r\n{\r\n\thfSlope = -100\r\n}\r\n");
+    EXPECT_TRUE(LoadSaying(path.c_str()).empty());
+    list_.hf_freq()->set_value(100, 1, 1);
+    list_.hf_current()->SetValueRaw(2);
+    list_.hf_current()->set_value(50, kMilliAmp, 1);
+    EXPECT_FLOAT_EQ(list_.hf_current()->StoredValue(), 2);
+    EXPECT_FLOAT_EQ(list_.hf_current()->get_value(kMilliAmp), 0);
+}
+
+// The item texts, blanks included, and the defaults of the probe selections.
+TEST_F(ProbeParms, SelectionsHoldTheirItemTextsExactly) {
+    const struct {
+        parm_select* p;
+        std::vector<std::string> items;
+        std::int32_t index;
+    } cases[] = {
+        {list_.height_engage(), {"Disabled", "Enabled"}, 0},
+        {list_.parm_update_retract(), {"Disabled", "Enabled"}, 0},
+        {list_.mr_preamp_gain(), {"1000", "5000", "10,000", "25,000", "100,000"}, 0},
+        {list_.current_sens(), {"High 1 pA/V", "Low 10 pA/V"}, 0},
+        {list_.extended_current_sens(),
+         {"High 1 pA/V  ", "        10 pA/V", "         1 nA/V", "Low  100 nA/V"},
+         0},
+        {list_.afm_current_sens(), {"High 1 nA/V", "Low 100 nA/V"}, 0},
+        {list_.bias_limit(), {"12 V", "48 V"}, 0},
+        {list_.secpm_sens(), {"1000 mV/V", "100 mV/V", "20 mV/V", "10 mV/V"}, 1},
+        {list_.corvpot_gain(), {"1x", "10x"}, 0},
+        {list_.current_range(), {"200 nA", "20 nA"}, 0},
+        {list_.hf_rf(), {"Off", "On"}, 0},
+        {list_.hf_am(), {"Off", "On"}, 0},
+        {list_.hf_engage(), {"Disabled", "On", "Set current"}, 0},
+        {list_.hf_display(), {"Current", "Volt"}, 0},
+        {list_.msm_enable(), {"Disabled", "Enabled"}, 1},
+        {list_.xy_closed_loop(), {"Off", "On"}, 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(c.p->Count(), static_cast<int>(c.items.size())) << c.p->Tag();
+        for (std::size_t i = 0; i < c.items.size(); ++i)
+            EXPECT_EQ(c.p->ItemText(static_cast<std::int32_t>(i)), c.items[i]) << c.p->Tag();
+        EXPECT_EQ(c.p->StoredIndex(), c.index) << c.p->Tag();
+    }
+}
+
+// The blanks that align the items are written, and every item reads back, also from a text
+// whose blanks an editor took away.
+TEST_F(ProbeParms, ExtendedCurrentSensitivityReadsBackEveryItem) {
+    for (std::int32_t i = 0; i < 4; ++i) {
+        list_.extended_current_sens()->set_value(i);
+        const std::string text = list_.TextForm();
+        const std::string line = std::string("\\Extended Current sens: ") +
+                                 list_.extended_current_sens()->ItemText(i) + "\r\n";
+        EXPECT_NE(text.find(line), std::string::npos) << i;
+        dadi_scan_plist read;
+        read.InitParms();
+        read.extended_current_sens()->SetIndexRaw(i == 0 ? 3 : 0);
+        const char* cursor = text.c_str();
+        ASSERT_EQ(read.ReadFile(cursor, text.c_str(), text.c_str() + text.size() + 1), 0);
+        EXPECT_EQ(read.extended_current_sens()->StoredIndex(), i) << i;
+        EXPECT_EQ(read.TextForm(), text) << i;
+    }
+    const struct {
+        const char* value;
+        std::int32_t index;
+    } edited[] = {{"High 1 pA/V", 0}, {"10 pA/V", 1}, {"1 nA/V", 2}, {"Low  100 nA/V", 3}};
+    for (const auto& e : edited) {
+        dadi_scan_plist read;
+        read.InitParms();
+        read.extended_current_sens()->SetIndexRaw(e.index == 3 ? 0 : 3);
+        const std::string text =
+            std::string("\\*Dadi scan list\r\n\\Extended Current sens: ") + e.value + "\r\n";
+        const char* cursor = text.c_str();
+        ASSERT_EQ(read.ReadFile(cursor, text.c_str(), text.c_str() + text.size() + 1), 0);
+        EXPECT_EQ(read.extended_current_sens()->StoredIndex(), e.index) << e.value;
+    }
+}
+
 TEST_F(ProbeParms, CurrentRangeIsInUseOnlyWhileTheTipIsWithdrawn) {
     const struct {
         EngageState state;
