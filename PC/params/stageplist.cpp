@@ -33,8 +33,8 @@ void stage_plist::InitParms() {
               new (Near(this)) SpmStepParm(this, "SPM step size", "SPM step size", 1, 200, 8),
               false);
     pi_insert(kTagSpmEngageStep,
-              new (Near(this)) SpmStepParm(this, "SPM engage step [um]", "SPM engage step", 0.5f,
-                                           2.5f, 32),
+              new (Near(this))
+                  SpmStepParm(this, "SPM engage step [um]", "SPM engage step", 0.5f, 2.5f, 32),
               false);
 }
 

@@ -547,7 +547,8 @@ bool IsHeightImage(parmlist& data) {
     if (!image) return false;
     for (pi_list::Iter it(data); it.Parm() != nullptr; it.Next()) {
         auto* type = dynamic_cast<parm_select*>(it.Parm());
-        if (type == nullptr || type->Tag() == nullptr || std::strcmp(type->Tag(), "Image Data") != 0)
+        if (type == nullptr || type->Tag() == nullptr ||
+            std::strcmp(type->Tag(), "Image Data") != 0)
             continue;
         char text[kParmTextSize];
         type->CurrentText(text);
@@ -721,9 +722,7 @@ float msm_bias_voltage_scan::Min() {
     return MsmBiasLimit(*this, limit) ? -limit : -5000;
 }
 
-float msm_resistance_scan::get_value(int selector) {
-    return OneUnitsValue(*this, selector, uOhm);
-}
+float msm_resistance_scan::get_value(int selector) { return OneUnitsValue(*this, selector, uOhm); }
 
 void msm_resistance_scan::set_value(float value, int selector, int clamp) {
     if (selector == 3) UnimplementedUnits(-1);

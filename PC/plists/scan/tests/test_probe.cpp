@@ -65,8 +65,7 @@ std::string FatalText(const std::function<void()>& call) {
 // Restores the program-wide lists and objects the classes read.
 class GlobalsGuard {
 public:
-    GlobalsGuard()
-        : equip_(Pequip), scan_(Pscan), stage_(Pstage), motor_(Cmotor) {}
+    GlobalsGuard() : equip_(Pequip), scan_(Pscan), stage_(Pstage), motor_(Cmotor) {}
     ~GlobalsGuard() {
         Pequip = equip_;
         Pscan = scan_;
@@ -191,9 +190,11 @@ TEST(ZOffsetUnits, ATypedLetterPicksTheDisplayUnitsAndIsCutOff) {
         int units;
         const char* kept;
     } cases[] = {
-        {"2.5u", kMicron, "2.5"}, {"2.5 U", kMicron, "2.5 "}, {"30nm", kNm, "30"},
-        {"-4 N", kNm, "-4 "},     {"1.5V", kVolt, "1.5"},     {"1.5 v", kVolt, "1.5 "},
-        {"7 x", 0, "7 "},         {"12", 0, "12"},            {"3 mV", 0, "3 "},
+        {"2.5u", kMicron, "2.5"}, {"2.5 U", kMicron, "2.5 "},
+        {"30nm", kNm, "30"},      {"-4 N", kNm, "-4 "},
+        {"1.5V", kVolt, "1.5"},   {"1.5 v", kVolt, "1.5 "},
+        {"7 x", 0, "7 "},         {"12", 0, "12"},
+        {"3 mV", 0, "3 "},
     };
     for (const auto& c : cases) {
         z_offset_scan p(nullptr);
@@ -279,8 +280,8 @@ TEST_F(ZOffsetInHeader, ConvertsThroughTheHeightImagesZScale) {
         int kind;
         float value;
     } reads[] = {
-        {2500, 1, 2500},    {2500, 4, 2500},       {2500, kVolt, 25},
-        {2500, kNm, 2500},  {2500, kMicron, 2.5f}, {-1200, kMicron, -1.2f},
+        {2500, 1, 2500},   {2500, 4, 2500},       {2500, kVolt, 25},
+        {2500, kNm, 2500}, {2500, kMicron, 2.5f}, {-1200, kMicron, -1.2f},
     };
     for (const auto& r : reads) {
         Offset().SetValueRaw(r.counts);
@@ -482,9 +483,9 @@ TEST_F(SensorFile, AMissingFileIsSaidAndKeepsTheCoefficients) {
     EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfSlope), 1);
     EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::freqSlope), 1);
     // A record whose value is no number leaves its coefficient.
-    EXPECT_TRUE(LoadSaying(Write("S = 1\r\n{\r\n\thfSlope = fast\r\n\thfInter = 4\r\n}\r\n")
-                               .c_str())
-                    .empty());
+    EXPECT_TRUE(
+        LoadSaying(Write("S = 1\r\n{\r\n\thfSlope = fast\r\n\thfInter = 4\r\n}\r\n").c_str())
+            .empty());
     EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfSlope), 1);
     EXPECT_FLOAT_EQ(Coefficient(hf_current_scan::hfInter), 4);
 }
