@@ -7,6 +7,7 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
+#include "PC/params/scannerxy.h"
 #include "PC/params/systemplist.h"
 #include "System/heap.h"
 
@@ -155,12 +156,8 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
-    static const char* const kLoopChoices[] = {"Open", "Closed", nullptr};
-    auto* loop = new (here) parm_select(this);
-    loop->SetTagText("Linearization loop");
-    loop->SetItems(kLoopChoices);
-    loop->SetIndexRaw(0);
-    pi_insert(kTagLinearizationLoop, loop, false);
+    // The XY calibration entries, "Linearization loop" among them, in tag order.
+    scanner_xy::AddParms(*this);
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }

@@ -55,8 +55,9 @@ public:
     static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type", "Serial number" and "Linearization loop" ("Open" or "Closed"; the stored
-    // choice as it is: which controllers close the loop is the scan set-up's business).
+    // "Scanner type", "Serial number" and the XY calibration entries (scannerxy.h), among them
+    // "Linearization loop" ("Open" or "Closed"; the stored choice as it is: which controllers
+    // close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
