@@ -258,14 +258,14 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 32: return MakeInstalled(kind, h, parent);
     case 33: return Refused("type=DATA!\n");
     case 34:
-    case 35:
-    case 36:
-    case 37:
     case 38:
     case 39:
     case 40:
     case 41:
-    case 42:
+    case 42: return MakeInstalled(34, h, parent);  // the older kinds are read as kind 34
+    case 35:
+    case 36:
+    case 37:
     case 43:
     case 44:
     case 45:
@@ -278,11 +278,11 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 52: return Make<force_file_plist>(h, parent);
     case 53:
     case 54:
+    case 56: return MakeInstalled(kind, h, parent);
     case 55:
-    case 56:
     case 57:
     case 58:
-    case 59: return MakeInstalled(kind, h, parent);
+    case 59: return MakeInstalled(55, h, parent);  // the older kinds are read as kind 55
     case 64: return Refused("type=OFFLINE!\n");
     case 65: return Refused("type=STAGE!\n");
     case 66: return Make<sweep_plist>(h, parent);

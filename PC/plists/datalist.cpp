@@ -26,9 +26,9 @@ using plrows::Type;
 
 namespace {
 
-const char* const kDataTypes[] = {"STM",       "AFM",     "ECSTM", "ECAFM",   "STSPIV",
-                                  "STSPIS",    "FORCE",   "SCPAFM", "SCPSTM", "HISTOGRAM",
-                                  "BEARING",   "TIP",     "SECTION", "PROFILE", nullptr};
+const char* const kDataTypes[] = {"STM",     "AFM",   "ECSTM",   "ECAFM",   "STSPIV",
+                                  "STSPIS",  "FORCE", "SCPAFM",  "SCPSTM",  "HISTOGRAM",
+                                  "BEARING", "TIP",   "SECTION", "PROFILE", nullptr};
 const char* const kUpDown[] = {"Up", "Down", nullptr};
 const char* const kStageTypes[] = {"N/A", "Strata Wren", "Strata Lark", "Strata Vireo", nullptr};
 // Only the data-context names the start context needs to tell apart.
@@ -45,7 +45,18 @@ const Row kBaseRows[] = {
     {0x2004, Type::Choice, "Data type", nullptr, 1, 0, 0, 0, {}, kDataTypes},
     {0x2005, Type::Integer, "Do zoffder", nullptr, 1, 0, 65536, 0},
     {0x2006, Type::Text, "Note", nullptr, 1, 0, 0, 0, {}, nullptr, 80},
-    {0x2007, Type::Real, "Plane fit", nullptr, 1, 0, 0, 0, {}, nullptr, 80, "",
+    {0x2007,
+     Type::Real,
+     "Plane fit",
+     nullptr,
+     1,
+     0,
+     0,
+     0,
+     {},
+     nullptr,
+     80,
+     "",
      &plrows::Make<PlaneFitParm>},
     {0x2008, Type::Choice, "Frame direction", nullptr, 1, 0, 0, 0, {}, kUpDown},
     {0x2009, Type::Real, "Stage X", nullptr, 5, -8000000, 8000000, 0, kStage},
@@ -248,7 +259,9 @@ void data_plist::InitParms() {
     plrows::BuildRows(*this, kBaseRows);
 }
 
-void data_plist::MakeAdapter(int variant) { adapter_ = std::make_unique<DataAdapter>(this, variant); }
+void data_plist::MakeAdapter(int variant) {
+    adapter_ = std::make_unique<DataAdapter>(this, variant);
+}
 
 int data_plist::AdaptData(void* data, int mode) {
     return adapter_ != nullptr ? adapter_->Adapt(data, mode) : 0;
@@ -363,19 +376,20 @@ void data_plist::InitDadiParms() {
     if (line == nullptr) {
         parmlist* scan = FileScanList();
         line = dynamic_cast<parm_select*>(scan != nullptr ? scan->search(0x2000, true) : nullptr);
-        if (line == nullptr) sys_abortf("parmlist::search: Didn't find @%08X, in %s", 0x2000u,
-                                        "Dadi scan list");
+        if (line == nullptr)
+            sys_abortf("parmlist::search: Didn't find @%08X, in %s", 0x2000u, "Dadi scan list");
     }
     DadiElt* item = DadiGetElt(softImageData);
     DadiElt* main = item != nullptr ? item->Counterpart(mainGroup_) : nullptr;
     DadiElt* inter = item != nullptr ? item->Counterpart(interGroup_) : nullptr;
     if (main == nullptr || inter == nullptr) {
-        Debug("data_plist::InitDadiParms: the signal configuration has no \"Image Data\" in its "
-              "image groups; the list has no channel selection\n");
+        Debug(
+            "data_plist::InitDadiParms: the signal configuration has no \"Image Data\" in its "
+            "image groups; the list has no channel selection\n");
         return;
     }
-    auto* select = InsertOwned(*this, kTagImageData,
-                               new (Near(this)) DataChannelSelect(main, inter, line));
+    auto* select =
+        InsertOwned(*this, kTagImageData, new (Near(this)) DataChannelSelect(main, inter, line));
     main->BindParm(select);
     inter->BindParm(select);
     InsertOwned(*this, kTagZMagnify, new (Near(this)) DadiZMagnify(this));

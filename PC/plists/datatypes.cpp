@@ -18,9 +18,9 @@ struct NamedType {
 };
 
 const NamedType kTypeNames[] = {
-    {93, "Off"},    {325, "Potential"}, {326, "Thermal"}, {327, "Aux"},        {328, "Aux A"},
-    {329, "Aux B"}, {330, "Aux C"},     {331, "Aux D"},   {332, "Ampl/Phase"}, {108, "Friction"},
-    {333, "Image File"},
+    {93, "Off"},         {325, "Potential"}, {326, "Thermal"},    {327, "Aux"},
+    {328, "Aux A"},      {329, "Aux B"},     {330, "Aux C"},      {331, "Aux D"},
+    {332, "Ampl/Phase"}, {108, "Friction"},  {333, "Image File"},
 };
 
 bool Emit(char*& cursor, const char* end, const char* text) {
@@ -230,8 +230,10 @@ float ZScaleParm::get_value(int u) {
     if (u == 4) return counts_;
     if (u == 5) return own == 6 ? value_ / 1000 : (own == 5 ? value_ : (UnimplementedUnits(u), 0));
     if (u == 6) return own == 5 ? value_ * 1000 : (own == 6 ? value_ : (UnimplementedUnits(u), 0));
-    if (u == 14) return own == 13 ? value_ / 1000 : (own == 14 ? value_ : (UnimplementedUnits(u), 0));
-    if (u == 13) return own == 14 ? value_ * 1000 : (own == 13 ? value_ : (UnimplementedUnits(u), 0));
+    if (u == 14)
+        return own == 13 ? value_ / 1000 : (own == 14 ? value_ : (UnimplementedUnits(u), 0));
+    if (u == 13)
+        return own == 14 ? value_ * 1000 : (own == 13 ? value_ : (UnimplementedUnits(u), 0));
     UnimplementedUnits(u);
 }
 
@@ -241,10 +243,14 @@ void ZScaleParm::set_value(float value, int u, int clamp) {
         return;
     }
     const int own = unitsA_;
-    if (u == 5 && own == 6) value *= 1000, u = 6;
-    else if (u == 6 && own == 5) value *= 0.001f, u = 5;
-    else if (u == 14 && own == 13) value *= 1000, u = 13;
-    else if (u == 13 && own == 14) value *= 0.001f, u = 14;
+    if (u == 5 && own == 6)
+        value *= 1000, u = 6;
+    else if (u == 6 && own == 5)
+        value *= 0.001f, u = 5;
+    else if (u == 14 && own == 13)
+        value *= 1000, u = 13;
+    else if (u == 13 && own == 14)
+        value *= 0.001f, u = 14;
     if (u != own && u != 1 && u != 2 && u != 3) UnimplementedUnits(u);
     parm_float::set_value(value, 1, clamp);
 }
@@ -281,8 +287,8 @@ float ZScaleOldParm::RangeFor(std::int32_t code, bool scanListForm) const {
     if (code == kHeight) return ranges_[0];
     if (code == kDeflection || code == kCurrent) return ranges_[1];
     if (code >= kAuxA && code <= kAuxD) return ranges_[2];
-    if (!scanListForm && (code == kAmplitude || code == kFrequency || code == kPhase ||
-                          code == kLateral))
+    if (!scanListForm &&
+        (code == kAmplitude || code == kFrequency || code == kPhase || code == kLateral))
         return ranges_[2];
     return 0;
 }
@@ -314,8 +320,8 @@ data_plist* ZScaleHwParm::List() const { return dynamic_cast<data_plist*>(Owning
 double ZScaleHwParm::Hardware(const char* key, bool controller, int units) {
     data_plist* list = List();
     parmlist* source = list == nullptr ? nullptr
-                       : controller     ? list->FileControllerList()
-                                        : list->FileMicroscopeList();
+                       : controller    ? list->FileControllerList()
+                                       : list->FileMicroscopeList();
     auto* p = dynamic_cast<parm_float*>(FindKey(source, key));
     if (p == nullptr) {
         Debug("%s: the file has no \"%s\" to convert with\n", Tag() ? Tag() : "Z scale", key);
@@ -455,10 +461,14 @@ float ZMagnifyParm::get_value(int selector) {
     double v = value_ * z->get_value(u);
     // The display kind takes the Z scale's display units, then switches them by magnitude.
     if (u == 3) u = z->UnitsIndex(3);
-    if (u == 6 && std::fabs(v) + 0.5 >= 1000) v /= 1000, u = 5;
-    else if (u == 5 && std::fabs(v) + 0.0005 < 1) v *= 1000, u = 6;
-    else if (u == 13 && std::fabs(v) + 0.5 >= 1000) v /= 1000, u = 14;
-    else if (u == 14 && std::fabs(v) + 0.0005 < 1) v *= 1000, u = 13;
+    if (u == 6 && std::fabs(v) + 0.5 >= 1000)
+        v /= 1000, u = 5;
+    else if (u == 5 && std::fabs(v) + 0.0005 < 1)
+        v *= 1000, u = 6;
+    else if (u == 13 && std::fabs(v) + 0.5 >= 1000)
+        v /= 1000, u = 14;
+    else if (u == 14 && std::fabs(v) + 0.0005 < 1)
+        v *= 1000, u = 13;
     unitsA_ = unitsB_ = u;
     return static_cast<float>(v);
 }

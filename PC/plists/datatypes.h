@@ -101,8 +101,20 @@ private:
 // The old Z-scale entries that convert counts through the file's hardware entries.
 class ZScaleHwParm : public parm_float {
 public:
-    enum class Signal { Height, AuxA, AuxB, AuxC, AuxD, Current, Defl, Ampl, Phase, Freq, Pot,
-                        Thermal };
+    enum class Signal {
+        Height,
+        AuxA,
+        AuxB,
+        AuxC,
+        AuxD,
+        Current,
+        Defl,
+        Ampl,
+        Phase,
+        Freq,
+        Pot,
+        Thermal
+    };
     ZScaleHwParm(pi_list* list, Signal signal);
     float get_value(int selector) override;
     void set_value(float value, int selector, int clamp) override;

@@ -65,7 +65,14 @@ const Row kBaseRows[] = {
     kRampRate,
     {0x4019, Type::Real, "Ramp max", nullptr, 22, -16383.5, 16383.5, 327.68, {0, 0.1f, 0.1f, 10}},
     {0x401a, Type::Real, "Ramp min", nullptr, 22, -16383, 16383, -327.68, {0, 0.1f, 0.1f, 10}},
-    {0x401c, Type::Real, "Potentiostat Electrode Area", "Elec Area", 44, 0.00001, 4, 0.5,
+    {0x401c,
+     Type::Real,
+     "Potentiostat Electrode Area",
+     "Elec Area",
+     44,
+     0.00001,
+     4,
+     0.5,
      {0, 0.01f, 0.01f, 100}},
     {0x4022, Type::Text, "Program file", nullptr, 1, 0, 0, 0, kChoiceKnob, nullptr, 80,
      "prog1.prg"},
@@ -75,26 +82,24 @@ const char* const kVoltFunctions[] = {"E", "Etip", "Ptip", nullptr};
 const char* const kWorkRef[] = {"Work", "Ref", nullptr};
 const char* const kWorkTip[] = {"Work", "Tip", nullptr};
 
-const Row kWorkPotential = {0x400e, Type::Real, "Work potential", "E", 22, -32767, 32767, 0,
-                            {0, 0.1f, 0.11f, 10}};
-const Row kCellPotential = {0x401d, Type::Real, "Cell potential", "E", 23, -32767, 32767, 0,
-                            {0, 0.1f, 0.1f, 0}};
-const Row kCellIInput = {0x4020, Type::Real, "Cell I input", "I", 15, -32767, 32767, 0,
-                         {0, 0.01f, 0.01f, 0}};
+const Row kWorkPotential = {0x400e, Type::Real, "Work potential",    "E", 22, -32767,
+                            32767,  0,          {0, 0.1f, 0.11f, 10}};
+const Row kCellPotential = {0x401d, Type::Real, "Cell potential",  "E", 23, -32767,
+                            32767,  0,          {0, 0.1f, 0.1f, 0}};
+const Row kCellIInput = {0x4020, Type::Real, "Cell I input",      "I", 15, -32767,
+                         32767,  0,          {0, 0.01f, 0.01f, 0}};
 
 const Row kStmRows[] = {
     kWorkPotential,
     {0x400f, Type::Real, "Tip potential", "Etip", 22, -32767, 32767, 327.68, {0, 0.1f, 0.1f, 10}},
-    {0x4011, Type::Real, "Bias potential", "Ebias", 22, -32767, 32767, 327.68,
-     {0, 0.1f, 0.1f, 10}},
+    {0x4011, Type::Real, "Bias potential", "Ebias", 22, -32767, 32767, 327.68, {0, 0.1f, 0.1f, 10}},
     {0x400d, Type::Choice, "Temporal volt function", "Volt function", 1, 0, 0, 0, kChoiceKnob,
      kVoltFunctions},
     {0x4010, Type::Choice, "Tip reference", nullptr, 1, 0, 0, 0, kChoiceKnob, kWorkRef},
     {0x401b, Type::Choice, "Ramp electrode", nullptr, 1, 0, 0, 0, kChoiceKnob, kWorkTip},
     kCellPotential,
     {0x401e, Type::Real, "Tip pot input", "Etip", 23, -32767, 32767, 327.68, {0, 0.1f, 0.1f, 0}},
-    {0x401f, Type::Real, "Bias pot input", "Ebias", 23, -32767, 32767, 327.68,
-     {0, 0.1f, 0.1f, 0}},
+    {0x401f, Type::Real, "Bias pot input", "Ebias", 23, -32767, 32767, 327.68, {0, 0.1f, 0.1f, 0}},
     kCellIInput,
     {0x4021, Type::Real, "Tip current", "Itip", 14, -32767, 32767, 0, {0, 0.01f, 0.01f, 0}},
 };
@@ -210,8 +215,7 @@ QUILL_EC_POTENTIO_ACCESSORS(QUILL_EC_ACCESSOR)
 
 // ---- variants --------------------------------------------------------------------------------
 
-ec_potentio_stm_plist::ec_potentio_stm_plist(parmlist* parent)
-    : ec_potentio_plist(parent, kKind) {}
+ec_potentio_stm_plist::ec_potentio_stm_plist(parmlist* parent) : ec_potentio_plist(parent, kKind) {}
 ec_potentio_stm_plist::~ec_potentio_stm_plist() = default;
 
 void ec_potentio_stm_plist::BuildParms() {
@@ -232,8 +236,7 @@ std::string ec_potentio_stm_plist::ReadoutText() {
     return text + Line(*this, 0x401e) + Line(*this, 0x401f);
 }
 
-ec_potentio_afm_plist::ec_potentio_afm_plist(parmlist* parent)
-    : ec_potentio_plist(parent, kKind) {}
+ec_potentio_afm_plist::ec_potentio_afm_plist(parmlist* parent) : ec_potentio_plist(parent, kKind) {}
 ec_potentio_afm_plist::~ec_potentio_afm_plist() = default;
 
 void ec_potentio_afm_plist::BuildParms() {

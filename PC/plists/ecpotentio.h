@@ -14,46 +14,46 @@
 #include "PC/params/parmlist.h"
 #include "PC/plists/rows.h"
 
-#define QUILL_EC_POTENTIO_ACCESSORS(X)                  \
-    X(image_displayed, 0x4000)                          \
-    X(voltam_displayed, 0x4001)                         \
-    X(temporal_displayed, 0x4002)                       \
-    X(voltam_current_range, 0x4003)                     \
-    X(voltam_volt_max, 0x4004)                          \
-    X(voltam_volt_min, 0x4005)                          \
-    X(temporal_time_range, 0x4007)                      \
-    X(temporal_volt_range, 0x4008)                      \
-    X(temporal_current_range, 0x4009)                   \
-    X(temporal_time_start, 0x400a)                      \
-    X(temporal_time_end, 0x400b)                        \
-    X(temporal_volt_function, 0x400d)                   \
-    X(work_potential, 0x400e)                           \
-    X(tip_potential, 0x400f)                            \
-    X(tip_reference, 0x4010)                            \
-    X(bias_potential, 0x4011)                           \
-    X(sample_rate, 0x4012)                              \
-    X(ramping, 0x4013)                                  \
-    X(c_voltam, 0x4014)                                 \
-    X(feedback, 0x4015)                                 \
-    X(cell_mode, 0x4016)                                \
-    X(cell_current, 0x4017)                             \
-    X(ramp_rate, 0x4018)                                \
-    X(ramp_max, 0x4019)                                 \
-    X(ramp_min, 0x401a)                                 \
-    X(ramp_electrode, 0x401b)                           \
-    X(potentiostat_electrode_area, 0x401c)              \
-    X(cell_potential, 0x401d)                           \
-    X(tip_pot_input, 0x401e)                            \
-    X(bias_pot_input, 0x401f)                           \
-    X(cell_i_input, 0x4020)                             \
-    X(tip_current, 0x4021)                              \
-    X(program_file, 0x4022)                             \
-    X(ec_current_input, 0x10007000)                     \
-    X(ec_pot_input, 0x10007001)                         \
-    X(ec_pot_output, 0x10007002)                        \
-    X(ec_galv_output, 0x10007003)                       \
-    X(ec_bias, 0x10007004)                              \
-    X(ec_tip, 0x10007005)                               \
+#define QUILL_EC_POTENTIO_ACCESSORS(X)     \
+    X(image_displayed, 0x4000)             \
+    X(voltam_displayed, 0x4001)            \
+    X(temporal_displayed, 0x4002)          \
+    X(voltam_current_range, 0x4003)        \
+    X(voltam_volt_max, 0x4004)             \
+    X(voltam_volt_min, 0x4005)             \
+    X(temporal_time_range, 0x4007)         \
+    X(temporal_volt_range, 0x4008)         \
+    X(temporal_current_range, 0x4009)      \
+    X(temporal_time_start, 0x400a)         \
+    X(temporal_time_end, 0x400b)           \
+    X(temporal_volt_function, 0x400d)      \
+    X(work_potential, 0x400e)              \
+    X(tip_potential, 0x400f)               \
+    X(tip_reference, 0x4010)               \
+    X(bias_potential, 0x4011)              \
+    X(sample_rate, 0x4012)                 \
+    X(ramping, 0x4013)                     \
+    X(c_voltam, 0x4014)                    \
+    X(feedback, 0x4015)                    \
+    X(cell_mode, 0x4016)                   \
+    X(cell_current, 0x4017)                \
+    X(ramp_rate, 0x4018)                   \
+    X(ramp_max, 0x4019)                    \
+    X(ramp_min, 0x401a)                    \
+    X(ramp_electrode, 0x401b)              \
+    X(potentiostat_electrode_area, 0x401c) \
+    X(cell_potential, 0x401d)              \
+    X(tip_pot_input, 0x401e)               \
+    X(bias_pot_input, 0x401f)              \
+    X(cell_i_input, 0x4020)                \
+    X(tip_current, 0x4021)                 \
+    X(program_file, 0x4022)                \
+    X(ec_current_input, 0x10007000)        \
+    X(ec_pot_input, 0x10007001)            \
+    X(ec_pot_output, 0x10007002)           \
+    X(ec_galv_output, 0x10007003)          \
+    X(ec_bias, 0x10007004)                 \
+    X(ec_tip, 0x10007005)                  \
     X(secpm_tip, 0x10007006)
 
 class ec_potentio_plist : public parmlist {

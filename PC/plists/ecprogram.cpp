@@ -26,9 +26,8 @@ public:
 private:
     float Other() {
         auto* list = dynamic_cast<parmlist*>(OwningList());
-        auto* other =
-            dynamic_cast<parm_float*>(list != nullptr ? list->search(start_ ? 0x4027 : 0x4026, false)
-                                                      : nullptr);
+        auto* other = dynamic_cast<parm_float*>(
+            list != nullptr ? list->search(start_ ? 0x4027 : 0x4026, false) : nullptr);
         return other != nullptr ? other->get_value(1) : (start_ ? max_ : min_);
     }
     bool start_;
@@ -44,11 +43,31 @@ const Row kProgramRows[] = {
     {0x4023, Type::Integer, "Segment number", nullptr, 1, 1, 20, 1, kCountKnob},
     {0x4024, Type::Integer, "Total segments", nullptr, 1, 1, 20, 1, kCountKnob},
     {0x4025, Type::Real, "Volt range", nullptr, 22, 0.01, 20, 0, {0, 0, 0.01f, 10}},
-    {0x4026, Type::Real, "Time start", nullptr, 32, 0, 10000, 0,
-     {.incr = 1, .rate = 0.1f, .minStep = 1, .divider = 100, .quantum = 10}, nullptr, 80, "",
+    {0x4026,
+     Type::Real,
+     "Time start",
+     nullptr,
+     32,
+     0,
+     10000,
+     0,
+     {.incr = 1, .rate = 0.1f, .minStep = 1, .divider = 100, .quantum = 10},
+     nullptr,
+     80,
+     "",
      &MakeTimeStart},
-    {0x4027, Type::Real, "Time end", nullptr, 32, 0, 10000, 0,
-     {.incr = 1, .rate = 0.1f, .minStep = 1, .divider = 100, .quantum = 10}, nullptr, 80, "",
+    {0x4027,
+     Type::Real,
+     "Time end",
+     nullptr,
+     32,
+     0,
+     10000,
+     0,
+     {.incr = 1, .rate = 0.1f, .minStep = 1, .divider = 100, .quantum = 10},
+     nullptr,
+     80,
+     "",
      &MakeTimeEnd},
 };
 
@@ -62,7 +81,14 @@ const Row kSegmentRows[] = {
     {0x402b, Type::Real, "Time 1", nullptr, 32, 0, 10000, 0, kTimeKnob},
     {0x402c, Type::Real, "Time 2", nullptr, 32, 0, 10000, 0, kTimeKnob},
     {0x402d, Type::Real, "Segment time", nullptr, 32, 0, 2000, 0, kTimeKnob},
-    {0x402e, Type::Real, "Number frames", nullptr, 1, 0, 100, 0,
+    {0x402e,
+     Type::Real,
+     "Number frames",
+     nullptr,
+     1,
+     0,
+     100,
+     0,
      {.incr = 1, .minStep = 1, .divider = 100, .quantum = 0.1f}},
     {0x402f, Type::Integer, "Segment number", nullptr, 1, 1, 20, 1, kCountKnob},
     {0x4030, Type::Choice, "Segment type", nullptr, 1, 0, 0, 1, {.divider = 100}, kSegmentTypes},
@@ -77,10 +103,10 @@ const plrows::AccessorTag kProgramAccessors[] = {
 };
 
 const plrows::AccessorTag kSegmentAccessors[] = {
-    {"e_start", 0x4028},        {"e_end", 0x4029},         {"ramp_rate", 0x402a},
-    {"time_1", 0x402b},         {"time_2", 0x402c},        {"segment_time", 0x402d},
-    {"number_frames", 0x402e},  {"segment_number", 0x402f}, {"segment_type", 0x4030},
-    {"capture", 0x4031},        {"back_to", 0x4032},       {"repeat_count", 0x4033},
+    {"e_start", 0x4028},       {"e_end", 0x4029},          {"ramp_rate", 0x402a},
+    {"time_1", 0x402b},        {"time_2", 0x402c},         {"segment_time", 0x402d},
+    {"number_frames", 0x402e}, {"segment_number", 0x402f}, {"segment_type", 0x4030},
+    {"capture", 0x4031},       {"back_to", 0x4032},        {"repeat_count", 0x4033},
 };
 
 RampProgramLists currentProgram;
@@ -104,15 +130,36 @@ const Row& BaseRow(std::int32_t tag) {
     return data_plist::BaseRows()[0];
 }
 
-const Row kSampsRow = {0x200e, Type::Integer, "Samps/line", "Number of samples", 1, 0,
-                       2147483647.0, 0, {}, nullptr, 80, "", &plrows::Make<SampsLineTwoParm>};
-const Row kMagnifyRow = {data_plist::kTagZMagnify, Type::Real, "Z magnify image", "Data scale", 1,
-                         0.0000152587890625, 65536, 1, {.rate = 0.01f, .divider = 16}, nullptr,
-                         80, "", &MakeZMagnify};
-const Row kSmoothingRow = {0x202f, Type::Integer, "Smoothing filter", nullptr, 1, 0, 3, 0,
-                           {.quantum = 1}};
-const Row kCouplingRow = {0x2030, Type::Choice, "Scope coupling", nullptr, 1, 0, 0, 0, {},
-                          kCouplings};
+const Row kSampsRow = {0x200e,
+                       Type::Integer,
+                       "Samps/line",
+                       "Number of samples",
+                       1,
+                       0,
+                       2147483647.0,
+                       0,
+                       {},
+                       nullptr,
+                       80,
+                       "",
+                       &plrows::Make<SampsLineTwoParm>};
+const Row kMagnifyRow = {data_plist::kTagZMagnify,
+                         Type::Real,
+                         "Z magnify image",
+                         "Data scale",
+                         1,
+                         0.0000152587890625,
+                         65536,
+                         1,
+                         {.rate = 0.01f, .divider = 16},
+                         nullptr,
+                         80,
+                         "",
+                         &MakeZMagnify};
+const Row kSmoothingRow = {0x202f, Type::Integer, "Smoothing filter", nullptr, 1, 0, 3,
+                           0,      {.quantum = 1}};
+const Row kCouplingRow = {0x2030, Type::Choice, "Scope coupling", nullptr, 1, 0, 0,
+                          0,      {},           kCouplings};
 
 std::array<Row, 17> PlotRows(bool temporal) {
     using namespace ecparm;

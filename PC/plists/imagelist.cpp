@@ -101,8 +101,10 @@ private:
         int index = 0;
         for (int i = 5; i < kUnitsNameCount && index == 0; ++i)
             if (std::strcmp(UnitsName(i), units) == 0) index = i;
-        if (index == 6 && value_ >= 1000) value_ /= 1000, index = 5;
-        else if (index == 5 && value_ < 1) value_ *= 1000, index = 6;
+        if (index == 6 && value_ >= 1000)
+            value_ /= 1000, index = 5;
+        else if (index == 5 && value_ < 1)
+            value_ *= 1000, index = 6;
         unitsA_ = unitsB_ = index != 0 ? index : 2;
     }
 
@@ -115,9 +117,10 @@ private:
         auto* xsens = dynamic_cast<parm_float*>(
             FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "X sensitivity"));
         if (xmax == nullptr || xsens == nullptr) {
-            Debug("Scan size: the file has no \"X max\" or \"X sensitivity\"; the size %g stays in "
-                  "its own units\n",
-                  static_cast<double>(value_));
+            Debug(
+                "Scan size: the file has no \"X max\" or \"X sensitivity\"; the size %g stays in "
+                "its own units\n",
+                static_cast<double>(value_));
             return;
         }
         double nm = value_ * xmax->get_value(39) * xsens->get_value(1);
@@ -189,8 +192,10 @@ public:
     }
     void set_value(float v, int u, int clamp) override {
         if (u == 2) u = UnitsIndex(2);
-        if (u == 5) v *= 1000;
-        else if (u != 1 && u != 6) UnimplementedUnits(u);
+        if (u == 5)
+            v *= 1000;
+        else if (u != 1 && u != 6)
+            UnimplementedUnits(u);
         parm_float::set_value(v, 1, clamp);
     }
 };
@@ -219,53 +224,162 @@ parm* MakeZMagnifyLines(pi_list* l) { return new (Near(l)) ZMagnifyParm(l, true)
 
 const char* const kMainInterleave[] = {"Main", "Interleave", nullptr};
 const char* const kTraceRetrace[] = {"Trace", "Retrace", nullptr};
-const char* const kRealtimePlanefit[] = {"None", "Offset", "Line", "AC", "Frame", "Captured",
-                                         nullptr};
+const char* const kRealtimePlanefit[] = {"None",  "Offset",   "Line", "AC",
+                                         "Frame", "Captured", nullptr};
 const char* const kOfflinePlanefit[] = {"None", "Offset", "Full", "Captured", "HSG", nullptr};
 
 constexpr Knob kFilterKnob{.incr = 1, .minStep = 1, .divider = 100, .quantum = 1};
 constexpr Knob kSizeKnob{.rate = 0.1f, .minStep = 20};
 
 const Row kImageRows[] = {
-    {0x200e, Type::Integer, "Samps/line", "Number of samples", 1, 128, 512, 512, {.divider = 50},
-     nullptr, 80, "", &plrows::Make<ImageSampsParm>},
-    {0x200f, Type::Integer, "Number of lines", nullptr, 1, 4, 512, 512, {.divider = 50}, nullptr,
-     80, "", &plrows::Make<ImageSampsParm>},
-    {0x2010, Type::Choice, "Aspect ratio", nullptr, 1, 0, 0, 0, {}, nullptr, 80, "",
+    {0x200e,
+     Type::Integer,
+     "Samps/line",
+     "Number of samples",
+     1,
+     128,
+     512,
+     512,
+     {.divider = 50},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<ImageSampsParm>},
+    {0x200f,
+     Type::Integer,
+     "Number of lines",
+     nullptr,
+     1,
+     4,
+     512,
+     512,
+     {.divider = 50},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<ImageSampsParm>},
+    {0x2010,
+     Type::Choice,
+     "Aspect ratio",
+     nullptr,
+     1,
+     0,
+     0,
+     0,
+     {},
+     nullptr,
+     80,
+     "",
      &plrows::Make<ImageAspectParm>},
     {0x2011, Type::Real, "Scan size", nullptr, 2, 0, 1000000000, 0, kSizeKnob, nullptr, 80, "",
      &plrows::Make<ScanSizeParm>},
     {0x2012, Type::Choice, "Scan line", nullptr, 1, 0, 0, 0, {}, kMainInterleave},
     {0x2013, Type::Choice, "Line direction", nullptr, 1, 0, 0, 0, {}, kTraceRetrace},
-    {0x2014, Type::Integer, "Highpass", "Highpass filter", 1, 0, 9, 0, kFilterKnob, nullptr, 80,
-     "", &plrows::Make<FilterParm>},
+    {0x2014, Type::Integer, "Highpass", "Highpass filter", 1, 0, 9, 0, kFilterKnob, nullptr, 80, "",
+     &plrows::Make<FilterParm>},
     {0x2015, Type::Integer, "Lowpass", "Lowpass filter", 1, 0, 9, 0, kFilterKnob, nullptr, 80, "",
      &plrows::Make<FilterParm>},
     {0x2016, Type::Choice, "Realtime planefit", nullptr, 1, 0, 0, 2, {}, kRealtimePlanefit},
-    {0x2017, Type::Choice, "Offline planefit", nullptr, 1, 0, 0, 2, {}, kOfflinePlanefit, 80, "",
+    {0x2017,
+     Type::Choice,
+     "Offline planefit",
+     nullptr,
+     1,
+     0,
+     0,
+     2,
+     {},
+     kOfflinePlanefit,
+     80,
+     "",
      &plrows::Make<OfflinePlanefitParm>},
     {0x2018, Type::Integer, "Valid data start X", nullptr, 1, 0, 65536, 0},
     {0x2019, Type::Integer, "Valid data start Y", nullptr, 1, 0, 65536, 0},
     {0x201a, Type::Integer, "Valid data len X", nullptr, 1, 0, 65536, 0},
     {0x201b, Type::Integer, "Valid data len Y", nullptr, 1, 0, 65536, 0},
-    {0x2035, Type::Real, "Tip x width correction factor", nullptr, 6, 0, 1000, 1, {}, nullptr, 80,
-     "", &plrows::Make<TipFactorParm>},
-    {0x2036, Type::Real, "Tip y width correction factor", nullptr, 6, 0, 1000, 1, {}, nullptr, 80,
-     "", &plrows::Make<TipFactorParm>},
-    {0x2037, Type::Real, "Tip x width correction factor sigma", nullptr, 6, 0, 1000, 1, {},
-     nullptr, 80, "", &plrows::Make<TipFactorParm>},
-    {0x2038, Type::Real, "Tip y width correction factor sigma", nullptr, 6, 0, 1000, 1, {},
-     nullptr, 80, "", &plrows::Make<TipFactorParm>},
+    {0x2035,
+     Type::Real,
+     "Tip x width correction factor",
+     nullptr,
+     6,
+     0,
+     1000,
+     1,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<TipFactorParm>},
+    {0x2036,
+     Type::Real,
+     "Tip y width correction factor",
+     nullptr,
+     6,
+     0,
+     1000,
+     1,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<TipFactorParm>},
+    {0x2037,
+     Type::Real,
+     "Tip x width correction factor sigma",
+     nullptr,
+     6,
+     0,
+     1000,
+     1,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<TipFactorParm>},
+    {0x2038,
+     Type::Real,
+     "Tip y width correction factor sigma",
+     nullptr,
+     6,
+     0,
+     1000,
+     1,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<TipFactorParm>},
 };
 
 constexpr Knob kRangeKnob{.rate = 0.1f, .minStep = 20};
 using S = ZScaleHwParm::Signal;
 
 const Row kOldRows[] = {
-    {data_plist::kTagImageData, Type::Choice, "Image data", "Data type", 1, 0, 0, 93, {}, nullptr,
-     80, "", &plrows::Make<DataTypeParm>},
-    {data_plist::kTagZMagnify, Type::Real, "Z magnify image", "Data scale", 1,
-     0.0000152587890625, 65536, 1, {.rate = 0.01f, .divider = 16}, nullptr, 80, "",
+    {data_plist::kTagImageData,
+     Type::Choice,
+     "Image data",
+     "Data type",
+     1,
+     0,
+     0,
+     93,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<DataTypeParm>},
+    {data_plist::kTagZMagnify,
+     Type::Real,
+     "Z magnify image",
+     "Data scale",
+     1,
+     0.0000152587890625,
+     65536,
+     1,
+     {.rate = 0.01f, .divider = 16},
+     nullptr,
+     80,
+     "",
      &MakeZMagnifyImage},
     {0x201c, Type::Real, "Z scale", "Range", 2, 0, 1000000000, 65536, kRangeKnob, nullptr, 80, "",
      &plrows::Make<ZScaleParm>},
@@ -301,8 +415,19 @@ const Row kOldRows[] = {
 
 const Row kLineRows[] = {
     kImageRows[0],
-    {data_plist::kTagZMagnify, Type::Real, "Z magnify lines", nullptr, 1, 0.0009765625, 65535, 1,
-     {.rate = 0.01f}, nullptr, 80, "", &MakeZMagnifyLines},
+    {data_plist::kTagZMagnify,
+     Type::Real,
+     "Z magnify lines",
+     nullptr,
+     1,
+     0.0009765625,
+     65535,
+     1,
+     {.rate = 0.01f},
+     nullptr,
+     80,
+     "",
+     &MakeZMagnifyLines},
 };
 
 // The old image lists' transfer into the capture set's channel.
@@ -341,7 +466,8 @@ void dadi_image_plist::InitParmsRealtime() {
 
 void dadi_image_plist::ShareScanEntries() {
     parmlist* scan = FileScanList();
-    if (scan == nullptr) sys_abortf("parmlist::search: Didn't find @%08X, in %s", 0x2008u, "File list");
+    if (scan == nullptr)
+        sys_abortf("parmlist::search: Didn't find @%08X, in %s", 0x2008u, "File list");
     static const std::int32_t pairs[4][2] = {
         {0x200e, 0x2008}, {0x200f, 0x2009}, {0x2011, 0x2003}, {0x2010, 0x200b}};
     for (const auto& pair : pairs) pi_replace(pair[0], pair[0], scan->search(pair[1], true));
@@ -487,14 +613,12 @@ bool old_image_plist::Complete() {
             auto* s = dynamic_cast<parm_float*>(own ? source : scanOld);
             if (s != nullptr) t->set_value(s->get_value(4), 4, 1);
         }
-        if (t != nullptr) {
-            const int units = t->UnitsIndex(3) > 0 ? t->UnitsIndex(3) : 1;
+        // In a section of an older file Z and T are the same entry.
+        if (t != nullptr && zf != t) {
             (void)t->get_value(3);
-            zf->SetUnitsIndex(t->UnitsIndex(3) > 0 ? t->UnitsIndex(3) : units, 2);
-            if (zf != t) {
-                zf->set_value(t->get_value(zf->UnitsIndex(2)), zf->UnitsIndex(2), 1);
-                zf->set_value(t->get_value(4), 4, 1);
-            }
+            zf->SetUnitsIndex(t->UnitsIndex(3), 2);
+            zf->set_value(t->get_value(zf->UnitsIndex(2)), zf->UnitsIndex(2), 1);
+            zf->set_value(t->get_value(4), 4, 1);
         }
     }
     if (parm* dir = search(0x2013, false); dir != nullptr && !dir->IsSet()) {
@@ -522,9 +646,10 @@ void old_image_plist::TransferOldImagePlist(int channel) {
                      ? dynamic_cast<data_plist*>(PFimage->data[channel])
                      : nullptr;
     if (live == nullptr) {
-        Debug("old_image_plist::TransferOldImagePlist(): no live image list %d; nothing "
-              "converted\n",
-              channel);
+        Debug(
+            "old_image_plist::TransferOldImagePlist(): no live image list %d; nothing "
+            "converted\n",
+            channel);
         return;
     }
     auto* type = dynamic_cast<DataTypeParm*>(search(kTagImageData, false));
