@@ -34,10 +34,12 @@
 #include "System/debug.h"
 #include "platform/ui/guithread.h"
 #include "PC/toolkit/messages.h"
+#include "PC/plists/install.h"
 #include "PC/tune/tune.h"
 
 void BindParameterLayerServices() {
     InstallScanListKinds();
+    InstallDataListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.sayError = [](const char* text) { SayError("%s", text); };

@@ -3,11 +3,12 @@
 #include "PC/params/listfiles.h"
 #include "PC/toolkit/gui.h"
 #include "System/debug.h"
-#include "System/servicetrace.h"
 
 CaptureSet* PFimage = nullptr;
 
 namespace {
+
+OldImageTransfer oldImageTransfer = nullptr;
 
 dadi_scan_plist* RealtimeScanList() { return PFimage ? PFimage->Prealtime : nullptr; }
 
@@ -27,17 +28,13 @@ void SetCaptureSet(CaptureSet* set) {
     if (set) {
         services.realtimeScanList = &RealtimeScanList;
         services.dataList = &DataList;
-        services.transferOldImage = &TransferOldImagePlist;
+        services.transferOldImage = oldImageTransfer;
         services.requestUpdate = &RequestUpdate;
     }
     SetOldRtSettingsServices(services);
 }
 
-void TransferOldImagePlist(old_image_plist*, int index) {
-    TraceServiceCall("TransferOldImagePlist");
-    ServiceNoteOnce(
-        "TransferOldImagePlist",
-        "TransferOldImagePlist: old image lists are not converted yet; data list %d keeps the values "
-        "its own tags gave it\n",
-        index);
+void SetOldImageTransfer(OldImageTransfer transfer) {
+    oldImageTransfer = transfer;
+    if (PFimage != nullptr) SetCaptureSet(PFimage);
 }

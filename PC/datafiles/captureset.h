@@ -3,7 +3,6 @@
 #pragma once
 
 class dadi_scan_plist;
-class old_image_plist;
 class parmlist;
 
 struct CaptureSet {
@@ -16,5 +15,7 @@ extern CaptureSet* PFimage;
 // Makes the set current (null: none) and lets old real-time settings files be read into it.
 void SetCaptureSet(CaptureSet* set);
 
-// Converts an old image list into the current capture set's data list `index`.
-void TransferOldImagePlist(old_image_plist* list, int index);
+// Converts an old image list into the current capture set's data list `index`: the list library
+// (PC/plists) installs its conversion here; without it old real-time settings convert nothing.
+using OldImageTransfer = void (*)(parmlist* oldImageList, int index);
+void SetOldImageTransfer(OldImageTransfer transfer);

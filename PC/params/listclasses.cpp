@@ -39,32 +39,8 @@ void controller_plist::InitParms() {
     parmlist::InitParms();
     controller_limits::InitParms(*this);
 }
-ec_potentio_plist::~ec_potentio_plist() = default;
-ec_program_plist::~ec_program_plist() = default;
-ec_segment_plist::~ec_segment_plist() = default;
-ec_potentio_stm_plist::~ec_potentio_stm_plist() = default;
-ec_potentio_afm_plist::~ec_potentio_afm_plist() = default;
 scanner_plist::~scanner_plist() = default;
 microscope_plist::~microscope_plist() = default;
-data_plist::~data_plist() = default;
-old_image_plist::~old_image_plist() = default;
-dadi_image_plist::~dadi_image_plist() = default;
-v2_image_plist::~v2_image_plist() = default;
-line_plist::~line_plist() = default;
-legacy_line_plist::~legacy_line_plist() = default;
-histogram_line_plist::~histogram_line_plist() = default;
-tip_line_plist::~tip_line_plist() = default;
-section_line_plist::~section_line_plist() = default;
-dadi_sweep_image_plist::~dadi_sweep_image_plist() = default;
-ec_plot_i_t_plist::~ec_plot_i_t_plist() = default;
-ec_plot_v_t_plist::~ec_plot_v_t_plist() = default;
-ec_stm_plot_i_t_plist::~ec_stm_plot_i_t_plist() = default;
-ec_afm_plot_i_t_plist::~ec_afm_plot_i_t_plist() = default;
-ec_stm_plot_v_t_plist::~ec_stm_plot_v_t_plist() = default;
-ec_afm_plot_v_t_plist::~ec_afm_plot_v_t_plist() = default;
-force_image_plist::~force_image_plist() = default;
-dadi_force_image_plist::~dadi_force_image_plist() = default;
-vision_image_plist::~vision_image_plist() = default;
 file_plist::~file_plist() = default;
 sweep_file_plist::~sweep_file_plist() = default;
 ec_file_plist::~ec_file_plist() = default;
@@ -115,15 +91,19 @@ bool file_plist::ReadSubLists(heap* h, char*& cursor, const char* start, const c
         }
         parmlist* list = ReadListBlock(h, cursor, start, end, this);
         if (list == nullptr) return false;
-        const std::int32_t category = list->Category();
-        if (category == 11) {
-            // Lists past the tenth data list are kept in the heap but not filed.
-            if (dataCount_ < kMaxDataLists) data_[static_cast<std::size_t>(dataCount_++)] = list;
-        } else {
-            byCategory_[static_cast<std::size_t>(category)] = list;
-        }
+        Place(list);
     }
     return false;
+}
+
+void file_plist::Place(parmlist* list) {
+    const std::int32_t category = list->Category();
+    if (category == 11) {
+        // Lists past the tenth data list are kept in the heap but not filed.
+        if (dataCount_ < kMaxDataLists) data_[static_cast<std::size_t>(dataCount_++)] = list;
+    } else {
+        byCategory_[static_cast<std::size_t>(category)] = list;
+    }
 }
 
 parmlist* file_plist::ListOfCategory(std::int32_t category) const {

@@ -34,11 +34,7 @@ public:
     ~controller_plist() override;
     void InitParms() override;
 };
-QUILL_LIST_CLASS(ec_potentio_plist, parmlist, 7);
-QUILL_LIST_CLASS(ec_program_plist, parmlist, 8);
-QUILL_LIST_CLASS(ec_segment_plist, parmlist, 9);
-QUILL_LIST_CLASS(ec_potentio_stm_plist, ec_potentio_plist, 10);
-QUILL_LIST_CLASS(ec_potentio_afm_plist, ec_potentio_plist, 11);
+// The electrochemistry lists (kinds 7 to 11) are the list library's (PC/plists).
 
 // ---- microscope and scanner ----
 class parm_long;
@@ -95,57 +91,8 @@ public:
 };
 
 // ---- data lists ----
-class data_plist : public parmlist {
-public:
-    explicit data_plist(parmlist* parent = nullptr) : parmlist(parent) {}
-    ~data_plist() override;
-    // The analysis code tests the second flag before it looks for a units selection.
-    std::uint8_t flag1 = 1;
-    std::uint8_t flag2 = 0;
-};
-
-class old_image_plist : public data_plist {
-public:
-    old_image_plist(parmlist* parent, std::int32_t kind) : data_plist(parent) { SetKind(kind); }
-    ~old_image_plist() override;
-};
-
-class dadi_image_plist : public data_plist {
-public:
-    dadi_image_plist(parmlist* parent, std::int32_t kind) : data_plist(parent) { SetKind(kind); }
-    ~dadi_image_plist() override;
-};
-
-class v2_image_plist : public data_plist {
-public:
-    static constexpr std::int32_t kKind = 24;
-    explicit v2_image_plist(parmlist* parent = nullptr) : data_plist(parent) {
-        SetKind(kKind);
-        flag2 = 1;
-    }
-    ~v2_image_plist() override;
-};
-
-QUILL_LIST_CLASS(line_plist, data_plist, 37);
-// Keeps the kind of its base.
-class legacy_line_plist : public line_plist {
-public:
-    explicit legacy_line_plist(parmlist* parent = nullptr) : line_plist(parent) {}
-    ~legacy_line_plist() override;
-};
-QUILL_LIST_CLASS(histogram_line_plist, legacy_line_plist, 28);
-QUILL_LIST_CLASS(tip_line_plist, legacy_line_plist, 30);
-QUILL_LIST_CLASS(section_line_plist, legacy_line_plist, 32);
-QUILL_LIST_CLASS(dadi_sweep_image_plist, data_plist, 36);
-QUILL_LIST_CLASS(ec_plot_i_t_plist, data_plist, 43);
-QUILL_LIST_CLASS(ec_plot_v_t_plist, data_plist, 44);
-QUILL_LIST_CLASS(ec_stm_plot_i_t_plist, data_plist, 45);
-QUILL_LIST_CLASS(ec_afm_plot_i_t_plist, data_plist, 46);
-QUILL_LIST_CLASS(ec_stm_plot_v_t_plist, data_plist, 47);
-QUILL_LIST_CLASS(ec_afm_plot_v_t_plist, data_plist, 48);
-QUILL_LIST_CLASS(force_image_plist, data_plist, 53);
-QUILL_LIST_CLASS(dadi_force_image_plist, data_plist, 54);
-QUILL_LIST_CLASS(vision_image_plist, data_plist, 69);
+// The data-list family (kinds 24, 28, 30, 32, 33 to 48, 53 to 59 and 69) is the list library's
+// (PC/plists); the factory makes them through the makers it installs.
 
 // ---- file lists ----
 // The first list of a data-file header. It carries the version of the program that wrote the
@@ -162,6 +109,9 @@ public:
 
     // "Version" and "Data length".
     void InitParms() override;
+    // Files a list read or made elsewhere in the slot of its category, as the header reader
+    // does (a data list joins the data lists while there is room).
+    void Place(parmlist* list);
     // Reads list blocks with this list as parent until the "File list end" header, which it
     // steps over; false when a block cannot be read or the text ends first.
     virtual bool ReadSubLists(heap* h, char*& cursor, const char* start, const char* end);

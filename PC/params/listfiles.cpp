@@ -261,6 +261,9 @@ bool ReadOldRtSettings(const FileName& file) {
         static_cast<dadi_scan_plist*>(MakeListOfKind(kind, nullptr, temp.get())));
     scan->InitParms();
     if (scan->ReadText(cursor, text, textEnd) != 0) return false;
+    // The old image lists complete themselves from the scan list of their set.
+    temp->Place(limits.get());
+    temp->Place(scan.get());
     scan->TransferOldScanPlist(realtime);
 
     for (int i = 0; i < 3; ++i) {
@@ -268,7 +271,7 @@ bool ReadOldRtSettings(const FileName& file) {
             const char* copy = cursor;
             current->ReadText(copy, text, textEnd);
         }
-        const auto image = std::make_unique<old_image_plist>(temp.get(), 34);
+        const std::unique_ptr<parmlist> image(MakeListOfKind(34, nullptr, temp.get()));
         image->InitParms();
         if (image->ReadText(cursor, text, textEnd) != 0 || image->Category() != 11) return false;
         if (s.transferOldImage) s.transferOldImage(image.get(), i);

@@ -9,7 +9,6 @@
 class parmlist;
 class file_plist;
 class dadi_scan_plist;
-class old_image_plist;
 class heap;
 class FileName;
 
@@ -64,7 +63,7 @@ bool WriteListsToFile(const FileName& file, parmlist* const* lists);  // null-te
 struct OldRtSettingsServices {
     dadi_scan_plist* (*realtimeScanList)() = nullptr;
     parmlist* (*dataList)(int index) = nullptr;  // 0..2, null when absent
-    void (*transferOldImage)(old_image_plist* list, int index) = nullptr;
+    void (*transferOldImage)(parmlist* oldImageList, int index) = nullptr;
     void (*requestUpdate)() = nullptr;
 };
 void SetOldRtSettingsServices(const OldRtSettingsServices& services);

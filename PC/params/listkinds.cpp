@@ -191,10 +191,13 @@ parmlist* Refused(const char* line) {
 
 namespace {
 
-ScanListMaker scanListMaker = nullptr;
+ListMaker listMakers[kListKindCount] = {};
 
-parmlist* MakeScanList(std::int32_t kind, heap* h, parmlist* parent) {
-    if (scanListMaker != nullptr) return scanListMaker(kind, h, parent);
+constexpr std::int32_t kScanKinds[] = {5, 6, 12, 13, 14, 15, 16, 17};
+
+// The installed maker, else a plain list of the kind.
+parmlist* MakeInstalled(std::int32_t kind, heap* h, parmlist* parent) {
+    if (ListMaker maker = listMakers[kind]) return maker(kind, h, parent);
     parmlist* list = Make<parmlist>(h, parent);
     list->SetKind(kind);
     return list;
@@ -202,9 +205,19 @@ parmlist* MakeScanList(std::int32_t kind, heap* h, parmlist* parent) {
 
 }  // namespace
 
-void SetScanListMaker(ScanListMaker maker) { scanListMaker = maker; }
+void SetListMaker(std::int32_t kind, ListMaker maker) {
+    if (kind > 0 && kind < kListKindCount) listMakers[kind] = maker;
+}
 
-bool HasScanListMaker() { return scanListMaker != nullptr; }
+bool HasListMaker(std::int32_t kind) {
+    return kind > 0 && kind < kListKindCount && listMakers[kind] != nullptr;
+}
+
+void SetScanListMaker(ScanListMaker maker) {
+    for (std::int32_t kind : kScanKinds) SetListMaker(kind, maker);
+}
+
+bool HasScanListMaker() { return HasListMaker(6); }
 
 parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     switch (kind) {
@@ -219,12 +232,12 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 15:
     case 16:
     case 17:
-    case 6: return MakeScanList(kind, h, parent);
-    case 7: return Make<ec_potentio_plist>(h, parent);
-    case 8: return Make<ec_program_plist>(h, parent);
-    case 9: return Make<ec_segment_plist>(h, parent);
-    case 10: return Make<ec_potentio_stm_plist>(h, parent);
-    case 11: return Make<ec_potentio_afm_plist>(h, parent);
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 10:
+    case 11: return MakeInstalled(kind, h, parent);
     case 18: return Refused("type=FILE_BASE!\n");
     case 20: return Make<file_plist>(h, parent);
     case 21: return Make<sweep_file_plist>(h, parent);
@@ -236,46 +249,46 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 62:
     case 63: return nullptr;  // formats this program no longer reads
     case 23: return Make<v2_file_plist>(h, parent);
-    case 24: return Make<v2_image_plist>(h, parent);
+    case 24: return MakeInstalled(kind, h, parent);
     case 27: return Make<histogram_file_plist>(h, parent);
-    case 28: return Make<histogram_line_plist>(h, parent);
+    case 28: return MakeInstalled(kind, h, parent);
     case 29: return Make<tip_file_plist>(h, parent);
-    case 30: return Make<tip_line_plist>(h, parent);
+    case 30: return MakeInstalled(kind, h, parent);
     case 31: return Make<section_plist>(h, parent);
-    case 32: return Make<section_line_plist>(h, parent);
+    case 32: return MakeInstalled(kind, h, parent);
     case 33: return Refused("type=DATA!\n");
     case 34:
     case 38:
     case 39:
     case 40:
     case 41:
-    case 42: return Make<old_image_plist>(h, parent, std::int32_t{34});
-    case 35: return Make<dadi_image_plist>(h, parent, std::int32_t{35});
-    case 36: return Make<dadi_sweep_image_plist>(h, parent);
-    case 37: return Make<line_plist>(h, parent);
-    case 43: return Make<ec_plot_i_t_plist>(h, parent);
-    case 44: return Make<ec_plot_v_t_plist>(h, parent);
-    case 45: return Make<ec_stm_plot_i_t_plist>(h, parent);
-    case 46: return Make<ec_afm_plot_i_t_plist>(h, parent);
-    case 47: return Make<ec_stm_plot_v_t_plist>(h, parent);
-    case 48: return Make<ec_afm_plot_v_t_plist>(h, parent);
+    case 42: return MakeInstalled(34, h, parent);  // the older kinds are read as kind 34
+    case 35:
+    case 36:
+    case 37:
+    case 43:
+    case 44:
+    case 45:
+    case 46:
+    case 47:
+    case 48: return MakeInstalled(kind, h, parent);
     case 49: return Make<ec_file_plist>(h, parent);
     case 50: return Make<force_cal_plist>(h, parent);
     case 51: return Make<dadi_force_plist>(h, parent);
     case 52: return Make<force_file_plist>(h, parent);
-    case 53: return Make<force_image_plist>(h, parent);
-    case 54: return Make<dadi_force_image_plist>(h, parent);
+    case 53:
+    case 54:
+    case 56: return MakeInstalled(kind, h, parent);
     case 55:
     case 57:
     case 58:
-    case 59: return Make<old_image_plist>(h, parent, std::int32_t{55});
-    case 56: return Make<dadi_image_plist>(h, parent, std::int32_t{56});
+    case 59: return MakeInstalled(55, h, parent);  // the older kinds are read as kind 55
     case 64: return Refused("type=OFFLINE!\n");
     case 65: return Refused("type=STAGE!\n");
     case 66: return Make<sweep_plist>(h, parent);
     case 67: return Make<robot_plist>(h, parent);
     case 68: return Make<vision_plist>(h, parent);
-    case 69: return Make<vision_image_plist>(h, parent);
+    case 69: return MakeInstalled(kind, h, parent);
     case 72: return Make<equip_plist>(h, parent);
     case 73:
     case 74: return Make<scanner_plist>(h, parent);

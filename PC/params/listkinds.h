@@ -31,9 +31,15 @@ class heap;
 // empty: its reader runs InitExtra and InitParms before it parses a block.
 parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent);
 
-// The scan lists (kinds 5, 6 and 12 to 17) come from the scan-list library, which installs its
-// maker here. Until it has, the factory makes a plain list of the kind, which holds nothing and
-// whose reader skips every line.
-using ScanListMaker = parmlist* (*)(std::int32_t kind, heap* h, parmlist* parent);
+// The list classes of the list libraries (PC/plists: scan lists, data lists, electrochemistry
+// lists, ...) install a maker per kind here, so that this layer needs none of them. A kind that
+// has a library class but no maker yet is made as a plain list of the kind, which holds nothing
+// and whose reader skips every line.
+using ListMaker = parmlist* (*)(std::int32_t kind, heap* h, parmlist* parent);
+void SetListMaker(std::int32_t kind, ListMaker maker);  // null: none again
+bool HasListMaker(std::int32_t kind);
+
+// The scan lists (kinds 5, 6 and 12 to 17): one maker for all of them.
+using ScanListMaker = ListMaker;
 void SetScanListMaker(ScanListMaker maker);
 bool HasScanListMaker();

@@ -67,6 +67,8 @@ public:
     parm& operator=(const parm&) = delete;
 
     // ---- virtual operations, overridden per kind ----
+    // Whether the parameter is in use now (panels show only those).
+    virtual bool IsActive() { return true; }
     virtual Meas Get(const Units& units);
     virtual void Set(const Meas& value);
     // The parameter that stands in for this one under a list tag, or none.
@@ -76,8 +78,6 @@ public:
     virtual std::int32_t Index() const;  // the handle as stored
     virtual std::int32_t Handle() const;
     virtual bool HasValue() const;
-    // Whether the parameter is in use, so that panels show it.
-    virtual bool IsActive() { return true; }
     virtual void AfterLoad();
     virtual void CheckLimits();
     virtual int UnitsIndex(int selector);

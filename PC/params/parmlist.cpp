@@ -344,7 +344,10 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
         cursor = value;
 
         parm* target = nullptr;
-        if (!dynamic) target = HashLookup(tag.c_str(), 0);
+        if (!dynamic) {
+            target = HashLookup(tag.c_str(), 0);
+            if (target == nullptr) target = FindForRead(tag.c_str());
+        }
         const char* valueEnd = ValueEnd(value, end, target != nullptr && IsTextType(target));
         if (valueEnd == value) continue;
         // The value as a terminated text of its own; the cursor follows what the reader used.

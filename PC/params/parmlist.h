@@ -35,6 +35,9 @@ public:
     // ---- virtual operations ----
     // The parameter whose tag is exactly `tag` and whose Index() is index or index + 197.
     virtual parm* find(const char* tag, std::int32_t index);
+    // The parameter of another list that takes a plain line whose key this list lacks (the
+    // data lists read such lines into the scan or microscope list of their file); none here.
+    virtual parm* FindForRead(const char*) { return nullptr; }
     // The integer tag a dynamic parameter of this tag text gets; 0: the next dynamic tag.
     virtual std::int32_t DynamicTag(const char* tag);
     virtual void InitExtra();

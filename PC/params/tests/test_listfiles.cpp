@@ -493,7 +493,7 @@ void InstallRecorders(ReadRecorder* realtime, ReadRecorder* data) {
     OldRtSettingsServices s;
     s.realtimeScanList = [] { return static_cast<dadi_scan_plist*>(gRealtime); };
     s.dataList = [](int i) { return static_cast<parmlist*>(gData[i]); };
-    s.transferOldImage = [](old_image_plist* l, int i) { gTransfers.emplace_back(l->Kind(), i); };
+    s.transferOldImage = [](parmlist* l, int i) { gTransfers.emplace_back(l->Kind(), i); };
     s.requestUpdate = [] { ++gUpdates; };
     SetOldRtSettingsServices(s);
 }

@@ -118,25 +118,14 @@ TEST(ListKindFactory, ClassesBehindTheKinds) {
     std::unique_ptr<parmlist> scan(MakeListOfKind(12, nullptr, nullptr));
     EXPECT_NE(dynamic_cast<old_scan_plist*>(scan.get()), nullptr);
     EXPECT_EQ(scan->Category(), 6);
-    std::unique_ptr<parmlist> image(MakeListOfKind(40, nullptr, nullptr));
-    EXPECT_NE(dynamic_cast<old_image_plist*>(image.get()), nullptr);
-    std::unique_ptr<parmlist> scope(MakeListOfKind(58, nullptr, nullptr));
-    EXPECT_NE(dynamic_cast<old_image_plist*>(scope.get()), nullptr);
-    EXPECT_EQ(scope->Kind(), 55);
     std::unique_ptr<parmlist> micro(MakeListOfKind(74, nullptr, nullptr));
     EXPECT_EQ(TypeOf(*micro), typeid(scanner_plist));
     std::unique_ptr<parmlist> old(MakeListOfKind(3, nullptr, nullptr));
     EXPECT_NE(dynamic_cast<scanner_plist*>(old.get()), nullptr);
     EXPECT_EQ(TypeOf(*old), typeid(microscope_plist));
-    std::unique_ptr<parmlist> v2(MakeListOfKind(24, nullptr, nullptr));
-    EXPECT_EQ(static_cast<data_plist*>(v2.get())->flag2, 1);
-    std::unique_ptr<parmlist> line(MakeListOfKind(37, nullptr, nullptr));
-    EXPECT_EQ(static_cast<data_plist*>(line.get())->flag1, 1);
-    EXPECT_EQ(static_cast<data_plist*>(line.get())->flag2, 0);
     std::unique_ptr<parmlist> section(MakeListOfKind(31, nullptr, nullptr));
     EXPECT_NE(dynamic_cast<legacy_file_plist*>(section.get()), nullptr);
     // Legacy bases keep the kind of theirs.
-    EXPECT_EQ(legacy_line_plist().Kind(), 37);
     EXPECT_EQ(legacy_file_plist().Kind(), 20);
 }
 

@@ -1,8 +1,32 @@
 #include "PC/plists/scan/probe.h"
 
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
 #include <numbers>
 
+#include "PC/hardware/dadigroup.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadisens.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/instrhandle.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/meas.h"
+#include "PC/params/scanstate.h"
+#include "PC/params/stageplist.h"
+#include "PC/params/units.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scan/scanparm.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/stage/headmotor.h"
+#include "PC/toolkit/messages.h"
+#include "System/debug.h"
 
 using namespace scanparm;
 
@@ -22,6 +46,93 @@ const char* const kCorvpotGains[] = {"1x", "10x", nullptr};
 const char* const kCurrentRanges[] = {"200 nA", "20 nA", nullptr};
 const char* const kHfEngage[] = {"Disabled", "On", "Set current", nullptr};
 const char* const kHfDisplay[] = {"Current", "Volt", nullptr};
+
+// "Units" choice that shows lengths.
+constexpr std::int32_t kUnitsMetric = 1;
+// The second "nm/V" entry of the units table.
+constexpr int uNmPerVoltToo = 36;
+// Counts of the 16-bit Z output over the whole Z limit.
+constexpr double kZCounts = 65535;
+
+// The scan list of the parameter's list set: its own list, which is one for every class here;
+// the current one for a parameter outside any list.
+dadi_scan_plist* SetScanList(const parm& p) {
+    if (auto* own = dynamic_cast<dadi_scan_plist*>(p.OwningList())) return own;
+    return Pscan;
+}
+
+// The current scan list; the parameter's own while the program has none.
+dadi_scan_plist* CurrentScan(const parm& p) { return Pscan != nullptr ? Pscan : SetScanList(p); }
+
+bool MetricUnits(const parm& p) {
+    dadi_scan_plist* list = SetScanList(p);
+    return list != nullptr && list->units()->get_value() == kUnitsMetric;
+}
+
+// "MR bias limit" of a scan list, in V.
+float MrBiasLimitVolts(dadi_scan_plist& list) {
+    parm* limit = list.mr_bias_limit();
+    auto* value = dynamic_cast<parm_float*>(limit);
+    return value != nullptr ? value->get_value(uVolt) : limit->AsFloat();
+}
+
+DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(DadiGetElt(soft)); }
+
+// The number of a measured value in the units; a unitless one is taken as it stands, one that
+// cannot be had in them is 0.
+double NumberIn(const Meas& m, const Units& units) {
+    if (m.IsScalar()) return m.Value();
+    const double factor = m.GetUnits().ConvFactor(units);
+    return factor != 0 ? m.Value() / factor : 0;
+}
+
+// A measured value's reading in a units kind (4: controller counts); false when it has none.
+bool TryReading(ParmValue& v, int kind, double& out) {
+    const int scale = kind == 4 ? 0 : v.ScaleOfKind(kind);
+    if (scale == 5) return false;
+    Meas m;
+    bool ok = false;
+    v.TryReadScaled(m, ok, scale);
+    if (!ok) return false;
+    out = kind >= 5 ? NumberIn(m, UnitsOfIndex(kind)) : m.Value();
+    return true;
+}
+
+// Equipment "Motor sensitivity" in nm per step; false without an equipment list.
+bool MotorSensitivityNm(float& out) {
+    if (Pequip == nullptr) return false;
+    out = Pequip->motor_sensitivity()->get_value(uNm);
+    return true;
+}
+
+// The parameter bound to the Zsize element, in units kind 2 (nm/V); 0 without one.
+double ZsizeSensitivity() {
+    DadiIO* z = Io(softZsize);
+    ParmValue* p = z != nullptr ? z->BoundParm() : nullptr;
+    return p != nullptr ? p->get_value(2) : 0;
+}
+
+// Volts of the Z output per count, from the present Z limit; 0 without a Zlimit element.
+double ZVoltsPerCount() {
+    DadiIO* z = Io(softZlimit);
+    return z != nullptr ? NumberIn(z->GetCurrent(), Units("V")) / kZCounts : 0;
+}
+
+// The kinds a real kept in one units answers: 1, 2, 3 and those units, unconverted; 2 and 3
+// show those units. Another kind is the value type's "Unimplemented" error.
+float OneUnitsValue(parm_float& p, int selector, int units, int unitsToo = 0) {
+    if (selector == 2 || selector == 3) p.SetUnitsIndex(units, selector);
+    if (selector >= 1 && selector <= 3) return p.StoredValue();
+    if (selector == units || (unitsToo != 0 && selector == unitsToo)) return p.StoredValue();
+    p.UnimplementedUnits(-1);
+}
+
+// The kinds such a real takes: 1, 2 (by its units index) and those units.
+void CheckOneUnitsKind(parm_float& p, int selector, int units, int unitsToo = 0) {
+    if (selector == 2) selector = p.UnitsIndexA();
+    if (selector == 1 || selector == units || (unitsToo != 0 && selector == unitsToo)) return;
+    p.UnimplementedUnits(-1);
+}
 
 // The factor of a selection's chosen item; 0 outside the table.
 template <std::size_t N>
@@ -308,3 +419,504 @@ sample_period_dadi_scan::sample_period_dadi_scan(pi_list* list, const char* tag)
 
 mr_bias_dadi_scan::mr_bias_dadi_scan(DadiIO* io, parm* linkTarget)
     : DadiParmValue(io, linkTarget) {}
+
+// ---- feature and engage step size ----
+
+namespace {
+
+// The head motor's own step-size parameter, null without a head motor.
+parm_float* MotorStepParm() { return Cmotor != nullptr ? Cmotor->StepSize() : nullptr; }
+
+// Kinds 1 to 3 mean micrometres.
+int StepKind(int selector) { return selector >= 1 && selector <= 3 ? uMicron : selector; }
+
+}  // namespace
+
+float feature_step_size_scan::get_value(int selector) {
+    parm_float* motor = MotorStepParm();
+    if (motor == nullptr) {
+        if (selector >= 1 && selector <= 3) return value_;
+        if (selector == uMicron) return value_;
+        UnimplementedUnits(-1);
+    }
+    // The motor's parameter limits and rounds the value by its own rules; it keeps its own.
+    const float kept = motor->get_value(uMicron);
+    motor->set_value(value_, uMicron, 1);
+    value_ = motor->get_value(uMicron);
+    const float result = motor->get_value(StepKind(selector));
+    motor->set_value(kept, uMicron, 1);
+    return result;
+}
+
+void feature_step_size_scan::set_value(float value, int selector, int clamp) {
+    parm_float* motor = MotorStepParm();
+    if (motor == nullptr) return;  // no motor to take the step length
+    const float kept = motor->get_value(uMicron);
+    motor->set_value(value, StepKind(selector), clamp);
+    const float taken = motor->get_value(uMicron);
+    motor->set_value(kept, uMicron, 1);
+    parm_float::set_value(taken, 1, 0);
+}
+
+float feature_step_size_scan::Min() {
+    if (Pstage != nullptr) return Pstage->spm_engage_step_um()->Min();
+    float nm = 0;
+    if (MotorSensitivityNm(nm)) return nm / 1000;
+    return 0.01f;
+}
+
+float feature_step_size_scan::Max() {
+    if (Pstage != nullptr) return Pstage->spm_engage_step_um()->Max();
+    dadi_scan_plist* list = SetScanList(*this);
+    float nm = 0;
+    if (Cmotor != nullptr && list != nullptr && MotorSensitivityNm(nm))
+        return list->step_size()->Max() * nm / 1000;
+    return 2;
+}
+
+// ---- feature setpoint ----
+
+namespace {
+
+// The feedback's setpoint element and the value of its parameter (own units); false when the
+// configuration has neither or the value is 0 (no ratio to take).
+bool FeedbackSetpoint(DadiIO*& element, double& value) {
+    auto* feedback = dynamic_cast<DadiSPMFeedback*>(DadiGetElt(softSPMFb));
+    element = feedback != nullptr ? dynamic_cast<DadiIO*>(feedback->Setpoint()) : nullptr;
+    ParmValue* p = element != nullptr ? element->BoundParm() : nullptr;
+    if (p == nullptr) return false;
+    value = p->get_value(1);
+    return value != 0;
+}
+
+}  // namespace
+
+float feature_setpoint_scan::Min() {
+    DadiIO* setpoint = nullptr;
+    double p = 0;
+    if (!FeedbackSetpoint(setpoint, p)) return 0.1f;
+    return std::max(static_cast<float>(setpoint->MinValue() / p), 0.1f);
+}
+
+float feature_setpoint_scan::Max() {
+    DadiIO* setpoint = nullptr;
+    double p = 0;
+    if (!FeedbackSetpoint(setpoint, p)) return 2;
+    return std::min(static_cast<float>(setpoint->HalfRange() / p), 2.0f);
+}
+
+// ---- Z offset and tolerance ----
+
+namespace {
+
+// The parameter's list lives in a data-file header (its list set takes dynamic children).
+bool InHeader(const parm& p) {
+    auto* list = dynamic_cast<parmlist*>(p.OwningList());
+    return list != nullptr && list->Parent() != nullptr && list->Parent()->DynamicChildren();
+}
+
+}  // namespace
+
+z_offset_scan::Scales z_offset_scan::LiveScales() {
+    Scales scales;
+    scales.voltsPerCount = ZVoltsPerCount();
+    dadi_scan_plist* current = CurrentScan(*this);
+    if (Pequip != nullptr && Pequip->GetController() == controllerDiduzodiv && current != nullptr)
+        scales.nmPerVolt = current->engage_z_sens()->get_value(uNmPerVolt);
+    else
+        scales.nmPerVolt = ZsizeSensitivity();
+    return scales;
+}
+
+namespace {
+
+// The Z scale of a data list: its measured value "Z scale"; null when it has none.
+ParmValue* ZScaleOf(parmlist& data) {
+    for (pi_list::Iter it(data); it.Parm() != nullptr; it.Next()) {
+        auto* v = dynamic_cast<ParmValue*>(it.Parm());
+        if (v != nullptr && v->Tag() != nullptr && std::strcmp(v->Tag(), "Z scale") == 0) return v;
+    }
+    return nullptr;
+}
+
+// An image list whose data type ("Image Data") reads "Height".
+bool IsHeightImage(parmlist& data) {
+    const bool image = dynamic_cast<old_image_plist*>(&data) != nullptr ||
+                       dynamic_cast<dadi_image_plist*>(&data) != nullptr ||
+                       dynamic_cast<v2_image_plist*>(&data) != nullptr;
+    if (!image) return false;
+    for (pi_list::Iter it(data); it.Parm() != nullptr; it.Next()) {
+        auto* type = dynamic_cast<parm_select*>(it.Parm());
+        if (type == nullptr || type->Tag() == nullptr ||
+            std::strcmp(type->Tag(), "Image Data") != 0)
+            continue;
+        char text[kParmTextSize];
+        type->CurrentText(text);
+        return std::strcmp(text, "Height") == 0;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool z_offset_scan::HeaderScales(bool reading, Scales& out) {
+    auto* list = dynamic_cast<parmlist*>(OwningList());
+    auto* set = dynamic_cast<file_plist*>(list != nullptr ? list->Parent() : nullptr);
+    if (set == nullptr) return false;
+    const int children = std::min(set->DataListCount(), 3);
+    for (int i = 0; i < children; ++i) {
+        parmlist* data = set->DataList(i);
+        if (data == nullptr || (reading && !IsHeightImage(*data))) continue;
+        ParmValue* q = ZScaleOf(*data);
+        double volts = 0;
+        double counts = 0;
+        double nm = 0;
+        if (q == nullptr || !TryReading(*q, uVolt, volts) || !TryReading(*q, 4, counts) ||
+            !TryReading(*q, uNm, nm))
+            return false;
+        out.voltsPerCount = counts != 0 ? volts / counts : 0;
+        out.nmPerVolt = volts != 0 ? nm / volts : 0;
+        return true;
+    }
+    return false;
+}
+
+float z_offset_scan::get_value(int selector) {
+    Scales scales;
+    if (InHeader(*this)) {
+        if (!HeaderScales(true, scales)) return 0;  // no "Height" image to read it through
+    } else {
+        scales = LiveScales();
+    }
+    const double counts = value_;
+    const double volts = counts * scales.voltsPerCount;
+    const double nm = volts * scales.nmPerVolt;
+    switch (selector) {
+    case 1:
+    case uCounts: return value_;
+    case uVolt: return static_cast<float>(volts);
+    case uNm: return static_cast<float>(nm);
+    case uMicron: return static_cast<float>(nm / 1000);
+    case 2:
+    case 3: {
+        int units = uVolt;
+        if (MetricUnits(*this)) units = std::fabs(nm) >= 1000 ? uMicron : uNm;
+        SetUnitsIndex(units, selector);
+        return get_value(units);
+    }
+    default: UnimplementedUnits(-1);
+    }
+}
+
+void z_offset_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 2) selector = unitsA_;
+    if (selector != 1 && selector != uCounts && selector != uVolt && selector != uNm &&
+        selector != uMicron)
+        UnimplementedUnits(-1);
+    double x = value;
+    if (selector == uMicron || selector == uNm || selector == uVolt) {
+        Scales scales;
+        if (InHeader(*this)) {
+            if (!HeaderScales(false, scales)) scales = Scales{};
+        } else {
+            scales = LiveScales();
+        }
+        if (selector == uMicron) x *= 1000;
+        if (selector != uVolt) x = scales.nmPerVolt != 0 ? x / scales.nmPerVolt : NAN;
+        x = scales.voltsPerCount != 0 ? x / scales.voltsPerCount : NAN;
+        if (!std::isfinite(x)) {
+            // Without a Z range or sensitivity there are no counts to store; keep the old value.
+            Debug("%s: no Z scale to convert %g %s into counts\n", Tag(),
+                  static_cast<double>(value), UnitsName(selector));
+            return;
+        }
+    }
+    parm_float::set_value(static_cast<float>(x), selector, clamp);
+}
+
+int z_offset_scan::CutUnits(char* text) {
+    if (text == nullptr) return 0;
+    for (char* c = text; *c != '\0'; ++c) {
+        if (std::isalpha(static_cast<unsigned char>(*c)) == 0) continue;
+        int units = 0;
+        switch (*c) {
+        case 'N':
+        case 'n': units = uNm; break;
+        case 'U':
+        case 'u': units = uMicron; break;
+        case 'V':
+        case 'v': units = uVolt; break;
+        default: break;
+        }
+        *c = '\0';
+        if (units != 0) SetUnitsIndex(units, 2);
+        return units;
+    }
+    return 0;
+}
+
+float z_tolerance_scan::Min() {
+    const double nmPerCount = ZsizeSensitivity() * ZVoltsPerCount();
+    float step = 0;
+    if (Pstage != nullptr)
+        step = Pstage->spm_engage_step_um()->Min() * 1000;
+    else if (!MotorSensitivityNm(step))
+        return min_;
+    if (nmPerCount == 0) return min_;  // no Z range to count the step in
+    return static_cast<float>(step / nmPerCount);
+}
+
+// ---- engage Z sensitivity, MSM ----
+
+float engage_z_sens_scan::get_value(int selector) {
+    return OneUnitsValue(*this, selector, uNmPerVolt, uNmPerVoltToo);
+}
+
+void engage_z_sens_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 3) UnimplementedUnits(-1);
+    CheckOneUnitsKind(*this, selector, uNmPerVolt, uNmPerVoltToo);
+    parm_float::set_value(value, selector, clamp);
+}
+
+float msm_bias_voltage_scan::get_value(int selector) {
+    if ((selector >= 1 && selector <= 3) || selector == uMilliVolt) return value_;
+    if (selector == uVolt) return value_ / 1000;
+    UnimplementedUnits(-1);
+}
+
+void msm_bias_voltage_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 2) selector = unitsA_;
+    if (selector == uVolt)
+        value *= 1000;
+    else if (selector != 1 && selector != uMilliVolt)
+        UnimplementedUnits(-1);
+    parm_float::set_value(value, selector, clamp);
+}
+
+namespace {
+
+// The bias voltage (mV) the MR bias limit drives through the sensor resistance; false without
+// an MSM sensor.
+bool MsmBiasLimit(const parm& p, float& out) {
+    if (Pequip == nullptr || !Pequip->HasMSM()) return false;
+    dadi_scan_plist* current = CurrentScan(p);
+    if (current == nullptr) return false;
+    DadiGroup* group = DadiRequiredGroup(softImageMainGroup);
+    auto* bias = group != nullptr ? dynamic_cast<DadiIO*>(group->Elt(softMRBias)) : nullptr;
+    const double c = bias != nullptr ? NumberIn(bias->SensParmMeas(), Units("V")) : 1;
+    const double i = MrBiasLimitVolts(*current) * c / 1000;
+    const double r = current->msm_resistance()->get_value(uOhm);
+    out = static_cast<float>(std::fabs(i * r * 1000));
+    return true;
+}
+
+}  // namespace
+
+float msm_bias_voltage_scan::Max() {
+    float limit = 0;
+    return MsmBiasLimit(*this, limit) ? limit : 5000;
+}
+
+float msm_bias_voltage_scan::Min() {
+    float limit = 0;
+    return MsmBiasLimit(*this, limit) ? -limit : -5000;
+}
+
+float msm_resistance_scan::get_value(int selector) { return OneUnitsValue(*this, selector, uOhm); }
+
+void msm_resistance_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 3) UnimplementedUnits(-1);
+    CheckOneUnitsKind(*this, selector, uOhm);
+    parm_float::set_value(value, selector, clamp);
+}
+
+float msm_max_sensor_resist_scan::Min() {
+    dadi_scan_plist* current = CurrentScan(*this);
+    return current != nullptr ? current->msm_min_sensor_resist()->get_value(uOhm) + 1 : min_;
+}
+
+float msm_min_sensor_resist_scan::Max() {
+    dadi_scan_plist* current = CurrentScan(*this);
+    return current != nullptr ? current->msm_max_sensor_resist()->get_value(uOhm) - 1 : max_;
+}
+
+// ---- current sensing ----
+
+void extended_current_sens_scan::ReadValue(const char*& cursor) {
+    refresh_ = false;
+    const char* text = cursor;
+    while (*text == ' ' || *text == '\t') ++text;
+    int best = -1;
+    std::size_t bestLength = 0;
+    for (int i = 0; i < Count(); ++i) {
+        const char* item = items_[i];
+        while (*item == ' ') ++item;
+        std::size_t n = std::strlen(item);
+        while (n > 0 && item[n - 1] == ' ') --n;
+        if (n >= bestLength && std::strncmp(text, item, n) == 0) {
+            best = i;
+            bestLength = n;
+        }
+    }
+    if (best >= 0) {
+        index_ = best;
+        text += bestLength;
+        while (*text == ' ') ++text;
+    }
+    cursor = text;
+    set_ = true;
+}
+
+// ---- current range, HF ----
+
+bool current_range_scan::IsActive() { return TipIsWithdrawn(); }
+
+namespace {
+
+// The calibration line from volts to mA at the list's "HF freq.".
+struct HfLine {
+    double slope;
+    double intercept;
+};
+
+HfLine LineOf(const hf_current_scan& p) {
+    dadi_scan_plist* list = SetScanList(p);
+    const double f = list != nullptr ? list->hf_freq()->get_value(uMegaHertz) : 0;
+    return {f * p.CoefficientValue(hf_current_scan::freqSlope) +
+                p.CoefficientValue(hf_current_scan::hfSlope),
+            f * p.CoefficientValue(hf_current_scan::freqInter) +
+                p.CoefficientValue(hf_current_scan::hfInter)};
+}
+
+// A mA reading below this is no current.
+constexpr double kLeastHfCurrent = 10;
+
+}  // namespace
+
+float hf_current_scan::get_value(int selector) {
+    switch (selector) {
+    case 1:
+    case uVolt: return value_;
+    case uMilliAmp: {
+        const HfLine line = LineOf(*this);
+        const double ma = line.slope * value_ + line.intercept;
+        return ma < kLeastHfCurrent ? 0 : static_cast<float>(ma);
+    }
+    case 2:
+    case 3: {
+        const int units = MetricUnits(*this) ? uMilliAmp : uVolt;
+        SetUnitsIndex(units, selector);
+        return get_value(units);
+    }
+    default: UnimplementedUnits(-1);
+    }
+}
+
+void hf_current_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 2) selector = unitsA_;
+    if (selector == uMilliAmp) {
+        const HfLine line = LineOf(*this);
+        if (line.slope == 0) {
+            // A calibration without slope gives no voltage for a current; keep the old one.
+            Debug("%s: calibration slope 0, %g mA not converted\n", Tag(),
+                  static_cast<double>(value));
+            return;
+        }
+        value = static_cast<float>((value - line.intercept) / line.slope);
+    } else if (selector != 1 && selector != uVolt) {
+        UnimplementedUnits(-1);
+    }
+    parm_float::set_value(value, selector, clamp);
+}
+
+namespace {
+
+// Every record of a section and of the sections within it.
+template <class Visit>
+void WalkRecords(InstrSection& section, const Visit& visit) {
+    for (DLlistElt* e = section.Head(); e != nullptr; e = e->Next()) {
+        InstrRecord* item = InstrRecord::FromElt(e);
+        if (item == nullptr) continue;
+        if (item->IsSection())
+            WalkRecords(static_cast<InstrSection&>(*item), visit);
+        else
+            visit(*item);
+    }
+}
+
+}  // namespace
+
+void hf_current_scan::LoadSensorFile(FileName file) {
+    InstrHandle handle(file);
+    if (!handle.Read(IHReadMustExist) || handle.Root() == nullptr) {
+        const char* why = handle.ErrorText();
+        SayWarning("Sensor file %s not found, error %s", file.FullPath(),
+                   why != nullptr ? why : "");
+        return;
+    }
+    // Read into a copy so that a bad number leaves the coefficient it was meant for alone.
+    std::array<float, kCoefficientCount> read = coefficients_;
+    WalkRecords(*handle.Root(), [&read](InstrRecord& record) {
+        for (int i = 0; i < kCoefficientCount; ++i) {
+            if (std::strcmp(record.Key(), kCoefficientKeys[i]) != 0) continue;
+            float number = 0;
+            if (std::sscanf(record.Value(), "%g", &number) == 1) read[i] = number;
+        }
+    });
+    coefficients_ = read;
+}
+
+float hf_freq_scan::get_value(int selector) {
+    if (selector == 2 || selector == 3) SetUnitsIndex(uMegaHertz, selector);
+    if (selector == 1 || selector == 2 || selector == 3 || selector == uMegaHertz) return value_;
+    UnimplementedUnits(-1);
+}
+
+void hf_freq_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 3) UnimplementedUnits(-1);
+    CheckOneUnitsKind(*this, selector, uMegaHertz);
+    parm_float::set_value(value, selector, clamp);
+}
+
+float hf_power_scan::get_value(int selector) {
+    if (selector == 2 || selector == 3) SetUnitsIndex(uDecibel, selector);
+    if (selector == 1 || selector == 2 || selector == 3 || selector == uDecibel) return value_;
+    UnimplementedUnits(-1);
+}
+
+void hf_power_scan::set_value(float value, int selector, int clamp) {
+    if (selector == 3) UnimplementedUnits(-1);
+    CheckOneUnitsKind(*this, selector, uDecibel);
+    parm_float::set_value(value, selector, clamp);
+}
+
+// ---- Dadi-bound ----
+
+void sample_period_dadi_scan::ReadClock() {
+    DadiIO* clock = Io(softClock);
+    if (clock == nullptr) return;
+    // The clock's own reading when this parameter is the one bound to it.
+    value_ = clock->BoundParm() == this ? clock->GetMeas() : clock->GetCurrent();
+    if (!hard_) hard_ = std::make_unique<Meas>(clock->LSBSens());
+}
+
+// A reading of the value passes value_ itself as `in`, so it sees the clock just read.
+void sample_period_dadi_scan::TryConvHardMeasTo(Meas& out, const Meas& in, int scale, bool& ok) {
+    ReadClock();
+    ParmValue::TryConvHardMeasTo(out, in, scale, ok);
+}
+
+void sample_period_dadi_scan::ConvHardMeasTo(Meas& out, const Meas& in, int scale) {
+    ReadClock();
+    ParmValue::ConvHardMeasTo(out, in, scale);
+}
+
+float mr_bias_dadi_scan::MinValue() {
+    if (Pscan == nullptr) return DadiParmValue::MinValue();
+    return -std::fabs(MrBiasLimitVolts(*Pscan));
+}
+
+float mr_bias_dadi_scan::MaxValue() {
+    if (Pscan == nullptr) return DadiParmValue::MaxValue();
+    return std::fabs(MrBiasLimitVolts(*Pscan));
+}

@@ -11,6 +11,7 @@
 #include "PC/params/parm.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/rate.h"
+#include "System/filename.h"
 
 class min_int_gain_scan : public parm_float {
 public:
@@ -47,14 +48,25 @@ public:
     explicit feature_scan_rate_scan(pi_list* list);
 };
 
+// A motor step length in micrometres. With a head motor the value goes through the motor's own
+// step-size parameter, which limits and rounds it; without one it cannot be set.
 class feature_step_size_scan : public parm_float {
 public:
     explicit feature_step_size_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
+    float Min() override;
+    float Max() override;
+    // Stepping moves by at least the motor's smallest step.
+    float MinStep() override { return Min(); }
 };
 
+// A factor of the feedback setpoint, kept inside the setpoint element's range.
 class feature_setpoint_scan : public parm_float {
 public:
     explicit feature_setpoint_scan(pi_list* list);
+    float Min() override;
+    float Max() override;
 };
 
 class feature_threshold_scan : public parm_float {
@@ -67,14 +79,34 @@ public:
     explicit pass_delay_scan(pi_list* list);
 };
 
+// Stored in counts of the controller's 16-bit Z output; shown in V, nm or um. A list read from a
+// data-file header converts through the Z scale of its "Height" image list, the live list
+// through the signal configuration's Z limit and the Z sensitivity.
 class z_offset_scan : public parm_float {
 public:
     explicit z_offset_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
+    // A typed letter picks the display units: n nm, u um, v V.
+    int CutUnits(char* text) override;
+
+protected:
+    // Volts per count and nm per volt; 0 where the source is missing.
+    struct Scales {
+        double voltsPerCount = 0;
+        double nmPerVolt = 0;
+    };
+    Scales LiveScales();
+    // From the header's image lists: the first "Height" one (reading) or the first (writing);
+    // false when there is none to take.
+    bool HeaderScales(bool reading, Scales& out);
 };
 
+// One engage motor step, in Z counts, is the least tolerance.
 class z_tolerance_scan : public z_offset_scan {
 public:
     explicit z_tolerance_scan(pi_list* list);
+    float Min() override;
 };
 
 class engage_x_offset_scan : public x_offset_scan {
@@ -92,9 +124,12 @@ public:
     explicit engage_step_size_scan(pi_list* list);
 };
 
+// A Z sensitivity in nm/V, kept as it is given.
 class engage_z_sens_scan : public parm_float {
 public:
     explicit engage_z_sens_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
 };
 
 class engage_z_avg_scan : public parm_long {
@@ -127,14 +162,21 @@ private:
     static const float kFactors[5];
 };
 
+// Stored in mV; with an MSM sensor limited to what the MR bias limit drives through the sensor.
 class msm_bias_voltage_scan : public parm_float {
 public:
     explicit msm_bias_voltage_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
+    float Max() override;
+    float Min() override;
 };
 
 class msm_resistance_scan : public parm_float {
 public:
     explicit msm_resistance_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
 };
 
 class current_sens_scan : public parm_select {
@@ -142,9 +184,13 @@ public:
     explicit current_sens_scan(pi_list* list);
 };
 
+// Its item texts carry blanks that align the numbers in the panel's list.
 class extended_current_sens_scan : public parm_select {
 public:
     explicit extended_current_sens_scan(pi_list* list);
+    // Items are matched without their leading and trailing blanks, which the list text's reader
+    // and editors do not keep.
+    void ReadValue(const char*& cursor) override;
 };
 
 class afm_current_sens_scan : public parm_select {
@@ -175,6 +221,8 @@ private:
 class current_range_scan : public parm_select {
 public:
     explicit current_range_scan(pi_list* list);
+    // Only while the tip is withdrawn.
+    bool IsActive() override;
     // The factor of the selected item.
     float Factor() const;
 
@@ -182,9 +230,15 @@ private:
     static const float kFactors[2];
 };
 
+// The HF setpoint as a voltage; in mA through the sensor's calibration at the list's "HF freq.".
 class hf_current_scan : public parm_float {
 public:
     explicit hf_current_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
+    // Reads the sensor calibration file ("sensor.ins") into the coefficients; a file that cannot
+    // be read is said in a warning and leaves them as they were.
+    void LoadSensorFile(FileName file);
     // The calibration coefficients of the sensor file, by their key texts.
     static constexpr int kCoefficientCount = 4;
     static const char* const kCoefficientKeys[kCoefficientCount];
@@ -195,9 +249,12 @@ protected:
     std::array<float, kCoefficientCount> coefficients_{1.0f, 0.0f, 1.0f, 0.0f};
 };
 
+// Only MHz.
 class hf_freq_scan : public parm_float {
 public:
     explicit hf_freq_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
 };
 
 class hf_start_freq_scan : public hf_freq_scan {
@@ -215,9 +272,12 @@ public:
     explicit hf_step_freq_scan(pi_list* list);
 };
 
+// Only dB.
 class hf_power_scan : public parm_float {
 public:
     explicit hf_power_scan(pi_list* list);
+    float get_value(int selector) override;
+    void set_value(float value, int selector, int clamp) override;
 };
 
 class hf_start_power_scan : public hf_power_scan {
@@ -285,14 +345,17 @@ public:
     explicit msm_test_current_scan(pi_list* list);
 };
 
+// The two sensor resistance limits keep at least 1 Ohm apart.
 class msm_max_sensor_resist_scan : public parm_float {
 public:
     explicit msm_max_sensor_resist_scan(pi_list* list);
+    float Min() override;
 };
 
 class msm_min_sensor_resist_scan : public parm_float {
 public:
     explicit msm_min_sensor_resist_scan(pi_list* list);
+    float Max() override;
 };
 
 class msm_bias_delay_scan : public parm_float {
@@ -330,6 +393,13 @@ public:
 class sample_period_dadi_scan : public ParmValue {
 public:
     sample_period_dadi_scan(pi_list* list, const char* tag);
+    // Both read the clock first.
+    void TryConvHardMeasTo(Meas& out, const Meas& in, int scale, bool& ok) override;
+    void ConvHardMeasTo(Meas& out, const Meas& in, int scale) override;
+
+private:
+    // The clock's present value as the reading; its scale as the hard scale, made once.
+    void ReadClock();
 };
 
 // The MR bias of a paired output on the magnetic-sensor setup; its bounds follow the scan list's
@@ -337,4 +407,7 @@ public:
 class mr_bias_dadi_scan : public DadiParmValue {
 public:
     mr_bias_dadi_scan(DadiIO* io, parm* linkTarget);
+    // -|limit| and +|limit| in V; the element's own bounds while there is no current scan list.
+    float MinValue() override;
+    float MaxValue() override;
 };

@@ -1,0 +1,328 @@
+// The data-list family read and written as data-file header sections: plane fit, Z scales and
+// data types, scan size, old-section completion, the rows' key order and accessor names.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "PC/params/listclasses.h"
+#include "PC/params/listfiles.h"
+#include "PC/params/listkinds.h"
+#include "PC/plists/datalist.h"
+#include "PC/plists/datatypes.h"
+#include "PC/plists/ecpotentio.h"
+#include "PC/plists/ecprogram.h"
+#include "PC/plists/imagelist.h"
+#include "PC/plists/install.h"
+#include "System/fatal.h"
+
+namespace {
+
+// The entries of an old scan list that the completion of old image sections reads (the old
+// scan list's own classes come with the old-list conversion).
+struct OldScanEntries : parmlist {
+    explicit OldScanEntries(parmlist* parent) : parmlist(parent) {
+        SetKind(5);
+        static const char* const kTraceRetrace[] = {"Trace", "Retrace", nullptr};
+        static const char* const kModes[] = {"Contact", "Tapping", "Forcemod", nullptr};
+        auto* type = new DataTypeParm(this);
+        type->SetTagText("Image data");
+        type->set_value(datatype::kHeight);
+        pi_insert(0x205b, type, false);
+        auto* old = new ZScaleOldParm(this);
+        old->SetTagText("Z scale old");
+        const char* ranges = "0 1000 2000 3000";
+        old->ReadValue(ranges);
+        pi_insert(0x205c, old, false);
+        direction = new parm_select(this);
+        direction->SetTagText("Line direction");
+        direction->SetItems(kTraceRetrace);
+        direction->set_value(1);
+        pi_insert(0x205d, direction, false);
+        mode = new parm_select(this);
+        mode->SetTagText("AFM mode");
+        mode->SetItems(kModes);
+        pi_insert(0x2061, mode, false);
+    }
+    parm_select* direction;
+    parm_select* mode;
+};
+
+// A header set read from text, block after block, each list filed in the file list.
+struct Header {
+    file_plist file;
+    OldScanEntries scan{&file};
+    std::vector<std::unique_ptr<parmlist>> lists;
+    std::string text;
+
+    explicit Header(const std::string& blocks, bool dynamic = false, bool withScan = true)
+        : text(blocks) {
+        InstallDataListKinds();
+        file.SetDynamicChildren(dynamic);
+        if (withScan) file.Place(&scan);
+        char* cursor = text.data();
+        char* const end = text.data() + text.size();
+        while (cursor < end && *cursor != '\0') {
+            std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, text.data(), end, &file));
+            if (list == nullptr) break;
+            file.Place(list.get());
+            lists.push_back(std::move(list));
+        }
+    }
+    template <class T>
+    T* Last() {
+        return lists.empty() ? nullptr : dynamic_cast<T*>(lists.back().get());
+    }
+};
+
+std::string Written(parmlist& list) {
+    std::vector<char> out(1 << 16);
+    char* c = out.data();
+    EXPECT_EQ(list.WriteText(c, out.data(), out.data() + out.size()), 0);
+    return std::string(out.data(), c);
+}
+
+}  // namespace
+
+TEST(DataList, PlaneFitReadsCornersOrReals) {
+    struct Case {
+        const char* text;
+        double x, y, offset;
+        int order;
+    };
+    const Case cases[] = {
+        {"10 20 30 40 1", 20, 40, 25, 2},
+        {"4 8 12 16 0", 8, 16, 10, 0},
+        {"0.5 -0.25 100 0", 0.5, -0.25, 100, 0},
+    };
+    for (const Case& c : cases) {
+        Header h(std::string("\\*Image list\r\n\\Plane fit: ") + c.text + "\r\n");
+        auto* image = h.Last<data_plist>();
+        ASSERT_NE(image, nullptr) << c.text;
+        const auto& plane = static_cast<PlaneFitParm*>(image->plane_fit())->Value();
+        EXPECT_DOUBLE_EQ(plane.slopeX, c.x) << c.text;
+        EXPECT_DOUBLE_EQ(plane.slopeY, c.y) << c.text;
+        EXPECT_DOUBLE_EQ(plane.offset, c.offset) << c.text;
+        EXPECT_EQ(plane.order, c.order) << c.text;
+    }
+}
+
+TEST(DataList, ZScaleTextFormsAndTheOldFourNumbers) {
+    Header h(
+        "\\*Image list\r\n\\Image data: Deflection\r\n\\Z scale: 250 nm\r\n"
+        "\\*Image list\r\n\\Image data: Phase\r\n\\Z scale: 7 100 200 300\r\n");
+    ASSERT_EQ(h.lists.size(), 2u);
+    auto* first = static_cast<old_image_plist*>(h.lists[0].get());
+    auto* z = static_cast<ZScaleParm*>(first->z_scale_range());
+    EXPECT_FLOAT_EQ(z->get_value(1), 250);
+    EXPECT_FLOAT_EQ(z->CountRange(), 65535);
+    EXPECT_EQ(z->UnitsIndex(2), 6);
+    auto* second = static_cast<old_image_plist*>(h.lists[1].get());
+    auto* old = static_cast<ZScaleOldParm*>(second->z_scale_old());
+    EXPECT_FLOAT_EQ(old->get_value(4), 300);  // Phase takes the third range
+    EXPECT_FLOAT_EQ(old->RangeFor(datatype::kDeflection, false), 200);
+    // Never written back.
+    EXPECT_EQ(Written(*second).find("Z scale old"), std::string::npos);
+}
+
+TEST(DataList, DataTypeNames) {
+    Header h("\\*Image list\r\n\\Image data: Some Signal\r\n");
+    auto* image = h.Last<old_image_plist>();
+    ASSERT_NE(image, nullptr);
+    auto* type = static_cast<DataTypeParm*>(image->image_data());
+    EXPECT_EQ(type->get_value(), datatype::kUnknown);
+    EXPECT_NE(Written(*image).find("\\Image data: Some Signal\r\n"), std::string::npos);
+    type->set_value(93);
+    EXPECT_NE(Written(*image).find("\\Image data: ImageOff\r\n"), std::string::npos);
+    EXPECT_EQ(DataTypeFromName("Aux B", nullptr), 329);
+    EXPECT_EQ(DataTypeFromName("Image File", nullptr), 333);
+}
+
+TEST(DataList, AuxResolvesByTheMicroscopeListsAuxChannel) {
+    InstallDataListKinds();
+    file_plist file;
+    parmlist micro(&file);
+    micro.SetKind(3);
+    static const char* const kAux[] = {"Aux A", "Aux B", "Aux C", "Aux D", nullptr};
+    auto* aux = new parm_select(&micro);
+    aux->SetTagText("Aux channel");
+    aux->SetItems(kAux);
+    aux->SetIndexRaw(1);
+    micro.pi_insert(0x6050, aux, false);
+    file.Place(&micro);
+    old_image_plist image(&file, 34);
+    image.InitParms();
+    EXPECT_EQ(DataTypeFromName("Aux", &image), 329);
+}
+
+TEST(DataList, CurrentRangeConvertsWithTheFilesHardware) {
+    struct Case {
+        float sensitivity;
+        float expected;
+        int units;
+    };
+    const Case cases[] = {{4, 4, 14}, {0.5f, 500, 13}};
+    for (const Case& c : cases) {
+        InstallDataListKinds();
+        file_plist file;
+        controller_plist limits(&file);
+        limits.InitParms();
+        // 0.0005 V/lsb: the converter's span in volts over 32768 counts.
+        static_cast<parm_float*>(limits.search(0x1007, true))->set_value(16.384f, 1, 0);
+        file.Place(&limits);
+        parmlist micro(&file);
+        micro.SetKind(3);
+        auto* sens = new parm_float(&micro);
+        sens->SetTagText("In sensitivity");
+        sens->SetValueRaw(c.sensitivity);
+        micro.pi_insert(0x6051, sens, false);
+        file.Place(&micro);
+        old_image_plist image(&file, 34);
+        image.InitParms();
+        auto* current = static_cast<parm_float*>(image.z_scale_current());
+        current->set_value(2000, 1, 0);
+        EXPECT_NEAR(current->get_value(3), c.expected, 1e-3) << c.sensitivity;
+        EXPECT_EQ(current->UnitsIndex(3), c.units) << c.sensitivity;
+    }
+}
+
+TEST(DataList, ScanSizeTextForms) {
+    Header h(
+        "\\*Image list\r\n\\Scan size: 2500 2500 nm\r\n"
+        "\\*Image list\r\n\\Scan size: 0.5 0.5 ~m\r\n"
+        "\\*Image list\r\n\\Scan size: 3 3 furlong\r\n");
+    ASSERT_EQ(h.lists.size(), 3u);
+    auto size = [&](int i) {
+        return static_cast<parm_float*>(static_cast<data_plist*>(h.lists[i].get())->scan_size());
+    };
+    EXPECT_FLOAT_EQ(size(0)->get_value(1), 2.5f);
+    EXPECT_EQ(size(0)->UnitsIndex(2), 5);
+    EXPECT_FLOAT_EQ(size(1)->get_value(1), 500);
+    EXPECT_EQ(size(1)->UnitsIndex(2), 6);
+    EXPECT_EQ(size(2)->UnitsIndex(2), 2);
+    EXPECT_NE(Written(*h.lists[2]).find("\\Scan size: 3 3 furlong\r\n"), std::string::npos);
+}
+
+TEST(DataList, OldKindsAreWrittenUnderTheirCurrentNames) {
+    Header h("\\*AFM image list\r\n\\Note: a\r\n\\*Scope image STM list\r\n\\Note: b\r\n");
+    ASSERT_EQ(h.lists.size(), 2u);
+    EXPECT_EQ(Written(*h.lists[0]).rfind("\\*Image list\r\n", 0), 0u);
+    EXPECT_EQ(Written(*h.lists[1]).rfind("\\*Scope image list\r\n", 0), 0u);
+    EXPECT_TRUE(static_cast<data_plist*>(h.lists[0].get())->ValidDataFlag());
+    EXPECT_FALSE(static_cast<data_plist*>(h.lists[1].get())->ValidDataFlag());
+}
+
+TEST(DataList, ASectionWithoutItsZScaleIsAFailedRead) {
+    Header h("\\*Dadi image list\r\n\\Note: no Z scale here\r\n", true);
+    EXPECT_TRUE(h.lists.empty());
+    Header good("\\*Dadi image list\r\n\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n",
+                true);
+    ASSERT_EQ(good.lists.size(), 1u);
+    EXPECT_NE(static_cast<data_plist*>(good.lists[0].get())->ZScaleOrNull(), nullptr);
+}
+
+TEST(DataList, CompletionWithoutTheScanListIsAFailedRead) {
+    // The section sets no line direction: the completion needs the file's scan list.
+    Header h("\\*Image list\r\n\\Image data: Height\r\n\\Z scale: 1 nm (100)\r\n", false, false);
+    EXPECT_TRUE(h.lists.empty());
+}
+
+TEST(DataList, OldSectionsAreCompletedFromTheScanList) {
+    // Nothing set: the scan list's data type and height range, its line direction, lines from
+    // the samples per line.
+    Header plain("\\*Image list\r\n\\Samps/line: 256\r\n");
+    auto* image = plain.Last<old_image_plist>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->image_data()->AsLong(), datatype::kHeight);
+    EXPECT_FLOAT_EQ(static_cast<parm_float*>(image->z_scale_height())->get_value(4), 1000);
+    EXPECT_EQ(image->line_direction()->AsLong(), 1);
+    EXPECT_EQ(image->number_of_lines()->AsLong(), 256);
+    EXPECT_EQ(image->highpass()->AsLong(), 0);
+    // Tapping mode turns Deflection into Amplitude.
+    Header tapping("");
+    tapping.scan.mode->set_value(1);
+    tapping.text = "\\*Image list\r\n\\Image data: Deflection\r\n";
+    char* cursor = tapping.text.data();
+    std::unique_ptr<parmlist> list(ReadListBlock(nullptr, cursor, tapping.text.data(),
+                                                 tapping.text.data() + tapping.text.size(),
+                                                 &tapping.file));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(static_cast<data_plist*>(list.get())->image_data()->AsLong(), datatype::kAmplitude);
+    // "Off" ends the completion.
+    Header off("\\*Image list\r\n\\Image data: ImageOff\r\n");
+    ASSERT_NE(off.Last<old_image_plist>(), nullptr);
+    EXPECT_FALSE(off.Last<old_image_plist>()->line_direction()->IsSet());
+}
+
+TEST(DataList, DynamicTags) {
+    data_plist list;
+    EXPECT_EQ(list.DynamicTag("Image Data"), 0x100010cd);
+    EXPECT_EQ(list.DynamicTag("Z scale"), 0x10003000);
+    EXPECT_EQ(list.DynamicTag("Volume offset"), 0x10003004);
+    EXPECT_EQ(list.DynamicTag("z scale"), 0);
+    EXPECT_EQ(list.DynamicTag("Something"), 0);
+}
+
+TEST(DataList, AccessorsFollowTheSnakeCaseRule) {
+    struct Table {
+        const char* list;
+        std::span<const plrows::AccessorTag> accessors;
+        std::vector<std::span<const plrows::Row>> rows;
+    };
+    const Table tables[] = {
+        {"data",
+         data_plist::Accessors(),
+         {data_plist::BaseRows(), dadi_image_plist::ImageRows(), old_image_plist::OldRows()}},
+        {"potentio",
+         ec_potentio_plist::Accessors(),
+         {ec_potentio_plist::BaseRows(), ec_potentio_plist::StmRows()}},
+        {"program", ec_program_plist::Accessors(), {ec_program_plist::Rows()}},
+        {"segment", ec_segment_plist::Accessors(), {ec_segment_plist::Rows()}},
+    };
+    for (const Table& t : tables) {
+        int checked = 0;
+        for (const auto& a : t.accessors) {
+            for (const auto& rows : t.rows) {
+                for (const plrows::Row& r : rows) {
+                    if (r.tag != a.tag) continue;
+                    ++checked;
+                    // "Z scale" rows of the old lists name their accessor by the tag's meaning.
+                    if (a.tag == 0x201c || a.tag == 0x100010cd || a.tag == 0x10003001 ||
+                        a.tag == 0x200d)
+                        continue;
+                    EXPECT_EQ(plrows::AccessorName(r.key), a.name) << t.list << " " << r.key;
+                }
+            }
+        }
+        EXPECT_GT(checked, 0) << t.list;
+    }
+    EXPECT_EQ(plrows::AccessorName("Profile speed [um/s]"), "profile_speed_um_s");
+}
+
+TEST(DataList, GoldenOldSectionRoundTrips) {
+    const std::string section =
+        "\\*Image list\r\n\\Data offset: 40960\r\n\\Data length: 524288\r\n"
+        "\\Bytes/pixel: 2\r\n\\Note: golden\r\n\\Plane fit: 0.5 -0.25 100 0\r\n"
+        "\\Samps/line: 256\r\n\\Number of lines: 256\r\n\\Scan size: 2.5 2.5 ~m\r\n"
+        "\\Line direction: Retrace\r\n\\Highpass: 3\r\n\\Image data: Height\r\n"
+        "\\Z magnify image: 2\r\n\\Z scale: 250 nm (65535)\r\n\\Z scale height: 4000\r\n";
+    Header h(section);
+    ASSERT_EQ(h.lists.size(), 1u);
+    const std::string written = Written(*h.lists[0]);
+    std::ifstream in(std::string(PLISTS_GOLDEN_DIR) + "old_image_section.txt", std::ios::binary);
+    std::stringstream golden;
+    golden << in.rdbuf();
+    if (golden.str().empty()) {
+        std::ofstream(std::string(PLISTS_GOLDEN_DIR) + "old_image_section.txt", std::ios::binary)
+            << written;
+        GTEST_SKIP() << "golden written";
+    }
+    EXPECT_EQ(written, golden.str());
+    Header again(written);
+    ASSERT_EQ(again.lists.size(), 1u);
+    EXPECT_EQ(Written(*again.lists[0]), written);
+}

@@ -1,0 +1,3 @@
+#include "PC/stage/headmotor.h"
+
+HeadMotor* Cmotor = nullptr;
