@@ -44,7 +44,9 @@
 #include "System/sysdebug/registers.h"
 #include "System/sysdebug/special.h"
 #include "System/sysdebug/sysdebug.h"
+#include "System/timer.h"
 #include "sim/controller/simcontroller.h"
+#include "sim/controller/siminstrument.h"
 
 namespace {
 
@@ -439,6 +441,58 @@ TEST_F(SysDebugTest, ControllerKindFourHasNoXyfAndWritesBitTenAsZero) {
         Press(WithText<CheckBox>(dialog, "T"));
         ASSERT_TRUE(LastWrite(0x204));
         EXPECT_EQ(*LastWrite(0x204), Word(0x204, 0x8000));
+        Close(dialog);
+    });
+}
+
+// The dialog on a whole virtual instrument (controller and microscope model) whose clock the test
+// steps.
+class RegistersOnModelTest : public SysDebugTest {
+protected:
+    RegistersOnModelTest() { controller = instrument.Controller(); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) instrument.Producer().Tick();
+    }
+    // Pumps until the condition holds, letting time pass for the dialog's own refresh loop (the
+    // bound only keeps a broken loop from hanging the run).
+    bool AwaitRefresh(const std::function<bool()>& condition) {
+        for (int i = 0; i < 10000 && !condition(); ++i) {
+            PumpUntil(condition, 1);
+            SleepMs(1);
+        }
+        return condition();
+    }
+    sim::SimInstrument instrument;
+};
+
+// The inputs are read from the dual-port RAM, which the controller keeps sampling by itself: a
+// setpoint moved by an ordinary register write shows in In0 at the next refresh, with no command
+// asking the controller to sample.
+TEST_F(RegistersOnModelTest, InputsFollowTheModel) {
+    Run([&] {
+        StartGui();
+        ASSERT_TRUE(instrument.Model()->Engage().engaged);
+        Ticks(1);
+        auto* dialog = ChooseAndAwait<RegistersDialog>("&Registers");
+        ASSERT_NE(dialog, nullptr);
+        const std::int32_t before = dialog->Input(0).StoredValue();
+        EXPECT_NEAR(before, 10 * 50, 2) << "the lever at its setpoint of 10 nm";
+
+        // 200 nm of the lever's 500 nm as a 16-bit fraction.
+        DspSetRegisterSynced(1027, 200 * 65536 / 500);
+        controller->ClearRecords();
+        Ticks(10);
+        ASSERT_TRUE(dialog->LoopRunning());
+        EXPECT_TRUE(AwaitRefresh([&] { return dialog->Input(0).StoredValue() != before; }));
+        EXPECT_NEAR(dialog->Input(0).StoredValue(), 200 * 50, 5);
+        EXPECT_TRUE(Commands(7).empty()) << "the refresh asked the controller to sample";
+        char shown[kParmTextSize];
+        dialog->Input(0).FormatValue(shown, dialog->Input(0).StoredValue());
+        ParmControl* in0 = ControlOf(dialog, &dialog->Input(0));
+        ASSERT_NE(in0, nullptr);
+        auto* field = dynamic_cast<UI_STRING*>(in0->ValueField());
+        ASSERT_NE(field, nullptr);
+        EXPECT_STREQ(field->Text(), shown) << "the field was not redisplayed";
         Close(dialog);
     });
 }
