@@ -52,6 +52,7 @@
 #include "System/sysdebug/sysdebug.h"
 #include "System/tests/instrumentroot.h"
 #include "System/timer.h"
+#include "System/sysdebug/tests/testcontroller.h"
 #include "sim/controller/simcontroller.h"
 #include "sim/controller/siminstrument.h"
 
@@ -155,10 +156,8 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
 class SysDebugTest : public tkt::DialogTest {
 protected:
     void SetUp() override {
-        DspLoSetDriver(controller);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        controller->SetRegisterWord(518, 256 << 8);
+        OpenTestController(controller);
+        if (HasFatalFailure()) return;
         system_ = std::make_unique<system_plist>();
         system_->InitParms();
         Psystem = system_.get();
@@ -181,8 +180,7 @@ protected:
         SetDebugOutputHook(nullptr);
         DebugSettings(false);
         DebugFilterSet(dtDSP, false);
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
+        CloseTestController();
     }
 
     // The gui as start-up binds it: the global keys reach the developer menu and the debug
