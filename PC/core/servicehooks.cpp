@@ -17,6 +17,7 @@
 #include "PC/profiler/profiler.h"
 #include "PC/core/devicemgr.h"
 #include "PC/params/profiles.h"
+#include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/rtscreen.h"
@@ -76,6 +77,9 @@ void BindParameterLayerServices() {
     profile.showMeterScreen = &ShowMeterScreen;
     profile.storeScreens = [] { screenSelector.StoreScreens(); };
     SetProfileServiceHooks(profile);
+    tip_serial_number_scan::SetStatusShow([](const char* text) {
+        if (StatusBar::RealtimeBar() != nullptr) StatusBar::ShowText(4, text);
+    });
 
     // No potentiostat manager exists yet: its check finds nothing running.
     EquipDialogHooks dialogs;

@@ -7,6 +7,7 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
+#include "PC/params/scannerxy.h"
 #include "PC/params/systemplist.h"
 #include "System/heap.h"
 
@@ -144,6 +145,8 @@ T* Checked(parmlist& list, std::int32_t tag) {
     return dynamic_cast<T*>(list.search(tag, true));
 }
 
+constexpr int kNanoampsPerVolt = 41;
+
 }  // namespace
 
 void scanner_plist::InitParms() {
@@ -155,12 +158,15 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
-    static const char* const kLoopChoices[] = {"Open", "Closed", nullptr};
-    auto* loop = new (here) parm_select(this);
-    loop->SetTagText("Linearization loop");
-    loop->SetItems(kLoopChoices);
-    loop->SetIndexRaw(0);
-    pi_insert(kTagLinearizationLoop, loop, false);
+    auto* motor = new (here) parm_float(this);
+    motor->SetTagText("Motor sensitivity factor");
+    motor->SetLabelText("Motor sensitivity factor");
+    motor->SetValueRaw(1);
+    motor->SetLimits(0.1f, 100);
+    motor->SetStepDivisor(1);
+    pi_insert(kTagMotorSensitivityFactor, motor, false);
+    // The XY calibration entries, "Linearization loop" among them, in tag order.
+    scanner_xy::AddParms(*this);
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }
@@ -177,6 +183,9 @@ void scanner_plist::Directory(DirName& out) {
 
 parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
 parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+parm_float* scanner_plist::motor_sensitivity_factor() {
+    return Checked<parm_float>(*this, kTagMotorSensitivityFactor);
+}
 parm_select* scanner_plist::linearization_loop() {
     return Checked<parm_select>(*this, kTagLinearizationLoop);
 }
@@ -193,6 +202,15 @@ void microscope_plist::InitParms() {
     auto* linear = new (here) parm_long(this);
     linear->SetTagText("Is Linear");
     pi_insert(kTagIsLinear, linear, false);
+    auto* in = new (here) parm_float(this);
+    in->SetTagText("In sensitivity");
+    in->SetLabelText("In sensitivity");
+    in->SetUnitsIndex(kNanoampsPerVolt, 2);
+    in->SetUnitsIndex(kNanoampsPerVolt, 3);
+    in->SetValueRaw(10);
+    in->SetLimits(0.00001f, 1000);
+    in->SetStepDivisor(100);
+    pi_insert(kTagInSensitivity, in, false);
 }
 
 parm_float* microscope_plist::z_sensitivity() {
@@ -200,3 +218,6 @@ parm_float* microscope_plist::z_sensitivity() {
 }
 parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
 parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }
+parm_float* microscope_plist::in_sensitivity() {
+    return Checked<parm_float>(*this, kTagInSensitivity);
+}

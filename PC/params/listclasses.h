@@ -52,16 +52,20 @@ public:
     static constexpr std::int32_t kKind = 73;
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
+    static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
     static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type", "Serial number" and "Linearization loop" ("Open" or "Closed"; the stored
-    // choice as it is: which controllers close the loop is the scan set-up's business).
+    // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
+    // against the equipment's) and the XY calibration entries (scannerxy.h), among them
+    // "Linearization loop" ("Open" or "Closed"; the stored choice as it is: which controllers
+    // close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
+    parm_float* motor_sensitivity_factor();
     parm_select* linearization_loop();
 };
 
@@ -72,13 +76,16 @@ public:
     static constexpr std::int32_t kTagZSensitivity = 0x6044;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
+    static constexpr std::int32_t kTagInSensitivity = 0x604a;
     explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
         SetKind(kKind);
     }
     ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear".
+    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear", "In
+    // sensitivity" (nA/V).
     void InitParms() override;
     parm_float* z_sensitivity();
+    parm_float* in_sensitivity();
     parm_long* is_fm();
     parm_long* is_linear();
 };

@@ -76,6 +76,8 @@ public:
     virtual std::int32_t Index() const;  // the handle as stored
     virtual std::int32_t Handle() const;
     virtual bool HasValue() const;
+    // Whether the parameter is in use, so that panels show it.
+    virtual bool IsActive() { return true; }
     virtual void AfterLoad();
     virtual void CheckLimits();
     virtual int UnitsIndex(int selector);
