@@ -9,6 +9,7 @@
 #include <string>
 
 #include "PC/datafiles/datafiles.h"
+#include "PC/datafiles/openfiles.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -95,6 +96,8 @@ void filehand::Open() {
         return;
     }
     open_ = true;
+    OpenFileListAdd(
+        this, [this] { return OpenFileRow{name_.FullPath(), 0, false, modified_, error_, 0}; });
 }
 
 char* filehand::GetData() {
@@ -137,6 +140,7 @@ void filehand::SetData(const void* block, std::size_t bytes) {
 }
 
 void filehand::Close() {
+    OpenFileListRemove(this);
     Clear();
     open_ = false;
 }

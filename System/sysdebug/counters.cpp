@@ -15,12 +15,6 @@ namespace {
 constexpr int kColumns = 3;
 constexpr int kPerColumn = 16;
 
-template <class D>
-Action* Member(D* dialog, int (D::*routine)(), int mode) {
-    return new (ToolkitHeap())
-        FnAction(static_cast<void*>(dialog), FnRef(routine), mode, ActionArgs::List(acInt));
-}
-
 }  // namespace
 
 void RedisplayUnprofiled(UI_OBJECT* window) {
@@ -30,14 +24,7 @@ void RedisplayUnprofiled(UI_OBJECT* window) {
 }
 
 CountersDialog::CountersDialog() : Dialog("Counters", DF_MODELESS, 0) {
-    std::array<GroupBox*, kColumns> columns{};
-    for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
-                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
-        columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
-        Add(columns[static_cast<std::size_t>(c)]);
-    }
+    const std::vector<GroupBox*> columns = AddColumns(this, kColumns);
     for (int i = 0; i < PerfProfile::kPhaseCount; ++i) {
         shares_.push_back(std::make_unique<parm_float>(nullptr));
         shares_.back()->SetLabelText(PerfProfile::PhaseName(i));
@@ -46,18 +33,15 @@ CountersDialog::CountersDialog() : Dialog("Counters", DF_MODELESS, 0) {
     }
     auto* group = new (ToolkitHeap()) GroupBox(0u);
     Add(group);
-    refresh_ = new (ToolkitHeap()) CheckBox(
-        "Re&fresh", Member(this, &CountersDialog::OnRefreshToggled, 1), 0, uibNone, 0x80000000u);
+    refresh_ = new (ToolkitHeap())
+        CheckBox("Re&fresh", MemberAction(this, &CountersDialog::OnRefreshToggled, 1), 0, uibNone,
+                 0x80000000u);
     group->Add(refresh_);
-    group->Add(new (ToolkitHeap()) PushButton("&Reset", Member(this, &CountersDialog::Reset, 1)));
+    group->Add(new (ToolkitHeap())
+                   PushButton("&Reset", MemberAction(this, &CountersDialog::Reset, 1)));
     PerfProfile::Enable(true);
     Reset();
-    // The loop is a fiber of the core thread's ring; elsewhere the first shares only.
-    if (!ProcessManager::IsCoreThread()) return;
-    FnAction start(static_cast<void*>(this), FnRef(&CountersDialog::StartRefresh), 1,
-                   ActionArgs::List(acInt));
-    loop_.Owe();
-    ActionCall(&start);
+    loop_.Start(this, &CountersDialog::StartRefresh);
 }
 
 CountersDialog::~CountersDialog() {

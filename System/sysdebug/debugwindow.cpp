@@ -30,12 +30,6 @@ constexpr std::size_t kFormatBuffer = 4096;
 
 bool watchRunning = false;
 
-template <class C>
-Action* Member(C* object, int (C::*routine)(), int mode) {
-    return new (ToolkitHeap())
-        FnAction(static_cast<void*>(object), FnRef(routine), mode, ActionArgs::List(acInt));
-}
-
 bool WorkstationMode() {
     return Psystem && Psystem->workstation_mode()->AsLong() == system_plist::kModeWorkstation;
 }

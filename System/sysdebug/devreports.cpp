@@ -1,15 +1,13 @@
 #include "System/sysdebug/devreports.h"
 
 #include <atomic>
-#include <cstdio>
-#include <ctime>
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "PC/datafiles/capturefile.h"
+#include "PC/datafiles/fileutil.h"
 #include "PC/graphics/dialogs/fileselect.h"
 #include "PC/graphics/dialogs/texteditor.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
@@ -18,7 +16,6 @@
 #include "System/filename.h"
 #include "System/heap.h"
 #include "System/processman.h"
-#include "System/servicetrace.h"
 #include "System/sysutil.h"
 
 namespace {
@@ -29,7 +26,8 @@ constexpr std::size_t kWriterChunk = 8192;
 
 std::atomic<bool> testThreadsStop{false};
 std::atomic<int> testThreads{0};
-std::atomic<bool> writerRunning{false};
+// The writer's capture file while a writer runs; the writer owns it and clears this last.
+std::atomic<CaptureFile*> testCapture{nullptr};
 
 void ShowReport(const char* title, const std::string& text) {
     if (!guiObject) return;
@@ -41,22 +39,19 @@ void DummyThreadMain() {
     --testThreads;
 }
 
-void WriterThreadMain(std::string path) {
+// Write errors raise the capture's error flag; nobody reads it.
+void WriterThreadMain(std::unique_ptr<CaptureFile> capture) {
     std::vector<char> buffer(kWriterBuffer, 0);
     const char header[] = "Captured garbage\n";
     std::copy(header, header + sizeof header - 1, buffer.begin());
-    if (std::FILE* f = std::fopen(path.c_str(), "wb")) {
-        while (!testThreadsStop) {
-            // Always the same first block, at offset 0.
-            std::fseek(f, 0, SEEK_SET);
-            std::fwrite(buffer.data(), 1, kWriterChunk, f);
-            std::fflush(f);
-            std::this_thread::yield();
-        }
-        std::fclose(f);
+    while (!testThreadsStop) {
+        capture->WriteAt(buffer.data(), 0, kWriterChunk);
+        std::this_thread::yield();
     }
+    capture->Close();
+    capture.reset();
     --testThreads;
-    writerRunning = false;
+    testCapture = nullptr;
 }
 
 template <class R>
@@ -82,12 +77,10 @@ void ShowHeapReport() {
 }
 
 void ShowFileReport() {
-    const std::time_t now = std::time(nullptr);
-    char clock[64];
-    std::strftime(clock, sizeof clock, "%H:%M:%S\n", std::localtime(&now));
-    ServiceNoteOnce("sysdebug file report",
-                    "File Dump: the data-file handles are not listed yet\n");
-    ShowReport("File", std::string(clock) + "Handle    Modified  Error  Sub\n");
+    std::string text(kReportBytes, '\0');
+    FileHandleReport(text.data(), text.size());
+    text.resize(std::char_traits<char>::length(text.c_str()));
+    ShowReport("File", text);
 }
 
 void CopyFileEntry() {
@@ -97,10 +90,7 @@ void CopyFileEntry() {
     if (!FileSelect("Copy Destination", destination,
                     fpbCaptureDrive | fpbOverwriteWarn | fpbCreateDir))
         return;
-    std::error_code ec;
-    std::filesystem::copy_file(source.HostPath(), destination.HostPath(),
-                               std::filesystem::copy_options::overwrite_existing, ec);
-    if (ec || destination.HostPath().empty()) SayWarning("Copy failed");
+    if (!file_copy(source, destination)) SayWarning("Copy failed");
 }
 
 void EditFileEntry() {
@@ -133,12 +123,15 @@ int StartDummyThread() {
 
 int StartWriterThread() {
     // One writer at a time; a new one only once the last has finished.
-    if (writerRunning.exchange(true)) return 0;
+    if (testCapture) return 0;
     testThreadsStop = false;
-    FileName file("!:\\garbage");
-    ResolveCaptureDir(file);
+    auto capture = std::make_unique<CaptureFile>();
+    capture->SetFileName(FileName("!:\\garbage"));
+    capture->ResetBlocks();
+    capture->Create(kWriterBuffer, true);
+    testCapture = capture.get();
     ++testThreads;
-    std::thread(&WriterThreadMain, file.HostPath()).detach();
+    std::thread(&WriterThreadMain, std::move(capture)).detach();
     return 0;
 }
 

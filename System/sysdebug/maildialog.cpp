@@ -25,12 +25,6 @@ void Store(parm_text* p, const char* text) {
     if (p) p->SetText(text);
 }
 
-template <class D>
-Action* Member(D* dialog, int (D::*routine)(), int mode) {
-    return new (ToolkitHeap())
-        FnAction(static_cast<void*>(dialog), FnRef(routine), mode, ActionArgs::List(acInt));
-}
-
 }  // namespace
 
 MailDialog::MailDialog(Mode mode)
@@ -41,8 +35,8 @@ MailDialog::MailDialog(Mode mode)
         Field(settings ? "Errors &To" : "&To:", settings ? TextOf(Psystem->mail_errors_to()) : "");
     if (settings) {
         report_ = new (ToolkitHeap()) CheckBox("&Report System Errors to this User",
-                                               Member(this, &MailDialog::OnReportToggled, 0), 0,
-                                               uibNone, reportFlag_ ? 0x80000000u : 0u);
+                                               MemberAction(this, &MailDialog::OnReportToggled, 0),
+                                               0, uibNone, reportFlag_ ? 0x80000000u : 0u);
         Add(report_);
     }
     address_ = Field("From &Address:", settings ? TextOf(Psystem->mail_errors_from_address()) : "");
@@ -55,8 +49,8 @@ MailDialog::MailDialog(Mode mode)
     }
     auto* row = new (ToolkitHeap()) RowGroup(0u);
     Add(row);
-    row->Add(new (ToolkitHeap())
-                 PushButton("&Ok", Member(this, &MailDialog::OnOk, 0), 0, uibClose | uibDefault));
+    row->Add(new (ToolkitHeap()) PushButton("&Ok", MemberAction(this, &MailDialog::OnOk, 0), 0,
+                                            uibClose | uibDefault));
     row->Add(new (ToolkitHeap()) PushButton("&Cancel", 0, uibClose));
 }
 

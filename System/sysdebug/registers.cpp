@@ -26,12 +26,6 @@ constexpr int kRegClock = 0x206;
 constexpr int kRegClockReset = 0x207;
 constexpr int kRegDigital = 0x208;
 
-template <class D>
-Action* Member(D* dialog, int (D::*routine)(), int mode) {
-    return new (ToolkitHeap())
-        FnAction(static_cast<void*>(dialog), FnRef(routine), mode, ActionArgs::List(acInt));
-}
-
 bool Checked(const CheckBox* box) { return box && box->IsSelected(); }
 
 void SetChecked(CheckBox* box, bool on) {
@@ -131,24 +125,11 @@ RegistersDialog::RegistersDialog() : Dialog("Registers", DF_MODELESS, 0) {
     BuildRegisterColumns();
     BuildBitGroups();
     RefreshValues();
-    // The loop is a fiber of the core thread's ring; a dialog drawn elsewhere (a screenshot, a
-    // benchmark) shows its first values only.
-    if (!ProcessManager::IsCoreThread()) return;
-    FnAction loop(static_cast<void*>(this), FnRef(&RegistersDialog::RefreshLoop), 1,
-                  ActionArgs::List(acInt));
-    loop_.Owe();
-    ActionCall(&loop);
+    loop_.Start(this, &RegistersDialog::RefreshLoop);
 }
 
 void RegistersDialog::BuildRegisterColumns() {
-    std::array<GroupBox*, kColumns> columns{};
-    for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
-                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
-        columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
-        Add(columns[static_cast<std::size_t>(c)]);
-    }
+    const std::vector<GroupBox*> columns = AddColumns(this, kColumns);
     int number = 0;
     for (const RegisterEntry& e : kInputTable) {
         inputs_.push_back(std::make_unique<HexRegisterParm>(e.label, e.maximum));
@@ -179,32 +160,33 @@ void RegistersDialog::BuildBitGroups() {
     for (int b = 0; b < 8; ++b) {
         if (b == kXyfIndex && !hasXyf_) continue;
         auto* box = new (ToolkitHeap())
-            CheckBox(kControlBits[b], Member(this, &RegistersDialog::OnControlChanged, 0));
+            CheckBox(kControlBits[b], MemberAction(this, &RegistersDialog::OnControlChanged, 0));
         controlBoxes_[static_cast<std::size_t>(b)] = box;
         control->Add(box);
     }
     aux_ = std::make_unique<RegisterChoiceParm>("Aux", kAuxChoices);
-    control->Add(new (ToolkitHeap())
-                     ParmControl(aux_.get(), Member(this, &RegistersDialog::OnControlChanged, 0)));
+    control->Add(new (ToolkitHeap()) ParmControl(
+        aux_.get(), MemberAction(this, &RegistersDialog::OnControlChanged, 0)));
 
     auto* digital = new (ToolkitHeap()) GroupBox("Digital", 0u);
     Add(digital);
     for (int b = 0; b < 3; ++b) {
         auto* box = new (ToolkitHeap())
-            CheckBox(kDigitalBits[b], Member(this, &RegistersDialog::OnDigitalChanged, 0));
+            CheckBox(kDigitalBits[b], MemberAction(this, &RegistersDialog::OnDigitalChanged, 0));
         digitalBoxes_[static_cast<std::size_t>(b)] = box;
         digital->Add(box);
     }
     out_ = std::make_unique<HexRegisterParm>("Out", 0xFFF);
-    digital->Add(new (ToolkitHeap())
-                     ParmControl(out_.get(), Member(this, &RegistersDialog::OnDigitalChanged, 0)));
+    digital->Add(new (ToolkitHeap()) ParmControl(
+        out_.get(), MemberAction(this, &RegistersDialog::OnDigitalChanged, 0)));
 
     auto* clock = new (ToolkitHeap()) GroupBox("Clock", 0u);
     Add(clock);
-    clock->Add(new (ToolkitHeap()) PushButton("Reset", Member(this, &RegistersDialog::OnReset, 0)));
-    clock_ = std::make_unique<RegisterParm>("Clock", 0xFFFF);
     clock->Add(new (ToolkitHeap())
-                   ParmControl(clock_.get(), Member(this, &RegistersDialog::OnClockChanged, 0)));
+                   PushButton("Reset", MemberAction(this, &RegistersDialog::OnReset, 0)));
+    clock_ = std::make_unique<RegisterParm>("Clock", 0xFFFF);
+    clock->Add(new (ToolkitHeap()) ParmControl(
+        clock_.get(), MemberAction(this, &RegistersDialog::OnClockChanged, 0)));
 }
 
 RegistersDialog::~RegistersDialog() { loop_.Close(); }

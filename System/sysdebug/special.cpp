@@ -16,12 +16,6 @@ constexpr int kColumns = 6;
 constexpr int kSequenceOpRegister = 1024;
 constexpr int kSequenceOpBegin = 1280;
 
-template <class D>
-Action* Member(D* dialog, int (D::*routine)(), int mode) {
-    return new (ToolkitHeap())
-        FnAction(static_cast<void*>(dialog), FnRef(routine), mode, ActionArgs::List(acInt));
-}
-
 // The four sequences by name, choice c standing for sequence 768 + c.
 const char* const* SequenceChoices() {
     static const char* names[] = {DspSequenceName(768), DspSequenceName(769), DspSequenceName(770),
@@ -32,14 +26,7 @@ const char* const* SequenceChoices() {
 }  // namespace
 
 SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS, 0) {
-    std::array<GroupBox*, kColumns> columns{};
-    for (int c = 0; c < kColumns; ++c) {
-        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
-                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
-                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
-        columns[static_cast<std::size_t>(c)] = new (ToolkitHeap()) GroupBox(layout, 0u);
-        Add(columns[static_cast<std::size_t>(c)]);
-    }
+    const std::vector<GroupBox*> columns = AddColumns(this, kColumns);
     for (int i = 0; i < kVariables; ++i) {
         variables_.push_back(
             std::make_unique<HexRegisterParm>(DspRegisterName(kFirstVariable + i), 0xFFFF));
@@ -53,16 +40,11 @@ SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS
     group_ = std::make_unique<RegisterChoiceParm>("Group", SequenceChoices());
     group->Add(new (ToolkitHeap()) ParmControl(group_.get()));
     group->Add(new (ToolkitHeap())
-                   PushButton("&Init", Member(this, &SpecialRegistersDialog::OnInit, 1)));
+                   PushButton("&Init", MemberAction(this, &SpecialRegistersDialog::OnInit, 1)));
     group->Add(new (ToolkitHeap())
-                   PushButton("&Run", Member(this, &SpecialRegistersDialog::OnRun, 1)));
+                   PushButton("&Run", MemberAction(this, &SpecialRegistersDialog::OnRun, 1)));
     RefreshValues();
-    // As the register dialog's: the loop runs only in the core thread's ring.
-    if (!ProcessManager::IsCoreThread()) return;
-    FnAction loop(static_cast<void*>(this), FnRef(&SpecialRegistersDialog::RefreshLoop), 1,
-                  ActionArgs::List(acInt));
-    loop_.Owe();
-    ActionCall(&loop);
+    loop_.Start(this, &SpecialRegistersDialog::RefreshLoop);
 }
 
 SpecialRegistersDialog::~SpecialRegistersDialog() { loop_.Close(); }

@@ -157,6 +157,18 @@ void DialogRefreshLoop::Close() {
     while (running_ || owed_) Yield();
 }
 
+std::vector<GroupBox*> AddColumns(Dialog* dialog, int count) {
+    std::vector<GroupBox*> columns;
+    for (int c = 0; c < count; ++c) {
+        LayoutItem* layout = c == 0 ? static_cast<LayoutItem*>(
+                                          new (ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
+                                    : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
+        columns.push_back(new (ToolkitHeap()) GroupBox(layout, 0u));
+        dialog->Add(columns.back());
+    }
+    return columns;
+}
+
 void SetSysDebugServices(const SysDebugServices& s) { services = s; }
 const SysDebugServices& GetSysDebugServices() { return services; }
 

@@ -5,12 +5,16 @@
 #pragma once
 #include <cstddef>
 #include <string>
+#include <vector>
 
+#include "PC/toolkit/core/uiregion.h"
 #include "PC/toolkit/dialog/dialog.h"
 #include "PC/toolkit/window/layout.h"
+#include "System/action.h"
 #include "System/processman.h"
 #include "System/timer.h"
 
+class GroupBox;
 class UI_OBJECT;
 
 // Set by "Enhanced Features" once its access code was accepted; never cleared during the run.
@@ -33,12 +37,33 @@ public:
         : StackLayout(LP_SAME_LEFT, LP_BELOW_OVERLAPPING, width, height, flags) {}
 };
 
+// `count` group boxes added to the dialog as columns, each sized to its contents: the first at
+// the left top, each further one right of the one before.
+std::vector<GroupBox*> AddColumns(Dialog* dialog, int count);
+
+// An action that runs a member routine of a dialog (a button's or a control's handler).
+template <class D>
+Action* MemberAction(D* dialog, int (D::*routine)(), int mode) {
+    return new (ToolkitHeap())
+        FnAction(static_cast<void*>(dialog), FnRef(routine), mode, ActionArgs::List(acInt));
+}
+
 // A dialog's refresh loop: every `seconds` (a deadline waited for by yielding) the refresh runs,
 // until stopped. One loop at a time. The dialog starts it in a fiber of its own, which may not
 // have run yet when the dialog closes: Close waits for a loop owed as for one running, so that
 // no fiber is left to run on a deleted dialog.
 class DialogRefreshLoop {
 public:
+    // Runs the dialog's loop routine in a fiber of its own, owed until it runs. The fibers are
+    // those of the core thread's ring; a dialog made elsewhere (a screenshot, a benchmark) shows
+    // its first values only.
+    template <class D>
+    void Start(D* dialog, int (D::*routine)()) {
+        if (!ProcessManager::IsCoreThread()) return;
+        FnAction loop(static_cast<void*>(dialog), FnRef(routine), 1, ActionArgs::List(acInt));
+        Owe();
+        ActionCall(&loop);
+    }
     // A fiber that will run the loop was started.
     void Owe() { owed_ = true; }
     // That fiber runs now (Run says so itself).

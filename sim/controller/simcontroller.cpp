@@ -383,10 +383,15 @@ bool SimController::WriteStatusWord(std::size_t byteOffset, std::uint16_t value)
     return true;
 }
 
+void SimController::SampleInputs() {
+    std::lock_guard g(lock_);
+    SampleInputsLocked();
+}
+
 // In0 on 256, the In1 signal the multiplexer selects on 257, InDig on 258, In1b, In1c and In1d
 // on 259, 261 and 263. In1Mux (1038) is a 16-bit variable: its value sits above the word's low
 // byte.
-void SimController::SampleInputs() {
+void SimController::SampleInputsLocked() {
     if (!inputSource_) return;
     const InputSignals in = inputSource_();
     const std::uint32_t mux = (RegisterWord(1038) >> 8) & 3;
@@ -402,7 +407,7 @@ void SimController::SampleInputs() {
 void SimController::Execute() {
     const auto& w = current_.words;
     const std::uint32_t number = current_.number;
-    SampleInputs();
+    SampleInputsLocked();
     switch (number) {
     case 1: luts_[int(w[0])] = std::vector<std::uint32_t>(w.begin() + 1, w.end()); break;
     case 3: Reply(syncWord_); break;

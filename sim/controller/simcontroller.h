@@ -117,15 +117,20 @@ public:
     // A faulty dual-port cell: the DSP's test pattern leaves `value` in word `word`.
     void SetStuckDualPortWord(std::size_t word, std::uint16_t value);
 
-    // Where the input registers 256-263 come from: the signals In0, InDig and In1a-In1d; the
-    // DSP samples them on every command it runs (and command 7 asks for exactly that). Register
-    // 257 carries the In1 signal that variable In1Mux (1038) selects. Unset: the inputs read 0.
+    // Where the input registers 256-263 come from: the signals In0, InDig and In1a-In1d. The DSP
+    // samples them into the dual-port RAM all the time: on its own clock (SampleInputs, which
+    // the virtual instrument's tick calls) and before every command it runs (command 7 asks for
+    // exactly that). Register 257 carries the In1 signal that variable In1Mux (1038) selects.
+    // Unset: the inputs read 0. The source is called with the controller's lock held: it keeps
+    // to its own state.
     struct InputSignals {
         std::int16_t in0 = 0;               // deflection
         std::int16_t inDig = 0;             // digital word
         std::array<std::int16_t, 4> in1{};  // In1a-In1d
     };
     void SetInputSource(std::function<InputSignals()> source);
+    // One sample of the inputs on the DSP's own clock, with no command exchanged.
+    void SampleInputs();
     // The DSP writing its status words 0x1F60-0x1F6E of the dual-port RAM (what the debug
     // window's watch reads); false for any other offset.
     bool WriteStatusWord(std::size_t byteOffset, std::uint16_t value);
@@ -190,7 +195,7 @@ private:
     void StoreRegister(int reg, std::uint32_t word);
     void WriteIdText();
     void TurnaroundReplies();
-    void SampleInputs();
+    void SampleInputsLocked();
 
     mutable std::mutex lock_;
     DspScenario scenario_ = DspScenario::Normal;

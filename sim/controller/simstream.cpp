@@ -70,15 +70,43 @@ void SimStreamProducer::Run() {
         return std::chrono::duration_cast<clock::duration>(
             std::chrono::duration<double>(1.0 / std::max(rate, 1e-3)));
     };
-    auto next = clock::now() + step();
+    const auto tick = std::chrono::milliseconds(kTickMilliseconds);
+    auto nextLine = clock::now() + step();
+    auto nextTick = clock::now() + tick;
     std::unique_lock g(lock_);
-    while (!wake_.wait_until(g, next, [this] { return quit_; })) {
+    while (!wake_.wait_until(g, std::min(nextLine, nextTick), [this] { return quit_; })) {
         g.unlock();
-        ProduceLine();
-        g.lock();
         // A producer that fell behind (a slow machine, a debugger) starts afresh instead of racing.
-        next = std::max(next + step(), clock::now());
+        if (clock::now() >= nextTick) {
+            Tick();
+            nextTick = std::max(nextTick + tick, clock::now());
+        }
+        if (clock::now() >= nextLine) {
+            ProduceLine();
+            nextLine = std::max(nextLine + step(), clock::now());
+        }
+        g.lock();
     }
+}
+
+SimLineOrder SimStreamProducer::ApplyLink() {
+    SimLineOrder order = link_->Apply(*model_, source_);
+    order.restart = order.restart || restartPending_;
+    restartPending_ = false;
+    return order;
+}
+
+void SimStreamProducer::Tick() {
+    {
+        std::lock_guard g(produce_);
+        if (model_ && link_) {
+            const SimLineOrder order = ApplyLink();
+            restartPending_ = order.restart;
+            if (!order.scanning) model_->Hold(kHoldCycles);
+        }
+        TakeSignals();
+    }
+    controller_->SampleInputs();
 }
 
 SimStreamSource SimStreamProducer::Source() {
@@ -92,6 +120,8 @@ void SimStreamProducer::SetModel(std::shared_ptr<model::InstrumentModel> model,
     model_ = std::move(model);
     link_ = model_ ? std::move(link) : nullptr;
     modelLineNumber_ = -1;
+    restartPending_ = false;
+    TakeSignals();
 }
 
 bool SimStreamProducer::ProduceLine() {
@@ -108,7 +138,7 @@ bool SimStreamProducer::ProduceLine() {
     }
     bool advance = true;
     if (model_ && link_) {
-        const SimLineOrder order = link_->Apply(*model_, source_);
+        const SimLineOrder order = ApplyLink();
         if (order.restart) nextLine_ = 0;
         advance = order.scanning;
         if (!advance && modelLineNumber_ >= 0) nextLine_ = modelLineNumber_;
@@ -119,6 +149,7 @@ bool SimStreamProducer::ProduceLine() {
         modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
         model_->ScanLineCounts(line, modelLine_.data(), modelLine_.size());
         modelLineNumber_ = line;
+        TakeSignals();
     }
     const std::size_t size = MakeBlock(block_.get(), line);
     ++lines_;
@@ -193,18 +224,24 @@ std::size_t SimStreamProducer::MakeBlock(std::uint8_t* block, int line) const {
 
 namespace sim {
 
-SimController::InputSignals SimStreamProducer::InputSignals() {
+SimController::InputSignals SimStreamProducer::InputSignals() const {
+    std::lock_guard g(signalsLock_);
+    return signals_;
+}
+
+void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
-    std::lock_guard g(produce_);
-    if (!model_) return in;
-    const auto counts = [](double nm) {
-        return std::int16_t(std::clamp(nm * 50.0, -32768.0, 32767.0));
-    };
-    in.in0 = counts(model_->Feedback().Error());
-    in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
-    in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
-              counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
-    return in;
+    if (model_) {
+        const auto counts = [](double nm) {
+            return std::int16_t(std::clamp(nm * 50.0, -32768.0, 32767.0));
+        };
+        in.in0 = counts(model_->Deflection());
+        in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
+        in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
+                  counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
+    }
+    std::lock_guard g(signalsLock_);
+    signals_ = in;
 }
 
 }  // namespace sim

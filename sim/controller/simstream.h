@@ -19,6 +19,7 @@ namespace model {
 class InstrumentModel;
 }
 class SimModelLink;
+struct SimLineOrder;
 
 struct SimStreamSource {
     int pixels = 512;
@@ -40,13 +41,23 @@ public:
     SimStreamProducer(const SimStreamProducer&) = delete;
     SimStreamProducer& operator=(const SimStreamProducer&) = delete;
 
-    // A thread that produces one line every 1/lineRate seconds while the controller streams.
+    // The controller's own clock: how often its thread ticks between lines, and how many loop
+    // cycles a tick runs while no scan moves the tip.
+    static constexpr int kTickMilliseconds = 20;
+    static constexpr int kHoldCycles = 20;
+
+    // A thread that produces one line every 1/lineRate seconds while the controller streams,
+    // and ticks every kTickMilliseconds.
     void Start();
     void Stop();
 
     // One line now (when the controller streams): completes the oldest posted stream read with
     // the next block. When no read is posted the line is lost and the next read fails with 21.
     bool ProduceLine();
+    // One tick of the controller's clock now: the settings the controller was given reach the
+    // model, the loop runs on while no scan moves the tip, and the DSP samples its inputs into
+    // the dual-port RAM, as a controller does whether or not it is asked anything.
+    void Tick();
 
     // The block of line `line` for the controller's current request list; returns its size.
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
@@ -58,9 +69,11 @@ public:
     // and only a started scan advances the line; otherwise the tip stays on its line.
     void SetModel(std::shared_ptr<model::InstrumentModel> model,
                   std::shared_ptr<SimModelLink> link = nullptr);
-    // The model's signals as the controller's inputs carry them (zeros without a model):
-    // deflection, the engaged flag, and X, Y, Z and the loop's error in stream counts.
-    SimController::InputSignals InputSignals();
+    // The model's signals as the controller's inputs carry them (zeros without a model): the
+    // lever's deflection, the engaged flag, and X, Y, Z and the loop's output in stream counts,
+    // as the model stood after the last line or tick. Takes only a leaf lock, so the controller
+    // may ask with its own lock held.
+    SimController::InputSignals InputSignals() const;
     // The stream's geometry and rate as they stand now.
     SimStreamSource Source();
 
@@ -69,6 +82,10 @@ public:
 
 private:
     void Run();
+    // Applies what the link noted; the restart of a scan waits for the next line.
+    SimLineOrder ApplyLink();
+    // Takes the model's signals as they stand now (under produce_).
+    void TakeSignals();
 
     std::shared_ptr<SimController> controller_;
     SimStreamSource source_;
@@ -82,6 +99,10 @@ private:
     std::shared_ptr<SimModelLink> link_;             // under produce_
     std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
     int modelLineNumber_ = -1;
+    bool restartPending_ = false;  // a start the tick applied, under produce_
+
+    mutable std::mutex signalsLock_;  // a leaf: nothing else is taken under it
+    SimController::InputSignals signals_;
 
     std::mutex lock_;
     std::condition_variable wake_;

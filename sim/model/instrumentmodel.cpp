@@ -48,4 +48,10 @@ std::size_t InstrumentModel::ScanLineCounts(int line, std::int16_t* out, std::si
     return n;
 }
 
+void InstrumentModel::Hold(int cycles) {
+    if (!Engaged()) return;
+    loop_.SetBaseHeight(motor_.Gap());
+    loop_.Dwell(scanner_.X(), scanner_.Y(), cycles);
+}
+
 }  // namespace sim::model

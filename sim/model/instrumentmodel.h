@@ -50,6 +50,11 @@ public:
     std::vector<double> ScanLine(int line);
     // The same line as signed 16-bit stream counts (saturating); returns the pixels written.
     std::size_t ScanLineCounts(int line, std::int16_t* out, std::size_t capacity);
+    // Between lines the loop keeps running with the tip where it is, so a changed setpoint or
+    // gain shows in the deflection. A lifted tip has nothing to follow: nothing happens.
+    void Hold(int cycles);
+    // The lever's deflection in nm, as the deflection input reads it.
+    double Deflection() const { return loop_.Deflection(); }
 
     Scenario& GetScenario() { return scenario_; }
     const SampleSurface& Surface() const { return surface_; }

@@ -541,9 +541,11 @@ ParmValue* ZScaleOf(parmlist& data) {
 
 // An image list whose data type ("Image Data") reads "Height".
 bool IsHeightImage(parmlist& data) {
-    const bool image = dynamic_cast<old_image_plist*>(&data) != nullptr ||
-                       dynamic_cast<dadi_image_plist*>(&data) != nullptr ||
-                       dynamic_cast<v2_image_plist*>(&data) != nullptr;
+    // The image lists by kind: current 35, 36, 56; older 34, 38-42, 55, 57-59 (37 is the line
+    // list). The classes live a layer above this one.
+    const std::int32_t kind = data.Kind();
+    const bool image =
+        (kind >= 34 && kind <= 36) || (kind >= 38 && kind <= 42) || (kind >= 55 && kind <= 59);
     if (!image) return false;
     for (pi_list::Iter it(data); it.Parm() != nullptr; it.Next()) {
         auto* type = dynamic_cast<parm_select*>(it.Parm());

@@ -14,6 +14,7 @@
 #include "System/sysdebug/ramptests.h"
 #include "System/sysdebug/registers.h"
 #include "System/sysdebug/sysdebug.h"
+#include "System/sysdebug/tests/testcontroller.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
 
@@ -118,16 +119,11 @@ TEST(RampEntry, UnreadableTextsGiveZero) {
 class ControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        DspLoSetDriver(controller);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        controller->SetRegisterWord(518, 256 << 8);
+        OpenTestController(controller);
+        if (HasFatalFailure()) return;
         controller->ClearRecords();
     }
-    void TearDown() override {
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
-    }
+    void TearDown() override { CloseTestController(); }
     std::vector<std::vector<std::uint32_t>> Commands(std::uint32_t number) {
         std::vector<std::vector<std::uint32_t>> out;
         for (const auto& c : controller->CommandWords())

@@ -13,13 +13,18 @@
 #include <cstdio>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "PC/graphics/dialogs/fileselect.h"
+#include "PC/graphics/dialogs/texteditor.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dsplink.h"
@@ -39,14 +44,21 @@
 #include "System/sysdebug/bugreport.h"
 #include "System/sysdebug/counters.h"
 #include "System/sysdebug/debugwindow.h"
+#include "System/sysdebug/devreports.h"
 #include "System/sysdebug/hidden.h"
 #include "System/sysdebug/maildialog.h"
 #include "System/sysdebug/registers.h"
 #include "System/sysdebug/special.h"
 #include "System/sysdebug/sysdebug.h"
+#include "System/tests/instrumentroot.h"
+#include "System/timer.h"
+#include "System/sysdebug/tests/testcontroller.h"
 #include "sim/controller/simcontroller.h"
+#include "sim/controller/siminstrument.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int kAltBackQuote = 0x2900;
 constexpr int kCtrlAltD = 0x20D0;
@@ -144,10 +156,8 @@ std::vector<std::string> LinesWith(const std::string& text, const std::string& p
 class SysDebugTest : public tkt::DialogTest {
 protected:
     void SetUp() override {
-        DspLoSetDriver(controller);
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        controller->SetRegisterWord(518, 256 << 8);
+        OpenTestController(controller);
+        if (HasFatalFailure()) return;
         system_ = std::make_unique<system_plist>();
         system_->InitParms();
         Psystem = system_.get();
@@ -170,8 +180,7 @@ protected:
         SetDebugOutputHook(nullptr);
         DebugSettings(false);
         DebugFilterSet(dtDSP, false);
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
+        CloseTestController();
     }
 
     // The gui as start-up binds it: the global keys reach the developer menu and the debug
@@ -188,6 +197,16 @@ protected:
     void Key(int code) {
         Post(tkt::Key(code));
         Pump();
+    }
+    // Pumps until the condition holds, letting time pass for what runs on a clock or on threads
+    // of its own (a dialog's refresh loop, the test threads); the bound only keeps a broken run
+    // from hanging.
+    bool AwaitInTime(const std::function<bool()>& condition) {
+        for (int i = 0; i < 10000 && !condition(); ++i) {
+            PumpUntil(condition, 1);
+            SleepMs(1);
+        }
+        return condition();
     }
     void Press(const UI_OBJECT* object) {
         ASSERT_NE(object, nullptr);
@@ -394,6 +413,122 @@ TEST_F(SysDebugTest, TestFeaturesOpenOnAnEmptyEntryAndReachTheDataSourceBox) {
     });
 }
 
+// ---- Reports, file tools and the thread test -------------------------------------------------
+
+// A private instrument directory with the capture directory c:\capture and a data directory.
+class FileToolsTest : public SysDebugTest {
+protected:
+    void SetUp() override {
+        SysDebugTest::SetUp();
+        fs::create_directories(root / "capture");
+        fs::create_directories(root / "data");
+        SetCaptureDir(DirName("c:\\capture"));
+    }
+    void Write(const std::string& relative, const std::string& bytes) {
+        std::ofstream(root / relative, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& relative) {
+        std::ifstream in(root / relative, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    // The text of the "File" report the page's entry shows (the view is closed again).
+    std::string FileReport() {
+        auto* view = ChooseAndAwait<TextViewDialog>("&File Dump");
+        if (view == nullptr || view->Edit() == nullptr) return "";
+        EXPECT_STREQ(view->GetTitle(), "File");
+        const std::string text = view->Edit()->Text() ? view->Edit()->Text() : "";
+        Close(view);
+        return text;
+    }
+    // Presses a button of the "Start Process" dialog that the page's entry puts up.
+    void ProcessTest(const char* button) {
+        Choose("Process Test");
+        auto* dialog = AwaitFront<Dialog>();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_STREQ(dialog->GetTitle(), "Start Process");
+        Press(WithText<PushButton>(dialog, button));
+        PumpUntil([&] { return !gui->IsKnownWindow(dialog); });
+        Pump();
+    }
+    // Answers the file selection in front with a typed name (nullptr: Cancel).
+    void Select(const char* title, const char* typed) {
+        auto* select = AwaitFront<FileSelectDialog>();
+        ASSERT_NE(select, nullptr);
+        EXPECT_STREQ(select->GetTitle(), title);
+        if (typed == nullptr) {
+            Press(WithText<PushButton>(select, "&Cancel"));
+        } else {
+            select->SetNameText(typed);
+            select->OnOk(1);
+        }
+        PumpUntil([&] { return !gui->IsKnownWindow(select); });
+        Pump();
+    }
+
+    ScopedInstrumentRoot root{"quill_sysdebug_files"};
+};
+
+TEST_F(FileToolsTest, TheWriterRewritesTheStartOfOneCaptureFileUntilKillAll) {
+    Run([&] {
+        StartGui();
+        EXPECT_EQ(LinesWith(FileReport(), "Handle"),
+                  (std::vector<std::string>{"  Handle  Modified     Error   Sub "}));
+        ProcessTest("Start &Write");
+        ProcessTest("Start &Write");
+        EXPECT_EQ(TestThreadsRunning(), 1) << "a second writer started";
+        std::string block(8192, '\0');
+        block.replace(0, 17, "Captured garbage\n");
+        EXPECT_TRUE(AwaitInTime([&] { return Read("capture/garbage") == block; }));
+
+        // The report lists the writer's capture file while it runs.
+        const std::vector<std::string> listed = LinesWith(FileReport(), "garbage");
+        ASSERT_EQ(listed.size(), 1u);
+        const std::string report = FileReport();
+        const std::size_t at = report.find(listed[0]);
+        EXPECT_NE(report.find("cap", at + listed[0].size()), std::string::npos) << report;
+
+        ProcessTest("&Kill All");
+        EXPECT_TRUE(AwaitInTime([] { return TestThreadsRunning() == 0; }));
+        EXPECT_TRUE(LinesWith(FileReport(), "garbage").empty());
+        EXPECT_EQ(Read("capture/garbage"), block) << "the writer wrote past its first block";
+
+        // Once the writer has ended a new one may start.
+        ProcessTest("Start &Write");
+        EXPECT_TRUE(AwaitInTime([] { return TestThreadsRunning() == 1; }));
+        ProcessTest("&Kill All");
+        EXPECT_TRUE(AwaitInTime([] { return TestThreadsRunning() == 0; }));
+    });
+}
+
+TEST_F(FileToolsTest, CopyFileCopiesWarnsOnFailureAndStopsOnCancel) {
+    Run([&] {
+        StartGui();
+        ScriptedBoxes boxes;
+        Write("data/a.txt", "copied\r\n");
+        Choose("Copy File");
+        Select("Copy Source", "c:\\data\\a.txt");
+        Select("Copy Destination", "c:\\data\\b.txt");
+        EXPECT_EQ(Read("data/b.txt"), "copied\r\n");
+        EXPECT_EQ(Read("data/a.txt"), "copied\r\n");
+        EXPECT_TRUE(boxes.Said("Warning").empty());
+
+        // Cancelled after the source: nothing copied, nothing said.
+        Choose("Copy File");
+        Select("Copy Source", "c:\\data\\a.txt");
+        Select("Copy Destination", nullptr);
+        EXPECT_FALSE(fs::exists(root / "data" / "c.txt"));
+        EXPECT_TRUE(boxes.Said("Warning").empty());
+
+        // A source the copy cannot take whole.
+        Write("data/big.bin", std::string(3u << 20, 'x'));
+        Choose("Copy File");
+        Select("Copy Source", "c:\\data\\big.bin");
+        Select("Copy Destination", "c:\\data\\c.bin");
+        EXPECT_EQ(boxes.Said("Warning"), (std::vector<std::string>{"Copy failed"}));
+        EXPECT_FALSE(fs::exists(root / "data" / "c.bin"));
+    });
+}
+
 // ---- Registers -----------------------------------------------------------------------------
 
 TEST_F(SysDebugTest, RegisterEditsReachTheControllerAsTheRegisterTakesThem) {
@@ -439,6 +574,49 @@ TEST_F(SysDebugTest, ControllerKindFourHasNoXyfAndWritesBitTenAsZero) {
         Press(WithText<CheckBox>(dialog, "T"));
         ASSERT_TRUE(LastWrite(0x204));
         EXPECT_EQ(*LastWrite(0x204), Word(0x204, 0x8000));
+        Close(dialog);
+    });
+}
+
+// The dialog on a whole virtual instrument (controller and microscope model) whose clock the test
+// steps.
+class RegistersOnModelTest : public SysDebugTest {
+protected:
+    RegistersOnModelTest() { controller = instrument.Controller(); }
+    void Ticks(int n) {
+        for (int i = 0; i < n; ++i) instrument.Producer().Tick();
+    }
+    sim::SimInstrument instrument;
+};
+
+// The inputs are read from the dual-port RAM, which the controller keeps sampling by itself: a
+// setpoint moved by an ordinary register write shows in In0 at the next refresh, with no command
+// asking the controller to sample.
+TEST_F(RegistersOnModelTest, InputsFollowTheModel) {
+    Run([&] {
+        StartGui();
+        ASSERT_TRUE(instrument.Model()->Engage().engaged);
+        Ticks(1);
+        auto* dialog = ChooseAndAwait<RegistersDialog>("&Registers");
+        ASSERT_NE(dialog, nullptr);
+        const std::int32_t before = dialog->Input(0).StoredValue();
+        EXPECT_NEAR(before, 10 * 50, 2) << "the lever at its setpoint of 10 nm";
+
+        // 200 nm of the lever's 500 nm as a 16-bit fraction.
+        DspSetRegisterSynced(1027, 200 * 65536 / 500);
+        controller->ClearRecords();
+        Ticks(10);
+        ASSERT_TRUE(dialog->LoopRunning());
+        EXPECT_TRUE(AwaitInTime([&] { return dialog->Input(0).StoredValue() != before; }));
+        EXPECT_NEAR(dialog->Input(0).StoredValue(), 200 * 50, 5);
+        EXPECT_TRUE(Commands(7).empty()) << "the refresh asked the controller to sample";
+        char shown[kParmTextSize];
+        dialog->Input(0).FormatValue(shown, dialog->Input(0).StoredValue());
+        ParmControl* in0 = ControlOf(dialog, &dialog->Input(0));
+        ASSERT_NE(in0, nullptr);
+        auto* field = dynamic_cast<UI_STRING*>(in0->ValueField());
+        ASSERT_NE(field, nullptr);
+        EXPECT_STREQ(field->Text(), shown) << "the field was not redisplayed";
         Close(dialog);
     });
 }

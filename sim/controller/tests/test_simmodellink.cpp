@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -135,6 +136,49 @@ TEST_F(ModelLinkTest, ProducerHoldsTheLineUntilAScanStarts) {
     for (int i = 0; i < 9; ++i) produce();
     EXPECT_EQ(lineNumbers, (std::vector<std::uint32_t>{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 0}));
     EXPECT_EQ(inst.Producer().Source().pixels, 16);
+}
+
+// The deflection input (register 256) as the dual-port RAM holds it.
+std::int16_t In0(const sim::SimInstrument& inst) {
+    return std::int16_t(inst.Controller()->DualPort()[sim::kDpBank256 / 2]);
+}
+
+// A setpoint of nm nanometres as the feedback register takes it.
+std::uint32_t SetpointWord(const sim::SimInstrument& inst, double nm) {
+    return std::uint32_t(nm / inst.Model()->Params().maxDeflection * 65536.0) << 8;
+}
+
+// The inputs move with the model on the controller's own clock, with no command asking for them:
+// a new setpoint reaches the loop, the loop brings the deflection there, and In0 shows it.
+TEST_F(ModelLinkTest, InputsFollowTheModelOnTheControllersClock) {
+    ASSERT_TRUE(inst.Model()->Engage().engaged);
+    inst.Producer().Tick();
+    const double before = inst.Model()->Params().feedback.setpoint;
+    EXPECT_NEAR(In0(inst), before * 50, 2);
+
+    Write(sim::kSimRegFbSet, SetpointWord(inst, 100.0));
+    EXPECT_NEAR(In0(inst), before * 50, 2) << "nothing sampled the new deflection yet";
+    inst.Controller()->ClearRecords();
+    for (int i = 0; i < 10; ++i) inst.Producer().Tick();
+    EXPECT_NEAR(In0(inst), 100.0 * 50, 5);
+    EXPECT_TRUE(inst.Controller()->Commands().empty());
+
+    // A lifted tip deflects nothing, whatever the setpoint.
+    sim::SimInstrument lifted;
+    ASSERT_EQ(lifted.Controller()->Open(platform::kDspDevicePath), 0u);
+    lifted.Producer().Tick();
+    EXPECT_EQ(In0(lifted), 0);
+}
+
+// The instrument's own thread ticks: In0 moves while nobody talks to the controller.
+TEST_F(ModelLinkTest, TheRunningInstrumentSamplesItsInputsByItself) {
+    ASSERT_TRUE(inst.Model()->Engage().engaged);
+    Write(sim::kSimRegFbSet, SetpointWord(inst, 200.0));
+    inst.Start();
+    const auto settled = [&] { return std::abs(In0(inst) - 200 * 50) <= 5; };
+    for (int i = 0; i < 1000 && !settled(); ++i) platform::AlertableSleep(10);
+    inst.Stop();
+    EXPECT_TRUE(settled()) << In0(inst);
 }
 
 }  // namespace
