@@ -4,6 +4,7 @@
 
 #include "PC/realtime/datacontext.h"
 #include "System/debug.h"
+#include "System/processman.h"
 #include "System/servicetrace.h"
 
 Gem* gem = nullptr;
@@ -94,11 +95,28 @@ bool RunScript(const char* file) {
     return false;
 }
 
+namespace {
+ModeMenus modeMenus;
+}  // namespace
+
+void SetModeMenus(const ModeMenus& menus) { modeMenus = menus; }
+
 void NormalMenuBar() {
     TraceServiceCall("NormalMenuBar");
-    ServiceNoteOnce(
-        "NormalMenuBar",
-        "NormalMenuBar: the menus of the modes are not built yet; no menu bar restored\n");
+    if (!modeMenus.realTime || !modeMenus.offLine || !modeMenus.top) {
+        ServiceNoteOnce("NormalMenuBar",
+                        "NormalMenuBar: the menus of the modes are not installed; no menu bar "
+                        "restored\n");
+        return;
+    }
+    // A dialog cancelled while the program starts comes back before the menus are up.
+    while (!DataContext::UiLoopEnabled() && ProcessManager::IsCoreThread()) Yield();
+    if (DataContext::IsRealtime())
+        modeMenus.realTime();
+    else if (DataContext::IsOffline())
+        modeMenus.offLine();
+    else
+        modeMenus.top();
 }
 
 void BuildUserMenus() {

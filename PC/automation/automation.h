@@ -41,8 +41,17 @@ void Secsshutdown();
 // exist yet: the script is not run (said in the debug log); false then.
 bool RunScript(const char* file);
 
-// Restores the menu bar of the current mode (after a cancelled dialog). The mode's menus are not
-// built yet: nothing is restored (said once in the debug log).
+// The menus of the three kinds of mode, which the main menu installs at start-up.
+struct ModeMenus {
+    void (*realTime)() = nullptr;  // shows the real-time screens
+    void (*offLine)() = nullptr;   // shows the off-line screen
+    void (*top)() = nullptr;       // shows the main screen
+};
+void SetModeMenus(const ModeMenus& menus);
+
+// Restores the menu bar of the current mode (after a cancelled dialog): waits, yielding, until
+// the user interface runs, then shows the real-time, off-line or main menus. Before the menus
+// are installed nothing is restored (said once in the debug log).
 void NormalMenuBar();
 
 // Adds the menus that automation programs asked for to the current screen's menu bar. There are

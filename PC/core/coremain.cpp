@@ -689,10 +689,9 @@ int CoreBoot(int argc, char** argv) {
     SetUpCaptureDirectory();
     SetUpDebugLogs();
     LoadColorTables();
-    // 15: debug settings and the in-program debug window's output hook.
+    // 15: the in-program debug window's settings and output hook (console output off again).
     BindSysDebugServices();
-    DebugSettings(true);
-    SetDebugOutputHook(&DebugWindowHook);
+    debugWindowControl.Init();
     StartOfflineFilesAndController(cl);
     MakeNamedHeaps(product2);
     LoadEquipment();

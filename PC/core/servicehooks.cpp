@@ -11,7 +11,11 @@
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspscan.h"
 #include "PC/hardware/rs232.h"
+#include "PC/graphics/menus/mainmenu.h"
+#include "PC/params/dialogs/equipservices.h"
 #include "PC/params/equipplist.h"
+#include "PC/profiler/profiler.h"
+#include "PC/core/devicemgr.h"
 #include "PC/params/profiles.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
@@ -70,7 +74,23 @@ void BindParameterLayerServices() {
         return engage && !engage->TipIsWithdrawn();
     };
     profile.showMeterScreen = &ShowMeterScreen;
+    profile.storeScreens = [] { screenSelector.StoreScreens(); };
     SetProfileServiceHooks(profile);
+
+    // No potentiostat manager exists yet: its check finds nothing running.
+    EquipDialogHooks dialogs;
+    dialogs.goRealTime = &GoRealTime;
+    dialogs.markDeviceRebuild = [] { deviceMgrTable.MarkRebuild(); };
+    dialogs.saveSystemPar = &SaveSystemPar;
+    dialogs.profilingStaysOn = []() -> bool {
+        ProfilerMgr* profiler = GetProfilerMgr();
+        return profiler && !profiler->DisableProfilingOnExit();
+    };
+    // Headless runs (no window system, or Qt's offscreen platform): nobody could answer.
+    dialogs.operatorPresent = []() -> bool {
+        return platform::ui::GuiAvailable() && platform::ui::DisplayAttached();
+    };
+    SetEquipDialogHooks(dialogs);
 }
 
 namespace {

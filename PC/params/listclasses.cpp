@@ -155,6 +155,12 @@ void scanner_plist::InitParms() {
     auto* serial = new (here) parm_text(this, 80);
     serial->SetTagText("Serial number");
     pi_insert(kTagSerialNumber, serial, false);
+    static const char* const kLoopChoices[] = {"Open", "Closed", nullptr};
+    auto* loop = new (here) parm_select(this);
+    loop->SetTagText("Linearization loop");
+    loop->SetItems(kLoopChoices);
+    loop->SetIndexRaw(0);
+    pi_insert(kTagLinearizationLoop, loop, false);
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }
@@ -171,6 +177,9 @@ void scanner_plist::Directory(DirName& out) {
 
 parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
 parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+parm_select* scanner_plist::linearization_loop() {
+    return Checked<parm_select>(*this, kTagLinearizationLoop);
+}
 
 void microscope_plist::InitParms() {
     scanner_plist::InitParms();

@@ -42,6 +42,7 @@ QUILL_LIST_CLASS(ec_potentio_afm_plist, ec_potentio_plist, 11);
 
 // ---- microscope and scanner ----
 class parm_long;
+class parm_select;
 class parm_float;
 class parm_text;
 
@@ -51,14 +52,17 @@ public:
     static constexpr std::int32_t kKind = 73;
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
+    static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
-    // "Scanner type" and "Serial number".
+    // "Scanner type", "Serial number" and "Linearization loop" ("Open" or "Closed"; the stored
+    // choice as it is: which controllers close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
     parm_long* scanner_type();
     parm_text* serial_number();
+    parm_select* linearization_loop();
 };
 
 // The microscope list of old equipment files.

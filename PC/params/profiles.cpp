@@ -657,12 +657,29 @@ void LoadProfileLists() {
 
 void SaveProfileLists() {
     const char* bag = ActiveBagFile();
+    if (bag == nullptr || *bag == '\0') return;
+    SaveProfileListsTo(bag);
+}
+
+bool SaveProfileListsTo(const std::string& hostBagFile) {
     const std::vector<parmlist*> lists = BagLists();
-    if (bag == nullptr || *bag == '\0' || lists.empty()) return;
+    if (hostBagFile.empty() || lists.empty()) return false;
     std::string text;
     for (parmlist* list : lists) text += list->TextForm();
     const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())},
                               {nullptr, 0, 0}};
-    if (!SafeWriteFile(bag, parts, 0))
-        Debug("Profile: the bag file %s could not be written\n", bag);
+    if (SafeWriteFile(hostBagFile.c_str(), parts, 0)) return true;
+    Debug("Profile: the bag file %s could not be written\n", hostBagFile.c_str());
+    return false;
+}
+
+DirName ProfileMasterDirectory() { return EquipmentDir(); }
+DirName ProfileUserDirectory() { return UserDir(); }
+FileName ProfileFileName(const DirName& dir, const char* name, const char* ext) {
+    return ProfileFile(dir, name, ext);
+}
+std::string ProfileHostPath(const FileName& file) {
+    if (!file.IsValid()) return {};
+    if (HostExists(file)) return file.HostPath();
+    return HostTarget(file);
 }

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "System/filename.h"
+
 class PanelState;
 class parmlist;
 
@@ -42,6 +44,8 @@ struct ProfileServiceHooks {
     // and show its current screens again.
     void (*closeScreens)() = nullptr;
     void (*rebuildScreens)() = nullptr;
+    // The screen selector's open screens store their state in the active panel state.
+    void (*storeScreens)() = nullptr;
     // Reads the real-time settings from the bag file (host path).
     void (*readRealtimeSettings)(const char* bagFile) = nullptr;
     // Switches the MSM probe output off.
@@ -104,6 +108,20 @@ void ResetDefaultProfile();
 // Reads / writes the real-time lists of the active profile's bag file.
 void LoadProfileLists();
 void SaveProfileLists();
+// Writes the same lists, in the same order, to another bag file (host path); false when there
+// are no lists or the file could not be written.
+bool SaveProfileListsTo(const std::string& hostBagFile);
+
+// --- where profiles live
+
+// The masters' directory (the equipment directory) and the user copies' (the main parameter
+// directory).
+DirName ProfileMasterDirectory();
+DirName ProfileUserDirectory();
+// "<dir>\<name>.<ext>"; invalid when the name is not a bare file stem.
+FileName ProfileFileName(const DirName& dir, const char* name, const char* ext);
+// The host path a file of that name has, or would have once made; empty when invalid.
+std::string ProfileHostPath(const FileName& file);
 
 // The active profile's description text; null when none is active (or it has none).
 const char* ActiveProfileName();

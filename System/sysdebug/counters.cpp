@@ -52,15 +52,17 @@ CountersDialog::CountersDialog() : Dialog("Counters", DF_MODELESS, 0) {
     group->Add(new (ToolkitHeap()) PushButton("&Reset", Member(this, &CountersDialog::Reset, 1)));
     PerfProfile::Enable(true);
     Reset();
-    FnAction start(static_cast<void*>(this), FnRef(&CountersDialog::OnRefreshToggled), 1,
+    // The loop is a fiber of the core thread's ring; elsewhere the first shares only.
+    if (!ProcessManager::IsCoreThread()) return;
+    FnAction start(static_cast<void*>(this), FnRef(&CountersDialog::StartRefresh), 1,
                    ActionArgs::List(acInt));
+    loop_.Owe();
     ActionCall(&start);
 }
 
 CountersDialog::~CountersDialog() {
     PerfProfile::Enable(false);
-    stop_ = true;
-    while (running_) Yield();
+    loop_.Close();
 }
 
 int CountersDialog::Reset() {
@@ -79,26 +81,21 @@ void CountersDialog::ShowShares() {
     RedisplayUnprofiled(this);
 }
 
+int CountersDialog::StartRefresh() {
+    loop_.Paid();
+    return OnRefreshToggled();
+}
+
 int CountersDialog::OnRefreshToggled() {
     if (refresh_ && refresh_->IsSelected())
         RefreshLoop();
     else
-        stop_ = true;
+        loop_.Stop();
     return 0;
 }
 
 int CountersDialog::RefreshLoop() {
-    if (running_) return 0;
-    running_ = true;
-    stop_ = false;
-    while (!stop_) {
-        Deadline deadline;
-        deadline.Set(kRefreshSeconds);
-        while (!deadline.Expired() && !stop_) Yield();
-        if (stop_) break;
-        ShowShares();
-    }
-    running_ = false;
+    loop_.Run(kRefreshSeconds, [this] { ShowShares(); });
     return 0;
 }
 

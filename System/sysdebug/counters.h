@@ -7,6 +7,7 @@
 
 #include "PC/params/parm.h"
 #include "PC/toolkit/dialog/dialog.h"
+#include "System/sysdebug/sysdebug.h"
 
 class CheckBox;
 
@@ -20,17 +21,18 @@ public:
     int Reset();
     void ShowShares();
     int OnRefreshToggled();
+    // The constructor's fiber: OnRefreshToggled once the dialog stands.
+    int StartRefresh();
     int RefreshLoop();
 
     parm_float& Share(int phase) { return *shares_[static_cast<std::size_t>(phase)]; }
     CheckBox* RefreshBox() const { return refresh_; }
-    bool LoopRunning() const { return running_; }
+    bool LoopRunning() const { return loop_.Running(); }
 
 private:
     std::vector<std::unique_ptr<parm_float>> shares_;
     CheckBox* refresh_ = nullptr;
-    bool running_ = false;
-    bool stop_ = false;
+    DialogRefreshLoop loop_;
 };
 
 // The window's value fields redisplayed with the profile off, so the redisplay is not timed.

@@ -1,12 +1,16 @@
 #include "System/sysdebug/debugwindow.h"
 
 #include <cstdio>
+#include <cstring>
+#include <utility>
 
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/manager/bindings.h"
+#include "PC/toolkit/menus/menubar.h"
 #include "System/debserver.h"
 #include "System/debug.h"
 #include "System/panelstate.h"
@@ -70,6 +74,21 @@ int DualPortWatch(int on) {
     return 0;
 }
 
+// A group's change: the select event names the check box that changed.
+class TypeChangedAction : public Action {
+public:
+    explicit TypeChangedAction(DebugFilterDialog* dialog) : dialog_(dialog) {}
+    void Do(const std::byte* args, ActionValue& result) override {
+        result.SetType(acInt);
+        const ActionEvent* ae = ActionEventArg(args);
+        result.SetInt(ae ? dialog_->OnTypeChanged(static_cast<UI_OBJECT*>(ae->event.Pointer()))
+                         : 0);
+    }
+
+private:
+    DebugFilterDialog* dialog_;
+};
+
 int ShowFilterEntry() { return debugWindowControl.ShowFilter(); }
 int TogglePauseEntry() { return debugWindowControl.TogglePause(); }
 
@@ -77,18 +96,23 @@ int TogglePauseEntry() { return debugWindowControl.TogglePause(); }
 
 // ---- The window ---------------------------------------------------------------------------------
 
-DebugWindow::DebugWindow() : LogWindow("Debug", 0) {
-    auto* row = new (ToolkitHeap()) RowGroup(0u);
-    Add(row);
-    row->Add(new (ToolkitHeap()) PushButton(
-        "&Filter",
-        new (ToolkitHeap()) FnAction(FnRef(&ShowFilterEntry), 1, ActionArgs::List(acInt))));
-    row->Add(new (ToolkitHeap()) PushButton(
-        "&Clear",
-        new (ToolkitHeap()) FnAction(FnRef(&ClearDebugConsole), 1, ActionArgs::List(acInt))));
-    row->Add(new (ToolkitHeap()) PushButton(
-        "&Pause",
-        new (ToolkitHeap()) FnAction(FnRef(&TogglePauseEntry), 1, ActionArgs::List(acInt))));
+DebugWindow::DebugWindow() : LogWindow("Debug", kRememberGeometry) {
+    menuBar_ = new (ToolkitHeap())::MenuBar();
+    for (const auto& [text, routine] :
+         {std::pair{"&Filter", &ShowFilterEntry}, std::pair{"&Clear", &ClearDebugConsole},
+          std::pair{"&Pause", &TogglePauseEntry}}) {
+        Action* action = new (ToolkitHeap()) FnAction(FnRef(routine), 1, ActionArgs::List(acInt));
+        menuBar_->AddObject(new (ToolkitHeap()) PullDownItem(text, action));
+    }
+    AddObject(menuBar_);
+}
+
+PullDownItem* DebugWindow::MenuEntry(const char* text) const {
+    for (UI_OBJECT* o = menuBar_->First(); o; o = static_cast<UI_OBJECT*>(o->Next())) {
+        auto* item = dynamic_cast<PullDownItem*>(o);
+        if (item && item->Text() && std::strcmp(item->Text(), text) == 0) return item;
+    }
+    return nullptr;
 }
 
 DebugWindow::~DebugWindow() {
@@ -122,12 +146,8 @@ DebugFilterDialog::DebugFilterDialog() : Dialog("Debug Filter", DF_MODELESS, 0) 
         LayoutItem* layout = side == 0 ? static_cast<LayoutItem*>(new (
                                              ToolkitHeap()) LeftTopStackLayout(LS_FIT, LS_FIT, 0))
                                        : new (ToolkitHeap()) LeftStackLayout(LS_FIT, LS_FIT, 0);
-        boxes[side] = new (ToolkitHeap()) GroupBox(
-            layout,
-            new (ToolkitHeap())
-                ArgFnAction(static_cast<void*>(this), FnRef(&DebugFilterDialog::OnTypeChanged), 0,
-                            ActionArgs::List(acInt, acPointer)),
-            0u);
+        boxes[side] =
+            new (ToolkitHeap()) GroupBox(layout, new (ToolkitHeap()) TypeChangedAction(this), 0u);
         Add(boxes[side]);
     }
     for (int type = kFirstType; type <= kLastType; ++type) {

@@ -1,6 +1,7 @@
 // The in-program "Debug" window and its one controller. While the window is open the enabled
-// debug types reach the debug server's console; its buttons set the type filter and the log
+// debug types reach the debug server's console; its menu sets the type filter and the log
 // files ("&Filter"), clear the console ("&Clear") and pause what passes through it ("&Pause").
+// The window keeps its place and state in the panel state under its title.
 // While it is open with the type "DSP" enabled, a watch logs every change of the eight
 // dual-port words from 0x1F60.
 #pragma once
@@ -13,6 +14,8 @@
 #include "PC/toolkit/dialog/dialog.h"
 
 class DebugFilterDialog;
+class MenuBar;
+class PullDownItem;
 
 class DebugWindow : public LogWindow {
 public:
@@ -27,8 +30,11 @@ public:
     // Yields until a key reaches the window.
     void WaitKey();
     bool KeyHit() const { return keyHit_; }
+    // The menu bar's entry with that text ("&Filter", "&Clear", "&Pause"), or null.
+    PullDownItem* MenuEntry(const char* text) const;
 
 private:
+    ::MenuBar* menuBar_ = nullptr;
     bool keyHit_ = false;
 };
 

@@ -5,6 +5,9 @@
 #include <cstdlib>
 #include <thread>
 
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/listclasses.h"
@@ -133,8 +136,16 @@ void RampXYLin() {
 }
 
 void SampleIn1cTest() {
-    ServiceNoteOnce("sysdebug metersum",
-                    "Sample In1c: the signal configuration's MeterSum is not read from here yet\n");
+    // The meter input as the signal configuration has it: converter units, then physical ones.
+    auto* meter =
+        DadiDefined(softMeterSum) ? dynamic_cast<DadiIO*>(DadiGetElt(softMeterSum)) : nullptr;
+    if (meter) {
+        Debug("SampleLSB:  %f\n", meter->GetLSB());
+        Debug("SampleHard: %f\n", meter->GetMeas().Value());
+    } else {
+        ServiceNoteOnce("sysdebug metersum",
+                        "Sample In1c: the signal configuration has no MeterSum element\n");
+    }
     SampleOnce(0, "freeze 0:   %f\n");
     SampleOnce(200, "freeze 200: %f\n");
 }

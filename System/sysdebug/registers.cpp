@@ -131,8 +131,12 @@ RegistersDialog::RegistersDialog() : Dialog("Registers", DF_MODELESS, 0) {
     BuildRegisterColumns();
     BuildBitGroups();
     RefreshValues();
+    // The loop is a fiber of the core thread's ring; a dialog drawn elsewhere (a screenshot, a
+    // benchmark) shows its first values only.
+    if (!ProcessManager::IsCoreThread()) return;
     FnAction loop(static_cast<void*>(this), FnRef(&RegistersDialog::RefreshLoop), 1,
                   ActionArgs::List(acInt));
+    loop_.Owe();
     ActionCall(&loop);
 }
 
@@ -203,10 +207,7 @@ void RegistersDialog::BuildBitGroups() {
                    ParmControl(clock_.get(), Member(this, &RegistersDialog::OnClockChanged, 0)));
 }
 
-RegistersDialog::~RegistersDialog() {
-    stop_ = true;
-    while (running_) Yield();
-}
+RegistersDialog::~RegistersDialog() { loop_.Close(); }
 
 std::int32_t RegistersDialog::ReadRegister(int reg) const {
     if (reg == 0) return 0;
@@ -295,17 +296,7 @@ int RegistersDialog::OnReset() {
 }
 
 int RegistersDialog::RefreshLoop() {
-    if (running_) return 0;
-    running_ = true;
-    stop_ = false;
-    while (!stop_) {
-        Deadline deadline;
-        deadline.Set(kRefreshSeconds);
-        while (!deadline.Expired() && !stop_) Yield();
-        if (stop_) break;
-        RefreshValues();
-    }
-    running_ = false;
+    loop_.Run(kRefreshSeconds, [this] { RefreshValues(); });
     return 0;
 }
 

@@ -11,6 +11,7 @@
 
 #include "PC/params/parm.h"
 #include "PC/toolkit/dialog/dialog.h"
+#include "System/sysdebug/sysdebug.h"
 #include "System/action.h"
 
 class CheckBox;
@@ -86,7 +87,9 @@ public:
 
     HexRegisterParm& Input(int i) { return *inputs_[static_cast<std::size_t>(i)]; }
     HexRegisterParm& Output(int i) { return *outputs_[static_cast<std::size_t>(i)]; }
-    bool LoopRunning() const { return running_; }
+    RegisterChoiceParm& Aux() { return *aux_; }
+    HexRegisterParm& Out() { return *out_; }
+    bool LoopRunning() const { return loop_.Running(); }
     bool HasXyf() const { return hasXyf_; }
 
 private:
@@ -105,8 +108,7 @@ private:
     std::array<CheckBox*, 3> digitalBoxes_{};  // bits 15 to 13
     CheckBox* dump_ = nullptr;
     bool hasXyf_ = true;
-    bool running_ = false;
-    bool stop_ = false;
+    DialogRefreshLoop loop_;
 };
 
 void ShowRegisters();

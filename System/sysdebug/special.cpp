@@ -57,15 +57,15 @@ SpecialRegistersDialog::SpecialRegistersDialog() : Dialog("Special", DF_MODELESS
     group->Add(new (ToolkitHeap())
                    PushButton("&Run", Member(this, &SpecialRegistersDialog::OnRun, 1)));
     RefreshValues();
+    // As the register dialog's: the loop runs only in the core thread's ring.
+    if (!ProcessManager::IsCoreThread()) return;
     FnAction loop(static_cast<void*>(this), FnRef(&SpecialRegistersDialog::RefreshLoop), 1,
                   ActionArgs::List(acInt));
+    loop_.Owe();
     ActionCall(&loop);
 }
 
-SpecialRegistersDialog::~SpecialRegistersDialog() {
-    stop_ = true;
-    while (running_) Yield();
-}
+SpecialRegistersDialog::~SpecialRegistersDialog() { loop_.Close(); }
 
 std::int32_t SpecialRegistersDialog::ReadVariable(int reg) {
     if (reg == 0) return 0;
@@ -122,17 +122,7 @@ int SpecialRegistersDialog::OnRun() {
 }
 
 int SpecialRegistersDialog::RefreshLoop() {
-    if (running_) return 0;
-    running_ = true;
-    stop_ = false;
-    while (!stop_) {
-        Deadline deadline;
-        deadline.Set(RegistersDialog::kRefreshSeconds);
-        while (!deadline.Expired() && !stop_) Yield();
-        if (stop_) break;
-        RefreshValues();
-    }
-    running_ = false;
+    loop_.Run(RegistersDialog::kRefreshSeconds, [this] { RefreshValues(); });
     return 0;
 }
 

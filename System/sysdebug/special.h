@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PC/toolkit/dialog/dialog.h"
+#include "System/sysdebug/sysdebug.h"
 #include "System/sysdebug/registers.h"
 
 class SpecialRegistersDialog : public Dialog {
@@ -34,14 +35,13 @@ public:
     bool Begun(int sequence) const {
         return begun_[static_cast<std::size_t>(sequence - kImmediate)];
     }
-    bool LoopRunning() const { return running_; }
+    bool LoopRunning() const { return loop_.Running(); }
 
 private:
     std::vector<std::unique_ptr<HexRegisterParm>> variables_;
     std::unique_ptr<RegisterChoiceParm> group_;
     std::array<bool, 4> begun_{};
-    bool running_ = false;
-    bool stop_ = false;
+    DialogRefreshLoop loop_;
 };
 
 int ShowSpecialRegisters();

@@ -151,6 +151,12 @@ std::vector<Entry> RightColumn() {
 
 }  // namespace
 
+void DialogRefreshLoop::Close() {
+    closing_ = true;
+    stop_ = true;
+    while (running_ || owed_) Yield();
+}
+
 void SetSysDebugServices(const SysDebugServices& s) { services = s; }
 const SysDebugServices& GetSysDebugServices() { return services; }
 

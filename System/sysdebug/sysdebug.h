@@ -8,6 +8,8 @@
 
 #include "PC/toolkit/dialog/dialog.h"
 #include "PC/toolkit/window/layout.h"
+#include "System/processman.h"
+#include "System/timer.h"
 
 class UI_OBJECT;
 
@@ -29,6 +31,43 @@ class LeftTopStackLayout : public StackLayout {
 public:
     LeftTopStackLayout(int width, int height, int flags = 0)
         : StackLayout(LP_SAME_LEFT, LP_BELOW_OVERLAPPING, width, height, flags) {}
+};
+
+// A dialog's refresh loop: every `seconds` (a deadline waited for by yielding) the refresh runs,
+// until stopped. One loop at a time. The dialog starts it in a fiber of its own, which may not
+// have run yet when the dialog closes: Close waits for a loop owed as for one running, so that
+// no fiber is left to run on a deleted dialog.
+class DialogRefreshLoop {
+public:
+    // A fiber that will run the loop was started.
+    void Owe() { owed_ = true; }
+    // That fiber runs now (Run says so itself).
+    void Paid() { owed_ = false; }
+    template <class F>
+    void Run(double seconds, F refresh) {
+        owed_ = false;
+        if (running_ || closing_) return;
+        running_ = true;
+        stop_ = false;
+        while (!stop_) {
+            Deadline deadline;
+            deadline.Set(seconds);
+            while (!deadline.Expired() && !stop_) Yield();
+            if (stop_) break;
+            refresh();
+        }
+        running_ = false;
+    }
+    void Stop() { stop_ = true; }
+    // The dialog going: stops the loop and yields until a running or owed loop has ended.
+    void Close();
+    bool Running() const { return running_; }
+
+private:
+    bool owed_ = false;
+    bool running_ = false;
+    bool stop_ = false;
+    bool closing_ = false;
 };
 
 // What the tools reach in the program's core, bound at start-up; unbound, the entries say so.

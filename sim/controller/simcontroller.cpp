@@ -451,10 +451,12 @@ void SimController::RunSequence(int seq) {
             std::uint32_t old = RegisterWord(reg);
             StoreRegister(reg, (old & ~w[3]) | (w[2] & w[3]));
         } else {
-            // 768, steps, samples per step, register, start word, increment, fraction
+            // 768, steps, samples per step, register, start word, increment, fraction. The
+            // accumulator carries the fraction and the register takes it rounded to the nearest
+            // word, so a step whose fraction was cut short still ends on the target.
             std::int64_t n = w[1];
             std::int64_t value = SignExtend24(w[4]) + n * SignExtend24(w[5]) +
-                                 ((n * std::int64_t(w[6] & 0xFFFFFF)) >> 24);
+                                 ((n * std::int64_t(w[6] & 0xFFFFFF) + (1 << 23)) >> 24);
             value = std::clamp<std::int64_t>(value, -0x800000, 0xFFFFFF);
             StoreRegister(int(w[3]), std::uint32_t(value));
         }

@@ -112,6 +112,12 @@ struct Boxes {
             if (r.text == text) return &r;
         return nullptr;
     }
+    // Whether a box showed the text (among other lines).
+    bool Showed(const std::string& piece) const {
+        for (const auto& r : seen)
+            if (r.text.find(piece) != std::string::npos) return true;
+        return false;
+    }
 };
 
 struct ShutdownRequests {
@@ -184,6 +190,25 @@ void AgeFile(const std::string& path, int seconds) {
 
 // What went to the debug log and the console.
 std::string Logged() { return DebugSink::ConsoleText() + DebugSink::LogText(); }
+
+// Start-up leaves the console off (the debug window turns it on); a developer who wants the
+// start-up in the debug log checks "LogAllChecked" in the debug filter, which the panel state
+// keeps. This panel state holds that filter and the sections given.
+std::string LoggingPanelState(const std::string& sections = "") {
+    return "Panel state\r\n\r\nDebug\r\n{\r\n\tFilter flags = Always LogAllChecked\r\n}\r\n" +
+           sections;
+}
+
+// A parameter directory made by hand with that panel state (and its colour tables).
+void WriteLoggingParameters(const std::string& root, const std::string& sections = "") {
+    WriteFile(root + "/par/default.pan", LoggingPanelState(sections));
+    WriteFile(root + "/par/color.par", BuiltinColours());
+}
+
+// Logs everything from now on, as the filter above does.
+void LogEverything() {
+    coretest::RunOnCore([] { DebugFilterSet(dtLogAllChecked, true); });
+}
 
 // The core's half of the shutdown, as the shell runs it; waits for the core thread to end.
 void Shutdown() {
@@ -413,19 +438,11 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
             const std::string root = MakeTempDir();
             std::ofstream(root + "/system.par", std::ios::binary) << "\\*System list\r\n";
             const std::string pan = root + "/par/default.pan";
-            std::string panText;
-            if (c.savedEntry) {
-                fs::create_directories(root + "/par");
-                panText =
-                    std::string("Panel state\r\n\r\nController\r\n{\r\n\tVirtual instrument = ") +
-                    c.savedEntry + "\r\n}\r\n";
-                std::ofstream(pan, std::ios::binary) << panText;
-                // A parameter directory made by hand holds its colour tables too.
-                const BuiltinFile* colours = BuiltinColorPar();
-                std::ofstream(root + "/par/color.par", std::ios::binary)
-                    .write(static_cast<const char*>(colours->data),
-                           static_cast<std::streamsize>(colours->size));
-            }
+            const std::string panText = LoggingPanelState(
+                c.savedEntry ? std::string("Controller\r\n{\r\n\tVirtual instrument = ") +
+                                   c.savedEntry + "\r\n}\r\n"
+                             : "");
+            WriteLoggingParameters(root, panText.substr(LoggingPanelState().size()));
             Boxes boxes;
             ShutdownRequests requests;
             ClearServiceTrace();
@@ -445,17 +462,18 @@ TEST_F(CoreMainTest, VirtualInstrumentChoice) {
             if (!c.controller) {
                 EXPECT_FALSE(Psystem->workstation_mode()->IsSet());
             }
-            const std::string log = DebugSink::ConsoleText();
+            // The console stays off; the choice is in the debug log.
+            EXPECT_EQ(DebugSink::ConsoleText().find("virtual instrument"), std::string::npos);
+            const std::string log = DebugSink::LogText();
             if (c.logged) {
                 EXPECT_NE(log.find(c.logged), std::string::npos) << log;
             }
             if (c.controller) {
                 EXPECT_EQ(log.find("no controller"), std::string::npos) << log;
             }
-            // The entry is only read: the file stays as it was.
-            if (c.savedEntry) {
-                EXPECT_EQ(ReadFile(pan), panText);
-            }
+            // The entry is only read: the file keeps it as it was (the debug settings are
+            // written back after it).
+            EXPECT_EQ(ReadFile(pan).rfind(panText, 0), 0u) << ReadFile(pan);
         });
     }
 }
@@ -619,6 +637,7 @@ TEST_F(CoreMainTest, CurrentDirectorySwitchAppliesToALaterSystemFileOnly) {
         const std::string dir = MakeTempDir();
         std::ofstream(dir + "/site.par", std::ios::binary)
             << "\\*System list\r\n\\Log files: 13\r\n\\Equipment file: nothere.eqp\r\n";
+        WriteLoggingParameters(dir);
         Boxes boxes;
         const std::string arg = "-s" + dir + "/site.par";
         Boot(MakeTempDir(), Args{"quill", arg.c_str()});
@@ -628,9 +647,44 @@ TEST_F(CoreMainTest, CurrentDirectorySwitchAppliesToALaterSystemFileOnly) {
         EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
         EXPECT_EQ(Psystem->log_files()->StoredValue(), 13);
         // An unreadable equipment file is only logged.
-        EXPECT_NE(DebugSink::ConsoleText().find("Unable to read equip file nothere.eqp"),
+        EXPECT_NE(DebugSink::LogText().find("Unable to read equip file nothere.eqp"),
                   std::string::npos);
+        EXPECT_FALSE(boxes.Showed("nothere.eqp"));
         EXPECT_NE(Pequip, nullptr);
+    });
+}
+
+// Step 15 loads the debug settings, writes them back and leaves the console off: without the
+// debug window nothing reaches the console; with it (-db) the enabled types do.
+TEST_F(CoreMainTest, StartUpLeavesTheConsoleOffUntilTheDebugWindowOpens) {
+    IN_CHILD([] {
+        Boxes boxes;
+        DebugSink::Clear();
+        Boot(MakeTempDir() + "/i", Args{"quill"});
+        bool switchedOff = false;
+        for (const auto& sent : DebugSink::Records())
+            switchedOff =
+                switchedOff || (sent.record.w[0] == static_cast<std::uint32_t>(Deb_Console) &&
+                                sent.record.w[1] == 0);
+        EXPECT_TRUE(switchedOff) << "the settings were not written back";
+        DebugSink::Clear();
+        coretest::RunOnCore([] { Debug("after the start\n"); });
+        EXPECT_EQ(Logged().find("after the start"), std::string::npos) << Logged();
+    });
+    // -d followed by 0 keeps the window closed.
+    IN_CHILD([] {
+        Boxes boxes;
+        Boot(MakeTempDir() + "/i", Args{"quill", "-d0"});
+        DebugSink::Clear();
+        coretest::RunOnCore([] { Debug("after the start\n"); });
+        EXPECT_EQ(Logged().find("after the start"), std::string::npos) << Logged();
+    });
+    IN_CHILD([] {
+        Boxes boxes;
+        Boot(MakeTempDir() + "/i", Args{"quill", "-db"});
+        DebugSink::Clear();
+        coretest::RunOnCore([] { Debug("after the start\n"); });
+        EXPECT_NE(DebugSink::ConsoleText().find("after the start\n"), std::string::npos);
     });
 }
 
@@ -803,11 +857,7 @@ TEST_F(CoreMainTest, AnUnreadableSystemParIsKeptAsBadBeforeTheDefaultsAreWritten
         EXPECT_EQ(ReadFile(root + "/system.par.bad"), "an older one");
         const std::string note =
             "system.par could not be read; it is kept as system.par.bad1 and the defaults are used.";
-        EXPECT_NE(Logged().find(note), std::string::npos) << Logged();
-        bool shown = false;
-        for (const auto& box : boxes.seen)
-            shown = shown || box.text.find(note) != std::string::npos;
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(boxes.Showed(note));
         EXPECT_NE(boxes.Find(kMissingQuestion), nullptr);
         Shutdown();
         EXPECT_EQ(ReadFile(root + "/system.par.bad1"), damaged);
@@ -831,10 +881,8 @@ TEST_F(CoreMainTest, UnreadableEquipmentAndOfflineFilesAreKeptAside) {
         Boot(root, Args{"quill"});
         EXPECT_EQ(ReadFile(root + "/equip/site.eqp.bad"), "\\*Equipment lisp\r\n");
         EXPECT_EQ(ReadFile(root + "/par/offline.par.bad"), "\\*Offline lisp\r\n");
-        EXPECT_NE(Logged().find("site.eqp could not be read; it is kept as site.eqp.bad"),
-                  std::string::npos);
-        EXPECT_NE(Logged().find("offline.par could not be read; it is kept as offline.par.bad"),
-                  std::string::npos);
+        EXPECT_TRUE(boxes.Showed("site.eqp could not be read; it is kept as site.eqp.bad"));
+        EXPECT_TRUE(boxes.Showed("offline.par could not be read; it is kept as offline.par.bad"));
         EXPECT_TRUE(fs::exists(root + "/par/offline.par"));
     });
 }
@@ -852,8 +900,7 @@ TEST_F(CoreMainTest, ASystemParAboveTheSizeLimitIsKeptUnread) {
         DebugSink::Clear();
         Boot(root, Args{"quill"});
         EXPECT_EQ(SystemParMissing, 1);
-        EXPECT_NE(Logged().find("system.par is larger than 4 MiB; it is kept as system.par.bad"),
-                  std::string::npos);
+        EXPECT_TRUE(boxes.Showed("system.par is larger than 4 MiB; it is kept as system.par.bad"));
         Shutdown();
         EXPECT_EQ(fs::file_size(root + "/system.par.bad"), huge.size());
     });
@@ -888,12 +935,12 @@ TEST_F(CoreMainTest, ThePanelStateKeepsWhatItHoldsWhateverItsLineEnds) {
         ShutdownRequests requests;
         DebugSink::Clear();
         Boot(root, Args{"quill"});
+        EXPECT_TRUE(
+            boxes.Showed("default.pan is larger than 4 MiB; it is not read and is kept as it is."));
+        // The panel state holds no filter here: the closing is logged by hand.
+        LogEverything();
         Shutdown();
         EXPECT_TRUE(ReadFile(root + "/par/default.pan") == huge);
-        EXPECT_NE(
-            Logged().find(
-                "CoreMain: default.pan is larger than 4 MiB; it is not read and is kept as it is."),
-            std::string::npos);
         EXPECT_NE(
             Logged().find(
                 "PanelState: \"c:\\par\\default.pan\" is larger than 4 MiB and is not read; the file "
@@ -973,7 +1020,7 @@ TEST_F(CoreMainTest, ABadMainParameterPathFallsBackToPar) {
             EXPECT_TRUE(fs::is_regular_file(root + "/par/offline.par"));
             const std::string note = std::string("The system parameter \"Main parameter path\" (") +
                                      path + ") is not a usable directory";
-            EXPECT_NE(Logged().find(note), std::string::npos) << Logged().substr(0, 3000);
+            EXPECT_TRUE(boxes.Showed(note));
         });
     }
 }
@@ -990,6 +1037,7 @@ TEST_F(CoreMainTest, AFailedSaveAtCloseIsReportedAndEndsWithItsOwnStatus) {
         coretest::RunOnCore([] { Psystem->log_files()->SetValueRaw(37); });
         // The directory is gone by the time of the close.
         coretest::RunOnCore([] { SystemParFile = FileName("c:\\gone\\system.par"); });
+        LogEverything();
         DebugSink::Clear();
         ClearServiceTrace();
         Shutdown();

@@ -15,7 +15,7 @@
 #include "PC/graphics/dialogs/usersettings.h"
 #include "PC/graphics/menus/offlinemenus.h"
 #include "PC/params/equipplist.h"
-#include "PC/params/equipselect.h"
+#include "PC/params/dialogs/microscopeselect.h"
 #include "PC/params/profiles.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"

@@ -161,11 +161,23 @@ void TopContext::Start() {
     }
 }
 
+namespace {
+// The menus restored outside real time and off-line work.
+void ShowMainScreen() {
+    if (guiObject) guiObject->SwitchScreen(GetScreenSet(kMainScreenSet), 0);
+}
+}  // namespace
+
 void RegisterMainContexts() {
     ContextSwitcher::SetContextMaker(DataContext::TOP, &MakeTop);
     RegisterRealtimeContext();
     ContextSwitcher::SetStartPreparation(&PrepareContextStart);
     SetOffLineSwitch(&GoOffline);
+    ModeMenus menus;
+    menus.realTime = &ShowRealTime;
+    menus.offLine = &GoOffline;
+    menus.top = &ShowMainScreen;
+    SetModeMenus(menus);
 }
 
 ClockTicker* RunClockTicker() { return clockTicker.get(); }

@@ -2,14 +2,15 @@
 // bindings and the global keys) and the image device keep lists of them; whoever has an event
 // wraps it in an ActionEvent and offers it to a list, and every binding that matches runs its
 // action, newest first, up to the first barrier. Also: the enable-condition action, the adapter
-// actions that hand one value of an action event to a bound function, the attaching operations
-// of window objects and the spy trace.
+// actions that hand one value of an action event to a bound function and the attaching operations
+// of window objects. The spy trace they once held is in core/spytrace.h.
 #pragma once
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 
+#include "PC/toolkit/core/spytrace.h"
 #include "PC/toolkit/core/uievent.h"
 #include "PC/toolkit/core/uilist.h"
 #include "System/action.h"
@@ -257,23 +258,3 @@ void AttachCurrentAction(UI_OBJECT* object, Action* action);
 // Lets the window objects offer their events to their bindings and release their lists (done by
 // BindingsOf and by the gui's set-up).
 void InstallBindingHooks();
-
-// ---- The spy trace --------------------------------------------------------------------------
-
-// The event trace written to the file "spy" in the working directory, one line per call entered
-// and left, indented 4 spaces per level.
-class SpyTrace {
-public:
-    static void Start();
-    static void Stop();
-    static bool IsOn() { return enabled != 0; }
-    static void Enter(const void* object, int objectID, int eventCode);
-    static void Leave(const void* object, int eventCode);
-    static int Depth() { return depth; }
-
-private:
-    static void Line(const void* object, const char* first, const char* second);
-    static std::uint8_t enabled;
-    static std::FILE* file;
-    static std::int32_t depth;
-};

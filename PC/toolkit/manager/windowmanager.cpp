@@ -329,6 +329,7 @@ void UI_WINDOW_MANAGER::RepaintAll() {
 }
 
 int UI_WINDOW_MANAGER::Event(const UI_EVENT& event) {
+    const SpyScope spy(this, numberID, event.type);
     if (tracker && (event.type == E_KEY || event.type == E_MOUSE)) return tracker->Event(event);
 
     const int code = LogicalEvent(event, ID_WINDOW_MANAGER);

@@ -2,6 +2,7 @@
 // interactive move and size, document forwarding and scrolling.
 #include <cctype>
 
+#include "PC/toolkit/core/spytrace.h"
 #include "PC/toolkit/window/layout.h"
 #include "PC/toolkit/window/uiwindow.h"
 #include "System/sysutil.h"
@@ -44,6 +45,7 @@ bool UI_WINDOW::ForOtherObject(const UI_EVENT& event) const {
 }
 
 int UI_WINDOW::Event(const UI_EVENT& event) {
+    const SpyScope spy(this, numberID, event.type);
     const int c = LogicalEvent(event, ID_WINDOW);
 
     if (IsMinimized() && icon) {

@@ -165,8 +165,8 @@ TEST_F(ControllerTest, ARampGoesInFiveStepsOfThePeriodAndNotAtAllWhenThere) {
     EXPECT_EQ(ramps[0][3], 20u);  // samples per step
     EXPECT_EQ(ramps[0][4], 513u);
     EXPECT_EQ(ramps[1][3], 7u) << "a period below 7 counts as 7";
-    // Five increments of a fifth; the fraction may leave the last count short.
-    EXPECT_NEAR(DspReadRegister(513), 0x3000, 1);
+    // Five increments of a fifth whose fraction was cut to 24 bits still end on the target.
+    EXPECT_EQ(DspReadRegister(513), 0x3000);
 }
 
 TEST_F(ControllerTest, InputsFollowTheirSourceAndRegister257TheMultiplexer) {

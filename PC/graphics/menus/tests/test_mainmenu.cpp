@@ -192,10 +192,9 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
     const Case cases[] = {
         {"workstation", true, microscopeAFM, true, "Real time not available in workstation mode",
          false},
-        {"no microscope", false, microscopeNone, true, "Equipment selection is not available yet.",
-         false},
-        {"unusable profile", false, microscopeAFM, false,
-         "Equipment selection is not available yet.", false},
+        // Microscope Select needs a screen, which this test has not: nothing is shown.
+        {"no microscope", false, microscopeNone, true, nullptr, false},
+        {"unusable profile", false, microscopeAFM, false, nullptr, false},
         {"ready", false, microscopeAFM, true, nullptr, true},
     };
     for (const Case& c : cases) {
@@ -217,7 +216,8 @@ TEST_F(MainMenuTest, GoRealTimeWarnsChoosesEquipmentOrRequestsRealTime) {
         GoRealTime();
         EXPECT_EQ(switcher.Pending(), c.requested ? DataContext::RTCON : 0);
         EXPECT_EQ(Contains(ServiceTrace(), "CGuiManager::SetView"), c.requested);
-        EXPECT_EQ(Contains(ServiceTrace(), "EquipmentSelect"), !c.workstation && !c.requested);
+        EXPECT_EQ(Contains(ServiceTrace(), "MicroscopeSelectCommand"),
+                  !c.workstation && !c.requested);
         if (c.box) {
             ASSERT_FALSE(boxes.empty());
             EXPECT_EQ(boxes.back().text, c.box);
@@ -250,6 +250,49 @@ TEST_F(MainMenuTest, TheAutomationSwitchToOffLineIsTheOffLineCommand) {
     EXPECT_TRUE(Contains(ServiceTrace(), "LeaveRealTime"));
     delete GetDataContext();
     DataContext::SetUiLoopEnabled(false);
+    SetOffLineSwitch(nullptr);
+    for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
+        ContextSwitcher::SetContextMaker(id, nullptr);
+    ContextSwitcher::SetStartPreparation(nullptr);
+}
+
+// A cancelled dialog restores the menus of the mode it was cancelled in.
+TEST_F(MainMenuTest, NormalMenuBarRestoresTheMenusOfTheCurrentMode) {
+    struct Case {
+        std::int32_t context;
+        const char* shown;  // the command it runs, or null for the main screen
+    };
+    const Case cases[] = {
+        {DataContext::RTCON, "ShowRealTime"}, {DataContext::NOOL, "GoOffline"},
+        {DataContext::OL, "GoOffline"},       {DataContext::TOP, nullptr},
+        {DataContext::OLHIST, nullptr},  // counts neither as off-line nor as real time
+    };
+    ModeMenus none;
+    SetModeMenus(none);
+    ClearServiceTrace();
+    NormalMenuBar();
+    EXPECT_FALSE(Contains(ServiceTrace(), "ShowRealTime"));
+    EXPECT_FALSE(Contains(ServiceTrace(), "GoOffline"));
+
+    RegisterMainContexts();
+    for (const Case& c : cases) {
+        DataContext::SetUiLoopEnabled(true);
+        new DataContext(c.context);
+        ClearServiceTrace();
+        NormalMenuBar();
+        const auto trace = ServiceTrace();
+        const bool realTime = Contains(trace, "ShowRealTime");
+        const bool offLine = Contains(trace, "GoOffline");
+        if (!c.shown) {
+            EXPECT_FALSE(realTime || offLine) << c.context;
+        } else {
+            EXPECT_TRUE(Contains(trace, c.shown)) << c.context;
+            EXPECT_FALSE(realTime && offLine) << c.context;
+        }
+        delete GetDataContext();
+        DataContext::SetUiLoopEnabled(false);
+    }
+    SetModeMenus(none);
     SetOffLineSwitch(nullptr);
     for (std::int32_t id : {DataContext::TOP, DataContext::RTCON})
         ContextSwitcher::SetContextMaker(id, nullptr);

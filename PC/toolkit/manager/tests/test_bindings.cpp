@@ -330,3 +330,49 @@ TEST(SpyTraceFile, LinesAreIndentedFourSpacesPerLevel) {
               "ADDRESS_ exit            12345          \n"
               "ADDRESS_ 777             -777           \n");
 }
+
+// The window manager and its windows trace what they handle: a key and a pointer move reach the
+// file as entered and left lines, the window's nested one level below the manager's.
+TEST(SpyTraceFile, KeysAndPointerMovesThroughTheWindowManagerAreTraced) {
+    const auto dir =
+        std::filesystem::temp_directory_path() / ("spydispatch" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    std::string text;
+    {
+        Toolkit tk;
+        UI_WINDOW* window = tk.Window("A", Region{10, 10, 209, 109});
+        tk.manager->Add(window);
+        SpyTrace::Start();
+        tk.manager->Event(Key(0x1E61));
+        tk.manager->Event(Pointer(kDrag, 50, 50));
+        SpyTrace::Stop();
+        // Off again: nothing more is written.
+        tk.manager->Event(Key(0x1E62));
+        std::ifstream in("spy");
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+    }
+    std::filesystem::current_path(cwd);
+    std::filesystem::remove_all(dir);
+    const std::string masked =
+        std::regex_replace(text, std::regex("^[0-9A-F]{8}", std::regex::multiline), "ADDRESS_");
+    // Only the outer lines are pinned: what a window hands on below itself is its own business.
+    std::vector<std::string> lines;
+    std::istringstream split(masked);
+    for (std::string line; std::getline(split, line);) lines.push_back(line);
+    ASSERT_GE(lines.size(), 8u) << masked;
+    EXPECT_EQ(lines[0], "ADDRESS_ window_manager  E_KEY          ");
+    EXPECT_EQ(lines[1], "ADDRESS_     window          E_KEY          ");
+    std::size_t at = 2;
+    while (at < lines.size() && lines[at] != "ADDRESS_     exit            E_KEY          ") ++at;
+    ASSERT_LT(at + 1, lines.size()) << masked;
+    EXPECT_EQ(lines[at + 1], "ADDRESS_ exit            E_KEY          ");
+    EXPECT_EQ(lines[at + 2], "ADDRESS_ window_manager  E_MOUSE        ");
+    EXPECT_EQ(lines.back(), "ADDRESS_ exit            E_MOUSE        ");
+    EXPECT_EQ(masked.find("E_KEY", masked.find("E_MOUSE")), std::string::npos)
+        << "a key after the trace stopped was written";
+    EXPECT_EQ(SpyTrace::Depth(), 0);
+}
