@@ -293,8 +293,8 @@ void parmlist::BuildTagHash() {
         const char* tag = p->Tag();
         const std::int32_t handle = p->Handle();
         DropTagHash();
-        sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle,
-                   tag != nullptr ? tag : "", KindName());
+        sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle, tag != nullptr ? tag : "",
+                   KindName());
     }
 }
 

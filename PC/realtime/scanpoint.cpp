@@ -47,7 +47,9 @@ double Ratio(double now, double then) {
 
 }  // namespace
 
-void ScanPointMemory::SetExcursionRatio(ExcursionRatio source) { RatioSource() = std::move(source); }
+void ScanPointMemory::SetExcursionRatio(ExcursionRatio source) {
+    RatioSource() = std::move(source);
+}
 
 ScanPointMemory::References ScanPointMemory::Read() const {
     References r;

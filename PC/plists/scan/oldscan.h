@@ -42,8 +42,8 @@ struct OldScanValues {
     double smartGain2 = 0;
     double setpointVolts = 0;
     double setpoint2Volts = 0;
-    int microscopeMode = 0;   // keyword id of the microscope mode element
-    int feedbackSignal = 0;   // keyword id of the feedback input
+    int microscopeMode = 0;  // keyword id of the microscope mode element
+    int feedbackSignal = 0;  // keyword id of the feedback input
     bool zModulation = false;
 };
 

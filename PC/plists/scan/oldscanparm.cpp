@@ -65,8 +65,8 @@ float VoltsPerCount(const parm& p, std::int32_t limitTag) {
 // A scanner-list value (kind 1), or its default while the list does not hold it.
 float ScannerValue(const parm& p, std::int32_t tag, float fallback) {
     parmlist* scanner = SetMember(p, scanner_plist::kKind);
-    auto* value = scanner != nullptr ? dynamic_cast<parm_float*>(scanner->search(tag, false))
-                                     : nullptr;
+    auto* value =
+        scanner != nullptr ? dynamic_cast<parm_float*>(scanner->search(tag, false)) : nullptr;
     return value != nullptr ? value->get_value(1) : fallback;
 }
 
@@ -109,8 +109,9 @@ float VoltsOrMilli(parm& p, float volts, float below) {
 // ---- rate, feedback and gains ----
 
 sample_period_scan::sample_period_scan(pi_list* list) : parm_float(list) {
-    Configure(*this, Real{"Sample period", nullptr, uMicroSecond, 160, 10, 65535,
-                          {.rel = 0.1f, .min = 1}});
+    Configure(
+        *this,
+        Real{"Sample period", nullptr, uMicroSecond, 160, 10, 65535, {.rel = 0.1f, .min = 1}});
 }
 
 float sample_period_scan::get_value(int selector) {
@@ -120,8 +121,7 @@ float sample_period_scan::get_value(int selector) {
     case 2:
     case 3:
     case uMicroSecond:
-        return value_ * ControllerOf(*this).search(controller_limits::kSampleMax, true)
-                            ->AsFloat() /
+        return value_ * ControllerOf(*this).search(controller_limits::kSampleMax, true)->AsFloat() /
                65536.0f;
     default: UnimplementedUnits(selector);
     }
@@ -145,7 +145,8 @@ void sample_period_scan::set_value(float value, int selector, int clamp) {
 }
 
 z_atten_scan::z_atten_scan(pi_list* list) : parm_float(list) {
-    Configure(*this, Real{"Z atten.", "Z limit", uVolt, 65536, 8192, 65536, {.rel = 0.1f, .min = 1}});
+    Configure(*this,
+              Real{"Z atten.", "Z limit", uVolt, 65536, 8192, 65536, {.rel = 0.1f, .min = 1}});
 }
 
 float z_atten_scan::get_value(int selector) {
@@ -172,7 +173,8 @@ void z_atten_scan::set_value(float value, int selector, int clamp) {
 }
 
 input_attenuation_mode_scan::input_attenuation_mode_scan(pi_list* list) : parm_select(list) {
-    Configure(*this, Selection{"Input attenuation mode", "Input attenuation", kInputAttenuation, 0});
+    Configure(*this,
+              Selection{"Input attenuation mode", "Input attenuation", kInputAttenuation, 0});
 }
 
 float input_attenuation_mode_scan::IndexAsFloat(int selector) {
@@ -241,8 +243,9 @@ int_gain_2_scan::int_gain_2_scan(pi_list* list) : int_gain_scan(list) {
 }
 
 prop_gain_scan::prop_gain_scan(pi_list* list) : old_gain_base(list, 32, 256) {
-    Configure(*this, Real{"Prop. gain", "Proportional gain", uNone, 120, 0, 32767,
-                          {.rel = 0.1f, .min = 0.05f}});
+    Configure(
+        *this,
+        Real{"Prop. gain", "Proportional gain", uNone, 120, 0, 32767, {.rel = 0.1f, .min = 0.05f}});
 }
 
 float prop_gain_scan::Max() { return ZRangeScaled(*this, max_); }
@@ -252,8 +255,9 @@ prop_gain_2_scan::prop_gain_2_scan(pi_list* list) : prop_gain_scan(list) {
 }
 
 smart_gain_scan::smart_gain_scan(pi_list* list) : old_gain_base(list, 2048, 256) {
-    Configure(*this, Real{"Smart gain", "Look ahead gain", uNone, 0, 0, 32767,
-                          {.rel = 0.1f, .min = 10.24f}});
+    Configure(
+        *this,
+        Real{"Smart gain", "Look ahead gain", uNone, 0, 0, 32767, {.rel = 0.1f, .min = 10.24f}});
 }
 
 smart_gain_2_scan::smart_gain_2_scan(pi_list* list) : smart_gain_scan(list) {
@@ -265,11 +269,11 @@ setpoint_scan::setpoint_scan(pi_list* list) : parm_float(list) {
     const std::int32_t kind = owner != nullptr ? owner->Kind() : 0;
     current_ = kind == 12 || kind == 14;
     if (current_) {
-        Configure(*this, Real{"Setpoint", nullptr, uNanoAmp, 327.68f, 10, 32767,
-                              {.rel = 0.1f, .min = 1}});
+        Configure(*this,
+                  Real{"Setpoint", nullptr, uNanoAmp, 327.68f, 10, 32767, {.rel = 0.1f, .min = 1}});
     } else {
-        Configure(*this, Real{"Setpoint", nullptr, uVolt, 0, -32767, 32767,
-                              {.abs = 81.92f, .min = 10}});
+        Configure(*this,
+                  Real{"Setpoint", nullptr, uVolt, 0, -32767, 32767, {.abs = 81.92f, .min = 10}});
     }
 }
 
@@ -314,7 +318,9 @@ void setpoint_scan::set_value(float value, int selector, int clamp) {
     case uNanoAmp: value /= perNanoAmp(); break;
     case uPicoAmp: value = value / perNanoAmp() * 0.001f; break;
     case uVolt: value /= VoltsPerCount(*this, controller_limits::kBiasMax); break;
-    case uMilliVolt: value = value / 1000 / VoltsPerCount(*this, controller_limits::kBiasMax); break;
+    case uMilliVolt:
+        value = value / 1000 / VoltsPerCount(*this, controller_limits::kBiasMax);
+        break;
     default: UnimplementedUnits(selector);
     }
     parm_float::set_value(value, selector, clamp);
@@ -327,8 +333,10 @@ inter_setpoint_scan::inter_setpoint_scan(pi_list* list) : setpoint_scan(list) {
 // ---- interleave, lift, outputs, bias, drive ----
 
 retrace_height_1_scan::retrace_height_1_scan(pi_list* list) : parm_float(list) {
-    Configure(*this, Real{"Retrace height 1", "Lift start height", uNm, 0, -3000, 3000,
-                          {.rel = 0.1f, .min = 1}});
+    Configure(
+        *this,
+        Real{
+            "Retrace height 1", "Lift start height", uNm, 0, -3000, 3000, {.rel = 0.1f, .min = 1}});
 }
 
 float retrace_height_1_scan::get_value(int selector) {
@@ -447,18 +455,17 @@ void analog_out_base::set_value(float value, int selector, int clamp) {
 }
 
 analog_1_scan::analog_1_scan(pi_list* list) : analog_out_base(list, controller_limits::kAna1Max) {
-    Configure(*this, Real{"Analog 1", nullptr, uVolt, 0, -32767, 32767,
-                          {.rel = 0.1f, .min = 0.11f}, 10});
+    Configure(*this,
+              Real{"Analog 1", nullptr, uVolt, 0, -32767, 32767, {.rel = 0.1f, .min = 0.11f}, 10});
 }
 
 analog_1_inter_scan::analog_1_inter_scan(pi_list* list) : analog_1_scan(list) {
     Texts(*this, "Analog 1 inter", "Analog 1");
 }
 
-analog_2_scan::analog_2_scan(pi_list* list)
-    : analog_out_base(list, controller_limits::kAna2lvMax) {
-    Configure(*this, Real{"Analog 2", nullptr, uVolt, 0, -32767, 32767,
-                          {.rel = 0.1f, .min = 0.11f}, 10});
+analog_2_scan::analog_2_scan(pi_list* list) : analog_out_base(list, controller_limits::kAna2lvMax) {
+    Configure(*this,
+              Real{"Analog 2", nullptr, uVolt, 0, -32767, 32767, {.rel = 0.1f, .min = 0.11f}, 10});
 }
 
 analog_2_inter_scan::analog_2_inter_scan(pi_list* list) : analog_2_scan(list) {
@@ -466,8 +473,8 @@ analog_2_inter_scan::analog_2_inter_scan(pi_list* list) : analog_2_scan(list) {
 }
 
 bias_scan::bias_scan(pi_list* list) : parm_float(list) {
-    Configure(*this, Real{"Bias", nullptr, uMilliVolt, 327.68f, -32767, 32767,
-                          {.rel = 0.1f, .min = 10}});
+    Configure(*this,
+              Real{"Bias", nullptr, uMilliVolt, 327.68f, -32767, 32767, {.rel = 0.1f, .min = 10}});
 }
 
 float bias_scan::get_value(int selector) {
@@ -534,8 +541,14 @@ offset_2_scan::offset_2_scan(pi_list* list) : offset_scan(list) {
 }
 
 drive_frequency_scan::drive_frequency_scan(pi_list* list) : parm_float(list) {
-    Configure(*this, Real{"Drive frequency", nullptr, uMegaHertz, 100000, 0, 5000000,
-                          {.rel = 0.0001f, .min = 1}, 1});
+    Configure(*this, Real{"Drive frequency",
+                          nullptr,
+                          uMegaHertz,
+                          100000,
+                          0,
+                          5000000,
+                          {.rel = 0.0001f, .min = 1},
+                          1});
 }
 
 float drive_frequency_scan::get_value(int selector) {
@@ -675,6 +688,7 @@ filter_order_base::filter_order_base(pi_list* list, const char* tag, const char*
     Configure(*this, Integer{tag, label, uNone, 0, 0, 9, {.abs = 1, .min = 1, .quantum = 1}, 100});
 }
 
-highpass_scan::highpass_scan(pi_list* list) : filter_order_base(list, "Highpass", "Highpass filter") {}
+highpass_scan::highpass_scan(pi_list* list)
+    : filter_order_base(list, "Highpass", "Highpass filter") {}
 
 lowpass_scan::lowpass_scan(pi_list* list) : filter_order_base(list, "Lowpass", "Lowpass filter") {}

@@ -85,8 +85,8 @@ TEST(OldScanList, HiddenParametersAreNeverWritten) {
         old_scan_plist list(nullptr, kind);
         list.InitParms();
         const std::string text = list.TextForm();
-        for (const char* key : {"Image data", "Z scale old", "Line direction", "Highpass",
-                                "Lowpass"}) {
+        for (const char* key :
+             {"Image data", "Z scale old", "Line direction", "Highpass", "Lowpass"}) {
             EXPECT_EQ(text.find(std::string("\\") + key + ":"), std::string::npos) << key;
         }
         EXPECT_NE(text.find("\\Retrace mode: Normal\r\n"), std::string::npos) << kind;
