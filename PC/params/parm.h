@@ -67,8 +67,6 @@ public:
     parm& operator=(const parm&) = delete;
 
     // ---- virtual operations, overridden per kind ----
-    // Whether the parameter is in use now (panels show only those).
-    virtual bool IsActive() { return true; }
     virtual Meas Get(const Units& units);
     virtual void Set(const Meas& value);
     // The parameter that stands in for this one under a list tag, or none.

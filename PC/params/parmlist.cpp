@@ -13,7 +13,6 @@
 #include "PC/params/parm.h"
 #include "System/debug.h"
 #include "System/fatal.h"
-#include "System/hashtab.h"
 #include "System/heap.h"
 #include "System/perfprofile.h"
 #include "System/safefile.h"
@@ -30,38 +29,6 @@ bool stampFixed = false;
 DosTime fixedStamp;
 bool conversionOverride = false;
 parmlist::ParameterPathSource parameterPathSource = nullptr;
-
-// One parameter in the reader's tag hash: the tag in lower case and the dynamic index.
-class HashParm : public HashElt {
-public:
-    // A probe keeps the given text; a stored element its own copy in the table's heap.
-    HashParm(const char* key, std::int32_t index, parm* p, bool copy)
-        : key_(copy ? StrDupNear(this, key) : key), owned_(copy), index_(index), parm_(p) {}
-    ~HashParm() override {
-        if (owned_) HeapFree(const_cast<char*>(key_));
-    }
-    HashParm(const HashParm&) = delete;
-    HashParm& operator=(const HashParm&) = delete;
-
-    std::int32_t Hash() const override { return HashString::Hash(key_) + index_; }
-    bool Equal(const HashElt& other) const override {
-        const auto* o = dynamic_cast<const HashParm*>(&other);
-        return o != nullptr && o->index_ == index_ && std::strcmp(o->key_, key_) == 0;
-    }
-    parm* Parm() const { return parm_; }
-
-private:
-    const char* key_;
-    bool owned_;
-    std::int32_t index_;
-    parm* parm_;
-};
-
-std::string Lowered(const char* text) {
-    std::string s = text != nullptr ? text : "";
-    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
 
 // Appends a text, keeping room for its terminator; false (nothing written) when it does not fit.
 bool Emit(char*& cursor, const char* end, const char* text) {
@@ -135,6 +102,77 @@ bool ReadWholeFile(const std::string& hostPath, std::string& content) {
 }
 
 }  // namespace
+
+// ---- the reader's tag index ----
+
+// Open addressing over one vector: built once per read (the list may change between reads), so
+// it is cheap to build, allocates twice and holds no per-entry objects.
+class parmlist::TagIndex {
+public:
+    explicit TagIndex(std::size_t expected) {
+        std::size_t size = 16;
+        while (size < expected * 2) size *= 2;
+        slots_.resize(size);
+        keys_.reserve(expected * 16);
+    }
+
+    // False when the tag and index are there already.
+    bool Insert(const char* tag, std::int32_t index, parm* p) {
+        const std::size_t length = tag != nullptr ? std::strlen(tag) : 0;
+        const std::uint32_t hash = Hash(tag, length, index);
+        Slot* slot = Probe(tag, length, index, hash);
+        if (slot->p != nullptr) return false;
+        const auto offset = static_cast<std::uint32_t>(keys_.size());
+        for (std::size_t i = 0; i < length; ++i) keys_.push_back(Lower(tag[i]));
+        *slot = Slot{hash, index, offset, static_cast<std::uint32_t>(length), p};
+        return true;
+    }
+
+    parm* Find(const char* tag, std::int32_t index) const {
+        const std::size_t length = std::strlen(tag);
+        return const_cast<TagIndex*>(this)->Probe(tag, length, index, Hash(tag, length, index))->p;
+    }
+
+private:
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::int32_t index = 0;
+        std::uint32_t offset = 0;
+        std::uint32_t length = 0;
+        parm* p = nullptr;
+    };
+
+    static char Lower(char c) {
+        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    static std::uint32_t Hash(const char* tag, std::size_t length, std::int32_t index) {
+        std::uint32_t h = 2166136261u;
+        for (std::size_t i = 0; i < length; ++i) {
+            h ^= static_cast<unsigned char>(Lower(tag[i]));
+            h *= 16777619u;
+        }
+        return h ^ (static_cast<std::uint32_t>(index) * 2654435761u);
+    }
+    bool Same(const Slot& slot, const char* tag, std::size_t length, std::int32_t index) const {
+        if (slot.index != index || slot.length != length) return false;
+        const char* key = keys_.data() + slot.offset;
+        for (std::size_t i = 0; i < length; ++i)
+            if (key[i] != Lower(tag[i])) return false;
+        return true;
+    }
+    // The slot that holds the key, or the empty slot where it would go.
+    Slot* Probe(const char* tag, std::size_t length, std::int32_t index, std::uint32_t hash) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.p == nullptr || (slot.hash == hash && Same(slot, tag, length, index)))
+                return &slot;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::string keys_;
+};
 
 // ---- construction ----
 
@@ -245,41 +283,26 @@ int parmlist::WriteText(char*& cursor, const char*, const char* end) {
 }
 
 void parmlist::BuildTagHash() {
-    if (tagHash_ != nullptr) return;
-    // Next fit: the table only grows while it lives, so each allocation starts where the last ended.
-    tagHeap_ = new heap("HashParm", heap::NextFit);
-    tagHash_ = new (tagHeap_) HashTab(4096);
+    if (tagIndex_ != nullptr) return;
+    tagIndex_ = std::make_unique<TagIndex>(static_cast<std::size_t>(ItemCount()));
     for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
         parm* p = it.Parm();
-        const std::string key = Lowered(p->Tag());
-        auto* element = new (tagHeap_) HashParm(key.c_str(), p->DynamicIndex(), p, true);
-        if (tagHash_->Find(element) != nullptr) {
-            delete element;
-            // Linked selections may share a tag and index; the first one stays in the table.
-            if (p->Type() == 7) continue;
-            const char* tag = p->Tag();
-            const std::int32_t handle = p->Handle();
-            DropTagHash();
-            sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle,
-                       tag != nullptr ? tag : "", KindName());
-        }
-        tagHash_->Insert(element);
+        if (tagIndex_->Insert(p->Tag(), p->DynamicIndex(), p)) continue;
+        // Linked selections may share a tag and index; the first one stays in the table.
+        if (p->Type() == 7) continue;
+        const char* tag = p->Tag();
+        const std::int32_t handle = p->Handle();
+        DropTagHash();
+        sys_abortf("Parm tag %d:%s in plist %s multiple times\n", handle, tag != nullptr ? tag : "",
+                   KindName());
     }
 }
 
-void parmlist::DropTagHash() {
-    delete tagHash_;
-    tagHash_ = nullptr;
-    delete tagHeap_;
-    tagHeap_ = nullptr;
-}
+void parmlist::DropTagHash() { tagIndex_.reset(); }
 
 parm* parmlist::HashLookup(const char* tag, std::int32_t index) const {
-    if (tagHash_ == nullptr || tag == nullptr) return nullptr;
-    const std::string key = Lowered(tag);
-    const HashParm probe(key.c_str(), index, nullptr, false);
-    const auto* found = static_cast<const HashParm*>(tagHash_->Find(&probe));
-    return found != nullptr ? found->Parm() : nullptr;
+    if (tagIndex_ == nullptr || tag == nullptr) return nullptr;
+    return tagIndex_->Find(tag, index);
 }
 
 int parmlist::ReadText(const char*& cursor, const char*, const char* end) {

@@ -10,6 +10,7 @@
 // and answers 1 when the list did not fit (the text written so far is terminated).
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "PC/params/pilist.h"
@@ -17,8 +18,6 @@
 #include "System/sysutil.h"
 
 class parm;
-class heap;
-class HashTab;
 
 class parmlist : public pi_list {
 public:
@@ -111,7 +110,7 @@ public:
     void SetAllSet(bool flag);
     void BuildTagHash();
     void DropTagHash();
-    bool HasTagHash() const { return tagHash_ != nullptr; }
+    bool HasTagHash() const { return tagIndex_ != nullptr; }
     // The reader's lookup: tag compared without regard to case, index as given.
     parm* HashLookup(const char* tag, std::int32_t index) const;
 
@@ -138,8 +137,9 @@ private:
     std::int32_t kind_ = 1;
     std::string snapshot_;
     bool hasSnapshot_ = false;
-    heap* tagHeap_ = nullptr;
-    HashTab* tagHash_ = nullptr;
+    // The reader's index of tags (lower case) and dynamic indexes, built for one read.
+    class TagIndex;
+    std::unique_ptr<TagIndex> tagIndex_;
     std::int32_t nextDynamicTag_ = -1;
     std::uint8_t dynamic_ = 0;
     std::uint8_t dynamicChildren_ = 0;

@@ -19,13 +19,14 @@
 #include "PC/params/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
+#include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scan/scanparm.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/realtime/engagestate.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/realtime/scanspans.h"
-#include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/servicetrace.h"
 
@@ -53,37 +54,16 @@ parmlist* ListOf(const parm& p) { return dynamic_cast<parmlist*>(p.OwningList())
 // The scan list the parameter lives in (null when it lives in another kind of list).
 dadi_scan_plist* ScanOf(const parm& p) { return dynamic_cast<dadi_scan_plist*>(p.OwningList()); }
 
-file_plist* SetOf(const parm& p) {
-    parmlist* list = ListOf(p);
-    return list != nullptr ? dynamic_cast<file_plist*>(list->Parent()) : nullptr;
-}
-
-// A data-file header's scan list: its limits are those of the value type.
-bool InHeaderSet(const parm& p) {
-    parmlist* list = ListOf(p);
-    return list != nullptr && list->Parent() != nullptr && list->Parent()->DynamicChildren();
-}
-
-template <class List>
-List* MemberOfSet(const parm& p) {
-    file_plist* set = SetOf(p);
-    if (set == nullptr) return nullptr;
-    return dynamic_cast<List*>(set->ListOfCategory(ListKindCategory(List::kKind)));
-}
-
 // The scanner list of the parameter's header set, else the live one. Without any, the geometry
 // has no calibration: limits fall back to the value type's and volt values to 0 (said once).
 scanner_plist* ScannerOf(const parm& p) {
-    if (auto* scanner = MemberOfSet<scanner_plist>(p)) return scanner;
+    if (auto* scanner = dynamic_cast<scanner_plist*>(ListSet(p).Member(scanner_plist::kKind)))
+        return scanner;
     if (scanner_plist* live = CurrentScannerList()) return live;
     ServiceNoteOnce("scan geometry without scanner",
                     "scan geometry: no scanner list; sizes keep the value type's limits and read 0 "
                     "in volts");
     return nullptr;
-}
-
-void RedisplayValues() {
-    if (guiObject != nullptr) guiObject->RequestUpdate();
 }
 
 // ---- sibling values ----
@@ -301,7 +281,7 @@ double scan_size_scan::SolveCubic(double a, double b, double c, double d) {
 
 void scan_size_scan::ConvertRaw() {
     raw_ = false;
-    auto* controller = MemberOfSet<controller_plist>(*this);
+    auto* controller = ListSet(*this).Member(controller_plist::kKind);
     scanner_plist* scanner = ScannerOf(*this);
     if (controller == nullptr || scanner == nullptr) {
         ServiceNoteOnce("scan size raw counts",
@@ -368,14 +348,14 @@ void scan_size_scan::set_value(float value, int selector, int clamp) {
 }
 
 float scan_size_scan::Min() {
-    scanner_plist* scanner = InHeaderSet(*this) ? nullptr : ScannerOf(*this);
+    scanner_plist* scanner = ListSet(*this).InHeader() ? nullptr : ScannerOf(*this);
     if (scanner == nullptr || !scanner_xy::ClosedLoop(*scanner)) return min_;
     return static_cast<float>(scanner_xy::Value(*scanner, scanner_xy::kMinScanSize) * 1000);
 }
 
 float scan_size_scan::Max() {
     dadi_scan_plist* scan = ScanOf(*this);
-    if (scan == nullptr || InHeaderSet(*this)) return max_;
+    if (scan == nullptr || ListSet(*this).InHeader()) return max_;
     scanner_plist* scanner = ScannerOf(*this);
     if (scanner == nullptr) return max_;
     const double theta = Angle(*scan);
@@ -473,7 +453,7 @@ namespace {
 // The present scan size of the offset's axis in V: the scan list's in a data-file header, else
 // what the drive element holds now (the scan list's when the configuration has none).
 double PresentSizeVolts(scan_offset_base& p, Axis axis) {
-    if (!InHeaderSet(p)) {
+    if (!ListSet(p).InHeader()) {
         if (DadiIO* io = SizeElement(axis)) return io->GetMeas().Value();
     }
     dadi_scan_plist* scan = ScanOf(p);
@@ -547,7 +527,7 @@ void scan_offset_base::set_value(float value, int selector, int clamp) {
 
 float scan_offset_base::Max() {
     dadi_scan_plist* scan = ScanOf(*this);
-    if (scan == nullptr || InHeaderSet(*this)) return max_;
+    if (scan == nullptr || ListSet(*this).InHeader()) return max_;
     scanner_plist* scanner = ScannerOf(*this);
     if (scanner == nullptr) return max_;
     const Axis axis = yAxis_ ? Axis::Y : Axis::X;
@@ -570,7 +550,7 @@ float scan_offset_base::Max() {
 
 float scan_offset_base::Min() {
     dadi_scan_plist* scan = ScanOf(*this);
-    if (scan == nullptr || InHeaderSet(*this)) return min_;
+    if (scan == nullptr || ListSet(*this).InHeader()) return min_;
     return -Max();
 }
 
@@ -673,7 +653,7 @@ void scan_angle_base::TempStep(std::int32_t steps) {
 
 void scan_angle_base::Accept(const char* text) {
     parm_float::Accept(text);
-    RedisplayValues();
+    RedisplayValueFields();
 }
 
 int scan_angle_base::CutUnits(char* text) {
@@ -743,7 +723,7 @@ void pixel_count_base::TempStep(std::int32_t steps) {
 
 void pixel_count_base::Accept(const char* text) {
     parm_long::Accept(text);
-    RedisplayValues();
+    RedisplayValueFields();
 }
 
 samps_line_scan::samps_line_scan(pi_list* list) : pixel_count_base(list) {
@@ -838,7 +818,7 @@ void aspect_ratio_scan::TempStep(std::int32_t steps) {
 
 void aspect_ratio_scan::Accept(const char* text) {
     aspect_ratio_base::Accept(text);
-    RedisplayValues();
+    RedisplayValueFields();
 }
 
 // ---- bidirectional scan ----
@@ -849,5 +829,52 @@ bidirectional_scan_scan::bidirectional_scan_scan(pi_list* list) : parm_select(li
 
 void bidirectional_scan_scan::Accept(const char* text) {
     parm_select::Accept(text);
-    RedisplayValues();
+    RedisplayValueFields();
+}
+
+// ---- AFM mode and line direction (old-format lists) ----
+
+namespace {
+
+const char* const kAfmModes[] = {"Contact", "Tapping", "Forcemod", nullptr};
+const char* const kTraceRetrace[] = {"Trace", "Retrace", nullptr};
+
+}  // namespace
+
+afm_mode_scan::afm_mode_scan(pi_list* list) : parm_select(list) {
+    Configure(*this, Selection{"AFM mode", nullptr, kAfmModes, 0});
+}
+
+bool afm_mode_scan::HasValue() const { return TipIsWithdrawn(); }
+
+line_direction_scan::line_direction_scan(pi_list* list) : parm_select(list) {
+    Configure(*this, Selection{"Line direction", nullptr, kTraceRetrace, 0});
+}
+
+void line_direction_scan::ReadValue(const char*& cursor) {
+    // The glyph forms: "Trace -" with the right arrow (0x10), "Retrace " with the left (0x11).
+    static constexpr char kTraceGlyph[] = "Trace -\x10";
+    static constexpr char kRetraceGlyph[] = "Retrace \x11-";
+    const struct {
+        const char* text;
+        std::size_t length;
+        std::int32_t index;
+    } forms[] = {{kTraceGlyph, 8, 0}, {kRetraceGlyph, 10, 1}};
+    for (const auto& f : forms) {
+        if (std::strncmp(cursor, f.text, f.length) != 0) continue;
+        SetIndexRaw(f.index);
+        MarkSet(true);
+        cursor += f.length;
+        return;
+    }
+    parm_select::ReadValue(cursor);
+}
+
+bool line_direction_scan::HasValue() const {
+    // The data-type test of the image lists does not apply to a scan list.
+    auto* list = ListOf(*this);
+    auto* bidirectional =
+        list != nullptr ? dynamic_cast<parm_select*>(list->search(0x200c, false)) : nullptr;
+    if (bidirectional != nullptr && bidirectional->StoredIndex() != 0) return false;
+    return !DadiModeSelected(softRetHoverMode);
 }

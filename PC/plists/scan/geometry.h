@@ -169,3 +169,21 @@ class scan_line_shift_scan : public parm_float {
 public:
     explicit scan_line_shift_scan(pi_list* list);
 };
+
+// ---- classes the old-format lists add
+
+// Chooses the old lists' microscope mode; in use only while the tip is withdrawn.
+class afm_mode_scan : public parm_select {
+public:
+    explicit afm_mode_scan(pi_list* list);
+    bool HasValue() const override;
+};
+
+// Which half of a line the image keeps. Older files wrote the choice with the display font's
+// arrow glyph after it; in use while the scan is one-way and not in retrace lift mode.
+class line_direction_scan : public parm_select {
+public:
+    explicit line_direction_scan(pi_list* list);
+    void ReadValue(const char*& cursor) override;
+    bool HasValue() const override;
+};

@@ -15,6 +15,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/scanparm.h"
 #include "PC/profiler/greycontrols.h"
 #include "PC/realtime/rtscreen.h"
@@ -44,43 +45,19 @@ constexpr float kCountLimit = 32767;
 
 parmlist* OwnList(const parm& p) { return dynamic_cast<parmlist*>(p.OwningList()); }
 
-// The header set of a list read from a file; null for the live list.
-file_plist* HeaderSet(const parm& p) {
-    parmlist* own = OwnList(p);
-    return own != nullptr ? dynamic_cast<file_plist*>(own->Parent()) : nullptr;
-}
-
-parmlist* SetMember(file_plist* set, std::int32_t kind) {
-    return set != nullptr ? set->ListOfCategory(ListKindCategory(kind)) : nullptr;
-}
-
 // A real parameter's value in the units; 0 when the list or the parameter is not there.
 float RealIn(parmlist* list, std::int32_t tag, int units) {
     auto* p = list != nullptr ? dynamic_cast<parm_float*>(list->search(tag, false)) : nullptr;
     return p != nullptr ? p->get_value(units) : 0;
 }
 
-// A header's own scanner list; the live list reads the scanner file in use.
+// The scanner list of the set (a header's own; the live list reads the scanner file in use).
 float ScannerValue(const parm& p, std::int32_t tag, int units) {
-    file_plist* set = HeaderSet(p);
-    parmlist* scanner =
-        set != nullptr ? SetMember(set, scanner_plist::kKind) : CurrentScannerList();
-    return RealIn(scanner, tag, units);
+    return RealIn(ListSet(p).Scanner(), tag, units);
 }
 
-// A header's controller list; without one, the limits a new controller list holds.
 float ControllerVoltsPerCount(const parm& p, std::int32_t tag) {
-    parmlist* limits = SetMember(HeaderSet(p), controller_plist::kKind);
-    if (limits == nullptr) {
-        // Built once and kept for the run, like the limit table it holds.
-        static controller_plist* const defaults = [] {
-            auto* list = new controller_plist();
-            list->InitParms();
-            return list;
-        }();
-        limits = defaults;
-    }
-    return RealIn(limits, tag, uVoltPerLsb);
+    return static_cast<float>(ControllerLimit(p, tag, uVoltPerLsb));
 }
 
 float OwnListValue(const parm& p, std::int32_t tag, int units) {
@@ -157,11 +134,6 @@ float VoltsOrMillivolts(parm& p, double volts, double millivoltBelow) {
     }
     SetDisplayUnits(p, uVolt);
     return Reading(volts);
-}
-
-bool LiftModeSelected() {
-    DadiElt* hover = DadiGetElt(softHoverMode);
-    return hover != nullptr && hover->IsSelected();
 }
 
 }  // namespace
@@ -363,7 +335,7 @@ retrace_height_1_scan::retrace_height_1_scan(pi_list* list) : parm_float(list) {
             "Retrace height 1", "Lift start height", uNm, 0, -3000, 3000, {.rel = 0.1f, .min = 1}});
 }
 
-bool retrace_height_1_scan::HasValue() const { return LiftModeSelected(); }
+bool retrace_height_1_scan::HasValue() const { return DadiModeSelected(softHoverMode); }
 
 void retrace_height_1_scan::ConvertOldUnits() {
     if (!oldUnits_) return;

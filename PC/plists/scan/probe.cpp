@@ -21,6 +21,7 @@
 #include "PC/params/scanstate.h"
 #include "PC/params/stageplist.h"
 #include "PC/params/units.h"
+#include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scan/scanparm.h"
 #include "PC/realtime/engagestate.h"
@@ -507,16 +508,6 @@ float feature_setpoint_scan::Max() {
 
 // ---- Z offset and tolerance ----
 
-namespace {
-
-// The parameter's list lives in a data-file header (its list set takes dynamic children).
-bool InHeader(const parm& p) {
-    auto* list = dynamic_cast<parmlist*>(p.OwningList());
-    return list != nullptr && list->Parent() != nullptr && list->Parent()->DynamicChildren();
-}
-
-}  // namespace
-
 z_offset_scan::Scales z_offset_scan::LiveScales() {
     Scales scales;
     scales.voltsPerCount = ZVoltsPerCount();
@@ -585,7 +576,7 @@ bool z_offset_scan::HeaderScales(bool reading, Scales& out) {
 
 float z_offset_scan::get_value(int selector) {
     Scales scales;
-    if (InHeader(*this)) {
+    if (ListSet(*this).InHeader()) {
         if (!HeaderScales(true, scales)) return 0;  // no "Height" image to read it through
     } else {
         scales = LiveScales();
@@ -618,7 +609,7 @@ void z_offset_scan::set_value(float value, int selector, int clamp) {
     double x = value;
     if (selector == uMicron || selector == uNm || selector == uVolt) {
         Scales scales;
-        if (InHeader(*this)) {
+        if (ListSet(*this).InHeader()) {
             if (!HeaderScales(false, scales)) scales = Scales{};
         } else {
             scales = LiveScales();
@@ -771,7 +762,7 @@ void extended_current_sens_scan::ReadValue(const char*& cursor) {
 
 // ---- current range, HF ----
 
-bool current_range_scan::IsActive() { return TipIsWithdrawn(); }
+bool current_range_scan::HasValue() const { return TipIsWithdrawn(); }
 
 namespace {
 

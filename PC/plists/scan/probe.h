@@ -222,7 +222,7 @@ class current_range_scan : public parm_select {
 public:
     explicit current_range_scan(pi_list* list);
     // Only while the tip is withdrawn.
-    bool IsActive() override;
+    bool HasValue() const override;
     // The factor of the selected item.
     float Factor() const;
 

@@ -6,7 +6,6 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
 #include "PC/plists/scan/scanparm.h"
-#include "PC/toolkit/gui.h"
 
 using namespace scanparm;
 
@@ -46,10 +45,6 @@ int SelectedMember(DadiGroup* group, int list) {
 }
 
 }  // namespace
-
-void RedisplayValueFields() {
-    if (guiObject != nullptr) guiObject->RequestUpdate();
-}
 
 profiler_profiling_scan::profiler_profiling_scan(pi_list* list) : profiler_base<parm_select>(list) {
     Configure(*this, Selection{"Profiler profiling", "Profiling", kDisabledEnabled, 0});

@@ -5,9 +5,7 @@
 #include <cstdint>
 
 #include "PC/params/parm.h"
-
-// Asks the window layer to redisplay every value field at its next step.
-void RedisplayValueFields();
+#include "PC/plists/scan/listset.h"
 
 // What every profiler parameter adds to its value type: accepting a change redisplays every value
 // field, so that the profiler panels show the values derived from the changed one.
@@ -17,7 +15,7 @@ public:
     explicit profiler_base(pi_list* list) : Value(list) {}
     void Accept(const char* text) override {
         Value::Accept(text);
-        RedisplayValueFields();
+        scanparm::RedisplayValueFields();
     }
 };
 

@@ -19,9 +19,9 @@
 #include "PC/params/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
+#include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scan/scanparm.h"
-#include "PC/toolkit/gui.h"
 
 using namespace scanparm;
 
@@ -56,7 +56,6 @@ constexpr std::int32_t kTagZAtten = 0x2056;
 constexpr std::int32_t kTagInputAttenuation = 0x2057;
 constexpr std::int32_t kTagSamplePeriod = 0x10002000;
 constexpr std::int32_t kTagMotorSensitivity = 0x100f;
-constexpr std::int32_t kEquipmentKind = 72;
 
 // "Sample max" spans the controller's 16-bit sample clock.
 constexpr double kSampleClockCounts = 65536;
@@ -73,49 +72,6 @@ parm_float* RealParm(parmlist* list, std::int32_t tag) {
 
 double ValueOr(parm_float* p, int kind, double fallback) {
     return p != nullptr ? p->get_value(kind) : fallback;
-}
-
-// The list set a parameter's conversions read: the owning list's header set, whose member lists
-// were read from the same file; a list outside a header is the live one and reads the current
-// scanner list and the equipment in force.
-class ListSet {
-public:
-    explicit ListSet(parm& p) : own_(Owner(p)) {
-        parmlist* parent = own_ != nullptr ? own_->Parent() : nullptr;
-        header_ = dynamic_cast<file_plist*>(parent);
-        set_ = parent != nullptr ? parent : own_;
-    }
-    bool DynamicChildren() const { return set_ != nullptr && set_->DynamicChildren(); }
-    equip_plist* Equipment() const {
-        return header_ != nullptr ? dynamic_cast<equip_plist*>(Member(kEquipmentKind)) : Pequip;
-    }
-    scanner_plist* Scanner() const {
-        return header_ != nullptr ? dynamic_cast<scanner_plist*>(Member(scanner_plist::kKind))
-                                  : CurrentScannerList();
-    }
-    parmlist* Controller() const {
-        return header_ != nullptr ? Member(controller_plist::kKind) : nullptr;
-    }
-
-private:
-    parmlist* Member(std::int32_t kind) const {
-        return header_->ListOfCategory(ListKindCategory(kind));
-    }
-    parmlist* own_;
-    parmlist* set_ = nullptr;
-    file_plist* header_ = nullptr;
-};
-
-// A controller limit in volts per count, or "Sample max" in microseconds. Without a controller
-// list the limits a new controller list holds.
-double ControllerLimit(const ListSet& set, std::int32_t tag, int units) {
-    if (parmlist* limits = set.Controller())
-        if (auto* p = dynamic_cast<ControllerLimitParm*>(limits->search(tag, false)))
-            return p->get_value(units);
-    double full = 10;  // "Bias max", "In1 max"
-    if (tag == controller_limits::kZMax) full = 220;
-    if (tag == controller_limits::kSampleMax) full = 6553.6;
-    return units == uVoltPerLsb ? full / 32768 : full;
 }
 
 // The stored value, or the link's where the list text marked it linked.
@@ -169,16 +125,6 @@ void RecheckAutoNumber(parmlist* list) {
     auto* number =
         list != nullptr ? dynamic_cast<parm_long*>(list->search(kTagAutoNumber, false)) : nullptr;
     if (number != nullptr) number->set_value(number->get_value(1), 1, 1);
-}
-
-void RedisplayValueFields() {
-    if (guiObject != nullptr) guiObject->RequestUpdate();
-}
-
-bool HoverModeSelected() {
-    if (!dadi_mgr.IsLoaded()) return false;
-    DadiElt* hover = DadiGetElt(softHoverMode);
-    return hover != nullptr && hover->IsSelected();
 }
 
 }  // namespace
@@ -572,8 +518,7 @@ sample_period_scan::sample_period_scan(pi_list* list) : parm_float(list) {
 }
 
 double sample_period_scan::MicrosecondsPerCount() {
-    return ControllerLimit(ListSet(*this), controller_limits::kSampleMax, uMicroSecond) /
-           kSampleClockCounts;
+    return ControllerLimit(*this, controller_limits::kSampleMax, uMicroSecond) / kSampleClockCounts;
 }
 
 float sample_period_scan::get_value(int kind) {
@@ -599,7 +544,7 @@ z_atten_scan::z_atten_scan(pi_list* list) : parm_float(list) {
 }
 
 double z_atten_scan::VoltsPerCount() {
-    return ControllerLimit(ListSet(*this), controller_limits::kZMax, uVoltPerLsb);
+    return ControllerLimit(*this, controller_limits::kZMax, uVoltPerLsb);
 }
 
 float z_atten_scan::get_value(int kind) {
@@ -632,7 +577,7 @@ input_attenuation_mode_scan::input_attenuation_mode_scan(pi_list* list) : parm_s
 
 float input_attenuation_mode_scan::IndexAsFloat(int units) {
     if (units != uVoltPerLsb) UnimplementedUnits(-1);
-    const double in1 = ControllerLimit(ListSet(*this), controller_limits::kIn1Max, uVoltPerLsb);
+    const double in1 = ControllerLimit(*this, controller_limits::kIn1Max, uVoltPerLsb);
     return static_cast<float>(in1 * (get_value() == 1 ? 8 : 1));
 }
 
@@ -706,7 +651,7 @@ void int_gain_scan::Accept(const char* text) {
 
 int_gain_2_scan::int_gain_2_scan(pi_list* list) : int_gain_scan(list) { SetTagText("Int. gain 2"); }
 
-bool int_gain_2_scan::IsActive() { return !HoverModeSelected(); }
+bool int_gain_2_scan::HasValue() const { return !DadiModeSelected(softHoverMode); }
 
 prop_gain_scan::prop_gain_scan(pi_list* list) : z_range_gain_base(list) {
     Configure(
@@ -718,7 +663,7 @@ prop_gain_2_scan::prop_gain_2_scan(pi_list* list) : prop_gain_scan(list) {
     SetTagText("Prop. gain 2");
 }
 
-bool prop_gain_2_scan::IsActive() { return !HoverModeSelected(); }
+bool prop_gain_2_scan::HasValue() const { return !DadiModeSelected(softHoverMode); }
 
 smart_gain_scan::smart_gain_scan(pi_list* list) : gain_base(list, 2048, 256) {
     Configure(
@@ -730,7 +675,7 @@ smart_gain_2_scan::smart_gain_2_scan(pi_list* list) : smart_gain_scan(list) {
     SetTagText("Smart gain 2");
 }
 
-bool smart_gain_2_scan::IsActive() { return !HoverModeSelected(); }
+bool smart_gain_2_scan::HasValue() const { return !DadiModeSelected(softHoverMode); }
 
 // ---- old lists: setpoints
 
@@ -759,7 +704,7 @@ double setpoint_scan::InputVoltsPerCount() {
     auto* attenuation = dynamic_cast<parm_select*>(
         Owner(*this) != nullptr ? Owner(*this)->search(kTagInputAttenuation, false) : nullptr);
     if (attenuation != nullptr) return attenuation->IndexAsFloat(uVoltPerLsb);
-    return ControllerLimit(ListSet(*this), controller_limits::kIn1Max, uVoltPerLsb);
+    return ControllerLimit(*this, controller_limits::kIn1Max, uVoltPerLsb);
 }
 
 double setpoint_scan::NanoampsPerVolt() {
@@ -768,7 +713,7 @@ double setpoint_scan::NanoampsPerVolt() {
 }
 
 double setpoint_scan::BiasVoltsPerCount() {
-    return ControllerLimit(ListSet(*this), controller_limits::kBiasMax, uVoltPerLsb);
+    return ControllerLimit(*this, controller_limits::kBiasMax, uVoltPerLsb);
 }
 
 float setpoint_scan::get_value(int kind) {

@@ -225,7 +225,8 @@ public:
 class int_gain_2_scan : public int_gain_scan {
 public:
     explicit int_gain_2_scan(pi_list* list);
-    bool IsActive() override;
+    // Out of use in hover (lift) mode, which has no second feedback pass.
+    bool HasValue() const override;
 };
 
 class prop_gain_scan : public z_range_gain_base {
@@ -236,7 +237,8 @@ public:
 class prop_gain_2_scan : public prop_gain_scan {
 public:
     explicit prop_gain_2_scan(pi_list* list);
-    bool IsActive() override;
+    // Out of use in hover (lift) mode, which has no second feedback pass.
+    bool HasValue() const override;
 };
 
 class smart_gain_scan : public gain_base {
@@ -247,7 +249,8 @@ public:
 class smart_gain_2_scan : public smart_gain_scan {
 public:
     explicit smart_gain_2_scan(pi_list* list);
-    bool IsActive() override;
+    // Out of use in hover (lift) mode, which has no second feedback pass.
+    bool HasValue() const override;
 };
 
 // Stored in controller counts: a current setpoint (nA, pA below 1 nA) in the STM lists, a

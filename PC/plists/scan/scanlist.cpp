@@ -257,23 +257,6 @@ void dadi_scan_plist::InitParmsRealtime() {
 
 void dadi_scan_plist::TransferOldScanPlist(dadi_scan_plist*) {}
 
-// ---- old_scan_plist ----
-
-old_scan_plist::old_scan_plist(parmlist* parent, std::int32_t kind) : dadi_scan_plist(parent) {
-    SetKind(kind);
-}
-
-old_scan_plist::~old_scan_plist() = default;
-
-void old_scan_plist::InitParms() {
-    const std::int32_t next = NextDynamicTag();
-    parmlist::InitParms();
-    SetNextDynamicTag(next);
-    BuildMain();
-}
-
-void old_scan_plist::InitParmsRealtime() { InitParms(); }
-
 // ---- accessors ----
 
 #define QUILL_SCAN_ACCESSOR(name, tag, type) \

@@ -1,7 +1,7 @@
 // The scan parameter list: every setting of the real-time scan as a typed parameter, written into
 // parameter files and data-file headers. `dadi_scan_plist` is the current kind ("Dadi scan
-// list"); `old_scan_plist` reads the older kinds. `Pscan` is the scan list the program works
-// with now (scanstate.h).
+// list"); `old_scan_plist` reads the older kinds (oldscan.cpp). `Pscan` is the scan list the
+// program works with now (scanstate.h).
 //
 // Tags: 0x2000-0x20a9 the fixed parameters of the main builder (every scan list of every kind
 // holds all 134); 0x2056-0x207a the parameters only old lists carry; 0x10001000 + soft-channel
@@ -239,6 +239,19 @@ public:
     // Old lists move their values into a current one; a current one has nothing to move.
     virtual void TransferOldScanPlist(dadi_scan_plist* target);
 
+    // Of a main and interleave pair, the interleave member when "Parameter select" has a nonzero
+    // index, else the main member. Only old lists hold the pairs: on a current list these end in
+    // the list search error.
+    parm* selected_setpoint();
+    parm* selected_offset();
+    parm* selected_int_gain();
+    parm* selected_prop_gain();
+    parm* selected_smart_gain();
+    parm* selected_drive_frequency();
+    parm* selected_drive_amplitude();
+    parm* selected_analog_1();
+    parm* selected_analog_2();
+
     // The group's names in tag order ("Sample period" ... "MR bias limit").
     static const char* GroupName(int index);
 
@@ -257,16 +270,30 @@ protected:
     void BuildSignalBound();
 };
 
-// A list of an older kind (5, 12 to 17), read from older files.
+// A list of an older kind (5, 12 to 17), read from older files: the 134 parameters of the
+// current list, then the old parameters (oldscanparm.h), which differ by family (STM: kinds 5,
+// 12, 14; AFM: 13, 15, 16, 17). Built in oldscan.cpp.
 class old_scan_plist : public dadi_scan_plist {
 public:
+    enum class Family { None, Stm, Afm };
+
     old_scan_plist(parmlist* parent, std::int32_t kind);
     ~old_scan_plist() override;
 
-    // The main builder; the next dynamic tag stays as the constructor set it.
+    static Family FamilyOf(std::int32_t kind);
+    Family ListFamily() const { return FamilyOf(Kind()); }
+
+    // The main builder, then the old parameters; the next dynamic tag stays as the constructor
+    // set it.
     void InitParms() override;
     // An old list never binds to the signal configuration.
     void InitParmsRealtime() override;
+    // Carries the old values into the loaded signal configuration and the target (live) list.
+    // Fatal in the off-line data context.
+    void TransferOldScanPlist(dadi_scan_plist* target) override;
+
+private:
+    void BuildOld();
 };
 
 // Lets the list factory make the scan lists of kinds 5, 6 and 12 to 17. Start-up calls it; it

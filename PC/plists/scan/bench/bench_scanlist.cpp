@@ -75,6 +75,21 @@ void BM_ReadBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadBlock)->Unit(benchmark::kMicrosecond);
 
+// The read alone: a list built once takes the block again and again.
+void BM_ReadBlockIntoBuiltList(benchmark::State& state) {
+    dadi_scan_plist source;
+    source.InitParms();
+    const std::string text = source.TextForm();
+    dadi_scan_plist list;
+    list.InitParms();
+    for (auto _ : state) {
+        const char* cursor = text.c_str();
+        list.ReadFile(cursor, text.c_str(), text.c_str() + text.size() + 1);
+        benchmark::DoNotOptimize(list.ItemCount());
+    }
+}
+BENCHMARK(BM_ReadBlockIntoBuiltList)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

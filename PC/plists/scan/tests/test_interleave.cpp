@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -539,6 +540,10 @@ TEST_F(ModeActivity, LiftHeightsInLiftModeAndTheEngageSetpointInTappingModes) {
     retrace_height_1_scan lift(nullptr);
     retrace_height_scan height(nullptr);
     engage_setpoint_scan engage(nullptr);
+    // The second pass's gains are out of use in lift mode.
+    int_gain_2_scan integral2(nullptr);
+    prop_gain_2_scan proportional2(nullptr);
+    smart_gain_2_scan lookAhead2(nullptr);
     const struct {
         int interleave;
         int technique;
@@ -555,6 +560,8 @@ TEST_F(ModeActivity, LiftHeightsInLiftModeAndTheEngageSetpointInTappingModes) {
         EXPECT_EQ(lift.HasValue(), c.lift) << c.interleave << " " << c.technique;
         EXPECT_EQ(height.HasValue(), c.lift) << c.interleave << " " << c.technique;
         EXPECT_EQ(engage.HasValue(), c.engage) << c.interleave << " " << c.technique;
+        for (parm* gain : std::initializer_list<parm*>{&integral2, &proportional2, &lookAhead2})
+            EXPECT_EQ(gain->HasValue(), !c.lift) << gain->Tag() << " " << c.interleave;
     }
 }
 

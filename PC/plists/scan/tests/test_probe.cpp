@@ -577,8 +577,8 @@ TEST_F(ProbeParms, CurrentRangeIsInUseOnlyWhileTheTipIsWithdrawn) {
                  {EngageState::engaged, false}};
     for (const auto& c : cases) {
         SetEngageState(c.state);
-        EXPECT_EQ(list_.current_range()->IsActive(), c.active) << static_cast<int>(c.state);
-        EXPECT_TRUE(list_.corvpot_gain()->IsActive());
+        EXPECT_EQ(list_.current_range()->HasValue(), c.active) << static_cast<int>(c.state);
+        EXPECT_TRUE(list_.corvpot_gain()->HasValue());
     }
 }
 

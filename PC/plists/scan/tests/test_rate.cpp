@@ -73,9 +73,15 @@ protected:
         controller_ = set_->ListOfCategory(3);
     }
 
-    // Adds an old-list parameter the old-list builder would add.
+    // The parameter under the tag, of the class the old-list builder makes; added where the list
+    // does not hold it (a current list).
     template <class P>
     P* Add(std::int32_t tag) {
+        if (parm* held = scan_->search(tag, false)) {
+            auto* p = dynamic_cast<P*>(held);
+            EXPECT_NE(p, nullptr) << std::hex << tag;
+            return p;
+        }
         auto* p = new (Near(scan_)) P(scan_);
         scan_->pi_insert(tag, p, false);
         return p;
@@ -506,9 +512,8 @@ TEST_F(OldList, GainsScaleByTheirKindAndTheZRangeWidensTheMaximum) {
     EXPECT_FLOAT_EQ(integral2->get_value(2), 2);
     EXPECT_STREQ(integral2->Tag(), "Int. gain 2");
     EXPECT_STREQ(integral2->Label(), "Integral gain");
-    EXPECT_TRUE(integral2->IsActive()) << "no hover mode without a configuration";
+    EXPECT_TRUE(integral2->HasValue()) << "no hover mode without a configuration";
     // The maximum grows as the Z range shrinks; smart gains keep theirs.
-    EXPECT_FLOAT_EQ(integral->Max(), 32767) << "no Z range in the list";
     auto* z = Add<z_atten_scan>(0x2056);
     EXPECT_FLOAT_EQ(integral->Max(), 32767.0f * 65536 / 65535);
     z->set_value(16384, 1, 1);
@@ -531,15 +536,16 @@ TEST_F(OldList, SetpointIsACurrentInTheStmListsAndAVoltageElsewhere) {
         const char* kind;
         bool current;
         const char* second;
-    } kinds[] = {{"Stm list", true, "Inter setpoint"},
-                 {"EC Stm list", true, "Inter setpoint"},
-                 {"Scan list", false, "Setpoint 2"},
-                 {"Afm list", false, "Setpoint 2"},
-                 {"NC Afm list", false, "Setpoint 2"}};
+        std::int32_t tag;
+    } kinds[] = {{"Stm list", true, "Inter setpoint", 0x2073},
+                 {"EC Stm list", true, "Inter setpoint", 0x2073},
+                 {"Scan list", false, "Setpoint 2", 0x2073},
+                 {"Afm list", false, "Setpoint 2", 0x206f},
+                 {"NC Afm list", false, "Setpoint 2", 0x206f}};
     for (const auto& k : kinds) {
         Read(k.kind);
-        auto* first = Add<setpoint_scan>(0x2073);
-        auto* second = Add<inter_setpoint_scan>(0x2074);
+        auto* first = Add<setpoint_scan>(k.tag);
+        auto* second = Add<inter_setpoint_scan>(k.tag + 1);
         EXPECT_EQ(first->IsCurrent(), k.current) << k.kind;
         EXPECT_STREQ(first->Tag(), "Setpoint") << k.kind;
         EXPECT_STREQ(second->Tag(), k.second) << k.kind;

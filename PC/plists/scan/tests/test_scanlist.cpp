@@ -226,11 +226,15 @@ TEST(ScanList, FactoryMakesTheScanListOfEveryScanKind) {
         EXPECT_EQ(dynamic_cast<old_scan_plist*>(list.get()) != nullptr, k.old) << k.name;
         EXPECT_EQ(list->Kind(), k.kind);
         EXPECT_STREQ(list->KindName(), k.name);
+        // Old lists add their own parameters: 30 in the STM family, 38 in the AFM family.
+        const int held = !k.old ? dadi_scan_plist::kFixedCount
+                         : old_scan_plist::FamilyOf(k.kind) == old_scan_plist::Family::Stm ? 164
+                                                                                           : 172;
         list->InitParms();
-        EXPECT_EQ(list->ItemCount(), dadi_scan_plist::kFixedCount) << k.name;
+        EXPECT_EQ(list->ItemCount(), held) << k.name;
         // An old list never binds to the signal configuration.
         list->InitParmsRealtime();
-        EXPECT_EQ(list->ItemCount(), dadi_scan_plist::kFixedCount) << k.name;
+        EXPECT_EQ(list->ItemCount(), held) << k.name;
     }
 }
 
