@@ -139,26 +139,6 @@ bool UnitsAreMetric(const parm& p) {
     return scan == nullptr || scan->units()->get_value() == kUnitsMetric;
 }
 
-// "N" nm, "U" um, "V" V; the text is cut at its first letter.
-int LengthUnits(char* text) {
-    int units = 0;
-    for (char* c = text; c != nullptr && *c != '\0'; ++c) {
-        if (!std::isalpha(static_cast<unsigned char>(*c))) continue;
-        switch (*c) {
-        case 'N':
-        case 'n': units = uNm; break;
-        case 'U':
-        case 'u': units = uMicron; break;
-        case 'V':
-        case 'v': units = uVolt; break;
-        default: break;
-        }
-        *c = '\0';
-        break;
-    }
-    return units;
-}
-
 // "<number> nm": true with the value and the cursor past it.
 bool ReadNanometres(const char*& cursor, float& value) {
     char copy[100];
@@ -389,7 +369,7 @@ float scan_size_scan::Max() {
     return static_cast<float>(std::max(0.0, Sanitized(limit)));
 }
 
-int scan_size_scan::CutUnits(char* text) { return LengthUnits(text); }
+int scan_size_scan::CutUnits(char* text) { return CutAtUnitsLetter(text, kLengthLetters); }
 
 bool scan_size_scan::WriteValue(char*& cursor, const char* end) {
     if (raw_) ConvertRaw();
@@ -563,7 +543,7 @@ void scan_offset_base::FormatValue(char* buffer, float value) {
     std::snprintf(buffer, kParmTextSize, "%.*f", 3, static_cast<double>(value));
 }
 
-int scan_offset_base::CutUnits(char* text) { return LengthUnits(text); }
+int scan_offset_base::CutUnits(char* text) { return CutAtUnitsLetter(text, kLengthLetters); }
 
 bool scan_offset_base::WriteValue(char*& cursor, const char* end) {
     return EmitNanometres(cursor, end, value_);
@@ -657,12 +637,7 @@ void scan_angle_base::Accept(const char* text) {
 }
 
 int scan_angle_base::CutUnits(char* text) {
-    for (char* c = text; c != nullptr && *c != '\0'; ++c) {
-        if (!std::isalpha(static_cast<unsigned char>(*c))) continue;
-        if (*c == 'D' || *c == 'd') SetUnitsIndex(uDegree, 2);
-        *c = '\0';
-        break;
-    }
+    if (CutAtLetter(text) == 'd') SetUnitsIndex(uDegree, 2);
     return 0;
 }
 

@@ -24,12 +24,6 @@ using namespace scanparm;
 
 namespace {
 
-// Units indices of the factors read from the other lists.
-constexpr int uNanoAmp = 14;
-constexpr int uVoltPerVolt = 25;
-constexpr int uVoltPerLsb = 39;
-constexpr int uMilliVoltPerNanoAmp = 43;
-
 // Tags of the scan list's parameters these classes read.
 constexpr std::int32_t kTagUnits = 0x2018;
 constexpr std::int32_t kTagGainStart = 0x203a;
@@ -93,26 +87,7 @@ void SetDisplayUnits(parm& p, int units) {
     p.SetUnitsIndex(units, 3);
 }
 
-// Cuts the text at its first letter; the units index that the letter names, 0 for none.
-struct Letter {
-    char letter;
-    int units;
-};
-template <std::size_t N>
-int CutAtLetter(char* text, const Letter (&letters)[N]) {
-    if (text == nullptr) return 0;
-    for (char* c = text; *c != '\0'; ++c) {
-        if (!std::isalpha(static_cast<unsigned char>(*c))) continue;
-        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-        *c = '\0';
-        for (const Letter& l : letters)
-            if (l.letter == lower) return l.units;
-        return 0;
-    }
-    return 0;
-}
-
-constexpr Letter kVoltLetters[] = {{'m', uMilliVolt}, {'v', uVolt}};
+constexpr UnitsLetter kVoltLetters[] = {{'m', uMilliVolt}, {'v', uVolt}};
 
 // Appends at cursor, never reaching end; the text stays terminated. False when cut.
 bool Append(char*& cursor, const char* end, const char* text) {
@@ -426,10 +401,7 @@ void retrace_height_1_scan::ReadValue(const char*& cursor) {
     oldUnits_ = true;
 }
 
-int retrace_height_1_scan::CutUnits(char* text) {
-    static constexpr Letter kLetters[] = {{'n', uNm}, {'u', uMicron}, {'v', uVolt}};
-    return CutAtLetter(text, kLetters);
-}
+int retrace_height_1_scan::CutUnits(char* text) { return CutAtUnitsLetter(text, kLengthLetters); }
 
 retrace_height_scan::retrace_height_scan(pi_list* list) : retrace_height_1_scan(list) {
     Texts(*this, "Retrace height", "Lift scan height");
@@ -471,7 +443,7 @@ void analog_1_scan::set_value(float value, int kind, int clamp) {
     parm_float::set_value(Setting(*this, counts), kind, clamp);
 }
 
-int analog_1_scan::CutUnits(char* text) { return CutAtLetter(text, kVoltLetters); }
+int analog_1_scan::CutUnits(char* text) { return CutAtUnitsLetter(text, kVoltLetters); }
 
 analog_1_inter_scan::analog_1_inter_scan(pi_list* list) : analog_1_scan(list) {
     Texts(*this, "Analog 1 inter", "Analog 1");
@@ -538,7 +510,7 @@ void bias_scan::set_value(float value, int kind, int clamp) {
     parm_float::set_value(Setting(*this, counts), kind, clamp);
 }
 
-int bias_scan::CutUnits(char* text) { return CutAtLetter(text, kVoltLetters); }
+int bias_scan::CutUnits(char* text) { return CutAtUnitsLetter(text, kVoltLetters); }
 
 bias_2_scan::bias_2_scan(pi_list* list) : bias_scan(list) { Texts(*this, "Bias 2", "Bias"); }
 
@@ -662,8 +634,8 @@ void drive_frequency_scan::FormatValue(char* buffer, float value) {
 }
 
 int drive_frequency_scan::CutUnits(char* text) {
-    static constexpr Letter kLetters[] = {{'k', uKiloHertz}, {'m', uMegaHertz}};
-    return CutAtLetter(text, kLetters);
+    static constexpr UnitsLetter kLetters[] = {{'k', uKiloHertz}, {'m', uMegaHertz}};
+    return CutAtUnitsLetter(text, kLetters);
 }
 
 interleave_freq_scan::interleave_freq_scan(pi_list* list) : drive_frequency_scan(list) {
@@ -755,7 +727,7 @@ void drive_amplitude_scan::set_value(float value, int kind, int clamp) {
     parm_float::set_value(Setting(*this, counts), kind, clamp);
 }
 
-int drive_amplitude_scan::CutUnits(char* text) { return CutAtLetter(text, kVoltLetters); }
+int drive_amplitude_scan::CutUnits(char* text) { return CutAtUnitsLetter(text, kVoltLetters); }
 
 interleave_ampl_scan::interleave_ampl_scan(pi_list* list) : drive_amplitude_scan(list) {
     Texts(*this, "Interleave ampl", "Drive amplitude");

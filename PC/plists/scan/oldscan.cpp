@@ -11,18 +11,15 @@
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/oldscanparm.h"
 #include "PC/plists/scan/rate.h"
+#include "PC/plists/scan/scanparm.h"
 #include "PC/realtime/datacontext.h"
 #include "System/debug.h"
 #include "System/fatal.h"
 #include "System/heap.h"
 
-namespace {
+using namespace scanparm;
 
-constexpr int uVolt = 22;
-constexpr int uNm = 6;
-constexpr int uDegree = 30;
-constexpr int uVoltPerLsb = 39;
-constexpr int uKiloHertz = 50;
+namespace {
 
 constexpr std::int32_t kTagParameterSelect = 0x2000;
 
@@ -341,6 +338,8 @@ void WriteOldScanValues(const OldScanValues& v, old_scan_plist::Family family,
 }
 
 // ---- selectors ----
+
+using namespace scanparm;
 
 namespace {
 

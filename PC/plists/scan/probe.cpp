@@ -628,24 +628,9 @@ void z_offset_scan::set_value(float value, int selector, int clamp) {
 }
 
 int z_offset_scan::CutUnits(char* text) {
-    if (text == nullptr) return 0;
-    for (char* c = text; *c != '\0'; ++c) {
-        if (std::isalpha(static_cast<unsigned char>(*c)) == 0) continue;
-        int units = 0;
-        switch (*c) {
-        case 'N':
-        case 'n': units = uNm; break;
-        case 'U':
-        case 'u': units = uMicron; break;
-        case 'V':
-        case 'v': units = uVolt; break;
-        default: break;
-        }
-        *c = '\0';
-        if (units != 0) SetUnitsIndex(units, 2);
-        return units;
-    }
-    return 0;
+    const int units = CutAtUnitsLetter(text, kLengthLetters);
+    if (units != 0) SetUnitsIndex(units, 2);
+    return units;
 }
 
 float z_tolerance_scan::Min() {

@@ -36,10 +36,6 @@ const char* const kFeedbackTypes[] = {"Lin", "Log", "Boost", nullptr};
 const char* const kScopeSlopes[] = {"Slope", "Average", nullptr};
 const char* const kDisableEnable[] = {"Disable", "Enable", nullptr};
 
-constexpr int uPicoAmp = 13;
-constexpr int uNanoAmp = 14;
-constexpr int uVoltPerLsb = 39;
-
 // Sibling parameters of the scan list, by tag: lists that reuse these classes (force lists)
 // may lack them.
 constexpr std::int32_t kTagScanSize = 0x2003;
@@ -88,19 +84,6 @@ float Bounded(double value, parm_float& p) {
     if (value > FLT_MAX) return p.Max();
     if (value < -FLT_MAX) return p.Min();
     return static_cast<float>(value);
-}
-
-// Ends the text at its first letter; the letter in lower case, or 0 when there is none.
-char CutAtLetter(char* text) {
-    if (text == nullptr) return 0;
-    for (char* c = text; *c != '\0'; ++c) {
-        if (std::isalpha(static_cast<unsigned char>(*c))) {
-            const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
-            *c = '\0';
-            return letter;
-        }
-    }
-    return 0;
 }
 
 // A length in nm shown in nm, or in um from (1000 - minimum step) nm on; the kind's units
@@ -281,11 +264,8 @@ void step_size_scan::set_value(float value, int kind, int clamp) {
 }
 
 int step_size_scan::CutUnits(char* text) {
-    switch (CutAtLetter(text)) {
-    case 'n': return uNm;
-    case 'u': return uMicron;
-    default: return 0;
-    }
+    static constexpr UnitsLetter kLetters[] = {{'n', uNm}, {'u', uMicron}};
+    return CutAtUnitsLetter(text, kLetters);
 }
 
 // ---- display
@@ -411,14 +391,7 @@ float auto_sep_base::Increment() {
     return size != nullptr ? size->get_value(uNm) / 10 : increment_;
 }
 
-int auto_sep_base::CutUnits(char* text) {
-    switch (CutAtLetter(text)) {
-    case 'n': return uNm;
-    case 'u': return uMicron;
-    case 'v': return uVolt;
-    default: return 0;
-    }
-}
+int auto_sep_base::CutUnits(char* text) { return CutAtUnitsLetter(text, kLengthLetters); }
 
 auto_x_sep_scan::auto_x_sep_scan(pi_list* list) : auto_sep_base(list, Axis::X) {
     Configure(

@@ -1,5 +1,6 @@
 #include "PC/plists/scan/scanparm.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace scanparm {
@@ -15,6 +16,23 @@ void UnitsOfKinds(parm& p, int units) {
 }
 
 }  // namespace
+
+char CutAtLetter(char* text) {
+    for (char* c = text; c != nullptr && *c != '\0'; ++c) {
+        const auto byte = static_cast<unsigned char>(*c);
+        if (std::isalpha(byte) == 0) continue;
+        *c = '\0';
+        return static_cast<char>(std::tolower(byte));
+    }
+    return 0;
+}
+
+int CutAtUnitsLetter(char* text, std::span<const UnitsLetter> letters) {
+    const char letter = CutAtLetter(text);
+    for (const UnitsLetter& l : letters)
+        if (letter != 0 && l.letter == letter) return l.units;
+    return 0;
+}
 
 void Texts(parm& p, const char* tag, const char* label) {
     p.SetLabelText(label != nullptr ? label : tag);

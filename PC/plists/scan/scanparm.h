@@ -5,6 +5,7 @@
 // so that a class reads as its row of the parameter table.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "PC/params/parm.h"
 
@@ -15,15 +16,20 @@ constexpr int uNone = 1;
 constexpr int uCounts = 4;
 constexpr int uMicron = 5;
 constexpr int uNm = 6;
+constexpr int uPicoAmp = 13;
+constexpr int uNanoAmp = 14;
 constexpr int uMilliAmp = 16;
 constexpr int uVolt = 22;
 constexpr int uMilliVolt = 23;
+constexpr int uVoltPerVolt = 25;
 constexpr int uDegree = 30;
 constexpr int uRadian = 31;
 constexpr int uSecond = 32;
 constexpr int uMicroSecond = 33;
 constexpr int uNmPerVolt = 34;
+constexpr int uVoltPerLsb = 39;
 constexpr int uHertz = 42;
+constexpr int uMilliVoltPerNanoAmp = 43;
 constexpr int uMegaHertz = 49;
 constexpr int uKiloHertz = 50;
 constexpr int uNmPerSecond = 52;
@@ -78,6 +84,19 @@ struct Selection {
 // Item tables that many selections share.
 extern const char* const kDisabledEnabled[];
 extern const char* const kOffOn[];
+
+// A letter typed after a value and the units index it names.
+struct UnitsLetter {
+    char letter;  // lower case; the upper case names the same units
+    int units;
+};
+inline constexpr UnitsLetter kLengthLetters[] = {{'n', uNm}, {'u', uMicron}, {'v', uVolt}};
+
+// Ends an edited text at its first letter; that letter in lower case, or 0 when there is none.
+char CutAtLetter(char* text);
+// Ends an edited text at its first letter; the units index the letter names among the letters,
+// 0 for another letter or none.
+int CutAtUnitsLetter(char* text, std::span<const UnitsLetter> letters);
 
 // Tag text and label; null label: the tag serves as label too.
 void Texts(parm& p, const char* tag, const char* label);
