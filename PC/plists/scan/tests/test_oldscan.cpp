@@ -23,6 +23,7 @@
 #include "PC/plists/scan/oldscan.h"
 #include "PC/plists/scan/rate.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/plists/scan/tests/liveinstrument.h"
 #include "PC/realtime/engagestate.h"
 #include "System/fatal.h"
 #include "sim/controller/siminstrument.h"
@@ -302,40 +303,18 @@ TEST(OldScanTransfer, ReadsWhatTheConversionWrites) {
     }
 }
 
-class OldScanTransferLive : public ::testing::Test {
+class OldScanTransferLive : public scantest::LiveInstrument {
 protected:
     void SetUp() override {
-        DspLoSetDriver(inst_.Controller());
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        saved_ = Pequip;
-        equip_.InitParms();
-        Pequip = &equip_;
-        DadiSelection s;
-        s.controller = 2;
-        s.microscope = 2;
-        equip_.controller()->set_value(2);
-        equip_.microscope()->set_value(2);
-        SetActiveDadiFiles(BuildDadiFileList(s).c_str());
-        DadiLoad();
-        ASSERT_EQ(dadi_mgr.ErrorText(), nullptr);
+        LiveInstrument::SetUp();
+        ASSERT_EQ(Load(2, 2, sensorNone), "");
         live_.InitParmsRealtime();
-    }
-    void TearDown() override {
-        Pequip = saved_;
-        dadi_mgr.Reset();
-        SetActiveDadiFiles(nullptr);
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
     }
     static std::int32_t Chosen(int soft) {
         auto* select = dynamic_cast<parm_select*>(DadiGetElt(soft)->Parm());
         return select != nullptr ? select->get_value() : -1;
     }
 
-    sim::SimInstrument inst_;
-    equip_plist equip_;
-    equip_plist* saved_ = nullptr;
     dadi_scan_plist live_;
 };
 

@@ -27,6 +27,7 @@
 #include "PC/params/stageplist.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scan/tests/liveinstrument.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/stage/headmotor.h"
 #include "PC/toolkit/messages.h"
@@ -586,14 +587,10 @@ TEST_F(ProbeParms, CurrentRangeIsInUseOnlyWhileTheTipIsWithdrawn) {
 
 namespace {
 
-class ProbeLive : public ::testing::Test {
+class ProbeLive : public scantest::LiveInstrument {
 protected:
     void SetUp() override {
-        DspLoSetDriver(inst_.Controller());
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        equip_.InitParms();
-        Pequip = &equip_;
+        LiveInstrument::SetUp();
         Pscan = nullptr;
         Pstage = nullptr;
         Cmotor = nullptr;
@@ -601,33 +598,10 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxAnswerHook({});
-        dadi_mgr.Reset();
-        SetActiveDadiFiles(nullptr);
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
+        LiveInstrument::TearDown();
     }
-    std::string Load(int controller, int microscope, int sensor, int extender = 0,
-                     const char* extra = nullptr) {
-        equip_.controller()->set_value(controller);
-        equip_.microscope()->set_value(microscope);
-        equip_.sensor()->set_value(sensor);
-        equip_.extender()->set_value(extender);
-        DadiSelection s;
-        s.controller = controller;
-        s.microscope = microscope;
-        s.sensor = sensor;
-        s.extender = extender;
-        std::string files = BuildDadiFileList(s);
-        if (extra != nullptr) files += std::string(" &:\\") + extra;
-        SetActiveDadiFiles(files.c_str());
-        DadiLoad();
-        return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
-    }
-    static DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(DadiGetElt(soft)); }
 
     GlobalsGuard guard_;
-    sim::SimInstrument inst_;
-    equip_plist equip_;
 };
 
 // The sample period is the clock's present value, in any units the clock's scale gives.

@@ -18,6 +18,7 @@
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scan/tests/liveinstrument.h"
 #include "PC/toolkit/messages.h"
 #include "System/binfile.h"
 #include "sim/controller/siminstrument.h"
@@ -26,15 +27,10 @@ namespace {
 
 constexpr std::int32_t kGroupTags[] = {0x10002005, 0x10002008, 0x10002009, 0x1000200a};
 
-class LiveScanList : public ::testing::Test {
+class LiveScanList : public scantest::LiveInstrument {
 protected:
     void SetUp() override {
-        DspLoSetDriver(inst_.Controller());
-        ASSERT_TRUE(DspLoOpen());
-        DspLoMapDualPort(nullptr);
-        saved_ = Pequip;
-        equip_.InitParms();
-        Pequip = &equip_;
+        LiveInstrument::SetUp();
         says_.clear();
         SetMessageBoxAnswerHook([this](const MessageBoxRequest&) {
             says_.push_back(CurrentSayText());
@@ -43,29 +39,7 @@ protected:
     }
     void TearDown() override {
         SetMessageBoxAnswerHook({});
-        Pequip = saved_;
-        dadi_mgr.Reset();
-        SetActiveDadiFiles(nullptr);
-        if (DspLoIsOpen()) DspLoClose();
-        DspLoSetDriver(nullptr);
-    }
-    // Loads the configuration the profiles build for the equipment; "" when it loads.
-    std::string Load(int controller, int microscope, int sensor, int extender = 0,
-                     const char* extra = nullptr) {
-        equip_.controller()->set_value(controller);
-        equip_.microscope()->set_value(microscope);
-        equip_.sensor()->set_value(sensor);
-        equip_.extender()->set_value(extender);
-        DadiSelection s;
-        s.controller = controller;
-        s.microscope = microscope;
-        s.sensor = sensor;
-        s.extender = extender;
-        std::string files = BuildDadiFileList(s);
-        if (extra != nullptr) files += std::string(" &:\\") + extra;
-        SetActiveDadiFiles(files.c_str());
-        DadiLoad();
-        return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
+        LiveInstrument::TearDown();
     }
     std::vector<std::int32_t> GroupTagsHeld(dadi_scan_plist& list) {
         std::vector<std::int32_t> held;
@@ -73,11 +47,6 @@ protected:
             if (list.search(tag, false) != nullptr) held.push_back(tag);
         return held;
     }
-    static DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(DadiGetElt(soft)); }
-
-    sim::SimInstrument inst_;
-    equip_plist equip_;
-    equip_plist* saved_ = nullptr;
     std::vector<std::string> says_;
 };
 
