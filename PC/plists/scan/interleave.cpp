@@ -111,6 +111,20 @@ float VoltsOrMillivolts(parm& p, double volts, double millivoltBelow) {
     return Reading(volts);
 }
 
+// An output's reading: kinds 1 and 4 the stored counts; V and mV; kinds 2 and 3 in V, or in mV
+// below 1 V.
+float OutputReading(parm_float& p, int kind, double volts) {
+    switch (kind) {
+    case 1:
+    case 4: return p.StoredValue();
+    case uVolt: return Reading(volts);
+    case uMilliVolt: return Reading(volts * 1000);
+    case 2:
+    case 3: return VoltsOrMillivolts(p, volts, 1);
+    default: p.UnimplementedUnits(-1);
+    }
+}
+
 }  // namespace
 
 // ---- operating mode, lift rate, drift, step test
@@ -420,16 +434,7 @@ float analog_1_scan::VoltsPerCount() {
 
 float analog_1_scan::get_value(int kind) {
     if (FollowsLink(*this)) return parm_float::get_value(kind);
-    const double volts = static_cast<double>(value_) * VoltsPerCount();
-    switch (kind) {
-    case 1:
-    case 4: return value_;
-    case uVolt: return Reading(volts);
-    case uMilliVolt: return Reading(volts * 1000);
-    case 2:
-    case 3: return VoltsOrMillivolts(*this, volts, 1);
-    default: UnimplementedUnits(-1);
-    }
+    return OutputReading(*this, kind, static_cast<double>(value_) * VoltsPerCount());
 }
 
 void analog_1_scan::set_value(float value, int kind, int clamp) {
@@ -701,16 +706,7 @@ float drive_amplitude_scan::get_value(int kind) {
     if (FollowsLink(*this)) return parm_float::get_value(kind);
     const double output =
         static_cast<double>(value_) * ControllerVoltsPerCount(*this, controller_limits::kAna1Max);
-    const double volts = output * output / 5;
-    switch (kind) {
-    case 1:
-    case 4: return value_;
-    case uVolt: return Reading(volts);
-    case uMilliVolt: return Reading(volts * 1000);
-    case 2:
-    case 3: return VoltsOrMillivolts(*this, volts, 1);
-    default: UnimplementedUnits(-1);
-    }
+    return OutputReading(*this, kind, output * output / 5);
 }
 
 void drive_amplitude_scan::set_value(float value, int kind, int clamp) {
