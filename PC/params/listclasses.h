@@ -65,26 +65,7 @@ public:
     parm_select* linearization_loop();
 };
 
-// The microscope list of old equipment files.
-class microscope_plist : public scanner_plist {
-public:
-    static constexpr std::int32_t kKind = 3;
-    static constexpr std::int32_t kTagZSensitivity = 0x6044;
-    static constexpr std::int32_t kTagIsFM = 0x6047;
-    static constexpr std::int32_t kTagIsLinear = 0x6048;
-    static constexpr std::int32_t kTagInSensitivity = 0x604a;
-    explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
-        SetKind(kKind);
-    }
-    ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear", "In
-    // sensitivity" (nA/V).
-    void InitParms() override;
-    parm_float* z_sensitivity();
-    parm_float* in_sensitivity();
-    parm_long* is_fm();
-    parm_long* is_linear();
-};
+// The microscope list of old equipment files (kind 3) is the list library's (PC/plists).
 
 // ---- data lists ----
 // The data-list family (kinds 24, 28, 30, 32, 33 to 48, 53 to 59 and 69) is the list library's
