@@ -4,6 +4,8 @@
 // list.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -14,20 +16,31 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadiparm.h"
 #include "PC/hardware/dsplink.h"
+#include "PC/datafiles/captureset.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/profiles.h"
 #include "PC/plists/ecpotentio.h"
+#include "PC/plists/datatypes.h"
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
 #include "PC/plists/scan/scanlist.h"
+#include "System/debug.h"
 #include "System/fatal.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/siminstrument.h"
 
 namespace {
+
+std::string gLog;
+int Capture(DebugType, const char* format, va_list args) {
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    gLog += text;
+    return n;
+}
 
 class SignalBound : public ::testing::Test {
 protected:
@@ -181,4 +194,40 @@ TEST_F(SignalBound, LiveImageListSelectsItsChannelAndSharesTheScanEntries) {
     dadi_image_plist lone(&bare, 35);
     lone.InitParms();
     EXPECT_THROW(lone.ShareScanEntries(), SysAbortError);
+}
+
+TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
+    ASSERT_EQ(Load(2, ecPotNone), "");
+    file_plist set;
+    dadi_scan_plist scan(&set);
+    scan.InitParmsRealtime();
+    set.Place(&scan);
+    dadi_image_plist live(&set, 35);
+    live.InitParmsRealtime();
+    CaptureSet capture;
+    capture.Prealtime = &scan;
+    capture.data[0] = &live;  // channels 1 and 2 have no list
+    SetCaptureSet(&capture);
+    auto* select = dynamic_cast<DadiParmSelect*>(live.search(data_plist::kTagImageData, true));
+    ASSERT_NE(select, nullptr);
+    select->set_value(datatype::kOff);
+    const std::int32_t before = select->SelectedKey();
+    ASSERT_NE(before, datatype::kHeight);
+
+    old_image_plist old(nullptr, 34);
+    old.InitParms();
+    static_cast<DataTypeParm*>(old.image_data())->set_value(datatype::kHeight);
+    SetDebugOutputHook(Capture);
+    for (int channel : {-1, 1, 2, 3, 1000}) {
+        gLog.clear();
+        old.TransferOldImagePlist(channel);
+        EXPECT_NE(gLog.find("no live image list " + std::to_string(channel)), std::string::npos)
+            << channel << ": " << gLog;
+        EXPECT_EQ(select->SelectedKey(), before) << channel;
+    }
+    SetDebugOutputHook(nullptr);
+    // A live channel takes the old list's data type.
+    old.TransferOldImagePlist(0);
+    EXPECT_EQ(select->SelectedKey(), datatype::kHeight);
+    SetCaptureSet(nullptr);
 }
