@@ -210,13 +210,13 @@ TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
     SetCaptureSet(&capture);
     auto* select = dynamic_cast<DadiParmSelect*>(live.search(data_plist::kTagImageData, true));
     ASSERT_NE(select, nullptr);
-    select->set_value(datatype::kOff);
+    select->set_value(datatype::kHeight);
     const std::int32_t before = select->SelectedKey();
-    ASSERT_NE(before, datatype::kHeight);
+    ASSERT_EQ(before, datatype::kHeight);
 
     old_image_plist old(nullptr, 34);
     old.InitParms();
-    static_cast<DataTypeParm*>(old.image_data())->set_value(datatype::kHeight);
+    static_cast<DataTypeParm*>(old.image_data())->set_value(datatype::kDeflection);
     SetDebugOutputHook(Capture);
     for (int channel : {-1, 1, 2, 3, 1000}) {
         gLog.clear();
@@ -228,6 +228,6 @@ TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
     SetDebugOutputHook(nullptr);
     // A live channel takes the old list's data type.
     old.TransferOldImagePlist(0);
-    EXPECT_EQ(select->SelectedKey(), datatype::kHeight);
+    EXPECT_EQ(select->SelectedKey(), datatype::kDeflection);
     SetCaptureSet(nullptr);
 }
