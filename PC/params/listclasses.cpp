@@ -124,6 +124,28 @@ T* Checked(parmlist& list, std::int32_t tag) {
     return dynamic_cast<T*>(list.search(tag, true));
 }
 
+// A real entry in the same units in both display kinds.
+struct RealEntry {
+    std::int32_t tag;
+    const char* text;
+    int units;
+    float value;
+    float minimum;
+    float maximum;
+    std::int16_t counts;
+};
+
+void InsertReal(parmlist& list, const RealEntry& e) {
+    auto* p = new (Near(&list)) parm_float(&list);
+    p->SetTagText(e.text);
+    p->SetUnitsIndex(e.units, 2);
+    p->SetUnitsIndex(e.units, 3);
+    p->SetValueRaw(e.value);
+    p->SetLimits(e.minimum, e.maximum);
+    p->SetStepDivisor(e.counts);
+    list.pi_insert(e.tag, p, false);
+}
+
 }  // namespace
 
 void scanner_plist::InitParms() {
@@ -144,6 +166,7 @@ void scanner_plist::InitParms() {
     pi_insert(kTagMotorSensitivityFactor, motor, false);
     // The XY calibration entries, "Linearization loop" among them, in tag order.
     scanner_xy::AddParms(*this);
+    InsertReal(*this, {kTagBiasDerate, "Bias derate", 43, 0, 0, 10000, 1});
     // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
     SetNextDynamicTag(kFirstDynamicTag);
 }
@@ -160,6 +183,7 @@ void scanner_plist::Directory(DirName& out) {
 
 parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
 parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
+parm_float* scanner_plist::bias_derate() { return Checked<parm_float>(*this, kTagBiasDerate); }
 parm_float* scanner_plist::motor_sensitivity_factor() {
     return Checked<parm_float>(*this, kTagMotorSensitivityFactor);
 }

@@ -49,13 +49,14 @@ public:
     static constexpr std::int32_t kTagScannerType = 0x6000;
     static constexpr std::int32_t kTagSerialNumber = 0x6001;
     static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
+    static constexpr std::int32_t kTagBiasDerate = 0x6032;
     static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
     explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
     ~scanner_plist() override;
     // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
-    // against the equipment's) and the XY calibration entries (scannerxy.h), among them
-    // "Linearization loop" ("Open" or "Closed"; the stored choice as it is: which controllers
-    // close the loop is the scan set-up's business).
+    // against the equipment's), "Bias derate" (mV/nA) and the XY calibration entries
+    // (scannerxy.h), among them "Linearization loop" ("Open" or "Closed"; the stored choice as it
+    // is: which controllers close the loop is the scan set-up's business).
     void InitParms() override;
     // The equipment directory, as the equipment list takes it.
     void Directory(DirName& out) override;
@@ -63,9 +64,16 @@ public:
     parm_text* serial_number();
     parm_float* motor_sensitivity_factor();
     parm_select* linearization_loop();
+    parm_float* bias_derate();
 };
 
-// The microscope list of old equipment files (kind 3) is the list library's (PC/plists).
+// The microscope list of old equipment files (kind 3) is the list library's (PC/plists). The
+// tags of its signal-path entries that other lists read in the set's microscope or scanner list:
+namespace microscope_tag {
+constexpr std::int32_t kZSensitivity = 0x6044;
+constexpr std::int32_t kSynthesizerClock = 0x6046;
+constexpr std::int32_t kInSensitivity = 0x604a;
+}  // namespace microscope_tag
 
 // ---- data lists ----
 // The data-list family (kinds 24, 28, 30, 32, 33 to 48, 53 to 59 and 69) is the list library's

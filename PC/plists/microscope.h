@@ -60,13 +60,13 @@ public:
 class microscope_plist : public scanner_plist {
 public:
     static constexpr std::int32_t kKind = 3;
-    static constexpr std::int32_t kTagZSensitivity = 0x6044;
+    static constexpr std::int32_t kTagZSensitivity = microscope_tag::kZSensitivity;
     static constexpr std::int32_t kTagZPolarity = 0x6045;
-    static constexpr std::int32_t kTagSynthesizerClock = 0x6046;
+    static constexpr std::int32_t kTagSynthesizerClock = microscope_tag::kSynthesizerClock;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
     static constexpr std::int32_t kTagDetectSens = 0x6049;
-    static constexpr std::int32_t kTagInSensitivity = 0x604a;
+    static constexpr std::int32_t kTagInSensitivity = microscope_tag::kInSensitivity;
     static constexpr std::int32_t kTagInPolarity = 0x604b;
     static constexpr std::int32_t kTagAllowInAttenuation = 0x604c;
     static constexpr std::int32_t kTagAuxChannel = 0x604d;

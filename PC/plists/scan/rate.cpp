@@ -60,8 +60,6 @@ constexpr std::int32_t kEquipmentKind = 72;
 
 // "Sample max" spans the controller's 16-bit sample clock.
 constexpr double kSampleClockCounts = 65536;
-// "In sensitivity" (nA/V), which only the microscope list of older files holds.
-constexpr std::int32_t kTagMicroscopeInSensitivity = 0x604a;
 // The Z range stored in counts plus one.
 constexpr double kZCounts = 65536;
 // Where captures go.
@@ -766,7 +764,7 @@ double setpoint_scan::InputVoltsPerCount() {
 
 double setpoint_scan::NanoampsPerVolt() {
     scanner_plist* scanner = ListSet(*this).Scanner();
-    return ValueOr(RealParm(scanner, kTagMicroscopeInSensitivity), 1, 10);
+    return ValueOr(RealParm(scanner, microscope_tag::kInSensitivity), 1, 10);
 }
 
 double setpoint_scan::BiasVoltsPerCount() {
