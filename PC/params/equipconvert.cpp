@@ -15,6 +15,7 @@
 #include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listkinds.h"
 #include "PC/params/meas.h"
 #include "PC/params/parm.h"
 #include "System/debug.h"
@@ -68,6 +69,18 @@ struct ListDeleter {
 };
 template <class T>
 using Owned = std::unique_ptr<T, ListDeleter<T>>;
+
+// The old microscope list and the entries the conversion reads from it.
+constexpr std::int32_t kMicroscopeKind = 3;
+constexpr std::int32_t kTagZSensitivity = 0x6044;
+constexpr std::int32_t kTagIsFM = 0x6047;
+constexpr std::int32_t kTagIsLinear = 0x6048;
+
+// A choice's index or a number; 0 when the list lacks the entry.
+std::int32_t OldEntry(parmlist& list, std::int32_t tag) {
+    parm* p = list.search(tag, false);
+    return p != nullptr ? p->AsLong() : 0;
+}
 
 }  // namespace
 
@@ -128,8 +141,13 @@ bool ConvertOldEquipFile(const FileName& file) {
     }
     const char* const fileName = file.File().Name();
 
-    std::int32_t oldKind = microscope_plist::kKind;
-    Owned<microscope_plist> micro(new microscope_plist(nullptr));
+    // The microscope list is the list library's; the factory makes it when that is installed.
+    std::int32_t oldKind = kMicroscopeKind;
+    Owned<parmlist> micro(MakeListOfKind(kMicroscopeKind, nullptr, nullptr));
+    if (dynamic_cast<scanner_plist*>(micro.get()) == nullptr) {
+        Debug("no microscope list to read old equip files with\n");
+        return false;
+    }
     micro->InitParms();
     if (micro->Load(fileName) != 0) {
         micro->SetKind(74);
@@ -152,8 +170,8 @@ bool ConvertOldEquipFile(const FileName& file) {
 
     Owned<equip_plist> equip(new equip_plist(nullptr));
     equip->InitParms();
-    equip->controller()->set_value(micro->is_linear()->AsLong() != 0 ? kControllerDiduzodiv
-                                                                     : kControllerIII);
+    equip->controller()->set_value(OldEntry(*micro, kTagIsLinear) != 0 ? kControllerDiduzodiv
+                                                                       : kControllerIII);
     if (const std::int32_t v =
             FindOldChoice(text.c_str(), "\\Start context:", OldStartContextTable);
         v >= 0)
@@ -162,15 +180,16 @@ bool ConvertOldEquipFile(const FileName& file) {
         equip->robot()->set_value(v);
     if (const std::int32_t v = FindOldChoice(text.c_str(), "\\Is serial:", OldYesNoTable); v >= 0)
         equip->serial_stage()->set_value(v);
-    equip->extender()->set_value(micro->is_fm()->AsLong() != 0 ? 1 : 0);
+    equip->extender()->set_value(OldEntry(*micro, kTagIsFM) != 0 ? 1 : 0);
     ReadOldParmValue(equip->motor_sensitivity(), text.c_str());
     if (equip->GetMicroscope() == kMicroscopeLark && equip->HasRobot())
         equip->microscope()->set_value(kMicroscopeFinch);
 
-    if (oldKind == microscope_plist::kKind) {
+    parm* z = micro->search(kTagZSensitivity, false);
+    if (z != nullptr && oldKind == kMicroscopeKind) {
         auto* sens = new (Near(scanner.get())) ParmValue("Sens. Zscan", nullptr, scanner.get());
         scanner->pi_insert(0, sens, false);
-        sens->SetRaw(Meas(static_cast<double>(micro->z_sensitivity()->AsFloat()), "nm/V"));
+        sens->SetRaw(Meas(static_cast<double>(z->AsFloat()), "nm/V"));
     }
 
     equip->Reconcile(false);

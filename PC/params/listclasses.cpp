@@ -40,7 +40,6 @@ void controller_plist::InitParms() {
     controller_limits::InitParms(*this);
 }
 scanner_plist::~scanner_plist() = default;
-microscope_plist::~microscope_plist() = default;
 file_plist::~file_plist() = default;
 sweep_file_plist::~sweep_file_plist() = default;
 ec_file_plist::~ec_file_plist() = default;
@@ -147,8 +146,6 @@ void InsertReal(parmlist& list, const RealEntry& e) {
     list.pi_insert(e.tag, p, false);
 }
 
-constexpr int kNanoampsPerVolt = 41;
-
 }  // namespace
 
 void scanner_plist::InitParms() {
@@ -193,39 +190,3 @@ parm_float* scanner_plist::motor_sensitivity_factor() {
 parm_select* scanner_plist::linearization_loop() {
     return Checked<parm_select>(*this, kTagLinearizationLoop);
 }
-
-void microscope_plist::InitParms() {
-    scanner_plist::InitParms();
-    const Near here(this);
-    auto* z = new (here) parm_float(this);
-    z->SetTagText("Z sensitivity");
-    pi_insert(kTagZSensitivity, z, false);
-    InsertReal(*this, {kTagSynthesizerClock, "Synthesizer clock", 49, 25, 1, 1000, 1});
-    auto* fm = new (here) parm_long(this);
-    fm->SetTagText("Is FM");
-    pi_insert(kTagIsFM, fm, false);
-    auto* linear = new (here) parm_long(this);
-    linear->SetTagText("Is Linear");
-    pi_insert(kTagIsLinear, linear, false);
-    auto* in = new (here) parm_float(this);
-    in->SetTagText("In sensitivity");
-    in->SetLabelText("In sensitivity");
-    in->SetUnitsIndex(kNanoampsPerVolt, 2);
-    in->SetUnitsIndex(kNanoampsPerVolt, 3);
-    in->SetValueRaw(10);
-    in->SetLimits(0.00001f, 1000);
-    in->SetStepDivisor(100);
-    pi_insert(kTagInSensitivity, in, false);
-}
-
-parm_float* microscope_plist::z_sensitivity() {
-    return Checked<parm_float>(*this, kTagZSensitivity);
-}
-parm_float* microscope_plist::synthesizer_clock() {
-    return Checked<parm_float>(*this, kTagSynthesizerClock);
-}
-parm_float* microscope_plist::in_sensitivity() {
-    return Checked<parm_float>(*this, kTagInSensitivity);
-}
-parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
-parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }

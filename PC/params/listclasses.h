@@ -67,28 +67,13 @@ public:
     parm_float* bias_derate();
 };
 
-// The microscope list of old equipment files.
-class microscope_plist : public scanner_plist {
-public:
-    static constexpr std::int32_t kKind = 3;
-    static constexpr std::int32_t kTagZSensitivity = 0x6044;
-    static constexpr std::int32_t kTagSynthesizerClock = 0x6046;
-    static constexpr std::int32_t kTagIsFM = 0x6047;
-    static constexpr std::int32_t kTagIsLinear = 0x6048;
-    static constexpr std::int32_t kTagInSensitivity = 0x604a;
-    explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
-        SetKind(kKind);
-    }
-    ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Synthesizer clock" (MHz),
-    // "Is FM", "Is Linear", "In sensitivity" (nA/V).
-    void InitParms() override;
-    parm_float* z_sensitivity();
-    parm_float* synthesizer_clock();
-    parm_float* in_sensitivity();
-    parm_long* is_fm();
-    parm_long* is_linear();
-};
+// The microscope list of old equipment files (kind 3) is the list library's (PC/plists). The
+// tags of its signal-path entries that other lists read in the set's microscope or scanner list:
+namespace microscope_tag {
+constexpr std::int32_t kZSensitivity = 0x6044;
+constexpr std::int32_t kSynthesizerClock = 0x6046;
+constexpr std::int32_t kInSensitivity = 0x604a;
+}  // namespace microscope_tag
 
 // ---- data lists ----
 // The data-list family (kinds 24, 28, 30, 32, 33 to 48, 53 to 59 and 69) is the list library's

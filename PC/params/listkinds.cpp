@@ -223,7 +223,7 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     switch (kind) {
     case 1: return Refused("type=PARMLIST!\n");
     case 2: return Make<controller_plist>(h, parent);
-    case 3: return Make<microscope_plist>(h, parent);
+    case 3: return MakeInstalled(kind, h, parent);
     case 4: return Make<system_plist>(h, parent);
     case 5:
     case 12:

@@ -149,23 +149,60 @@ void pi_list::pi_insert(std::int32_t tag, parm* p, bool alias) {
         pi_insert_auto(p);
         return;
     }
-    if (!alias && FindParm(p) != 0) {
+    // One walk of the chain gives both checks and the free slot at its end (building a list
+    // inserts every entry, so three walks per insertion made a build quadratic three times over).
+    const Walk walk = WalkFor(tag, p);
+    if (!alias && walk.heldTag != 0) {
         const char* ptag = p->Tag();
         sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(),
                    ptag != nullptr ? ptag : "", KindName());
     }
-    if (tag != -1 && tag != -2) {
-        const parm* held = FindTag(tag);
-        if (held != nullptr && held->Handle() == p->Handle())
+    if (tag != -1 && tag != -2 && walk.sameTag != nullptr) {
+        parm* stand = walk.sameTag->Resolve(tag, -1);
+        const parm* held = stand != nullptr ? stand : walk.sameTag;
+        if (held->Handle() == p->Handle())
             sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag,
                        KindName());
     }
     p->AddRef();
-    Iter it(*this);
-    it.ToEnd();
-    it = tag;
-    it.SetParm(p);
-    it.Next();
+    Item& slot = walk.endBlock->items[walk.endPos];
+    slot.tag = tag;
+    slot.p = p;
+    // A full block is followed by an empty one: the chain always ends with a free slot.
+    if (walk.endPos + 1 >= kBlockItems && walk.endBlock->next == nullptr)
+        walk.endBlock->next = NewBlock();
+}
+
+pi_list::Walk pi_list::WalkFor(std::int32_t tag, const parm* p) {
+    Walk walk;
+    if (first_ == nullptr) {
+        first_ = NewBlock();
+        walk.endBlock = first_;
+        return walk;
+    }
+    // The searches run to the first slot without a parameter; the chain ends at the first slot
+    // with tag 0 or without a parameter.
+    Block* last = first_;
+    for (Block* block = first_; block != nullptr; block = block->next) {
+        last = block;
+        for (int i = 0; i < kBlockItems; ++i) {
+            const Item& item = block->items[i];
+            if (walk.endBlock == nullptr && (item.tag == 0 || item.p == nullptr)) {
+                walk.endBlock = block;
+                walk.endPos = i;
+            }
+            if (item.p == nullptr) return walk;
+            if (!walk.heldSeen && item.p == p) {
+                walk.heldSeen = true;
+                walk.heldTag = item.tag;
+            }
+            if (walk.sameTag == nullptr && item.tag == tag) walk.sameTag = item.p;
+        }
+    }
+    // A chain without a free slot gets one, as a step past its end would add.
+    last->next = NewBlock();
+    if (walk.endBlock == nullptr) walk.endBlock = last->next;
+    return walk;
 }
 
 void pi_list::pi_insert_auto(parm* p) {

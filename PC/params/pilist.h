@@ -112,6 +112,17 @@ public:
     void SetParentList(pi_list* parent) { parent_ = parent; }
 
 private:
+    // What an insertion needs to know of the chain, found in one walk: the tag of the first item
+    // that holds the parameter (0 for none), the first parameter under the tag, and the first
+    // free slot.
+    struct Walk {
+        bool heldSeen = false;
+        std::int32_t heldTag = 0;
+        parm* sameTag = nullptr;
+        Block* endBlock = nullptr;
+        int endPos = 0;
+    };
+    Walk WalkFor(std::int32_t tag, const parm* p);
     static void Unref(parm* p);
     Block* NewBlock();
 

@@ -4,6 +4,7 @@
 #include "PC/plists/ecpotentio.h"
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
+#include "PC/plists/microscope.h"
 #include "System/heap.h"
 
 namespace {
@@ -53,5 +54,6 @@ constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 3
 
 void InstallDataListKinds() {
     for (std::int32_t kind : kKinds) SetListMaker(kind, &MakeDataList);
+    InstallMicroscopeKind();
     InstallOldImageTransfer();
 }

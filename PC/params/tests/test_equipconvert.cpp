@@ -18,6 +18,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
 #include "PC/params/systemplist.h"
+#include "PC/plists/microscope.h"
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/tests/instrumentroot.h"
@@ -97,6 +98,7 @@ TEST(EquipConvertWords, ReadOldParmValue) {
 class EquipConvertFiles : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallMicroscopeKind();
         gLog.clear();
         gWindow.clear();
         SetDebugOutputHook(Capture);
@@ -153,7 +155,7 @@ protected:
     }
     static std::string OldFile(const char* kind, const char* serial, const char* extra) {
         return std::string("\\*") + kind +
-               "\r\n\\Z sensitivity: 12.5\r\n\\Is FM: 1\r\n\\Is Linear: 1\r\n\\Serial number: " +
+               "\r\n\\Z sensitivity: 12.5\r\n\\Is FM: Yes\r\n\\Is Linear: Yes\r\n\\Serial number: " +
                serial + "\r\n" + extra;
     }
     system_plist* system_ = nullptr;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/plists/microscope.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -120,6 +121,7 @@ TEST(ListKindFactory, ClassesBehindTheKinds) {
     EXPECT_EQ(scan->Category(), 6);
     std::unique_ptr<parmlist> micro(MakeListOfKind(74, nullptr, nullptr));
     EXPECT_EQ(TypeOf(*micro), typeid(scanner_plist));
+    InstallMicroscopeKind();
     std::unique_ptr<parmlist> old(MakeListOfKind(3, nullptr, nullptr));
     EXPECT_NE(dynamic_cast<scanner_plist*>(old.get()), nullptr);
     EXPECT_EQ(TypeOf(*old), typeid(microscope_plist));

@@ -140,6 +140,59 @@ TEST_F(PiList, EqualTagsNeedDifferentHandles) {
     EXPECT_EQ(chain.ItemCount(), 4);
 }
 
+TEST_F(PiList, InsertionChecksTheWholeChainAndKeepsItsOrder) {
+    // Blocks of ten: the checks must look past the first ones, and the order is insertion's.
+    std::vector<Counted*> ps;
+    std::vector<std::int32_t> tags;
+    for (int i = 0; i < 25; ++i) {
+        ps.push_back(new Counted("P"));
+        tags.push_back(0x3000 + (i * 7) % 25);
+        chain.pi_insert(tags.back(), ps.back(), false);
+    }
+    EXPECT_EQ(Tags(), tags);
+    const struct {
+        const char* what;
+        std::int32_t tag;
+        int index;  // of the parameter inserted again, or -1 for a new one
+        const char* fatal;
+    } cases[] = {
+        {"held in the third block", 0x4000, 23,
+         "parmlist::pi_insert: 197:P already in plist Scan list"},
+        {"tag held in the second block", tags[15], -1,
+         "parmlist::pi_insert: handle 197:@12293 already in plist Scan list"},
+        {"tag -2 is not checked", -2, -1, ""},
+    };
+    for (const auto& c : cases) {
+        parm* p = c.index >= 0 ? ps[static_cast<std::size_t>(c.index)] : new Counted("N");
+        const int before = chain.ItemCount();
+        EXPECT_EQ(FatalText([&] { chain.pi_insert(c.tag, p, false); }), c.fatal) << c.what;
+        EXPECT_EQ(chain.ItemCount(), before + (*c.fatal == '\0' ? 1 : 0)) << c.what;
+        if (*c.fatal != '\0' && c.index < 0) delete p;
+    }
+    // The handle check asks the first item under the tag for its stand-in.
+    struct Stand : parm_long {
+        parm* other = nullptr;
+        Stand() : parm_long(nullptr) { SetHandle(5); }
+        parm* Resolve(std::int32_t, int flag) override { return flag == -1 ? other : nullptr; }
+    };
+    parm_long other(nullptr);
+    auto* stand = new Stand;
+    stand->other = &other;
+    chain.pi_insert(0x5000, stand, false);
+    auto* sameAsStand = new Counted("S");
+    sameAsStand->SetHandle(5);
+    chain.pi_insert(0x5000, sameAsStand, false);  // the stand-in's handle (197) differs
+    auto* sameAsOther = new Counted("O");
+    EXPECT_EQ(FatalText([&] { chain.pi_insert(0x5000, sameAsOther, false); }),
+              "parmlist::pi_insert: handle 197:@20480 already in plist Scan list");
+    delete sameAsOther;
+    // The chain ends with a free slot: 28 items, the third block's ninth slot.
+    ASSERT_EQ(chain.ItemCount(), 28);
+    const pi_list::Block* block = chain.FirstBlock()->next->next;
+    EXPECT_EQ(block->items[8].p, nullptr);
+    EXPECT_EQ(block->next, nullptr);
+}
+
 TEST_F(PiList, AutomaticTagsCountDown) {
     auto* a = new Counted("A");
     auto* b = new Counted("B");

@@ -330,7 +330,7 @@ void retrace_height_1_scan::ConvertOldUnits() {
     if (!oldUnits_) return;
     // Z counts times V per count times nm per V.
     const double factor =
-        static_cast<double>(ScannerValue(*this, microscope_plist::kTagZSensitivity, uNmPerVolt)) *
+        static_cast<double>(ScannerValue(*this, microscope_tag::kZSensitivity, uNmPerVolt)) *
         OwnListValue(*this, kTagZAtten, uVoltPerLsb);
     if (!(factor > 0) || !std::isfinite(factor)) return;  // kept in counts until both are known
     value_ = static_cast<float>(value_ * factor);
@@ -341,7 +341,7 @@ float retrace_height_1_scan::get_value(int kind) {
     if (FollowsLink(*this)) return parm_float::get_value(kind);
     ConvertOldUnits();
     const double nm = value_;
-    const double sensitivity = ScannerValue(*this, microscope_plist::kTagZSensitivity, uNmPerVolt);
+    const double sensitivity = ScannerValue(*this, microscope_tag::kZSensitivity, uNmPerVolt);
     const double volts = nm / sensitivity;
     switch (kind) {
     case 1:
@@ -373,8 +373,8 @@ void retrace_height_1_scan::set_value(float value, int kind, int clamp) {
     case uNm: break;
     case uMicron: nm = value * 1000.0; break;
     case uVolt:
-        nm = value * static_cast<double>(
-                         ScannerValue(*this, microscope_plist::kTagZSensitivity, uNmPerVolt));
+        nm = value *
+             static_cast<double>(ScannerValue(*this, microscope_tag::kZSensitivity, uNmPerVolt));
         break;
     default: UnimplementedUnits(-1);
     }
@@ -535,8 +535,8 @@ float offset_scan::VoltsPerCount() {
         input = select->IndexAsFloat(uVoltPerLsb);
     else if (auto* real = dynamic_cast<parm_float*>(attenuation))
         input = real->get_value(uVoltPerLsb);
-    return static_cast<float>(
-        input * ScannerValue(*this, microscope_plist::kTagInSensitivity, uVoltPerVolt));
+    return static_cast<float>(input *
+                              ScannerValue(*this, microscope_tag::kInSensitivity, uVoltPerVolt));
 }
 
 float offset_scan::get_value(int kind) {
@@ -586,8 +586,7 @@ int drive_frequency_scan::Bits() {
 }
 
 double drive_frequency_scan::CountsPerHertz() {
-    const double clock =
-        ScannerValue(*this, microscope_plist::kTagSynthesizerClock, uMegaHertz) * 1e6;
+    const double clock = ScannerValue(*this, microscope_tag::kSynthesizerClock, uMegaHertz) * 1e6;
     return std::ldexp(1.0, Bits()) / clock;
 }
 

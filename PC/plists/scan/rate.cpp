@@ -682,7 +682,7 @@ double setpoint_scan::InputVoltsPerCount() {
 
 double setpoint_scan::NanoampsPerVolt() {
     scanner_plist* scanner = ListSet(*this).Scanner();
-    return ValueOr(RealParm(scanner, microscope_plist::kTagInSensitivity), 1, 10);
+    return ValueOr(RealParm(scanner, microscope_tag::kInSensitivity), 1, 10);
 }
 
 double setpoint_scan::BiasVoltsPerCount() {

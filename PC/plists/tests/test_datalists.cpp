@@ -303,26 +303,48 @@ TEST(DataList, AccessorsFollowTheSnakeCaseRule) {
     EXPECT_EQ(plrows::AccessorName("Profile speed [um/s]"), "profile_speed_um_s");
 }
 
-TEST(DataList, GoldenOldSectionRoundTrips) {
-    const std::string section =
-        "\\*Image list\r\n\\Data offset: 40960\r\n\\Data length: 524288\r\n"
-        "\\Bytes/pixel: 2\r\n\\Note: golden\r\n\\Plane fit: 0.5 -0.25 100 0\r\n"
-        "\\Samps/line: 256\r\n\\Number of lines: 256\r\n\\Scan size: 2.5 2.5 ~m\r\n"
-        "\\Line direction: Retrace\r\n\\Highpass: 3\r\n\\Image data: Height\r\n"
-        "\\Z magnify image: 2\r\n\\Z scale: 250 nm (65535)\r\n\\Z scale height: 4000\r\n";
-    Header h(section);
-    ASSERT_EQ(h.lists.size(), 1u);
-    const std::string written = Written(*h.lists[0]);
-    std::ifstream in(std::string(PLISTS_GOLDEN_DIR) + "old_image_section.txt", std::ios::binary);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    if (golden.str().empty()) {
-        std::ofstream(std::string(PLISTS_GOLDEN_DIR) + "old_image_section.txt", std::ios::binary)
-            << written;
-        GTEST_SKIP() << "golden written";
+TEST(DataList, GoldenSectionsRoundTrip) {
+    // Each section is read under a file list, written back, compared with its golden byte for
+    // byte, and the golden read again writes the same bytes.
+    struct Case {
+        const char* golden;
+        std::string section;
+        bool dynamic;
+    };
+    const Case cases[] = {
+        {"old_image_section.txt",
+         "\\*Image list\r\n\\Data offset: 40960\r\n\\Data length: 524288\r\n"
+         "\\Bytes/pixel: 2\r\n\\Note: golden\r\n\\Plane fit: 0.5 -0.25 100 0\r\n"
+         "\\Samps/line: 256\r\n\\Number of lines: 256\r\n\\Scan size: 2.5 2.5 ~m\r\n"
+         "\\Line direction: Retrace\r\n\\Highpass: 3\r\n\\Image data: Height\r\n"
+         "\\Z magnify image: 2\r\n\\Z scale: 250 nm (65535)\r\n\\Z scale height: 4000\r\n",
+         false},
+        // Data type, height range, line direction and lines come from the file's scan list.
+        {"completed_old_section.txt",
+         "\\*AFM image list\r\n\\Data offset: 8192\r\n\\Data length: 131072\r\n"
+         "\\Samps/line: 256\r\n\\Scan size: 1500 1500 nm\r\n\\Note: completed\r\n",
+         false},
+        {"dadi_image_section.txt",
+         "\\*Dadi image list\r\n\\Data offset: 40960\r\n\\Data length: 524288\r\n"
+         "\\Bytes/pixel: 2\r\n\\Plane fit: 0 0 0 0\r\n\\Samps/line: 512\r\n"
+         "\\Number of lines: 512\r\n\\Scan size: 10 10 ~m\r\n\\Line direction: Retrace\r\n"
+         "\\Valid data len X: 512\r\n\\Valid data len Y: 512\r\n"
+         "\\@2:Image Data: S [Height] \"Height\"\r\n"
+         "\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n"
+         "\\@2:Z offset: V [Sens. Zscan] (0.006714 V/LSB) 0 V\r\n",
+         true},
+    };
+    for (const Case& c : cases) {
+        Header h(c.section, c.dynamic);
+        ASSERT_EQ(h.lists.size(), 1u) << c.golden;
+        const std::string written = Written(*h.lists[0]);
+        std::ifstream in(std::string(PLISTS_GOLDEN_DIR) + c.golden, std::ios::binary);
+        ASSERT_TRUE(in) << c.golden;
+        std::stringstream golden;
+        golden << in.rdbuf();
+        EXPECT_EQ(written, golden.str()) << c.golden;
+        Header again(golden.str(), c.dynamic);
+        ASSERT_EQ(again.lists.size(), 1u) << c.golden;
+        EXPECT_EQ(Written(*again.lists[0]), golden.str()) << c.golden;
     }
-    EXPECT_EQ(written, golden.str());
-    Header again(written);
-    ASSERT_EQ(again.lists.size(), 1u);
-    EXPECT_EQ(Written(*again.lists[0]), written);
 }

@@ -13,6 +13,7 @@
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
+#include "PC/plists/microscope.h"
 
 namespace {
 
@@ -74,4 +75,25 @@ TEST(HeaderReaders, SurviveTruncatedOversizedAndRandomTexts) {
         EXPECT_NE(DataTypeFromName(text.c_str(), &image), 0);
     }
     CurrentRampProgram().ClearFrom(0);
+}
+
+TEST(HeaderReaders, InputSensitivitiesAndUnitsNamesStayBounded) {
+    microscope_plist micro;
+    micro.InitParms();
+    for (const std::string& text : Texts()) {
+        for (std::int32_t tag : {0x604a, 0x6057}) {
+            auto* sens = static_cast<parm_in_sens*>(micro.search(tag, true));
+            const char* cursor = text.c_str();
+            sens->ReadValue(cursor);
+            EXPECT_LE(cursor, text.c_str() + text.size()) << std::hex << tag;
+            EXPECT_LE(std::strlen(sens->UnitsNameText()), 79u);
+            std::vector<char> out(4096);
+            char* o = out.data();
+            sens->WriteValue(o, out.data() + out.size());
+            EXPECT_LT(o, out.data() + out.size());
+        }
+        micro.aux_d_units()->Accept(text.c_str());
+        EXPECT_LE(std::strlen(micro.in_sen_aux_d()->UnitsNameText()), 7u);
+        EXPECT_LE(std::strlen(micro.aux_d_units()->GetText()), 80u);
+    }
 }

@@ -5,6 +5,7 @@
 
 #include "PC/params/equipconvert.h"
 #include "PC/params/systemplist.h"
+#include "PC/plists/microscope.h"
 #include "System/filename.h"
 #include "tools/fuzzdriver/fuzzfiles.h"
 
@@ -12,6 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A system list block stores a password: one hashing round keeps the runs fast.
     static const bool cheap = (system_plist::SetPasswordHashRounds(1), true);
     (void)cheap;
+    static const bool micro = (InstallMicroscopeKind(), true);
+    (void)micro;
     static const std::unique_ptr<system_plist> system = [] {
         auto list = std::make_unique<system_plist>();
         Psystem = list.get();

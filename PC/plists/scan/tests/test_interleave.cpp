@@ -16,6 +16,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/microscope.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/rate.h"
@@ -78,6 +79,8 @@ const char* const kCalibrated =
 class OldHeader : public ::testing::Test {
 protected:
     void SetUp() override {
+        // The header sets of older files hold the microscope list.
+        InstallMicroscopeKind();
         SetCurrentScannerList(nullptr);
         Read(kCalibrated);
     }

@@ -23,6 +23,7 @@
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/rate.h"
+#include "PC/plists/microscope.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/toolkit/gui.h"
 #include "System/fatal.h"
@@ -44,6 +45,8 @@ constexpr int kVoltPerLsb = 39;
 class HeaderSet : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Header sets of older files hold the microscope list.
+        InstallMicroscopeKind();
         Pscan = nullptr;
         SetCurrentScannerList(nullptr);
         SetCurrentForceList(nullptr);
@@ -580,7 +583,7 @@ TEST_F(OldList, CurrentSetpointShowsPicoampsBelowOneNanoamp) {
         EXPECT_NEAR(setpoint->StoredValue(), t.counts, 1e-2) << t.typed;
     }
     // A larger input sensitivity or attenuation scales the current.
-    dynamic_cast<microscope_plist*>(scanner_)->in_sensitivity()->set_value(20, 1, 1);
+    static_cast<parm_float*>(scanner_->search(0x604a, true))->set_value(20, 1, 1);
     scan_->search(0x2057, true)->SetLong(1);
     setpoint->set_value(327.68f, 1, 1);
     EXPECT_NEAR(setpoint->get_value(kNanoAmp), 16, 1e-4);
@@ -592,7 +595,7 @@ TEST_F(OldList, CurrentSetpointShowsPicoampsBelowOneNanoamp) {
     EXPECT_EQ(FatalText([&] { setpoint->get_value(kMilliVolt); }),
               "parm: Unimplemented (Setpoint, Setpoint)");
     // A zero sensitivity makes any current unbounded: the limit, never an infinite count.
-    dynamic_cast<microscope_plist*>(scanner_)->in_sensitivity()->SetValueRaw(0);
+    static_cast<parm_float*>(scanner_->search(0x604a, true))->SetValueRaw(0);
     setpoint->set_value(1, kNanoAmp, 0);
     EXPECT_FLOAT_EQ(setpoint->StoredValue(), 32767);
     setpoint->set_value(0, kPicoAmp, 0);

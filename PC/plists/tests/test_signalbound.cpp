@@ -1,0 +1,233 @@
+// The signal-bound builds of the header lists over the virtual instrument's own configurations:
+// the potentiostat lists' channel entries, the live plot lists sharing the potentiostat list's
+// entries, and the live image list's channel selection and the entries it shares with the scan
+// list.
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "PC/hardware/dadi.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadiiter.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/hardware/dsplink.h"
+#include "PC/datafiles/captureset.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/listclasses.h"
+#include "PC/params/listkinds.h"
+#include "PC/params/profiles.h"
+#include "PC/plists/ecpotentio.h"
+#include "PC/plists/datatypes.h"
+#include "PC/plists/ecprogram.h"
+#include "PC/plists/imagelist.h"
+#include "PC/plists/install.h"
+#include "PC/plists/scan/scanlist.h"
+#include "System/debug.h"
+#include "System/fatal.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/siminstrument.h"
+
+namespace {
+
+std::string gLog;
+int Capture(DebugType, const char* format, va_list args) {
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    gLog += text;
+    return n;
+}
+
+class SignalBound : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallDataListKinds();
+        DspLoSetDriver(inst_.Controller());
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
+        saved_ = Pequip;
+        equip_.InitParms();
+        Pequip = &equip_;
+    }
+    void TearDown() override {
+        SetCurrentPotentioList(nullptr);
+        Pequip = saved_;
+        dadi_mgr.Reset();
+        SetActiveDadiFiles(nullptr);
+        inst_.Stop();
+        if (DspLoIsOpen()) DspLoClose();
+        platform::RunQueuedCalls();
+        DspLoSetDriver(nullptr);
+    }
+    // Loads the configuration the profiles build for the equipment; "" when it loads.
+    static std::string Load(int microscope, int ecPot) {
+        DadiSelection s;
+        s.controller = 2;
+        s.microscope = microscope;
+        s.ecPot = ecPot;
+        SetActiveDadiFiles(BuildDadiFileList(s).c_str());
+        DadiLoad();
+        return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
+    }
+
+    sim::SimInstrument inst_;
+    equip_plist equip_;
+    equip_plist* saved_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SignalBound, PotentiostatChannelsFollowTheConfiguration) {
+    // The channel entries are those whose keywords the configuration defines: the four common
+    // ones, "EC Bias" in the tunnelling variant, "EC Tip" (107) and "SECPM Tip" (196) only when
+    // defined. The virtual instrument's basic potentiostat has the cell current, the cell
+    // potential and the potential setpoint, no galvanostat output and no bias potential.
+    struct Case {
+        const char* what;
+        int microscope;
+        std::int32_t kind;
+        int fixed;
+    };
+    const Case cases[] = {
+        {"STM variant, STM microscope", 1, 10, 35},
+        {"STM variant, AFM microscope", 2, 10, 35},
+        {"AFM variant, AFM microscope", 2, 11, 27},
+        {"base, AFM microscope", 2, 7, 24},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(Load(c.microscope, ecPotBasic), "") << c.what;
+        std::unique_ptr<parmlist> list(MakeListOfKind(c.kind, nullptr, nullptr));
+        list->InitParmsRealtime();
+        int channels = 0;
+        for (int keyword : {softCellCurrent, softCellPotential, softIcell, softE})
+            channels += DadiDefined(keyword) ? 1 : 0;
+        if (c.kind == 10) {
+            channels += DadiDefined(softEbias) ? 1 : 0;
+            channels += DadiDefined(softCurrent) ? 1 : 0;
+            channels += DadiDefined(softSECPMPotential) ? 1 : 0;
+        }
+        EXPECT_EQ(list->ItemCount(), c.fixed + channels) << c.what;
+        EXPECT_EQ(list->search(0x10007000, false) != nullptr, DadiDefined(softCellCurrent))
+            << c.what;
+        EXPECT_EQ(list->search(0x10007005, false) != nullptr,
+                  c.kind == 10 && DadiDefined(softCurrent))
+            << c.what;
+        EXPECT_EQ(list->search(0x10007006, false), nullptr) << c.what;
+        // The signal-bound build leaves the next dynamic tag alone.
+        EXPECT_EQ(list->NextDynamicTag(), parmlist().NextDynamicTag()) << c.what;
+    }
+    // Over the AFM microscope's configuration neither keyword 107 nor 196 is defined.
+    ASSERT_EQ(Load(2, ecPotBasic), "");
+    EXPECT_FALSE(DadiDefined(softCurrent));
+    EXPECT_FALSE(DadiDefined(softSECPMPotential));
+    ec_potentio_stm_plist stm;
+    stm.InitParmsRealtime();
+    EXPECT_EQ(stm.ItemCount(), 38);
+}
+
+TEST_F(SignalBound, LivePlotListsShareThePotentiostatEntries) {
+    ASSERT_EQ(Load(1, ecPotBasic), "");
+    auto live = std::make_unique<ec_potentio_stm_plist>();
+    live->InitParmsRealtime();
+    SetCurrentPotentioList(live.get());
+    struct Case {
+        std::int32_t kind;
+        std::int32_t plotTag;
+        std::int32_t liveTag;
+    };
+    const Case cases[] = {
+        {43, 0x2011, 0x4007},  // temporal: "Temporal time range"
+        {43, 0x202c, 0x400a},  // "Temporal time start"
+        {43, 0x202e, 0x400c},  // "Temporal function"
+        {47, 0x2011, 0x4008},  // voltammetry: "Temporal volt range"
+        {47, 0x202e, 0x4006},  // "Voltam function"
+    };
+    for (const Case& c : cases) {
+        ec_plot_plist plot(nullptr, c.kind);
+        plot.InitParmsRealtime();
+        EXPECT_EQ(plot.search(c.plotTag, true), live->search(c.liveTag, true))
+            << c.kind << " " << std::hex << c.plotTag;
+    }
+    // A plot list read from a file holds its own entries.
+    ec_plot_plist stored(nullptr, 43);
+    stored.InitParms();
+    EXPECT_NE(stored.search(0x2011, true), live->search(0x4007, true));
+}
+
+TEST_F(SignalBound, LiveImageListSelectsItsChannelAndSharesTheScanEntries) {
+    ASSERT_EQ(Load(2, ecPotNone), "");
+    file_plist set;
+    dadi_scan_plist scan(&set);
+    scan.InitParmsRealtime();
+    set.Place(&scan);
+    dadi_image_plist image(&set, 35);
+    image.InitParmsRealtime();
+    // "Samps/line", "Number of lines", "Scan size" and "Aspect ratio" are the scan list's.
+    const std::pair<std::int32_t, std::int32_t> shared[] = {
+        {0x200e, 0x2008}, {0x200f, 0x2009}, {0x2011, 0x2003}, {0x2010, 0x200b}};
+    for (const auto& [own, scanTag] : shared)
+        EXPECT_EQ(image.search(own, true), scan.search(scanTag, true)) << std::hex << own;
+    // The channel selection answers for the Z scale and Z offset of the selected channel.
+    auto* select = dynamic_cast<DadiParmSelect*>(image.search(data_plist::kTagImageData, false));
+    ASSERT_NE(select, nullptr);
+    int withScale = 0;
+    for (DadiUserIOIter it(199, 6); it; it.Next()) {
+        DadiIO* io = it.CurrentIO();
+        if (io == nullptr) continue;
+        select->set_value(io->SerialNo());
+        if (select->SelectedSerial() != io->SerialNo()) continue;  // not offered now
+        ++withScale;
+        auto* scale = dynamic_cast<DadiParmScale*>(image.search(data_plist::kTagZScale, false));
+        ASSERT_NE(scale, nullptr) << io->Name();
+        EXPECT_EQ(scale->Element(), io) << io->Name();
+        EXPECT_NE(dynamic_cast<DadiParmOffset*>(image.search(data_plist::kTagZOffset, false)),
+                  nullptr)
+            << io->Name();
+    }
+    EXPECT_GT(withScale, 0);
+    // Without the scan list the sharing is the search failure.
+    file_plist bare;
+    dadi_image_plist lone(&bare, 35);
+    lone.InitParms();
+    EXPECT_THROW(lone.ShareScanEntries(), SysAbortError);
+}
+
+TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
+    ASSERT_EQ(Load(2, ecPotNone), "");
+    file_plist set;
+    dadi_scan_plist scan(&set);
+    scan.InitParmsRealtime();
+    set.Place(&scan);
+    dadi_image_plist live(&set, 35);
+    live.InitParmsRealtime();
+    CaptureSet capture;
+    capture.Prealtime = &scan;
+    capture.data[0] = &live;  // channels 1 and 2 have no list
+    SetCaptureSet(&capture);
+    auto* select = dynamic_cast<DadiParmSelect*>(live.search(data_plist::kTagImageData, true));
+    ASSERT_NE(select, nullptr);
+    select->set_value(datatype::kHeight);
+    const std::int32_t before = select->SelectedKey();
+    ASSERT_EQ(before, datatype::kHeight);
+
+    old_image_plist old(nullptr, 34);
+    old.InitParms();
+    static_cast<DataTypeParm*>(old.image_data())->set_value(datatype::kDeflection);
+    SetDebugOutputHook(Capture);
+    for (int channel : {-1, 1, 2, 3, 1000}) {
+        gLog.clear();
+        old.TransferOldImagePlist(channel);
+        EXPECT_NE(gLog.find("no live image list " + std::to_string(channel)), std::string::npos)
+            << channel << ": " << gLog;
+        EXPECT_EQ(select->SelectedKey(), before) << channel;
+    }
+    SetDebugOutputHook(nullptr);
+    // A live channel takes the old list's data type.
+    old.TransferOldImagePlist(0);
+    EXPECT_EQ(select->SelectedKey(), datatype::kDeflection);
+    SetCaptureSet(nullptr);
+}
