@@ -14,7 +14,8 @@
 
 #include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
-#include "PC/params/listclasses.h"
+#include "PC/params/listkinds.h"
+#include "PC/params/scanstate.h"
 #include "PC/params/meas.h"
 #include "PC/params/parm.h"
 #include "System/debug.h"
@@ -35,6 +36,15 @@ constexpr std::int32_t kControllerDiduzodiv = 7;
 constexpr std::int32_t kControllerIII = 1;
 constexpr int kScannerNameTries = 100;
 constexpr int kMoveAsideTries = 1000;
+constexpr std::int32_t kMicroscopeKind = 3;
+constexpr std::int32_t kScannerKind = 73;
+constexpr std::int32_t kDadiMicroscopeKind = 74;
+// The scanner and microscope entries the conversion reads.
+constexpr std::int32_t kTagScannerType = 0x6000;
+constexpr std::int32_t kTagSerialNumber = 0x6001;
+constexpr std::int32_t kTagZSensitivity = 0x6044;
+constexpr std::int32_t kTagIsFM = 0x6047;
+constexpr std::int32_t kTagIsLinear = 0x6048;
 
 EquipConvertHooks hooks;
 
@@ -68,6 +78,14 @@ struct ListDeleter {
 };
 template <class T>
 using Owned = std::unique_ptr<T, ListDeleter<T>>;
+
+// A scanner or microscope list from the list library's maker (null when it is not installed).
+Owned<ScannerCalibration> MakeScanner(std::int32_t kind) {
+    Owned<parmlist> list(MakeListOfKind(kind, nullptr, nullptr));
+    auto* scanner = dynamic_cast<ScannerCalibration*>(list.get());
+    if (scanner != nullptr) (void)list.release();
+    return Owned<ScannerCalibration>(scanner);
+}
 
 }  // namespace
 
@@ -128,19 +146,23 @@ bool ConvertOldEquipFile(const FileName& file) {
     }
     const char* const fileName = file.File().Name();
 
-    std::int32_t oldKind = microscope_plist::kKind;
-    Owned<microscope_plist> micro(new microscope_plist(nullptr));
+    std::int32_t oldKind = kMicroscopeKind;
+    Owned<ScannerCalibration> micro = MakeScanner(kMicroscopeKind);
+    if (micro == nullptr) {
+        Debug("no microscope list to read old equip files into\n");
+        return false;
+    }
     micro->InitParms();
     if (micro->Load(fileName) != 0) {
-        micro->SetKind(74);
-        oldKind = 74;
+        micro->SetKind(kDadiMicroscopeKind);
+        oldKind = kDadiMicroscopeKind;
         if (micro->Load(fileName) != 0) {
             Debug("couldn't read old micro plist\n");
             return false;
         }
     }
 
-    Owned<scanner_plist> scanner(new scanner_plist(nullptr));
+    Owned<ScannerCalibration> scanner = MakeScanner(kScannerKind);
     scanner->SetKind(oldKind);
     scanner->InitParms();
     scanner->SetDynamic(true);
@@ -148,12 +170,12 @@ bool ConvertOldEquipFile(const FileName& file) {
         Debug("couldn't read as new micro plist\n");
         return false;
     }
-    scanner->SetKind(scanner_plist::kKind);
+    scanner->SetKind(kScannerKind);
 
     Owned<equip_plist> equip(new equip_plist(nullptr));
     equip->InitParms();
-    equip->controller()->set_value(micro->is_linear()->AsLong() != 0 ? kControllerDiduzodiv
-                                                                     : kControllerIII);
+    equip->controller()->set_value(
+        micro->search(kTagIsLinear, true)->AsLong() != 0 ? kControllerDiduzodiv : kControllerIII);
     if (const std::int32_t v =
             FindOldChoice(text.c_str(), "\\Start context:", OldStartContextTable);
         v >= 0)
@@ -162,25 +184,28 @@ bool ConvertOldEquipFile(const FileName& file) {
         equip->robot()->set_value(v);
     if (const std::int32_t v = FindOldChoice(text.c_str(), "\\Is serial:", OldYesNoTable); v >= 0)
         equip->serial_stage()->set_value(v);
-    equip->extender()->set_value(micro->is_fm()->AsLong() != 0 ? 1 : 0);
+    equip->extender()->set_value(micro->search(kTagIsFM, true)->AsLong() != 0 ? 1 : 0);
     ReadOldParmValue(equip->motor_sensitivity(), text.c_str());
     if (equip->GetMicroscope() == kMicroscopeLark && equip->HasRobot())
         equip->microscope()->set_value(kMicroscopeFinch);
 
-    if (oldKind == microscope_plist::kKind) {
+    if (oldKind == kMicroscopeKind) {
         auto* sens = new (Near(scanner.get())) ParmValue("Sens. Zscan", nullptr, scanner.get());
         scanner->pi_insert(0, sens, false);
-        sens->SetRaw(Meas(static_cast<double>(micro->z_sensitivity()->AsFloat()), "nm/V"));
+        sens->SetRaw(
+            Meas(static_cast<double>(micro->search(kTagZSensitivity, true)->AsFloat()), "nm/V"));
     }
 
     equip->Reconcile(false);
     equip->UpdateDescription();
-    scanner->scanner_type()->SetValueRaw(equip->RequiredScannerType());
-    scanner->scanner_type()->MarkChanged();
+    parm* type = scanner->search(kTagScannerType, true);
+    type->SetLong(equip->RequiredScannerType());
+    type->MarkChanged();
 
     // The scanner file's name comes from text inside the old file: only a plain bare name is
     // taken, and the file always lands in the equipment directory.
-    const char* serial = scanner->serial_number()->GetText();
+    char* serial = nullptr;
+    scanner->search(kTagSerialNumber, true)->GetString(serial);
     Debug("serial number: %s\n", serial != nullptr ? serial : "");
     std::string base = ScannerStemFromSerial(serial);
     if (base.empty()) base = file.File().Stem();
@@ -219,8 +244,10 @@ bool ConvertOldEquipFile(const FileName& file) {
 }
 
 void ConvertOldEquipFiles() {
+    Owned<ScannerCalibration> scanner = MakeScanner(kScannerKind);
+    if (scanner == nullptr) return;
     DirName dir;
-    scanner_plist().Directory(dir);
+    scanner->Directory(dir);
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir.HostPath(), ec)) {

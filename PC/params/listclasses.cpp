@@ -7,7 +7,6 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
-#include "PC/params/scannerxy.h"
 #include "PC/params/systemplist.h"
 #include "System/heap.h"
 
@@ -39,8 +38,6 @@ void controller_plist::InitParms() {
     parmlist::InitParms();
     controller_limits::InitParms(*this);
 }
-scanner_plist::~scanner_plist() = default;
-microscope_plist::~microscope_plist() = default;
 file_plist::~file_plist() = default;
 sweep_file_plist::~sweep_file_plist() = default;
 ec_file_plist::~ec_file_plist() = default;
@@ -114,90 +111,4 @@ parmlist* file_plist::ListOfCategory(std::int32_t category) const {
 parmlist* file_plist::DataList(int index) const {
     if (index < 0 || index >= dataCount_) return nullptr;
     return data_[static_cast<std::size_t>(index)];
-}
-
-// ---- scanner and microscope lists ----
-
-namespace {
-
-template <class T>
-T* Checked(parmlist& list, std::int32_t tag) {
-    return dynamic_cast<T*>(list.search(tag, true));
-}
-
-constexpr int kNanoampsPerVolt = 41;
-
-}  // namespace
-
-void scanner_plist::InitParms() {
-    parmlist::InitParms();
-    const Near here(this);
-    auto* type = new (here) parm_long(this);
-    type->SetTagText("Scanner type");
-    pi_insert(kTagScannerType, type, false);
-    auto* serial = new (here) parm_text(this, 80);
-    serial->SetTagText("Serial number");
-    pi_insert(kTagSerialNumber, serial, false);
-    auto* motor = new (here) parm_float(this);
-    motor->SetTagText("Motor sensitivity factor");
-    motor->SetLabelText("Motor sensitivity factor");
-    motor->SetValueRaw(1);
-    motor->SetLimits(0.1f, 100);
-    motor->SetStepDivisor(1);
-    pi_insert(kTagMotorSensitivityFactor, motor, false);
-    // The XY calibration entries, "Linearization loop" among them, in tag order.
-    scanner_xy::AddParms(*this);
-    // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
-    SetNextDynamicTag(kFirstDynamicTag);
-}
-
-void scanner_plist::Directory(DirName& out) {
-    out = DirName();
-    const char* path =
-        Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
-    if (path != nullptr && *path != '\0')
-        out.Set(path);
-    else
-        out = DriveCurrentDir(CurrentDrive());
-}
-
-parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
-parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
-parm_float* scanner_plist::motor_sensitivity_factor() {
-    return Checked<parm_float>(*this, kTagMotorSensitivityFactor);
-}
-parm_select* scanner_plist::linearization_loop() {
-    return Checked<parm_select>(*this, kTagLinearizationLoop);
-}
-
-void microscope_plist::InitParms() {
-    scanner_plist::InitParms();
-    const Near here(this);
-    auto* z = new (here) parm_float(this);
-    z->SetTagText("Z sensitivity");
-    pi_insert(kTagZSensitivity, z, false);
-    auto* fm = new (here) parm_long(this);
-    fm->SetTagText("Is FM");
-    pi_insert(kTagIsFM, fm, false);
-    auto* linear = new (here) parm_long(this);
-    linear->SetTagText("Is Linear");
-    pi_insert(kTagIsLinear, linear, false);
-    auto* in = new (here) parm_float(this);
-    in->SetTagText("In sensitivity");
-    in->SetLabelText("In sensitivity");
-    in->SetUnitsIndex(kNanoampsPerVolt, 2);
-    in->SetUnitsIndex(kNanoampsPerVolt, 3);
-    in->SetValueRaw(10);
-    in->SetLimits(0.00001f, 1000);
-    in->SetStepDivisor(100);
-    pi_insert(kTagInSensitivity, in, false);
-}
-
-parm_float* microscope_plist::z_sensitivity() {
-    return Checked<parm_float>(*this, kTagZSensitivity);
-}
-parm_long* microscope_plist::is_fm() { return Checked<parm_long>(*this, kTagIsFM); }
-parm_long* microscope_plist::is_linear() { return Checked<parm_long>(*this, kTagIsLinear); }
-parm_float* microscope_plist::in_sensitivity() {
-    return Checked<parm_float>(*this, kTagInSensitivity);
 }

@@ -37,54 +37,8 @@ public:
 // The electrochemistry lists (kinds 7 to 11) are the list library's (PC/plists).
 
 // ---- microscope and scanner ----
-class parm_long;
-class parm_select;
-class parm_float;
-class parm_text;
-
-// A scanner file (".scn") in the equipment directory.
-class scanner_plist : public parmlist {
-public:
-    static constexpr std::int32_t kKind = 73;
-    static constexpr std::int32_t kTagScannerType = 0x6000;
-    static constexpr std::int32_t kTagSerialNumber = 0x6001;
-    static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
-    static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
-    explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
-    ~scanner_plist() override;
-    // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
-    // against the equipment's) and the XY calibration entries (scannerxy.h), among them
-    // "Linearization loop" ("Open" or "Closed"; the stored choice as it is: which controllers
-    // close the loop is the scan set-up's business).
-    void InitParms() override;
-    // The equipment directory, as the equipment list takes it.
-    void Directory(DirName& out) override;
-    parm_long* scanner_type();
-    parm_text* serial_number();
-    parm_float* motor_sensitivity_factor();
-    parm_select* linearization_loop();
-};
-
-// The microscope list of old equipment files.
-class microscope_plist : public scanner_plist {
-public:
-    static constexpr std::int32_t kKind = 3;
-    static constexpr std::int32_t kTagZSensitivity = 0x6044;
-    static constexpr std::int32_t kTagIsFM = 0x6047;
-    static constexpr std::int32_t kTagIsLinear = 0x6048;
-    static constexpr std::int32_t kTagInSensitivity = 0x604a;
-    explicit microscope_plist(parmlist* parent = nullptr) : scanner_plist(parent) {
-        SetKind(kKind);
-    }
-    ~microscope_plist() override;
-    // The scanner list's parameters and "Z sensitivity" (nm/V), "Is FM", "Is Linear", "In
-    // sensitivity" (nA/V).
-    void InitParms() override;
-    parm_float* z_sensitivity();
-    parm_float* in_sensitivity();
-    parm_long* is_fm();
-    parm_long* is_linear();
-};
+// The scanner and microscope lists (kinds 3, 73 and 74) are the list library's (PC/plists); the
+// layers below it reach a scanner list through ScannerCalibration (scanstate.h).
 
 // ---- data lists ----
 // The data-list family (kinds 24, 28, 30, 32, 33 to 48, 53 to 59 and 69) is the list library's

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"

@@ -14,9 +14,10 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/meas.h"
-#include "PC/params/scannerxy.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/rate.h"
@@ -75,7 +76,7 @@ List* MemberOfSet(const parm& p) {
 // has no calibration: limits fall back to the value type's and volt values to 0 (said once).
 scanner_plist* ScannerOf(const parm& p) {
     if (auto* scanner = MemberOfSet<scanner_plist>(p)) return scanner;
-    if (scanner_plist* live = CurrentScannerList()) return live;
+    if (scanner_plist* live = LiveScannerList()) return live;
     ServiceNoteOnce("scan geometry without scanner",
                     "scan geometry: no scanner list; sizes keep the value type's limits and read 0 "
                     "in volts");

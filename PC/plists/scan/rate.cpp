@@ -14,9 +14,10 @@
 #include "PC/params/forcelist.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/meas.h"
-#include "PC/params/scannerxy.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/scanlist.h"
@@ -91,7 +92,7 @@ public:
     }
     scanner_plist* Scanner() const {
         return header_ != nullptr ? dynamic_cast<scanner_plist*>(Member(scanner_plist::kKind))
-                                  : CurrentScannerList();
+                                  : LiveScannerList();
     }
     parmlist* Controller() const {
         return header_ != nullptr ? Member(controller_plist::kKind) : nullptr;
