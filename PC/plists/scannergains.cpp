@@ -162,7 +162,8 @@ void GainTableParm::ReadValue(const char*& cursor) {
     linked_ = false;
     set_ = true;
     float v = 0;
-    if (std::sscanf(cursor, "%f", &v) == 1) value_ = v;
+    // A value that is not a number keeps the one held.
+    if (std::sscanf(cursor, "%f", &v) == 1 && std::isfinite(v)) value_ = v;
     const char* rest = cursor;
     while (*rest != '\0' && *rest != ' ' && *rest != '\r' && *rest != '\n') ++rest;
     // The points: at most kPointsText characters up to the line end.
