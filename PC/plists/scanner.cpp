@@ -357,8 +357,10 @@ std::span<const plrows::Row> scanner_plist::Rows() { return kRows; }
 std::span<const plrows::AccessorTag> scanner_plist::Accessors() { return kAccessors; }
 
 void scanner_plist::BuildParms() {
+    linearizationTable_ = nullptr;
     parmlist::InitParms();
     plrows::BuildRows(*this, kRows);
+    linearizationTable_ = linearization_table();
     for (const Row& row : kRows) {
         if (EveryCountSteps(row.tag)) search(row.tag, true)->SetStepDivisor(0);
     }

@@ -190,6 +190,9 @@ public:
     SCANNER_PLIST_ACCESSORS(SCANNER_PLIST_DECLARE)
 #undef SCANNER_PLIST_DECLARE
 
+    // "Linearization table", which every gain read asks (null before the entries are built).
+    parm_select* LinearizationTableEntry() const { return linearizationTable_; }
+
     // The rows of the list, in insertion order, and the accessors with their tags.
     static std::span<const plrows::Row> Rows();
     static std::span<const plrows::AccessorTag> Accessors();
@@ -197,6 +200,10 @@ public:
 protected:
     template <class T>
     T* Entry(std::int32_t tag);
+
+private:
+    // Owned by this list's chain, built and released with the gains that read it.
+    parm_select* linearizationTable_ = nullptr;
 };
 
 // The microscope list of older equipment and data files: the scanner list with the entries of

@@ -107,6 +107,9 @@ std::int32_t LinearizationLoopParm::get_value() {
 
 // ---- scan gains ----
 
+GainTableParm::GainTableParm(pi_list* list)
+    : ScannerReal(list), owner_(dynamic_cast<scanner_plist*>(list)) {}
+
 double GainTableParm::Interpolate(double s) const {
     const int n = count_;
     const auto& p = points_;
@@ -130,9 +133,9 @@ double GainTableParm::Interpolate(double s) const {
 
 float GainTableParm::get_value(int units) {
     if (count_ == 0) return parm_float::get_value(units);
-    scanner_plist* list = Scanner();
-    if (list == nullptr || list->linearization_table()->get_value() != 1)
-        return parm_float::get_value(units);
+    scanner_plist* list = owner_;
+    parm_select* table = list != nullptr ? list->LinearizationTableEntry() : nullptr;
+    if (table == nullptr || table->get_value() != 1) return parm_float::get_value(units);
     parmlist* scan = scanner_xy::ScanListOf(*list);
     auto* size = scan != nullptr
                      ? dynamic_cast<parm_float*>(scan->search(scanner_xy::kScanSize, false))

@@ -39,7 +39,7 @@ public:
         float gain;
     };
 
-    explicit GainTableParm(pi_list* list) : ScannerReal(list) {}
+    explicit GainTableParm(pi_list* list);
     float get_value(int units) override;
     bool WriteValue(char*& cursor, const char* end) override;
     void ReadValue(const char*& cursor) override;
@@ -53,6 +53,7 @@ public:
 
 private:
     void Sort();
+    scanner_plist* owner_;
     std::array<Point, kMaxPoints> points_{};
     int count_ = 0;
 };

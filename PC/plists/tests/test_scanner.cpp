@@ -217,8 +217,8 @@ TEST(ScannerList, PiezoSizeIsOneLetter) {
     struct Case {
         const char* read;
         const char* written;
-    } cases[] = {{"c", "C"}, {"b", "B"}, {"  z", "Z"}, {"[", "@"}, {"7", "@"}, {"", "@"},
-                 {"`", "@"}};
+    } cases[] = {{"c", "C"}, {"b", "B"}, {"  z", "Z"}, {"[", "@"},
+                 {"7", "@"}, {"", "@"},  {"`", "@"}};
     for (const Case& c : cases) {
         const char* cursor = c.read;
         size->ReadValue(cursor);
@@ -365,9 +365,9 @@ TEST(ScannerXY, UnlistedUnitsAreRefused) {
         parm_float* p;
         int units;
         bool set;
-    } cases[] = {{list.x_sensitivity(), 3, true},    {list.x_sensitivity(), 25, false},
-                 {list.orthogonality(), 3, true},    {list.slow_cal_freq(), 3, false},
-                 {list.x_offset_sens(), 25, false},  {list.x_slow_fast_coupling_derating(), 3, true},
+    } cases[] = {{list.x_sensitivity(), 3, true},   {list.x_sensitivity(), 25, false},
+                 {list.orthogonality(), 3, true},   {list.slow_cal_freq(), 3, false},
+                 {list.x_offset_sens(), 25, false}, {list.x_slow_fast_coupling_derating(), 3, true},
                  {list.z_cl_igain(), 34, false}};
     for (const Case& c : cases) {
         const float before = c.p->get_value(1);
