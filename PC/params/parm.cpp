@@ -605,8 +605,15 @@ void parm_select::ReadValue(const char*& cursor) {
     int best = -1;
     std::size_t bestLength = 0;
     for (int i = 0; i < count; ++i) {
-        const std::size_t n = std::strlen(items_[i]);
-        if (std::strncmp(text, items_[i], n) == 0 && n >= bestLength) {
+        // Item texts padded with blanks (right-aligned numbers, column layouts) are matched
+        // without the padding: the reader skips the leading blanks of the value and editors
+        // drop trailing ones, so the padded text itself could never be read back.
+        const char* item = items_[i];
+        while (*item == ' ') ++item;
+        std::size_t n = std::strlen(item);
+        while (n > 0 && item[n - 1] == ' ') --n;
+        if (n == 0) continue;
+        if (std::strncmp(text, item, n) == 0 && n >= bestLength) {
             best = i;
             bestLength = n;
         }

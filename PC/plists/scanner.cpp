@@ -517,6 +517,7 @@ namespace {
 
 const Row kMicroscopeRows[] = {
     Real(microscope_plist::kTagZSensitivity, "Z sensitivity", nullptr, kNmPerVolt, 0, 65536, 0),
+    Real(microscope_plist::kTagSynthesizerClock, "Synthesizer clock", nullptr, 49, 1, 1000, 25, 1),
     Row{microscope_plist::kTagIsFM,
         Type::Integer,
         "Is FM",
@@ -557,6 +558,9 @@ void microscope_plist::InitParms() {
 }
 
 parm_float* microscope_plist::z_sensitivity() { return Entry<parm_float>(kTagZSensitivity); }
+parm_float* microscope_plist::synthesizer_clock() {
+    return Entry<parm_float>(kTagSynthesizerClock);
+}
 parm_float* microscope_plist::in_sensitivity() { return Entry<parm_float>(kTagInSensitivity); }
 parm_long* microscope_plist::is_fm() { return Entry<parm_long>(kTagIsFM); }
 parm_long* microscope_plist::is_linear() { return Entry<parm_long>(kTagIsLinear); }

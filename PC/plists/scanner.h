@@ -154,6 +154,7 @@ public:
     static constexpr int kEntryCount = 123;
     // The first tag of the dynamic parameters a file-built list takes.
     static constexpr std::int32_t kFirstDynamicTag = 0x10004000;
+    static constexpr std::int32_t kTagBiasDerate = 0x6032;
 
     explicit scanner_plist(parmlist* parent = nullptr) : ScannerCalibration(parent) {
         SetKind(kKind);
@@ -207,12 +208,14 @@ private:
 };
 
 // The microscope list of older equipment and data files: the scanner list with the entries of
-// its signal path. Its least form: the scanner entries and the four the equipment conversion and
-// the scan list read ("Z sensitivity", "Is FM", "Is Linear", "In sensitivity").
+// its signal path. Its least form: the scanner entries and the five the equipment conversion and
+// the scan list read ("Z sensitivity", "Synthesizer clock", "Is FM", "Is Linear", "In
+// sensitivity").
 class microscope_plist : public scanner_plist {
 public:
     static constexpr std::int32_t kKind = 3;
     static constexpr std::int32_t kTagZSensitivity = 0x6044;
+    static constexpr std::int32_t kTagSynthesizerClock = 0x6046;
     static constexpr std::int32_t kTagIsFM = 0x6047;
     static constexpr std::int32_t kTagIsLinear = 0x6048;
     static constexpr std::int32_t kTagInSensitivity = 0x604a;
@@ -222,6 +225,7 @@ public:
     ~microscope_plist() override;
     void InitParms() override;
     parm_float* z_sensitivity();
+    parm_float* synthesizer_clock();
     parm_float* in_sensitivity();
     parm_long* is_fm();
     parm_long* is_linear();

@@ -2,6 +2,7 @@
 // profiler).
 #pragma once
 #include "PC/core/devicemgr.h"
+#include "PC/profiler/greycontrols.h"
 
 class ProfilerMgr : public DeviceMgr {
 public:
@@ -9,6 +10,8 @@ public:
     // so it is off at once.
     bool DisableProfilingOnExit();
     bool ProfilingOn() const { return profiling_; }
+    // True while profiling greys the real-time controls and menus.
+    bool GreyControlsAndMenusEnabled() const { return ProfilerGreyControlsAndMenus(); }
 
 private:
     bool profiling_ = false;

@@ -12,6 +12,8 @@ rtScreen* GetRtScreen() { return currentScreen; }
 
 void SetRtScreen(rtScreen* screen) { currentScreen = screen; }
 
+int CurrentScreenKind() { return currentScreen != nullptr ? currentScreen->ScreenKind() : 0; }
+
 void CloseRealtimeScreen() {
     TraceServiceCall("CloseRealtimeScreen");
     ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");

@@ -10,12 +10,17 @@ public:
     virtual void StopCapture() {}
     // True keeps the program in real-time mode when off-line work is asked for.
     virtual bool RefusesLeave() { return false; }
+    // 1 image, 2 scope, 3 force, 9 force-volume image, 10 electrochemistry; 0 for a screen of
+    // no kind.
+    virtual int ScreenKind() { return 0; }
 };
 
 // The real-time capture screen, null while it does not exist (no real-time screens exist yet).
 rtScreen* GetRtScreen();
 // Installs the screen (not owned); null removes it.
 void SetRtScreen(rtScreen* screen);
+// The kind of the current real-time screen; 0 while there is none.
+int CurrentScreenKind();
 
 // Closes the current real-time screen; shows the meter (alignment) screen.
 void CloseRealtimeScreen();

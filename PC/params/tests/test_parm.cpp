@@ -451,6 +451,18 @@ TEST(ParmForms, ReadValues) {
     s.ReadValue(cursor);
     EXPECT_EQ(s.StoredIndex(), 1);
 
+    // Padded item texts read back as they are written, and as an editor leaves them.
+    const char* const padded[] = {"High 1 pA/V  ", "        10 pA/V", "         1 nA/V", nullptr};
+    parm_select p(nullptr);
+    p.SetItems(padded);
+    for (int i = 2; i >= 0; --i) {
+        for (const char* form : {padded[i], i == 0 ? "High 1 pA/V" : padded[i] + 8}) {
+            cursor = form;
+            p.ReadValue(cursor);
+            EXPECT_EQ(p.StoredIndex(), i) << form;
+        }
+    }
+
     parm_string st(nullptr, 40);
     text = "first\r\nsecond\r\n\\Next: 1";
     cursor = text;

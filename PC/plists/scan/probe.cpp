@@ -742,33 +742,6 @@ float msm_min_sensor_resist_scan::Max() {
     return current != nullptr ? current->msm_max_sensor_resist()->get_value(uOhm) - 1 : max_;
 }
 
-// ---- current sensing ----
-
-void extended_current_sens_scan::ReadValue(const char*& cursor) {
-    refresh_ = false;
-    const char* text = cursor;
-    while (*text == ' ' || *text == '\t') ++text;
-    int best = -1;
-    std::size_t bestLength = 0;
-    for (int i = 0; i < Count(); ++i) {
-        const char* item = items_[i];
-        while (*item == ' ') ++item;
-        std::size_t n = std::strlen(item);
-        while (n > 0 && item[n - 1] == ' ') --n;
-        if (n >= bestLength && std::strncmp(text, item, n) == 0) {
-            best = i;
-            bestLength = n;
-        }
-    }
-    if (best >= 0) {
-        index_ = best;
-        text += bestLength;
-        while (*text == ' ') ++text;
-    }
-    cursor = text;
-    set_ = true;
-}
-
 // ---- current range, HF ----
 
 bool current_range_scan::IsActive() { return TipIsWithdrawn(); }

@@ -188,9 +188,6 @@ public:
 class extended_current_sens_scan : public parm_select {
 public:
     explicit extended_current_sens_scan(pi_list* list);
-    // Items are matched without their leading and trailing blanks, which the list text's reader
-    // and editors do not keep.
-    void ReadValue(const char*& cursor) override;
 };
 
 class afm_current_sens_scan : public parm_select {

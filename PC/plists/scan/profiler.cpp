@@ -1,7 +1,12 @@
 #include "PC/plists/scan/profiler.h"
 
+#include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/params/equipplist.h"
 #include "PC/plists/scan/scanparm.h"
+#include "PC/toolkit/gui.h"
 
 using namespace scanparm;
 
@@ -27,52 +32,77 @@ const char* const kFourPtSpacings[] = {"30 micron", "15 micron", "10 micron", "5
 const char* const kFourPtLockInFreqs[] = {"651 Hz", "326 Hz", "163 Hz", "81 Hz", "41 Hz", nullptr};
 const char* const kShortLong[] = {"Short", "Long", nullptr};
 
+// Whether the group's item is in force in the present mode; an absent one is not.
+bool ItemHolds(DadiGroup* group, int item) {
+    DadiElt* e = group != nullptr ? group->Elt(item) : nullptr;
+    return e != nullptr && e->ModeHolds();
+}
+
+// The keyword of the member that the group's list selects; 0 without the list or a selection.
+int SelectedMember(DadiGroup* group, int list) {
+    DadiElt* e = group != nullptr ? group->Elt(list) : nullptr;
+    auto* selection = e != nullptr ? dynamic_cast<parm_select*>(e->Parm()) : nullptr;
+    return selection != nullptr ? selection->get_value() : 0;
+}
+
 }  // namespace
 
-profiler_profiling_scan::profiler_profiling_scan(pi_list* list) : parm_select(list) {
+void RedisplayValueFields() {
+    if (guiObject != nullptr) guiObject->RequestUpdate();
+}
+
+profiler_profiling_scan::profiler_profiling_scan(pi_list* list) : profiler_base<parm_select>(list) {
     Configure(*this, Selection{"Profiler profiling", "Profiling", kDisabledEnabled, 0});
 }
 
-profiler_length_goal_scan::profiler_length_goal_scan(pi_list* list) : parm_float(list) {
+profiler_length_goal_scan::profiler_length_goal_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler length goal", "Length", uMicron, 500, 0, 65536, {.abs = 1}});
 }
 
-profiler_length_actual_scan::profiler_length_actual_scan(pi_list* list) : parm_float(list) {
+profiler_length_actual_scan::profiler_length_actual_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this,
               Real{"Profiler length actual", "Length actual", uMicron, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_speed_scan::profiler_speed_scan(pi_list* list) : parm_float(list) {
+profiler_speed_scan::profiler_speed_scan(pi_list* list) : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler speed", "Speed", uMicronPerSecond, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_scan_time_scan::profiler_scan_time_scan(pi_list* list) : parm_float(list) {
+profiler_scan_time_scan::profiler_scan_time_scan(pi_list* list) : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler scan time", "Scan time", uSecond, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_resolution_scan::profiler_resolution_scan(pi_list* list) : parm_float(list) {
+profiler_resolution_scan::profiler_resolution_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler resolution", "Resolution", uNm, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_x_position_scan::profiler_x_position_scan(pi_list* list) : parm_float(list) {
+profiler_x_position_scan::profiler_x_position_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler x position", "X position", uMicron, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_y_position_scan::profiler_y_position_scan(pi_list* list) : parm_float(list) {
+profiler_y_position_scan::profiler_y_position_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler y position", "Y position", uMicron, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_z_position_scan::profiler_z_position_scan(pi_list* list) : parm_float(list) {
+profiler_z_position_scan::profiler_z_position_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler z position", "Z position", uMicron, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_profiler_position_scan::profiler_profiler_position_scan(pi_list* list) : parm_float(list) {
+profiler_profiler_position_scan::profiler_profiler_position_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(
         *this,
         Real{"Profiler profiler position", "Profiler position", uMicron, 0, 0, 65536, {.abs = 1}});
 }
 
-profiler_tilt_angle_scan::profiler_tilt_angle_scan(pi_list* list) : parm_float(list) {
+profiler_tilt_angle_scan::profiler_tilt_angle_scan(pi_list* list)
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler tilt angle",
                           "Tilt angle",
                           uDegree,
@@ -82,17 +112,17 @@ profiler_tilt_angle_scan::profiler_tilt_angle_scan(pi_list* list) : parm_float(l
                           {.abs = 0.1f, .quantum = 0.0001f}});
 }
 
-profiler_direction_scan::profiler_direction_scan(pi_list* list) : parm_select(list) {
+profiler_direction_scan::profiler_direction_scan(pi_list* list) : profiler_base<parm_select>(list) {
     Configure(*this, Selection{"Profiler direction", "Stage direction", kStageDirections, 1});
 }
 
-profiler_axis_scan::profiler_axis_scan(pi_list* list) : parm_select(list) {
+profiler_axis_scan::profiler_axis_scan(pi_list* list) : profiler_base<parm_select>(list) {
     Configure(*this, Selection{"Profiler axis", "Axis", kProfilerAxes, 4});
 }
 
 profiler_ramp_up_ideal_distance_multiplier_scan::profiler_ramp_up_ideal_distance_multiplier_scan(
     pi_list* list)
-    : parm_long(list) {
+    : profiler_base<parm_long>(list) {
     Configure(*this, Integer{"Profiler ramp-up ideal-distance multiplier",
                              "Ramp-up ideal-distance multiplier",
                              uNone,
@@ -104,7 +134,7 @@ profiler_ramp_up_ideal_distance_multiplier_scan::profiler_ramp_up_ideal_distance
 
 profiler_ramp_up_total_distance_minimum_scan::profiler_ramp_up_total_distance_minimum_scan(
     pi_list* list)
-    : parm_float(list) {
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler ramp-up total-distance minimum",
                           "Ramp-up total-distance minimum",
                           uMicron,
@@ -115,7 +145,7 @@ profiler_ramp_up_total_distance_minimum_scan::profiler_ramp_up_total_distance_mi
 }
 
 profiler_ramp_up_total_distance_goal_scan::profiler_ramp_up_total_distance_goal_scan(pi_list* list)
-    : parm_float(list) {
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler ramp-up total-distance goal",
                           "Ramp-up total-distance goal",
                           uMicron,
@@ -126,7 +156,7 @@ profiler_ramp_up_total_distance_goal_scan::profiler_ramp_up_total_distance_goal_
 }
 
 profiler_backlash_removal_distance_scan::profiler_backlash_removal_distance_scan(pi_list* list)
-    : parm_float(list) {
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler backlash-removal distance",
                           "Backlash-removal distance",
                           uMicron,
@@ -137,7 +167,7 @@ profiler_backlash_removal_distance_scan::profiler_backlash_removal_distance_scan
 }
 
 profiler_backlash_removal_speed_scan::profiler_backlash_removal_speed_scan(pi_list* list)
-    : parm_float(list) {
+    : profiler_base<parm_float>(list) {
     Configure(*this, Real{"Profiler backlash-removal speed",
                           "Backlash-removal speed",
                           uMicronPerSecond,
@@ -149,7 +179,7 @@ profiler_backlash_removal_speed_scan::profiler_backlash_removal_speed_scan(pi_li
 
 profiler_num_profile_axis_display_points_3d_scan::profiler_num_profile_axis_display_points_3d_scan(
     pi_list* list)
-    : parm_long(list) {
+    : profiler_base<parm_long>(list) {
     Configure(*this, Integer{"Profiler num profile axis display points 3D",
                              "Profile axis display points",
                              uNone,
@@ -165,6 +195,16 @@ high_voltage_scan::high_voltage_scan(pi_list* list, int group) : parm_float(list
         group == softImageInterGroup ? "Analog22 High Voltage" : "Analog2 High Voltage";
     Configure(*this,
               Real{tag, "High Voltage", uVolt, 0, -220, 220, {.abs = 0.5f}, kNumberCounts, 5});
+}
+
+bool high_voltage_scan::HasValue() const {
+    if (Pequip == nullptr || !Pequip->IsLattixExtender()) return true;
+    DadiGroup* group = DadiRequiredGroup(group_);
+    DadiElt* piezoResponse = DadiGetElt(softPiezoRespMode);
+    if (piezoResponse != nullptr && piezoResponse->IsSelected() &&
+        SelectedMember(group, softPiezoACBiasCtrlList) == softPiezoACBiasToTip)
+        return ItemHolds(group, softBias);
+    return ItemHolds(group, softAnalog2);
 }
 
 fourpt_current_scan::fourpt_current_scan(pi_list* list) : parm_select(list) {

@@ -6,97 +6,112 @@
 
 #include "PC/params/parm.h"
 
-class profiler_profiling_scan : public parm_select {
+// Asks the window layer to redisplay every value field at its next step.
+void RedisplayValueFields();
+
+// What every profiler parameter adds to its value type: accepting a change redisplays every value
+// field, so that the profiler panels show the values derived from the changed one.
+template <class Value>
+class profiler_base : public Value {
+public:
+    explicit profiler_base(pi_list* list) : Value(list) {}
+    void Accept(const char* text) override {
+        Value::Accept(text);
+        RedisplayValueFields();
+    }
+};
+
+class profiler_profiling_scan : public profiler_base<parm_select> {
 public:
     explicit profiler_profiling_scan(pi_list* list);
 };
 
-class profiler_length_goal_scan : public parm_float {
+class profiler_length_goal_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_length_goal_scan(pi_list* list);
 };
 
-class profiler_length_actual_scan : public parm_float {
+class profiler_length_actual_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_length_actual_scan(pi_list* list);
 };
 
-class profiler_speed_scan : public parm_float {
+class profiler_speed_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_speed_scan(pi_list* list);
 };
 
-class profiler_scan_time_scan : public parm_float {
+class profiler_scan_time_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_scan_time_scan(pi_list* list);
 };
 
-class profiler_resolution_scan : public parm_float {
+class profiler_resolution_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_resolution_scan(pi_list* list);
 };
 
-class profiler_x_position_scan : public parm_float {
+class profiler_x_position_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_x_position_scan(pi_list* list);
 };
 
-class profiler_y_position_scan : public parm_float {
+class profiler_y_position_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_y_position_scan(pi_list* list);
 };
 
-class profiler_z_position_scan : public parm_float {
+class profiler_z_position_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_z_position_scan(pi_list* list);
 };
 
-class profiler_profiler_position_scan : public parm_float {
+class profiler_profiler_position_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_profiler_position_scan(pi_list* list);
 };
 
-class profiler_tilt_angle_scan : public parm_float {
+class profiler_tilt_angle_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_tilt_angle_scan(pi_list* list);
 };
 
-class profiler_direction_scan : public parm_select {
+class profiler_direction_scan : public profiler_base<parm_select> {
 public:
     explicit profiler_direction_scan(pi_list* list);
 };
 
-class profiler_axis_scan : public parm_select {
+class profiler_axis_scan : public profiler_base<parm_select> {
 public:
     explicit profiler_axis_scan(pi_list* list);
 };
 
-class profiler_ramp_up_ideal_distance_multiplier_scan : public parm_long {
+class profiler_ramp_up_ideal_distance_multiplier_scan : public profiler_base<parm_long> {
 public:
     explicit profiler_ramp_up_ideal_distance_multiplier_scan(pi_list* list);
 };
 
-class profiler_ramp_up_total_distance_minimum_scan : public parm_float {
+class profiler_ramp_up_total_distance_minimum_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_ramp_up_total_distance_minimum_scan(pi_list* list);
 };
 
-class profiler_ramp_up_total_distance_goal_scan : public parm_float {
+class profiler_ramp_up_total_distance_goal_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_ramp_up_total_distance_goal_scan(pi_list* list);
 };
 
-class profiler_backlash_removal_distance_scan : public parm_float {
+class profiler_backlash_removal_distance_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_backlash_removal_distance_scan(pi_list* list);
 };
 
-class profiler_backlash_removal_speed_scan : public parm_float {
+class profiler_backlash_removal_speed_scan : public profiler_base<parm_float> {
 public:
     explicit profiler_backlash_removal_speed_scan(pi_list* list);
 };
 
-class profiler_num_profile_axis_display_points_3d_scan : public parm_long {
+class profiler_num_profile_axis_display_points_3d_scan : public profiler_base<parm_long> {
 public:
     explicit profiler_num_profile_axis_display_points_3d_scan(pi_list* list);
 };
@@ -104,6 +119,10 @@ public:
 class high_voltage_scan : public parm_float {
 public:
     high_voltage_scan(pi_list* list, int group);
+    // Always in use without the signal-access extender; with it, while the group's output is
+    // active in the present mode (the bias item when piezo response drives the tip, else the
+    // second analog output).
+    bool HasValue() const override;
     // The signal group the output belongs to (ImageMainGroup or ImageInterGroup).
     int Group() const { return group_; }
 
