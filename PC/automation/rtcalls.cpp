@@ -1,6 +1,7 @@
 #include "PC/automation/rtcalls.h"
 
 #include "PC/loader/robot.h"
+#include "PC/params/scanstate.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/engagestate.h"
 #include "System/servicetrace.h"
@@ -49,3 +50,5 @@ bool AutoCantileverTune() {
 }
 
 bool LoaderExists() { return Crobot != nullptr && Crobot->Present(); }
+
+bool IsMetrologyOrTubeLoop() { return ScannerLinearizationLoop(CurrentScannerList()) == 1; }

@@ -19,3 +19,6 @@ void SetOffLineSwitch(void (*goOffline)());
 bool AutoCantileverTune();
 // True when a loader object exists and reports itself present.
 bool LoaderExists();
+// True when the current scanner list's linearization loop is closed, as the controller in use
+// lets it read; false without a scanner list.
+extern "C" __attribute__((visibility("default"))) bool IsMetrologyOrTubeLoop();

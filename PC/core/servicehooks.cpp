@@ -35,10 +35,12 @@
 #include "platform/ui/guithread.h"
 #include "PC/toolkit/messages.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scanner.h"
 #include "PC/tune/tune.h"
 
 void BindParameterLayerServices() {
     InstallScanListKinds();
+    InstallScannerListKinds();
     InstallDataListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };

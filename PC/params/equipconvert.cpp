@@ -14,8 +14,8 @@
 
 #include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
-#include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
+#include "PC/params/scanstate.h"
 #include "PC/params/meas.h"
 #include "PC/params/parm.h"
 #include "System/debug.h"
@@ -36,6 +36,15 @@ constexpr std::int32_t kControllerDiduzodiv = 7;
 constexpr std::int32_t kControllerIII = 1;
 constexpr int kScannerNameTries = 100;
 constexpr int kMoveAsideTries = 1000;
+constexpr std::int32_t kMicroscopeKind = 3;
+constexpr std::int32_t kScannerKind = 73;
+constexpr std::int32_t kDadiMicroscopeKind = 74;
+// The scanner and microscope entries the conversion reads.
+constexpr std::int32_t kTagScannerType = 0x6000;
+constexpr std::int32_t kTagSerialNumber = 0x6001;
+constexpr std::int32_t kTagZSensitivity = 0x6044;
+constexpr std::int32_t kTagIsFM = 0x6047;
+constexpr std::int32_t kTagIsLinear = 0x6048;
 
 EquipConvertHooks hooks;
 
@@ -70,11 +79,13 @@ struct ListDeleter {
 template <class T>
 using Owned = std::unique_ptr<T, ListDeleter<T>>;
 
-// The old microscope list and the entries the conversion reads from it.
-constexpr std::int32_t kMicroscopeKind = 3;
-constexpr std::int32_t kTagZSensitivity = 0x6044;
-constexpr std::int32_t kTagIsFM = 0x6047;
-constexpr std::int32_t kTagIsLinear = 0x6048;
+// A scanner or microscope list from the list library's maker (null when it is not installed).
+Owned<ScannerCalibration> MakeScanner(std::int32_t kind) {
+    Owned<parmlist> list(MakeListOfKind(kind, nullptr, nullptr));
+    auto* scanner = dynamic_cast<ScannerCalibration*>(list.get());
+    if (scanner != nullptr) (void)list.release();
+    return Owned<ScannerCalibration>(scanner);
+}
 
 // A choice's index or a number; 0 when the list lacks the entry.
 std::int32_t OldEntry(parmlist& list, std::int32_t tag) {
@@ -141,24 +152,23 @@ bool ConvertOldEquipFile(const FileName& file) {
     }
     const char* const fileName = file.File().Name();
 
-    // The microscope list is the list library's; the factory makes it when that is installed.
     std::int32_t oldKind = kMicroscopeKind;
-    Owned<parmlist> micro(MakeListOfKind(kMicroscopeKind, nullptr, nullptr));
-    if (dynamic_cast<scanner_plist*>(micro.get()) == nullptr) {
-        Debug("no microscope list to read old equip files with\n");
+    Owned<ScannerCalibration> micro = MakeScanner(kMicroscopeKind);
+    if (micro == nullptr) {
+        Debug("no microscope list to read old equip files into\n");
         return false;
     }
     micro->InitParms();
     if (micro->Load(fileName) != 0) {
-        micro->SetKind(74);
-        oldKind = 74;
+        micro->SetKind(kDadiMicroscopeKind);
+        oldKind = kDadiMicroscopeKind;
         if (micro->Load(fileName) != 0) {
             Debug("couldn't read old micro plist\n");
             return false;
         }
     }
 
-    Owned<scanner_plist> scanner(new scanner_plist(nullptr));
+    Owned<ScannerCalibration> scanner = MakeScanner(kScannerKind);
     scanner->SetKind(oldKind);
     scanner->InitParms();
     scanner->SetDynamic(true);
@@ -166,7 +176,7 @@ bool ConvertOldEquipFile(const FileName& file) {
         Debug("couldn't read as new micro plist\n");
         return false;
     }
-    scanner->SetKind(scanner_plist::kKind);
+    scanner->SetKind(kScannerKind);
 
     Owned<equip_plist> equip(new equip_plist(nullptr));
     equip->InitParms();
@@ -194,12 +204,14 @@ bool ConvertOldEquipFile(const FileName& file) {
 
     equip->Reconcile(false);
     equip->UpdateDescription();
-    scanner->scanner_type()->SetValueRaw(equip->RequiredScannerType());
-    scanner->scanner_type()->MarkChanged();
+    parm* type = scanner->search(kTagScannerType, true);
+    type->SetLong(equip->RequiredScannerType());
+    type->MarkChanged();
 
     // The scanner file's name comes from text inside the old file: only a plain bare name is
     // taken, and the file always lands in the equipment directory.
-    const char* serial = scanner->serial_number()->GetText();
+    char* serial = nullptr;
+    scanner->search(kTagSerialNumber, true)->GetString(serial);
     Debug("serial number: %s\n", serial != nullptr ? serial : "");
     std::string base = ScannerStemFromSerial(serial);
     if (base.empty()) base = file.File().Stem();
@@ -238,8 +250,10 @@ bool ConvertOldEquipFile(const FileName& file) {
 }
 
 void ConvertOldEquipFiles() {
+    Owned<ScannerCalibration> scanner = MakeScanner(kScannerKind);
+    if (scanner == nullptr) return;
     DirName dir;
-    scanner_plist().Directory(dir);
+    scanner->Directory(dir);
     std::vector<std::string> names;
     std::error_code ec;
     for (const auto& entry : std::filesystem::directory_iterator(dir.HostPath(), ec)) {

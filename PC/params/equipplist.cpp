@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "PC/params/scanstate.h"
 #include "PC/params/systemplist.h"
 #include "System/debug.h"
 #include "System/fatal.h"
@@ -375,7 +376,9 @@ bool equip_plist::IsControllerGen4() {
 }
 bool equip_plist::HasOptoXYScanner() {
     if (!IsControllerGen4()) return false;
-    return serviceHooks.currentScannerOptoXY != nullptr && serviceHooks.currentScannerOptoXY() == 1;
+    if (serviceHooks.currentScannerOptoXY != nullptr)
+        return serviceHooks.currentScannerOptoXY() == 1;
+    return ScanListValue(CurrentScannerList(), kTagOptoXYScanner) == 1;
 }
 bool equip_plist::IsMetrologyController() { return GetController() == 7; }
 bool equip_plist::IsTubeLoopController() { return GetController() == 8; }

@@ -132,7 +132,8 @@ struct EquipServiceHooks {
     void (*sayError)(const char* text) = nullptr;
     // The port index + 1 assigned to an equipment type, 0 for none (FindComPortForEquip).
     int (*findComPortForEquip)(int equipType) = nullptr;
-    // The value of "OptoXY Scanner" of the current scanner list, -1 when there is none.
+    // The value of "OptoXY Scanner" of the current scanner list, -1 when there is none (null:
+    // read from the current scanner list).
     int (*currentScannerOptoXY)() = nullptr;
 };
 void SetEquipServiceHooks(const EquipServiceHooks& hooks);

@@ -7,7 +7,6 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
-#include "PC/params/scannerxy.h"
 #include "PC/params/systemplist.h"
 #include "System/heap.h"
 
@@ -39,7 +38,6 @@ void controller_plist::InitParms() {
     parmlist::InitParms();
     controller_limits::InitParms(*this);
 }
-scanner_plist::~scanner_plist() = default;
 file_plist::~file_plist() = default;
 sweep_file_plist::~sweep_file_plist() = default;
 ec_file_plist::~ec_file_plist() = default;
@@ -113,80 +111,4 @@ parmlist* file_plist::ListOfCategory(std::int32_t category) const {
 parmlist* file_plist::DataList(int index) const {
     if (index < 0 || index >= dataCount_) return nullptr;
     return data_[static_cast<std::size_t>(index)];
-}
-
-// ---- scanner and microscope lists ----
-
-namespace {
-
-template <class T>
-T* Checked(parmlist& list, std::int32_t tag) {
-    return dynamic_cast<T*>(list.search(tag, true));
-}
-
-// A real entry in the same units in both display kinds.
-struct RealEntry {
-    std::int32_t tag;
-    const char* text;
-    int units;
-    float value;
-    float minimum;
-    float maximum;
-    std::int16_t counts;
-};
-
-void InsertReal(parmlist& list, const RealEntry& e) {
-    auto* p = new (Near(&list)) parm_float(&list);
-    p->SetTagText(e.text);
-    p->SetUnitsIndex(e.units, 2);
-    p->SetUnitsIndex(e.units, 3);
-    p->SetValueRaw(e.value);
-    p->SetLimits(e.minimum, e.maximum);
-    p->SetStepDivisor(e.counts);
-    list.pi_insert(e.tag, p, false);
-}
-
-}  // namespace
-
-void scanner_plist::InitParms() {
-    parmlist::InitParms();
-    const Near here(this);
-    auto* type = new (here) parm_long(this);
-    type->SetTagText("Scanner type");
-    pi_insert(kTagScannerType, type, false);
-    auto* serial = new (here) parm_text(this, 80);
-    serial->SetTagText("Serial number");
-    pi_insert(kTagSerialNumber, serial, false);
-    auto* motor = new (here) parm_float(this);
-    motor->SetTagText("Motor sensitivity factor");
-    motor->SetLabelText("Motor sensitivity factor");
-    motor->SetValueRaw(1);
-    motor->SetLimits(0.1f, 100);
-    motor->SetStepDivisor(1);
-    pi_insert(kTagMotorSensitivityFactor, motor, false);
-    // The XY calibration entries, "Linearization loop" among them, in tag order.
-    scanner_xy::AddParms(*this);
-    InsertReal(*this, {kTagBiasDerate, "Bias derate", 43, 0, 0, 10000, 1});
-    // Scanner files carry dynamic parameters ("Sens. Zscan" and the like).
-    SetNextDynamicTag(kFirstDynamicTag);
-}
-
-void scanner_plist::Directory(DirName& out) {
-    out = DirName();
-    const char* path =
-        Psystem != nullptr ? Psystem->equipment_parameter_path()->GetText() : nullptr;
-    if (path != nullptr && *path != '\0')
-        out.Set(path);
-    else
-        out = DriveCurrentDir(CurrentDrive());
-}
-
-parm_long* scanner_plist::scanner_type() { return Checked<parm_long>(*this, kTagScannerType); }
-parm_text* scanner_plist::serial_number() { return Checked<parm_text>(*this, kTagSerialNumber); }
-parm_float* scanner_plist::bias_derate() { return Checked<parm_float>(*this, kTagBiasDerate); }
-parm_float* scanner_plist::motor_sensitivity_factor() {
-    return Checked<parm_float>(*this, kTagMotorSensitivityFactor);
-}
-parm_select* scanner_plist::linearization_loop() {
-    return Checked<parm_select>(*this, kTagLinearizationLoop);
 }

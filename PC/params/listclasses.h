@@ -37,38 +37,10 @@ public:
 // The electrochemistry lists (kinds 7 to 11) are the list library's (PC/plists).
 
 // ---- microscope and scanner ----
-class parm_long;
-class parm_select;
-class parm_float;
-class parm_text;
-
-// A scanner file (".scn") in the equipment directory.
-class scanner_plist : public parmlist {
-public:
-    static constexpr std::int32_t kKind = 73;
-    static constexpr std::int32_t kTagScannerType = 0x6000;
-    static constexpr std::int32_t kTagSerialNumber = 0x6001;
-    static constexpr std::int32_t kTagMotorSensitivityFactor = 0x6004;
-    static constexpr std::int32_t kTagBiasDerate = 0x6032;
-    static constexpr std::int32_t kTagLinearizationLoop = 0x6033;
-    explicit scanner_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
-    ~scanner_plist() override;
-    // "Scanner type", "Serial number", "Motor sensitivity factor" (the coarse motor's step
-    // against the equipment's), "Bias derate" (mV/nA) and the XY calibration entries
-    // (scannerxy.h), among them "Linearization loop" ("Open" or "Closed"; the stored choice as it
-    // is: which controllers close the loop is the scan set-up's business).
-    void InitParms() override;
-    // The equipment directory, as the equipment list takes it.
-    void Directory(DirName& out) override;
-    parm_long* scanner_type();
-    parm_text* serial_number();
-    parm_float* motor_sensitivity_factor();
-    parm_select* linearization_loop();
-    parm_float* bias_derate();
-};
-
-// The microscope list of old equipment files (kind 3) is the list library's (PC/plists). The
-// tags of its signal-path entries that other lists read in the set's microscope or scanner list:
+// The scanner and microscope lists (kinds 3, 73 and 74) are the list library's (PC/plists); the
+// layers below it reach a scanner list through ScannerCalibration (scanstate.h).
+// The tags of the microscope list's signal-path entries that other lists read in the set's
+// microscope or scanner list:
 namespace microscope_tag {
 constexpr std::int32_t kZSensitivity = 0x6044;
 constexpr std::int32_t kSynthesizerClock = 0x6046;

@@ -3,15 +3,17 @@
 // the few of their parameters those readers ask for, found by tag.
 //
 // Every scan list holds its fixed parameters, so a scan list without one of these tags is a
-// broken list and ends in the list search error. The scanner list does not build its parameters
-// yet: its readers answer -1 while it lacks the parameter (the signal configuration then treats
-// the state as absent).
+// broken list and ends in the list search error.
+//
+// The scanner list itself is the list library's (scanner_plist, PC/plists). The layers below it
+// (parameters, hardware, real time) hold it through ScannerCalibration, whose operations the
+// library fills, as the list factory takes the library's makers.
 #pragma once
 #include <cstdint>
 
+#include "PC/params/parmlist.h"
+
 class dadi_scan_plist;
-class scanner_plist;
-class parmlist;
 
 // Tags of the scan-list parameters read here.
 constexpr std::int32_t kTagParameterSelect = 0x2000;
@@ -50,12 +52,36 @@ std::int32_t ScanParmUpdateRetract(dadi_scan_plist* list);
 extern dadi_scan_plist* Pscan;
 dadi_scan_plist* CurrentScanList();
 void SetCurrentScanList(dadi_scan_plist* list);
+// The same as a plain list, for the layers that know no scan-list class.
+parmlist* CurrentScanParmList();
+
+// What the layers below the list library ask of a scanner list.
+class ScannerCalibration : public parmlist {
+public:
+    enum class Axis { X, Y };
+
+    explicit ScannerCalibration(parmlist* parent = nullptr) : parmlist(parent) {}
+    ~ScannerCalibration() override = default;
+
+    // Reads a scanner file of the equipment directory and fills the derived defaults; 0 when
+    // read, 1 when missing, unreadable or not a list of this kind (nothing changed then).
+    virtual int Load(const char* name) = 0;
+    // "Linearization loop" as the controller in use lets it read: not "Open".
+    virtual bool IsLinearizationLoopClosed() = 0;
+    // "OptoXY Scanner" is "Yes" and the set's scan list runs its XY loop closed.
+    virtual bool IsOptoXY() = 0;
+    // The orthogonality in force ("OptoXY orthog fitted" on an OptoXY scanner), radians.
+    virtual double OrthogonalityInForce() = 0;
+    // The drive in V of the fast role for a displacement in nm; of the slow role given the fast
+    // drives of the same and of the other axis in V.
+    virtual double FastVoltsFor(Axis axis, double nm) = 0;
+    virtual double SlowVoltsFor(Axis axis, double nm, double sameFast, double crossFast) = 0;
+};
 
 // The current scanner list (the scanner file in use); null when none. Not owned.
-scanner_plist* CurrentScannerList();
-void SetCurrentScannerList(scanner_plist* list);
-// A scanner list's "Linearization loop" (-1 when absent).
-std::int32_t ScannerLinearizationLoop(scanner_plist* list);
-// scanner_plist::IsOptoXY: the list's "OptoXY Scanner" is 1 and its parent scan list's "XY
-// Closed Loop" is 1.
-bool ScannerIsOptoXY(scanner_plist* list);
+ScannerCalibration* CurrentScannerList();
+void SetCurrentScannerList(ScannerCalibration* list);
+// A scanner list's "Linearization loop" as read: 1 closed, 0 open, -1 without a list.
+std::int32_t ScannerLinearizationLoop(ScannerCalibration* list);
+// scanner_plist::IsOptoXY; false without a list.
+bool ScannerIsOptoXY(ScannerCalibration* list);

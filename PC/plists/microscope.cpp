@@ -201,11 +201,6 @@ const plrows::AccessorTag kAccessors[] = {
     {"aux_d_units", 0x6059},
 };
 
-template <class T>
-T* Entry(parmlist& list, std::int32_t tag) {
-    return dynamic_cast<T*>(list.search(tag, true));
-}
-
 parmlist* MakeMicroscope(std::int32_t, heap* h, parmlist* parent) {
     return h != nullptr ? new (h) microscope_plist(parent) : new microscope_plist(parent);
 }
@@ -353,27 +348,27 @@ int microscope_plist::ReadText(const char*& cursor, const char* start, const cha
     return result;
 }
 
-parm_float* microscope_plist::z_sensitivity() { return Entry<parm_float>(*this, 0x6044); }
-parm_polarity* microscope_plist::z_polarity() { return Entry<parm_polarity>(*this, 0x6045); }
-parm_float* microscope_plist::synthesizer_clock() { return Entry<parm_float>(*this, 0x6046); }
-parm_select* microscope_plist::is_fm() { return Entry<parm_select>(*this, 0x6047); }
-parm_select* microscope_plist::is_linear() { return Entry<parm_select>(*this, 0x6048); }
-parm_float* microscope_plist::detect_sens() { return Entry<parm_float>(*this, 0x6049); }
-parm_in_sens* microscope_plist::in_sensitivity() { return Entry<parm_in_sens>(*this, 0x604a); }
-parm_polarity* microscope_plist::in_polarity() { return Entry<parm_polarity>(*this, 0x604b); }
-parm_select* microscope_plist::allow_in_attenuation() { return Entry<parm_select>(*this, 0x604c); }
-parm_select* microscope_plist::aux_channel() { return Entry<parm_select>(*this, 0x604d); }
-parm_in_sens* microscope_plist::in_sens_aux_a() { return Entry<parm_in_sens>(*this, 0x604e); }
-parm_polarity* microscope_plist::in_polarity_aux_a() { return Entry<parm_polarity>(*this, 0x604f); }
-parm_units_text* microscope_plist::aux_a_units() { return Entry<parm_units_text>(*this, 0x6050); }
-parm_in_sens* microscope_plist::in_sens_aux_b() { return Entry<parm_in_sens>(*this, 0x6051); }
-parm_polarity* microscope_plist::in_polarity_aux_b() { return Entry<parm_polarity>(*this, 0x6052); }
-parm_units_text* microscope_plist::aux_b_units() { return Entry<parm_units_text>(*this, 0x6053); }
-parm_in_sens* microscope_plist::in_sens_aux_c() { return Entry<parm_in_sens>(*this, 0x6054); }
-parm_polarity* microscope_plist::in_polarity_aux_c() { return Entry<parm_polarity>(*this, 0x6055); }
-parm_units_text* microscope_plist::aux_c_units() { return Entry<parm_units_text>(*this, 0x6056); }
-parm_in_sens* microscope_plist::in_sen_aux_d() { return Entry<parm_in_sens>(*this, 0x6057); }
-parm_polarity* microscope_plist::in_polarity_aux_d() { return Entry<parm_polarity>(*this, 0x6058); }
-parm_units_text* microscope_plist::aux_d_units() { return Entry<parm_units_text>(*this, 0x6059); }
+parm_float* microscope_plist::z_sensitivity() { return Entry<parm_float>(0x6044); }
+parm_polarity* microscope_plist::z_polarity() { return Entry<parm_polarity>(0x6045); }
+parm_float* microscope_plist::synthesizer_clock() { return Entry<parm_float>(0x6046); }
+parm_select* microscope_plist::is_fm() { return Entry<parm_select>(0x6047); }
+parm_select* microscope_plist::is_linear() { return Entry<parm_select>(0x6048); }
+parm_float* microscope_plist::detect_sens() { return Entry<parm_float>(0x6049); }
+parm_in_sens* microscope_plist::in_sensitivity() { return Entry<parm_in_sens>(0x604a); }
+parm_polarity* microscope_plist::in_polarity() { return Entry<parm_polarity>(0x604b); }
+parm_select* microscope_plist::allow_in_attenuation() { return Entry<parm_select>(0x604c); }
+parm_select* microscope_plist::aux_channel() { return Entry<parm_select>(0x604d); }
+parm_in_sens* microscope_plist::in_sens_aux_a() { return Entry<parm_in_sens>(0x604e); }
+parm_polarity* microscope_plist::in_polarity_aux_a() { return Entry<parm_polarity>(0x604f); }
+parm_units_text* microscope_plist::aux_a_units() { return Entry<parm_units_text>(0x6050); }
+parm_in_sens* microscope_plist::in_sens_aux_b() { return Entry<parm_in_sens>(0x6051); }
+parm_polarity* microscope_plist::in_polarity_aux_b() { return Entry<parm_polarity>(0x6052); }
+parm_units_text* microscope_plist::aux_b_units() { return Entry<parm_units_text>(0x6053); }
+parm_in_sens* microscope_plist::in_sens_aux_c() { return Entry<parm_in_sens>(0x6054); }
+parm_polarity* microscope_plist::in_polarity_aux_c() { return Entry<parm_polarity>(0x6055); }
+parm_units_text* microscope_plist::aux_c_units() { return Entry<parm_units_text>(0x6056); }
+parm_in_sens* microscope_plist::in_sen_aux_d() { return Entry<parm_in_sens>(0x6057); }
+parm_polarity* microscope_plist::in_polarity_aux_d() { return Entry<parm_polarity>(0x6058); }
+parm_units_text* microscope_plist::aux_d_units() { return Entry<parm_units_text>(0x6059); }
 
 void InstallMicroscopeKind() { SetListMaker(microscope_plist::kKind, &MakeMicroscope); }

@@ -15,6 +15,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
 #include "PC/plists/rows.h"
+#include "PC/plists/scanner.h"
 
 // A choice of "Forward" (0) and "Reverse" (1); read as a number with units 4 it is a sign:
 // -1 for "Forward", 0 for "Reverse", 1 for anything else.

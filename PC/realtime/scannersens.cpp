@@ -5,6 +5,7 @@
 namespace {
 
 void (*installed)() = nullptr;
+void (*sizeChanged)() = nullptr;
 
 }  // namespace
 
@@ -19,3 +20,15 @@ void ScannerSensUpdate() {
 }
 
 void SetScannerSensUpdate(void (*update)()) { installed = update; }
+
+void ScanSizeChanged() {
+    if (sizeChanged != nullptr) {
+        sizeChanged();
+        return;
+    }
+    ServiceNoteOnce("ScanSizeChanged",
+                    "real time: the scan code does not re-apply scan sizes yet; the new "
+                    "calibration takes effect with the next scan set-up");
+}
+
+void SetScanSizeChanged(void (*changed)()) { sizeChanged = changed; }

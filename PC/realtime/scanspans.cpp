@@ -4,7 +4,7 @@
 
 #include "PC/params/parm.h"
 #include "PC/params/parmlist.h"
-#include "PC/params/scannerxy.h"
+#include "PC/params/scanstate.h"
 
 namespace {
 
@@ -23,25 +23,25 @@ double Signed(double v, double volts) { return v > 0 ? volts : -volts; }
 
 }  // namespace
 
-ScanVoltageSpans ScanSpans(parmlist& scan, scanner_plist& scanner) {
-    using scanner_xy::Axis;
+ScanVoltageSpans ScanSpans(parmlist& scan, ScannerCalibration& scanner) {
+    using Axis = ScannerCalibration::Axis;
     const double s = Stored(scan, kTagScanSize);
     const double theta = Stored(scan, kTagRotateAng);
-    const double omega = scanner_xy::Value(scanner, scanner_xy::kOrthogonality);
+    const double omega = scanner.OrthogonalityInForce();
     const int aspect = static_cast<int>(Stored(scan, kTagAspectRatio));
-    const bool closed = scanner_xy::ClosedLoop(scanner);
+    const bool closed = scanner.IsLinearizationLoopClosed();
     auto slow = [&](double v) { return closed ? v : std::ldexp(v, -aspect); };
 
     ScanVoltageSpans spans;
     const double xf = s * std::cos(theta + omega / 2);
     const double yf = s * std::sin(omega / 2 - theta);
-    spans.xFast = Signed(xf, scanner_xy::FastVoltsFor(scanner, Axis::X, std::fabs(xf)));
-    spans.yFast = Signed(yf, scanner_xy::FastVoltsFor(scanner, Axis::Y, std::fabs(yf)));
+    spans.xFast = Signed(xf, scanner.FastVoltsFor(Axis::X, std::fabs(xf)));
+    spans.yFast = Signed(yf, scanner.FastVoltsFor(Axis::Y, std::fabs(yf)));
     const double xs = slow(s * std::sin(theta + omega / 2));
     const double ys = slow(s * std::cos(theta - omega / 2));
-    spans.xSlow = Signed(
-        xs, scanner_xy::SlowVoltsFor(scanner, Axis::X, std::fabs(xs), spans.xFast, spans.yFast));
-    spans.ySlow = Signed(
-        ys, scanner_xy::SlowVoltsFor(scanner, Axis::Y, std::fabs(ys), spans.yFast, spans.xFast));
+    spans.xSlow =
+        Signed(xs, scanner.SlowVoltsFor(Axis::X, std::fabs(xs), spans.xFast, spans.yFast));
+    spans.ySlow =
+        Signed(ys, scanner.SlowVoltsFor(Axis::Y, std::fabs(ys), spans.yFast, spans.xFast));
     return spans;
 }

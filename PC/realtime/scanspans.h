@@ -5,7 +5,7 @@
 #pragma once
 
 class parmlist;
-class scanner_plist;
+class ScannerCalibration;
 
 struct ScanVoltageSpans {
     double xFast = 0;
@@ -16,4 +16,4 @@ struct ScanVoltageSpans {
 
 // Each amplitude carries the sign of its component of the scan vector. The slow components are
 // shortened by the aspect ratio unless the scanner runs closed loop.
-ScanVoltageSpans ScanSpans(parmlist& scan, scanner_plist& scanner);
+ScanVoltageSpans ScanSpans(parmlist& scan, ScannerCalibration& scanner);

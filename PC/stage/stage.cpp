@@ -42,5 +42,26 @@ bool Stage::LaserSignalGood() {
     return false;
 }
 
+int StageLink::GetOutputs(std::uint32_t& word) {
+    word = 0;
+    return 1;
+}
+
+int StageLink::SetOutputs(std::uint32_t word) {
+    ServiceNoteOnce("StageLink::SetOutputs",
+                    "stage: no controller link yet; output word 0x%x goes nowhere", word);
+    return 1;
+}
+
+StageLink* Stage::GetAxisLink(int n) {
+    if (n >= 0 && n < kAxisLinks && links_[static_cast<std::size_t>(n)] != nullptr)
+        return links_[static_cast<std::size_t>(n)];
+    return &defaultLink_;
+}
+
+void Stage::SetAxisLink(int n, StageLink* link) {
+    if (n >= 0 && n < kAxisLinks) links_[static_cast<std::size_t>(n)] = link;
+}
+
 std::int32_t StageModeNumber() { return stageModeNumber; }
 void SetStageModeNumber(std::int32_t mode) { stageModeNumber = mode; }

@@ -6,11 +6,25 @@
 // and does nothing else with them; its moves do nothing and answer that they did not happen.
 // `Cstage` is null unless something (tests) installs one.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <vector>
 
+// A controller link of the stage. The base link has no controller behind it: its output word
+// reads 0 and a written word goes nowhere (noted once), and both answer 1 (nothing read or
+// written); the serial motor-controller link comes with the stage driver.
+class StageLink {
+public:
+    virtual ~StageLink() = default;
+    // The link's digital output word; 0 when read from the controller.
+    virtual int GetOutputs(std::uint32_t& word);
+    // Writes the output word; 0 when sent.
+    virtual int SetOutputs(std::uint32_t word);
+};
+
 class Stage {
 public:
+    static constexpr int kAxisLinks = 4;
     virtual ~Stage() = default;
     // Hands a command code to the stage.
     virtual void Command(int code);
@@ -33,8 +47,15 @@ public:
     const std::vector<int>& Commands() const { return commands_; }
     void ClearCommands() { commands_.clear(); }
 
+    // Controller link n (0 to 3), or the default link when slot n is empty or n is outside.
+    StageLink* GetAxisLink(int n);
+    // Puts a link (not owned; null: empty) into slot n.
+    void SetAxisLink(int n, StageLink* link);
+
 private:
     std::vector<int> commands_;
+    std::array<StageLink*, kAxisLinks> links_{};
+    StageLink defaultLink_;
 };
 
 // The stage object (not owned); null without a stage.

@@ -66,7 +66,7 @@ void RampPair(int regX, int regY, const Targets& t, double fromX, double fromY, 
 }
 
 void SetLinearizationClosed() {
-    scanner_plist* list = CurrentScannerList();
+    ScannerCalibration* list = CurrentScannerList();
     parm* loop = list ? list->search(kTagLinearizationLoop, false) : nullptr;
     if (loop)
         loop->SetLong(1);

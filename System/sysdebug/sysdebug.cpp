@@ -260,7 +260,7 @@ void ShowQuote() {
 }
 
 void ReadMicroscopePar() {
-    scanner_plist* scanner = CurrentScannerList();
+    ScannerCalibration* scanner = CurrentScannerList();
     const char* file = Pequip ? Pequip->scanner_file()->GetText() : "";
     if (!scanner || scanner->Load(file) != 0) SayError("ReadMicroscopePar");
     ServiceNoteOnce("sysdebug scan hardware",

@@ -18,6 +18,7 @@
 #include "PC/hardware/tests/dadifixture.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/parm.h"
 #include "PC/params/progversion.h"

@@ -20,6 +20,7 @@
 #include "PC/params/dialogs/scannerselect.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/parm.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/gui.h"

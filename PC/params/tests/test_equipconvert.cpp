@@ -16,6 +16,7 @@
 #include "PC/params/equipconvert.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/parm.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/microscope.h"

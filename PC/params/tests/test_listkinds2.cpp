@@ -13,6 +13,7 @@
 
 #include "PC/params/listclasses.h"
 #include "PC/plists/microscope.h"
+#include "PC/plists/scanner.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"

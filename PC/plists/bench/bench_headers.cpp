@@ -1,5 +1,6 @@
-// Reading a data file's header set under its file list: the scan list and four signal-bound image
-// sections with their "\@" Z-scale lines (the scanner list joins the set with its own library).
+// Reading a data file's header set under its file list: the scan list, the scanner list and four
+// signal-bound image sections with their "\@" Z-scale lines; and one gain read of the scanner
+// list over a table of 32 points.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -10,7 +11,9 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scanner.h"
 
 namespace {
 
@@ -18,6 +21,10 @@ std::string HeaderText() {
     dadi_scan_plist scan;
     scan.InitParms();
     std::string text = scan.TextForm();
+    scanner_plist scanner;
+    scanner.InitParms();
+    scanner.SetAllSet(true);
+    text += scanner.TextForm();
     for (int i = 0; i < 4; ++i) {
         text +=
             "\\*Dadi image list\r\n\\Data offset: 40960\r\n\\Data length: 524288\r\n"
@@ -47,7 +54,7 @@ void BM_ReadHeaderSet(benchmark::State& state) {
             file.Place(list.get());
             lists.push_back(std::move(list));
         }
-        if (lists.size() != 5) state.SkipWithError("the header set was not read whole");
+        if (lists.size() != 6) state.SkipWithError("the header set was not read whole");
         benchmark::DoNotOptimize(lists.data());
     }
 }
@@ -67,6 +74,46 @@ void BM_WriteImageSection(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WriteImageSection)->Unit(benchmark::kMicrosecond);
+
+// One read of a gain that follows the scan size through 32 points (the scan set-up reads seven).
+void BM_GainRead(benchmark::State& state) {
+    file_plist set;
+    dadi_scan_plist scan(&set);
+    scan.InitParms();
+    scanner_plist scanner(&set);
+    scanner.InitParms();
+    set.Place(&scan);
+    set.Place(&scanner);
+    std::string line = "80";
+    for (int i = 32; i >= 1; --i)
+        line += " (" + std::to_string(i) + " " + std::to_string(i + 9) + ")";
+    const char* cursor = line.c_str();
+    scanner.point_gain()->ReadValue(cursor);
+    if (scanner.point_gain()->PointCount() != 32) state.SkipWithError("the table is not whole");
+    // Between the last two points: the linear search runs the whole table.
+    scan.scan_size()->set_value(1.5f, 5, 0);
+    GainTableParm* gain = scanner.point_gain();
+    for (auto _ : state) benchmark::DoNotOptimize(gain->get_value(1));
+}
+BENCHMARK(BM_GainRead);
+
+// The scanner list's own share of the header set: one section with every entry.
+void BM_ReadScannerSection(benchmark::State& state) {
+    scanner_plist full;
+    full.InitParms();
+    full.SetAllSet(true);
+    const std::string text = full.TextForm();
+    for (auto _ : state) {
+        file_plist file;
+        std::string copy = text;
+        char* cursor = copy.data();
+        std::unique_ptr<parmlist> list(
+            ReadListBlock(nullptr, cursor, copy.data(), copy.data() + copy.size(), &file));
+        if (list == nullptr) state.SkipWithError("the section was not read");
+        benchmark::DoNotOptimize(list.get());
+    }
+}
+BENCHMARK(BM_ReadScannerSection)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -14,9 +14,10 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/meas.h"
-#include "PC/params/scannerxy.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/listset.h"
@@ -59,7 +60,7 @@ dadi_scan_plist* ScanOf(const parm& p) { return dynamic_cast<dadi_scan_plist*>(p
 scanner_plist* ScannerOf(const parm& p) {
     if (auto* scanner = dynamic_cast<scanner_plist*>(ListSet(p).Member(scanner_plist::kKind)))
         return scanner;
-    if (scanner_plist* live = CurrentScannerList()) return live;
+    if (scanner_plist* live = LiveScannerList()) return live;
     ServiceNoteOnce("scan geometry without scanner",
                     "scan geometry: no scanner list; sizes keep the value type's limits and read 0 "
                     "in volts");

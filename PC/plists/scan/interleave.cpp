@@ -13,6 +13,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/listset.h"

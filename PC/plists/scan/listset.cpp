@@ -9,6 +9,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scanner.h"
 #include "PC/toolkit/gui.h"
 
 namespace scanparm {
@@ -46,7 +47,7 @@ parmlist* ListSet::Member(std::int32_t kind) const {
 }
 
 scanner_plist* ListSet::Scanner() const {
-    if (header_ == nullptr) return CurrentScannerList();
+    if (header_ == nullptr) return LiveScannerList();
     return dynamic_cast<scanner_plist*>(Member(scanner_plist::kKind));
 }
 

@@ -5,6 +5,7 @@
 
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
 #include "PC/plists/scan/geometry.h"

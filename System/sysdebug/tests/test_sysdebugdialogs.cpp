@@ -33,6 +33,7 @@
 #include "PC/params/controls/parmcontrol.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/systemplist.h"
 #include "PC/toolkit/tests/screengolden.h"

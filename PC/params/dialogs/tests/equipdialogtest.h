@@ -22,6 +22,7 @@
 #include "PC/params/dialogs/equipservices.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/profiles.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"

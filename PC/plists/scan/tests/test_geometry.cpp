@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
-#include "PC/params/scannerxy.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/probe.h"
@@ -67,7 +68,7 @@ protected:
 
     dadi_scan_plist scan;
     scanner_plist scanner;
-    scanner_plist* previousScanner = nullptr;
+    ScannerCalibration* previousScanner = nullptr;
 };
 
 // ---- samples, lines, aspect ratio ----
@@ -274,7 +275,7 @@ file_plist* ReadHeader(heap& h, std::vector<char>& block, const std::string& sca
         "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n"
         "\\*Dadi scan list\r\n" +
         scanLines +
-        "\\*Scanner list\r\n\\X sensitivity: 3\r\n"
+        "\\*Scanner list\r\n\\X sensitivity: 3\r\n\\X slow sensitivity: 3\r\n"
         "\\*Controller list\r\n\\X max: 100\r\n"
         "\\*File list end\r\n\x1a";
     block.assign(kDataFileHeaderSize, '\0');
@@ -291,7 +292,7 @@ TEST(ScanGeometryHeader, ASizeInDriveCountsIsConvertedThroughTheFilesCalibration
     auto* scan = dynamic_cast<dadi_scan_plist*>(set->ListOfCategory(6));
     ASSERT_NE(scan, nullptr);
     ASSERT_TRUE(scan->scan_size()->IsRaw());
-    // Half the 100 V range at 3 nm/V.
+    // Half the 100 V range at 3 nm/V (both calibrations alike: at any scan rate).
     EXPECT_NEAR(scan->scan_size()->get_value(1), 150, 1e-3);
     EXPECT_FALSE(scan->scan_size()->IsRaw());
     EXPECT_EQ(Written(*scan->scan_size()), "150 nm");

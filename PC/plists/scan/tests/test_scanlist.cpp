@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/plists/scanner.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
