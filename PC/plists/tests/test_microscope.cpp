@@ -78,7 +78,8 @@ TEST(MicroscopeList, SignalPathEntriesFollowTheScannerEntries) {
     scanner_plist scanner;
     scanner.InitParms();
     const int scannerCount = scanner.ItemCount();
-    ASSERT_EQ(list->ItemCount(), scannerCount + 22);
+    ASSERT_EQ(scannerCount, scanner_plist::kEntryCount);
+    ASSERT_EQ(list->ItemCount(), 145);
     // The scanner entries first, in the scanner list's order, then the table's.
     pi_list::Iter a(*list), b(scanner);
     for (int i = 0; i < scannerCount; ++i, a.Next(), b.Next())
