@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <map>
 #include <mutex>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "fatal.h"
 #include "perfprofile.h"
@@ -108,7 +110,9 @@ struct heap::GrowableBlocks {
         std::size_t size;
         std::uint64_t creator;
     };
-    std::map<std::uintptr_t, Entry> blocks;
+    // Every allocation and free looks its block up here: hashed, not ordered. Walks that show
+    // blocks sort them by address.
+    std::unordered_map<std::uintptr_t, Entry> blocks;
 };
 
 // ---- start-up -----------------------------------------------------------------------------
@@ -636,8 +640,11 @@ std::size_t heap::BlockSize(const void* address) const {
 }
 
 void heap::ForEachGrowableBlock(BlockVisitor visit, void* context) const {
-    for (const auto& [address, entry] : growable_->blocks)
-        visit(context, address, entry.size, entry.creator);
+    std::vector<std::pair<std::uintptr_t, GrowableBlocks::Entry>> sorted(growable_->blocks.begin(),
+                                                                         growable_->blocks.end());
+    std::sort(sorted.begin(), sorted.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (const auto& [address, entry] : sorted) visit(context, address, entry.size, entry.creator);
 }
 
 // ---- front ends ---------------------------------------------------------------------------
