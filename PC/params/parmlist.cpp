@@ -142,9 +142,9 @@ private:
         parm* p = nullptr;
     };
 
-    static char Lower(char c) {
-        return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
+    // ASCII folding: the same as tolower in the C and UTF-8 locales, without a locale call per
+    // character.
+    static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
     static std::uint32_t Hash(const char* tag, std::size_t length, std::int32_t index) {
         std::uint32_t h = 2166136261u;
         for (std::size_t i = 0; i < length; ++i) {
