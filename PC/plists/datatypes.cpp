@@ -9,6 +9,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/plists/datalist.h"
 #include "System/debug.h"
+#include "System/heap.h"
 
 namespace {
 
@@ -497,4 +498,18 @@ void ZMagnifyParm::UnitsText(char* buffer, int selector) {
         return;
     }
     parm_float::UnitsText(buffer, selector);
+}
+
+parm* MakeOldScanImageData(pi_list* list) {
+    auto* p = new (Near(list)) DataTypeParm(list);
+    p->SetTagText("Image data");
+    p->SetLabelText("Data type");
+    return p;
+}
+
+parm* MakeOldScanZScale(pi_list* list) {
+    auto* p = new (Near(list)) ZScaleOldParm(list);
+    p->SetTagText("Z scale old");
+    p->SetLabelText("Range");
+    return p;
 }

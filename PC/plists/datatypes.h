@@ -143,3 +143,8 @@ private:
     parm_float* ZScale() const;
     bool lines_;
 };
+
+// The old scan list's "Image data" and "Z scale old": these classes under the old list's tag
+// texts (installed into the old scan list's builder).
+parm* MakeOldScanImageData(pi_list* list);
+parm* MakeOldScanZScale(pi_list* list);

@@ -4,7 +4,9 @@
 #include "PC/plists/ecpotentio.h"
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
+#include "PC/plists/datatypes.h"
 #include "PC/plists/microscope.h"
+#include "PC/plists/scan/oldscanparm.h"
 #include "System/heap.h"
 
 namespace {
@@ -56,4 +58,5 @@ void InstallDataListKinds() {
     for (std::int32_t kind : kKinds) SetListMaker(kind, &MakeDataList);
     InstallMicroscopeKind();
     InstallOldImageTransfer();
+    SetOldScanDataMakers(&MakeOldScanImageData, &MakeOldScanZScale);
 }

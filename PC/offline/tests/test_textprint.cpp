@@ -144,10 +144,3 @@ TEST(TextPrint, WithoutAPrinterNothingStartsAndTheOperatorIsTold) {
     EXPECT_EQ(said, (std::vector<std::string>{"No printer is available to print the text"}));
     PrintTextStop();  // nothing running: nothing happens
 }
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

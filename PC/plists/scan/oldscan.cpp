@@ -28,6 +28,11 @@ parm* Make(old_scan_plist* list) {
     return new (Near(list)) T(list);
 }
 
+template <parm* (*make)(pi_list*)>
+parm* MakeData(old_scan_plist* list) {
+    return make(list);
+}
+
 struct OldParm {
     std::int32_t tag;
     parm* (*build)(old_scan_plist* list);
@@ -52,8 +57,8 @@ const OldRow kHead[] = {
     {{0x2058, &Make<detect_sens_scan>, false}, kNone},
     {{0x2059, &Make<interleave_mode_scan>, false}, kNone},
     {{0x205a, &Make<retrace_mode_scan>, false}, kNone},
-    {{0x205b, &Make<image_data_scan>, true}, kNone},
-    {{0x205c, &Make<z_scale_old_scan>, true}, kNone},
+    {{0x205b, &MakeData<&MakeOldImageData>, true}, kNone},
+    {{0x205c, &MakeData<&MakeOldZScale>, true}, kNone},
     {{0x205e, &Make<feedback_type_scan>, false}, kNone},
 };
 

@@ -1,8 +1,29 @@
 #include "PC/plists/scan/oldscanparm.h"
 
 #include "PC/plists/scan/scanparm.h"
+#include "System/heap.h"
 
 using namespace scanparm;
+
+namespace {
+OldScanParmMaker imageDataMaker = nullptr;
+OldScanParmMaker zScaleOldMaker = nullptr;
+}  // namespace
+
+void SetOldScanDataMakers(OldScanParmMaker imageData, OldScanParmMaker zScaleOld) {
+    imageDataMaker = imageData;
+    zScaleOldMaker = zScaleOld;
+}
+
+parm* MakeOldImageData(pi_list* list) {
+    if (imageDataMaker) return imageDataMaker(list);
+    return new (Near(list)) image_data_scan(list);
+}
+
+parm* MakeOldZScale(pi_list* list) {
+    if (zScaleOldMaker) return zScaleOldMaker(list);
+    return new (Near(list)) z_scale_old_scan(list);
+}
 
 detect_sens_scan::detect_sens_scan(pi_list* list) : parm_float(list) {
     // The default lies below the minimum, as the scanner list has it.

@@ -12,6 +12,14 @@ public:
     explicit detect_sens_scan(pi_list* list);
 };
 
+// The data lists' own classes for "Image data" and "Z scale old" (the data-type selection that
+// reads names such as "Height", and the Z scale that keeps its ranges per data type). They live a
+// layer above this one, which installs them; until then the least forms below are built.
+using OldScanParmMaker = parm* (*)(pi_list* list);
+void SetOldScanDataMakers(OldScanParmMaker imageData, OldScanParmMaker zScaleOld);
+parm* MakeOldImageData(pi_list* list);
+parm* MakeOldZScale(pi_list* list);
+
 // A data-type code (a signal-configuration keyword id; 93 "Off").
 class image_data_scan : public parm_long {
 public:

@@ -129,6 +129,26 @@ TEST(DataList, ZScaleTextFormsAndTheOldFourNumbers) {
     EXPECT_EQ(Written(*second).find("Z scale old"), std::string::npos);
 }
 
+// An old scan list reads its data type by name and keeps the three ranges of its Z scale, as
+// the old image sections' completion needs them.
+TEST(DataList, OldScanListsReadTheDataTypeByNameAndEveryZRange) {
+    Header h("\\*Stm list\r\n\\Image data: Height\r\n\\Z scale old: 8 1.5 2.5 3.5\r\n", false,
+             false);
+    ASSERT_EQ(h.lists.size(), 1u);
+    parmlist& old = *h.lists[0];
+    parm* type = old.search(0x205b, false);
+    ASSERT_NE(type, nullptr);
+    EXPECT_EQ(type->AsLong(), datatype::kHeight);
+    auto* z = dynamic_cast<ZScaleOldParm*>(old.search(0x205c, false));
+    ASSERT_NE(z, nullptr);
+    EXPECT_FLOAT_EQ(z->get_value(1), 1.5f);
+    EXPECT_FLOAT_EQ(z->RangeFor(datatype::kDeflection, true), 2.5f);
+    // Hidden: an old list writes neither.
+    const std::string written = Written(old);
+    EXPECT_EQ(written.find("Image data"), std::string::npos);
+    EXPECT_EQ(written.find("Z scale old"), std::string::npos);
+}
+
 TEST(DataList, DataTypeNames) {
     Header h("\\*Image list\r\n\\Image data: Some Signal\r\n");
     auto* image = h.Last<old_image_plist>();

@@ -1010,12 +1010,3 @@ TEST(SysDebugScreenshots, EachDialogMatchesItsGolden) {
 }
 
 }  // namespace
-
-// The headless tests run on the core thread; the screenshots need the Qt application on this
-// thread with offscreen windows.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

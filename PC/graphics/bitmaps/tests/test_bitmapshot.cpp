@@ -64,11 +64,3 @@ TEST(GraphicsBitmapsScreenshot, RealtimeButtonsWithDisabledOnes) {
     ExpectRowMatchesGolden("realtime_tool_buttons", kRealtimeRow,
                            static_cast<int>(std::size(kRealtimeRow)), kDisabledFrom);
 }
-
-// The screen window needs the Qt application object on this thread (the GUI thread).
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

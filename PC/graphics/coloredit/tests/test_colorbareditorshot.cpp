@@ -78,10 +78,3 @@ TEST(ColorBarEditorShot, TheEditorWithItsTableList) {
     EXPECT_TRUE(tkt::MatchesScreenGolden(screen, COLOREDIT_GOLDEN_DIR, COLOREDIT_OUTPUT_DIR,
                                          "coloreditor_tablelist"));
 }
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

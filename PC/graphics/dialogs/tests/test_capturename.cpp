@@ -211,10 +211,3 @@ TEST_F(CaptureNameTest, DialogScreenshot) {
     ASSERT_EQ(render.size(), QSize(640, 480));
     EXPECT_TRUE(tkt::MatchesScreenGolden(render, DIALOGS_GOLDEN_DIR, DIALOGS_OUTPUT_DIR, name));
 }
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -55,10 +55,3 @@ TEST(FileSelectScreenshot, MatchesTheGolden) {
     EXPECT_TRUE(
         tkt::MatchesScreenGolden(render, FILESELECT_GOLDEN_DIR, FILESELECT_OUTPUT_DIR, name));
 }
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -237,10 +237,3 @@ TEST_F(UserSettingsTest, ColorsScreenshot) {
     EXPECT_EQ(diff.pixels, 0) << "differs within (" << diff.left << ", " << diff.top << ")-("
                               << diff.right << ", " << diff.bottom << ")";
 }
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -154,12 +154,3 @@ TEST(KidstepScreenshot, AWizardPageMatchesTheGolden) {
 }
 
 }  // namespace
-
-// The screenshots need the Qt application object on this thread; the headless tests run on the
-// core thread.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -441,11 +441,3 @@ TEST_F(TitleScreen, ThePlainAndTheEditionTitle) {
 }
 
 }  // namespace
-
-// The texts of the title screen are drawn with Qt's fonts.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -381,10 +381,3 @@ TEST_F(PlotTest, PlotWindowsOverAnImageWithCrossHairAndMeasurement) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

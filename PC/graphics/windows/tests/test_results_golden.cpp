@@ -84,11 +84,3 @@ TEST_F(ResultsGolden, ErasedTitlesLeaveTheFieldsSurroundingsAsTheyWere) {
 }
 
 }  // namespace
-
-// Texts need the application's font database.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -271,12 +271,3 @@ TEST(DstBoxScreenshot, MatchesTheGolden) {
 
     EXPECT_TRUE(tkt::MatchesScreenGolden(render, DSTBOX_GOLDEN_DIR, DSTBOX_OUTPUT_DIR, name));
 }
-
-// The screenshot needs the Qt application object on this thread; the headless tests run on the
-// core thread.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

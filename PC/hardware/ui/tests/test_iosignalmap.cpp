@@ -615,12 +615,3 @@ TEST(IOSignalMapScreen, TheWindowMatchesItsGolden) {
 }
 
 }  // namespace
-
-// The screenshot needs the Qt application object on this thread; the headless tests run on the
-// core thread.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

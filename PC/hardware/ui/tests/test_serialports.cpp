@@ -521,12 +521,3 @@ TEST_F(SerialPortsTest, TheWindowsMatchTheirGoldens) {
     EXPECT_TRUE(tkt::MatchesScreenGolden(edit, SERIALPORTS_GOLDEN_DIR, SERIALPORTS_OUTPUT_DIR,
                                          "edit_port_setup"));
 }
-
-// The screenshots need the Qt application object on this thread; the headless tests run on the
-// core thread.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

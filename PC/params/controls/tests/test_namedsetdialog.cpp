@@ -539,12 +539,3 @@ TEST(NamedSetDialogScreenshot, MatchesTheGolden) {
 
     EXPECT_TRUE(tkt::MatchesScreenGolden(render, NAMEDSET_GOLDEN_DIR, NAMEDSET_OUTPUT_DIR, name));
 }
-
-// The screenshot needs the Qt application object on this thread; the headless tests run on the
-// core thread.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

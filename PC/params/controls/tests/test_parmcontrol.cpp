@@ -521,12 +521,3 @@ TEST(ParmControlScreenshot, DialogOfControlsMatchesTheGolden) {
     EXPECT_TRUE(tkt::MatchesScreenGolden(render, PARMCONTROLS_GOLDEN_DIR, PARMCONTROLS_OUTPUT_DIR,
                                          "parm_controls"));
 }
-
-// The headless tests run on the core thread; the screenshot needs the Qt application on this
-// thread with offscreen windows.
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
