@@ -10,6 +10,7 @@
 
 #include "PC/params/meas.h"
 #include "PC/params/pilist.h"
+#include "PC/params/stateword.h"
 #include "PC/params/units.h"
 #include "System/action.h"
 #include "System/fatal.h"
@@ -64,27 +65,10 @@ bool Emit(char*& cursor, const char* end, const char* text) {
     return Emit(cursor, end, text, std::strlen(text));
 }
 
-bool Put32(char*& cursor, const char* end, std::uint32_t v) {
-    if (end - cursor < 4) return false;
-    for (int i = 0; i < 4; ++i) *cursor++ = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return true;
-}
-std::uint32_t Get32(const char*& cursor) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(*cursor++)) << (8 * i);
-    return v;
-}
-std::uint32_t FloatBits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-float BitsFloat(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using stateword::BitsFloat;
+using stateword::FloatBits;
+using stateword::Get32;
+using stateword::Put32;
 
 // Copies at most 99 characters of a value text for scanning.
 void ScanCopy(char (&buf)[100], const char* text) {

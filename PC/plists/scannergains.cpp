@@ -9,6 +9,7 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
+#include "PC/params/stateword.h"
 #include "PC/params/parmlist.h"
 #include "PC/plists/scanner.h"
 
@@ -38,29 +39,10 @@ bool Emit(char*& cursor, const char* end, const char* text) {
     return take == n;
 }
 
-bool Put32(char*& cursor, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) *cursor++ = static_cast<char>((v >> (8 * i)) & 0xFF);
-    return true;
-}
-
-std::uint32_t Get32(const char*& cursor) {
-    std::uint32_t v = 0;
-    for (int i = 0; i < 4; ++i)
-        v |= static_cast<std::uint32_t>(static_cast<unsigned char>(*cursor++)) << (8 * i);
-    return v;
-}
-
-std::uint32_t Bits(float f) {
-    std::uint32_t u;
-    std::memcpy(&u, &f, 4);
-    return u;
-}
-
-float FromBits(std::uint32_t u) {
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
+using stateword::BitsFloat;
+using stateword::FloatBits;
+using stateword::Get32;
+using stateword::Put32;
 
 // Half the sensitivity of the controller's "Zlimit" element, in its own units; 0 without it.
 float HalfZLimit() {
@@ -210,10 +192,10 @@ bool GainTableParm::SaveState(char*& cursor, const char* end) {
     const std::ptrdiff_t need = 4 + 8 * count_;
     if (end - cursor < need) return false;
     char* const start = cursor;
-    Put32(cursor, static_cast<std::uint32_t>(count_));
+    Put32(cursor, end, static_cast<std::uint32_t>(count_));
     for (int i = 0; i < count_; ++i) {
-        Put32(cursor, Bits(points_[static_cast<std::size_t>(i)].size));
-        Put32(cursor, Bits(points_[static_cast<std::size_t>(i)].gain));
+        Put32(cursor, end, FloatBits(points_[static_cast<std::size_t>(i)].size));
+        Put32(cursor, end, FloatBits(points_[static_cast<std::size_t>(i)].gain));
     }
     if (!parm_float::SaveState(cursor, end)) {
         cursor = start;
@@ -229,8 +211,8 @@ bool GainTableParm::RestoreState(const char*& cursor, const char* end) {
     if (count > kMaxPoints || end - c < static_cast<std::ptrdiff_t>(8 * count)) return false;
     std::array<Point, kMaxPoints> points{};
     for (std::uint32_t i = 0; i < count; ++i) {
-        points[i].size = FromBits(Get32(c));
-        points[i].gain = FromBits(Get32(c));
+        points[i].size = BitsFloat(Get32(c));
+        points[i].gain = BitsFloat(Get32(c));
     }
     if (!parm_float::RestoreState(c, end)) return false;
     points_ = points;
