@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
@@ -13,6 +14,7 @@
 #include "PC/params/units.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/scan/geometry.h"
+#include "PC/plists/scan/listset.h"
 #include "PC/realtime/capturedplane.h"
 #include "PC/realtime/datacontext.h"
 #include "System/debug.h"
@@ -200,6 +202,22 @@ public:
     }
 };
 
+bool InterleaveOff() { return scanparm::DadiModeSelected(softInterleaveOffMode); }
+
+// "Scan line": with interleave off in the signal configuration every image is a main one, so an
+// older header's stored "Interleave" is not believed; a header of dynamic lists says what it was.
+class ScanLineParm : public parm_select {
+public:
+    explicit ScanLineParm(pi_list* list) : parm_select(list) {}
+    std::int32_t get_value() override {
+        auto* list = dynamic_cast<parmlist*>(OwningList());
+        auto* file = dynamic_cast<file_plist*>(list != nullptr ? list->Parent() : nullptr);
+        if ((file == nullptr || !file->DynamicChildren()) && InterleaveOff()) return 0;
+        return parm_select::get_value();
+    }
+    bool HasValue() const override { return !InterleaveOff(); }
+};
+
 class ImageSampsParm : public pixel_count_base {
 public:
     explicit ImageSampsParm(pi_list* list) : pixel_count_base(list) {}
@@ -273,7 +291,8 @@ const Row kImageRows[] = {
      &plrows::Make<ImageAspectParm>},
     {0x2011, Type::Real, "Scan size", nullptr, 2, 0, 1000000000, 0, kSizeKnob, nullptr, 80, "",
      &plrows::Make<ScanSizeParm>},
-    {0x2012, Type::Choice, "Scan line", nullptr, 1, 0, 0, 0, {}, kMainInterleave},
+    {0x2012, Type::Choice, "Scan line", nullptr, 1, 0, 0, 0, {}, kMainInterleave, 80, "",
+     &plrows::Make<ScanLineParm>},
     {0x2013, Type::Choice, "Line direction", nullptr, 1, 0, 0, 0, {}, kTraceRetrace},
     {0x2014, Type::Integer, "Highpass", "Highpass filter", 1, 0, 9, 0, kFilterKnob, nullptr, 80, "",
      &plrows::Make<FilterParm>},

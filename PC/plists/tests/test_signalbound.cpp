@@ -231,3 +231,37 @@ TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
     EXPECT_EQ(select->SelectedKey(), datatype::kDeflection);
     SetCaptureSet(nullptr);
 }
+
+TEST_F(SignalBound, ScanLineIsMainWhileInterleaveIsOff) {
+    ASSERT_EQ(Load(2, ecPotNone), "");
+    DadiElt* off = DadiGetElt(softInterleaveOffMode);
+    ASSERT_NE(off, nullptr);
+    struct Case {
+        const char* what;
+        bool dynamicHeader;
+        bool interleaveOff;
+        std::int32_t value;
+        bool applicable;
+    };
+    const Case cases[] = {
+        {"older header, interleave on", false, false, 1, true},
+        {"older header, interleave off", false, true, 0, false},
+        {"dynamic header, interleave on", true, false, 1, true},
+        {"dynamic header, interleave off", true, true, 1, false},
+    };
+    for (const Case& c : cases) {
+        file_plist set;
+        set.SetDynamicChildren(c.dynamicHeader);
+        dadi_image_plist image(&set, 35);
+        image.InitParms();
+        auto* line = dynamic_cast<parm_select*>(image.search(0x2012, true));
+        ASSERT_NE(line, nullptr);
+        line->set_value(1);
+        off->Select(c.interleaveOff);
+        EXPECT_EQ(off->IsSelected(), c.interleaveOff) << c.what;
+        EXPECT_EQ(line->get_value(), c.value) << c.what;
+        EXPECT_EQ(line->HasValue(), c.applicable) << c.what;
+        EXPECT_EQ(line->StoredIndex(), 1) << c.what;
+    }
+    off->Select(false);
+}
