@@ -502,21 +502,37 @@ int dadi_image_plist::ReadText(const char*& cursor, const char* start, const cha
     return 0;
 }
 
-std::string dadi_image_plist::Summary() {
-    std::string text = data_plist::Summary();
+namespace {
+
+void AddDumpLine(std::string& text, parm* p) {
+    if (p == nullptr) return;
     char line[kParmTextSize];
-    auto add = [&](parm* p) {
-        if (p == nullptr) return;
-        p->DumpLine(line);
-        text += '\n';
-        text += line;
-    };
-    add(search(0x2011, false));
+    p->DumpLine(line);
+    text += '\n';
+    text += line;
+}
+
+}  // namespace
+
+std::string dadi_image_plist::ImageSummary() {
+    std::string text = data_plist::Summary();
+    AddDumpLine(text, search(0x2011, false));
     parmlist* scan = FileScanList();
-    add(scan != nullptr ? scan->search(0x200e, false) : nullptr);
-    add(search(0x200e, false));
-    add(search(kTagImageData, false));
-    add(search(kTagZMagnify, false));
+    AddDumpLine(text, scan != nullptr ? scan->search(0x200e, false) : nullptr);
+    AddDumpLine(text, search(0x200e, false));
+    AddDumpLine(text, search(kTagImageData, false));
+    AddDumpLine(text, search(kTagZMagnify, false));
+    return text;
+}
+
+std::string dadi_image_plist::Summary() {
+    std::string text = ImageSummary();
+    // Instruments with a motorised stage say where the image was engaged.
+    if (Pequip != nullptr && Pequip->MicroscopeAtLeast5()) {
+        parmlist* file = Parent();
+        for (std::int32_t tag : {kTagFileEngageX, kTagFileEngageY})
+            AddDumpLine(text, file != nullptr ? file->search(tag, false) : nullptr);
+    }
     return text;
 }
 
@@ -535,6 +551,8 @@ old_image_plist::~old_image_plist() = default;
 std::span<const Row> old_image_plist::OldRows() { return kOldRows; }
 
 void old_image_plist::InitExtra() { MakeAdapter(Kind() == 34 ? 2 : 3); }
+
+std::string old_image_plist::Summary() { return ImageSummary(); }
 
 void old_image_plist::InitParms() {
     data_plist::InitParms();

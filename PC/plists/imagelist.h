@@ -24,7 +24,13 @@ public:
     void InitParmsRealtime() override;
     // A section without its Z scale ("\@...Z scale" line) is a failed read of the file.
     int ReadText(const char*& cursor, const char* start, const char* end) override;
+    // The image lines, then the file list's engage position on instruments of microscope
+    // choice 5 and above.
     std::string Summary() override;
+
+    // The file list's "Engage X Pos" and "Engage Y Pos".
+    static constexpr std::int32_t kTagFileEngageX = 0x7007;
+    static constexpr std::int32_t kTagFileEngageY = 0x7008;
 
     void InitImageParms();
     // "Samps/line", "Number of lines", "Scan size" and "Aspect ratio" become the scan list's.
@@ -33,6 +39,10 @@ public:
     virtual void TransferOldImagePlist(int channel);
 
     static std::span<const plrows::Row> ImageRows();
+
+protected:
+    // The title, scan size, scan rate, samples per line, data type and Z magnification lines.
+    std::string ImageSummary();
 };
 
 class old_image_plist : public dadi_image_plist {
@@ -47,6 +57,8 @@ public:
     // completion step needs is a failed read (the debug log says what was missing).
     int ReadText(const char*& cursor, const char* start, const char* end) override;
     void RekeyZScales() override {}
+    // The image lines only, without the engage position.
+    std::string Summary() override;
 
     parm* z_scale() override;
     parm* ZScaleOrNull() override;

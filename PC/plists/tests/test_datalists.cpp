@@ -7,8 +7,10 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -366,5 +368,63 @@ TEST(DataList, GoldenSectionsRoundTrip) {
         Header again(golden.str(), c.dynamic);
         ASSERT_EQ(again.lists.size(), 1u) << c.golden;
         EXPECT_EQ(Written(*again.lists[0]), golden.str()) << c.golden;
+    }
+}
+
+TEST(DataList, TheEngagePositionEndsTheImageSummaryOnStageInstruments) {
+    equip_plist equip;
+    equip.InitParms();
+    struct Restore {
+        equip_plist* saved = Pequip;
+        ~Restore() { Pequip = saved; }
+    } restore;
+    Pequip = &equip;
+    const char* const dadi =
+        "\\*Dadi image list\r\n\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n";
+    const char* const old = "\\*Image list\r\n\\Samps/line: 256\r\n";
+    struct Case {
+        const char* what;
+        const char* section;
+        std::int32_t microscope;
+        bool engageLines;
+    };
+    const Case cases[] = {
+        {"signal-bound list, microscope 4", dadi, 4, false},
+        {"signal-bound list, microscope 5", dadi, 5, true},
+        {"signal-bound list, microscope 8", dadi, 8, true},
+        {"old list, microscope 5", old, 5, false},
+    };
+    for (const Case& c : cases) {
+        equip.microscope()->set_value(c.microscope);
+        ASSERT_EQ(equip.microscope()->get_value(), c.microscope) << c.what;
+        Header h(c.section, c.section == dadi);
+        for (auto [tag, key, value] : {std::tuple{0x7007, "Engage X Pos", "12.5 mm"},
+                                       std::tuple{0x7008, "Engage Y Pos", "-3 mm"}}) {
+            auto* pos = new parm_string(&h.file, 1024);
+            pos->SetTagText(key);
+            pos->SetLabelText(key);
+            pos->SetText(value);
+            h.file.pi_insert(tag, pos, false);
+        }
+        auto* image = h.Last<dadi_image_plist>();
+        ASSERT_NE(image, nullptr) << c.what;
+        const std::string summary = image->Summary();
+        std::vector<std::string> lines;
+        std::istringstream in(summary);
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_GE(lines.size(), 3u) << c.what;
+        if (!c.engageLines) {
+            EXPECT_EQ(summary.find("Engage"), std::string::npos) << c.what << ": " << summary;
+            continue;
+        }
+        // The two lines come last, X then Y, each with its value.
+        const std::string& x = lines[lines.size() - 2];
+        const std::string& y = lines.back();
+        EXPECT_EQ(x.rfind("Engage X Pos", 0), 0u) << c.what << ": " << summary;
+        EXPECT_NE(x.find("12.5 mm"), std::string::npos) << c.what << ": " << summary;
+        EXPECT_EQ(y.rfind("Engage Y Pos", 0), 0u) << c.what << ": " << summary;
+        EXPECT_NE(y.find("-3 mm"), std::string::npos) << c.what << ": " << summary;
+        EXPECT_EQ(summary.find("Engage", summary.find("Engage") + 1), summary.rfind("Engage"))
+            << c.what << ": one line each";
     }
 }
