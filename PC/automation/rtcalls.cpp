@@ -8,7 +8,7 @@
 
 bool Engage() {
     TraceServiceCall("Engage");
-    ServiceNoteOnce("Engage", "automation: the real-time engage is not built; no engage");
+    ServiceNoteOnce("Engage", "automation: the real-time engage is not built; no engage\n");
     return false;
 }
 
@@ -21,7 +21,8 @@ bool IsEngaged() { return TipIsEngaged(); }
 
 bool Capture(int /*mode*/, int /*wait*/) {
     TraceServiceCall("Capture");
-    ServiceNoteOnce("Capture", "automation: the real-time capture is not built; nothing captured");
+    ServiceNoteOnce("Capture",
+                    "automation: the real-time capture is not built; nothing captured\n");
     return false;
 }
 
@@ -39,13 +40,13 @@ void OffLine() {
         offLineSwitch();
     else
         ServiceNoteOnce("OffLine",
-                        "OffLine: no mode switch is bound; the program stays where it is");
+                        "OffLine: no mode switch is bound; the program stays where it is\n");
 }
 
 bool AutoCantileverTune() {
     TraceServiceCall("AutoCantileverTune");
     ServiceNoteOnce("AutoCantileverTune",
-                    "automation: the cantilever tune is not built; nothing tuned");
+                    "automation: the cantilever tune is not built; nothing tuned\n");
     return false;
 }
 

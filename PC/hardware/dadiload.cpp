@@ -431,4 +431,4 @@ void DadiDump() {
         Debug("DadiDump: cannot write %s\n", name.IsValid() ? name.FullPath() : "dadi.tab");
 }
 
-bool DadiLoadClean() { return !dadi_mgr.HasError() || dadi_mgr.IsLoaded(); }
+bool DadiLoadClean() { return !dadi_mgr.HasError(); }

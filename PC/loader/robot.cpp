@@ -6,7 +6,7 @@ robot* Crobot = nullptr;
 
 namespace {
 void NotBuilt(const char* what) {
-    ServiceNoteOnce(what, "loader: no loader driver yet; %s does nothing", what);
+    ServiceNoteOnce(what, "loader: no loader driver yet; %s does nothing\n", what);
 }
 }  // namespace
 

@@ -120,15 +120,12 @@ void OfflineCaptureContext::OpenCurrentFile(int) {
 
 DataContext* MakeOfflineContext(std::int32_t id) {
     if (id == DataContext::NOOL) return new OfflineCaptureContext();
-    if (id < DataContext::OL || id > DataContext::OLPROF || id == DataContext::OL_CITS ||
-        id == DataContext::OLLINE)
-        return nullptr;
+    if (!IsFileContextId(id)) return nullptr;
     return new OfflineContext(id);
 }
 
 void RegisterOfflineContexts(void (*setMaker)(std::int32_t id, ContextMakerFn make)) {
     if (!setMaker) return;
     for (std::int32_t id = DataContext::NOOL; id <= DataContext::OLPROF; ++id)
-        if (id != DataContext::OL_CITS && id != DataContext::OLLINE)
-            setMaker(id, &MakeOfflineContext);
+        if (id == DataContext::NOOL || IsFileContextId(id)) setMaker(id, &MakeOfflineContext);
 }

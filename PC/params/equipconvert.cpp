@@ -169,6 +169,10 @@ bool ConvertOldEquipFile(const FileName& file) {
     }
 
     Owned<ScannerCalibration> scanner = MakeScanner(kScannerKind);
+    if (scanner == nullptr) {
+        Debug("no scanner list to convert into\n");
+        return false;
+    }
     scanner->SetKind(oldKind);
     scanner->InitParms();
     scanner->SetDynamic(true);

@@ -9,13 +9,13 @@ std::int32_t stageModeNumber = 0;
 }
 
 void Stage::Command(int code) {
-    ServiceNoteOnce("stage", "stage: no stage driver yet; command %d only recorded", code);
+    ServiceNoteOnce("stage", "stage: no stage driver yet; command %d only recorded\n", code);
     commands_.push_back(code);
 }
 
 namespace {
 void NotBuilt(const char* what) {
-    ServiceNoteOnce(what, "stage: no stage driver yet; %s does nothing", what);
+    ServiceNoteOnce(what, "stage: no stage driver yet; %s does nothing\n", what);
 }
 }  // namespace
 
