@@ -12,7 +12,8 @@
 // it copies and then removes the source. A copy reads the whole source (at most
 // filehand::kMaxFileBytes) and writes it through a temporary file that then replaces the
 // destination, with the source's last-write time, so a failed copy leaves the destination as it
-// was. True on success.
+// was. True when the file was copied or moved; a moved capture file is not converted to the
+// text form first (that conversion does not exist yet, said once in the debug log).
 bool file_copy(const FileName& source, const FileName& destination, bool move = false);
 
 // The table of the open data-file handles into the buffer (cut to fit, always ended by a zero):
