@@ -1,5 +1,6 @@
-// The off-line context's data files as the screens ask for them: the current file and whether
-// it is open. The off-line file handling is not built yet, so there is never a current file.
+// The off-line context's data files as the screens ask for them: the current file, whether it
+// is open, and which of its images is shown. The off-line file handling is not built yet: no
+// file becomes current unless one is set (tests set a file held in memory).
 #pragma once
 
 class filehand;
@@ -11,10 +12,14 @@ public:
     virtual bool IsOpen() const { return false; }
     // The open file's handle; null while none is open.
     virtual filehand* Handle() const { return nullptr; }
+    // The image shown: an index into the handle's image blocks and the header's data lists.
+    virtual int CurrentImage() const { return 0; }
 };
 
 class FileSet {
 public:
     // The off-line context's current data file; null while there is none.
     static FileContext* Current();
+    // Makes the file current (null: none); the file stays the caller's.
+    static void SetCurrent(FileContext* file);
 };
