@@ -29,6 +29,7 @@
 #include "PC/graphics/menus/topcontext.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/rs232.h"
+#include "PC/offline/imagecontext.h"
 #include "PC/offline/offline.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
@@ -596,6 +597,7 @@ void SetOfflineMaker(std::int32_t id, ContextMakerFn make) {
 void StartServices() {
     RegisterMainContexts();
     RegisterOfflineContexts(&SetOfflineMaker);
+    RegisterOfflineImageContexts(&SetOfflineMaker);
     contextSwitcher = new (heap::Main()) ContextSwitcher();
     OfferLastDump();
     if (Psystem->workstation_mode()->StoredIndex() != system_plist::kModeWorkstation)
