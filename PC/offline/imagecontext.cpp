@@ -21,7 +21,6 @@ struct ScreenObjects {
     GrPort screenPort{0, 0};
     GrPen screenPen{screenPort, 255};
     GrPort listingPort{100, 200};
-    GrPen listingPen{listingPort, 255};
     GrText listingText{listingPort, 3, 255, 10, 10, 0, 0, 240};
     GrPort barPort{700, 200};
     GrPen barPen{barPort, 243};
@@ -47,17 +46,12 @@ constexpr std::int16_t kListingStep = 20;
 // The screen's background (as the offline screen is cleared).
 constexpr std::int16_t kBackground = 254;
 
-// The bar's rows in colour-bar port coordinates: 240 rows, the top one level with the image's
-// second row from the top.
-std::int16_t BarBottom() {
+// The bar's highest row in colour-bar port coordinates, level with the image's second row from
+// the top; the bar has 240 rows, the lowest table colour in its lowest row.
+std::int16_t BarHigh() {
     return static_cast<std::int16_t>(OfflineImageContext::kImageY + 510 -
                                      Screen().barPort.YOrigin());
 }
-
-struct ImageScale {
-    std::int32_t magnification = 65536;
-    ImageRange range;
-};
 
 }  // namespace
 
@@ -195,29 +189,29 @@ void OfflineImageContext::DrawImageData(const OfflineImage& image, std::int32_t 
 
 void OfflineImageContext::DrawColorBar(float range, const OfflineImage* image) {
     ScreenObjects& screen = Screen();
-    const std::int16_t bottom = BarBottom();
-    const std::int16_t top = static_cast<std::int16_t>(bottom - 239);
+    const std::int16_t high = BarHigh();
+    const std::int16_t low = static_cast<std::int16_t>(high - 239);
     if (range == 0) return;
     const GrPointerAside aside;
     GrPen& pen = screen.barPen;
     pen.SetOperation(0);
     pen.SetModeValue(0);
     pen.SetColor(243);
-    pen.Rectangle(32, static_cast<std::int16_t>(top - 1), 64,
-                  static_cast<std::int16_t>(bottom + 1));
+    pen.Rectangle(32, static_cast<std::int16_t>(low - 1), 64, static_cast<std::int16_t>(high + 1));
     pen.SetModeValue(1);
-    for (std::int16_t y = top; y <= bottom; ++y) {
-        pen.SetColor(static_cast<std::int16_t>(y - top));
+    for (std::int16_t y = low; y <= high; ++y) {
+        pen.SetColor(static_cast<std::int16_t>(y - low));
         pen.Line(33, y, 64, y);
     }
     pen.SetModeValue(0);
     pen.SetColor(243);
     GrText& writer = screen.barText;
     if (range < 0) {
-        writer.Draw(70, static_cast<std::int16_t>(top - 8), 0, "MIN");
-        writer.Draw(70, static_cast<std::int16_t>(bottom - 8), 0, "MAX");
+        writer.Draw(70, static_cast<std::int16_t>(low - 8), 0, "MIN");
+        writer.Draw(70, static_cast<std::int16_t>(high - 8), 0, "MAX");
         return;
     }
+    // Labels at the lowest row, the middle and just above the highest, each centred on its row.
     const ImageRange units = image != nullptr ? ImageHeightRange(*image) : ImageRange{};
     for (int i = 0; i <= 10; i += 5) {
         float value = static_cast<float>(i) * range / 10;
@@ -225,7 +219,7 @@ void OfflineImageContext::DrawColorBar(float range, const OfflineImage* image) {
         char text[64];
         std::snprintf(text, sizeof text, "%.1f %s", static_cast<double>(value),
                       rescaled != nullptr ? rescaled : units.units.c_str());
-        writer.Draw(70, static_cast<std::int16_t>(top + 24 * i - 8), 0, text);
+        writer.Draw(70, static_cast<std::int16_t>(low + 24 * i - 8), 0, text);
     }
 }
 

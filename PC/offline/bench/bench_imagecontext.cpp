@@ -5,10 +5,8 @@
 #include <QGuiApplication>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filehand.h"

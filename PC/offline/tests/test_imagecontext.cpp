@@ -6,7 +6,9 @@
 
 #include <QGuiApplication>
 
-#include <cmath>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -195,14 +197,22 @@ const std::string kMicro = "\xb5m";
 TEST_F(ImageScreen, HeightImageLabelsItsBarOverTheZRangeInMicrometres) {
     MemoryImageFile file(ImageSection(512, 512), 512, 512);
     ShowScreen();
-    // 2000 nm over the table: 0.0, 1.0 and 2.0 um, 120 rows apart, level with rows 0, 120, 240.
-    const std::int32_t top = 176 + 510 - 239;
+    // 2000 nm over the table: 0.0, 1.0 and 2.0 um, 120 rows apart, beside the bar.
+    std::vector<std::int32_t> rows;
     for (const std::string& label : {"0.0 " + kMicro, "1.0 " + kMicro, "2.0 " + kMicro})
-        EXPECT_TRUE(Drew(label)) << label;
+        for (const MemoryDisplay::SentText& t : display.Texts())
+            if (t.text == label) {
+                rows.push_back(t.y);
+                EXPECT_EQ(t.x, 770) << label;
+            }
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(std::abs(rows[1] - rows[0]), 120);
+    EXPECT_EQ(std::abs(rows[2] - rows[1]), 120);
     EXPECT_EQ(BarRows(), 240);
-    // Bottom of the bar the lowest table colour, its top the highest.
-    EXPECT_EQ(display.Pixel(748, top), 0);
-    EXPECT_EQ(display.Pixel(748, top + 239), 239);
+    // The lowest row of the bar the lowest table colour, its highest the highest.
+    const std::int32_t low = 176 + 510 - 239;
+    EXPECT_EQ(display.Pixel(748, low), 0);
+    EXPECT_EQ(display.Pixel(748, low + 239), 239);
     // "All": note, file name and the listing's title line.
     EXPECT_TRUE(Drew("Grating sample, tip 7"));
     EXPECT_TRUE(Drew("sample.001"));
@@ -297,6 +307,51 @@ TEST_F(ImageScreen, BigScreenDrawsTheValidWindowAtItsSizeUpTo512) {
         }
         EXPECT_TRUE(MatchesGolden(display, OFFLINE_GOLDEN_DIR, c.golden)) << c.golden;
     }
+}
+
+TEST_F(ImageScreen, ANewShowLeavesNoOldLabelsAndRedrawFollowsTheSettings) {
+    MemoryImageFile file(ImageSection(512, 512), 512, 512);
+    std::unique_ptr<DataContext> context(MakeOfflineImageContext(DataContext::OL));
+    auto& screen = dynamic_cast<OfflineImageContext&>(*context);
+    auto stripPixels = [this](int y1, int y2) {
+        int n = 0;
+        for (int y = y1; y < y2; ++y)
+            for (int x = 48; x < 540; ++x) n += display.Pixel(x, y) == 243;
+        return n;
+    };
+    screen.Show(false, nullptr);
+    ASSERT_GT(stripPixels(36, 80), 0);  // note and file name
+    Choose("Plot labels", 1);
+    screen.Show(false, nullptr);
+    EXPECT_EQ(stripPixels(36, 80), 0);
+
+    OfflineImage image;
+    ASSERT_TRUE(CurrentOfflineImage(image));
+    Choose("Plot labels", 2);
+    screen.Redraw(image);
+    EXPECT_EQ(BarRows(), 0);
+    EXPECT_LT(display.Pixel(300, 400), 240);
+    Choose("Plot labels", 0);
+    Choose("TV Plot Type", 0);
+    display.ClearRequests();
+    screen.Redraw(image);
+    EXPECT_TRUE(Drew("MIN"));
+    EXPECT_EQ(BarRows(), 240);
+}
+
+TEST_F(ImageScreen, RotationTurnsTheImageOnlyWhenAsked) {
+    MemoryImageFile file(ImageSection(512, 512), 512, 512);
+    std::unique_ptr<DataContext> context(MakeOfflineImageContext(DataContext::OL));
+    auto& screen = dynamic_cast<OfflineImageContext&>(*context);
+    auto& rotation = dynamic_cast<parm_long&>(*list->find("Rotation", 0));
+    rotation.set_value(180, 1, 0);
+    screen.Show(false, nullptr);
+    const std::uint8_t lowCorner = display.Pixel(48, 176);
+    const std::uint8_t highCorner = display.Pixel(48 + 511, 176 + 511);
+    ASSERT_LT(lowCorner, highCorner);
+    screen.Show(true, nullptr);
+    EXPECT_EQ(display.Pixel(48, 176), highCorner);
+    EXPECT_EQ(display.Pixel(48 + 511, 176 + 511), lowCorner);
 }
 
 TEST_F(ImageScreen, NoCurrentFileDrawsNoImage) {
