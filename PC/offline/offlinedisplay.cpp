@@ -61,7 +61,8 @@ OfflineDisplaySettings OfflineDisplay() { return ReadOfflineDisplay(offlineParms
 const char* RescaleCurrentUnits(int units, float& value) {
     using namespace current_units;
     if (units != kNanoAmp && units != kPicoAmp) return nullptr;
-    if (!(std::fabs(value) < 0.1f)) return nullptr;
+    // Zero is no small current: a bar's zero label keeps the units of the others.
+    if (value == 0.0f || !(std::fabs(value) < 0.1f)) return nullptr;
     value *= 1000;
     if (units == kNanoAmp && std::fabs(value) < 0.1f) {
         value *= 1000;

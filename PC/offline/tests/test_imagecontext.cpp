@@ -411,7 +411,7 @@ TEST(OfflineDisplay, SmallCurrentsStepDownToPicoAndFemtoAmps) {
     const Case cases[] = {
         {14, 0.05f, "pA", 50.0f},   {14, 0.00005f, "fA", 50.0f}, {14, -0.05f, "pA", -50.0f},
         {14, 0.1f, nullptr, 0.1f},  {13, 0.05f, "fA", 50.0f},    {13, 5.0f, nullptr, 5.0f},
-        {6, 0.05f, nullptr, 0.05f}, {14, 0.0f, "fA", 0.0f},
+        {6, 0.05f, nullptr, 0.05f}, {14, 0.0f, nullptr, 0.0f},
     };
     for (const Case& c : cases) {
         float v = c.value;
