@@ -105,6 +105,10 @@ bool SyncDirectory(const std::string& directory) {
 
 }  // namespace
 
+int CreateTempFileBeside(const std::string& target, std::string* tempName) {
+    return CreateTempFile(DirectoryOf(target), tempName);
+}
+
 bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp) {
     const std::string target = HostPath(path);
     const std::string directory = DirectoryOf(target);

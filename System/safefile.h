@@ -3,6 +3,7 @@
 // step leaves the old file as it was. Also the matching reads and small file queries.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "System/sysutil.h"
 
@@ -20,6 +21,10 @@ struct FilePart {
 // True when the target now holds exactly the parts; on false it is unchanged and errno says
 // why.
 bool SafeWriteFile(const char* path, const FilePart* parts, DosTime stamp);
+// Creates a new temporary file of SafeWriteFile's name pattern in the directory of the host path
+// `target`, never over an existing one, and opens it for writing; -1 (errno set) on failure. For
+// writers that stream a replacement themselves: the host path of the new file goes to `tempName`.
+int CreateTempFileBeside(const std::string& target, std::string* tempName);
 // Reads each part from its offset; with `stamp`, also the file's last-write time. False when the
 // file cannot be opened, a part cannot be read whole, or the time has no DosTime form.
 bool ReadFileParts(const char* path, const FilePart* parts, DosTime* stamp);

@@ -6,6 +6,8 @@
 #include "PC/datafiles/filecommands.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/menus/menuentry.h"
+#include "System/debug.h"
+#include "System/filename.h"
 #include "System/servicetrace.h"
 
 namespace {
@@ -54,6 +56,24 @@ void FileMgr::UpdateStatusBar(const char* fileName) {
 }
 
 const char* FileMgr::StatusText() { return statusText.c_str(); }
+
+FileName FileMgr::HighlightedFile() { return FileName(); }
+
+void FileMgr::SelectFile(const FileName& name) { Debug("fi select file %s\n", name.FullPath()); }
+
+void FileMgr::NoteNewFile(const FileName&) {}
+
+void FileMgr::SaveOrRevert() {
+    ServiceNoteOnce("FileMgr::SaveOrRevert",
+                    "FileMgr::SaveOrRevert: no data file can be current yet; nothing to save\n");
+}
+
+bool FileMgr::SecondFileOpen() {
+    ServiceNoteOnce("FileMgr::SecondFileOpen",
+                    "FileMgr::SecondFileOpen: the two-file screens are not built; no second "
+                    "file is open\n");
+    return false;
+}
 
 PullDownItem* FilePullDown() {
     auto* file = new (ToolkitHeap()) PullDownItem("&File", -1, 0);

@@ -4,6 +4,7 @@
 // Its window and the data-file set are not built yet: of the open file it keeps the name.
 #pragma once
 
+class FileName;
 class UI_WINDOW;
 class PullDownItem;
 
@@ -28,6 +29,17 @@ public:
     // the file named, or with null the open file.
     static void UpdateStatusBar(const char* fileName);
     static const char* StatusText();
+
+    // The file highlighted in the window's file pane; empty while there is no window.
+    static FileName HighlightedFile();
+    // Has the window show and highlight the file (nothing while there is no window).
+    static void SelectFile(const FileName& name);
+    // Tells the window that the file now exists (nothing while there is no window).
+    static void NoteNewFile(const FileName& name);
+    // When the current file is open and modified, lets the operator save it or drop the changes.
+    static void SaveOrRevert();
+    // True while the second file of the two-file screens is open.
+    static bool SecondFileOpen();
 };
 
 // The off-line "&File" pull-down: "&Open..." (not available yet) and "&Browse".

@@ -1,0 +1,279 @@
+#include "PC/datafiles/tiffimport.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/device/grpen.h"
+#include "PC/offline/offline.h"
+#include "PC/toolkit/messages.h"
+#include "System/debug.h"
+
+namespace {
+
+constexpr std::uint16_t kTagWidth = 256;
+constexpr std::uint16_t kTagLength = 257;
+constexpr std::uint16_t kTagBitsPerSample = 258;
+constexpr std::uint16_t kTagCompression = 259;
+constexpr std::uint16_t kTagStripOffsets = 273;
+constexpr std::uint16_t kTagSamplesPerPixel = 277;
+constexpr std::uint16_t kTagColorMap = 320;
+constexpr std::uint16_t kTagMarker = 32768;
+constexpr std::uint16_t kTagPrivateHeader = 32769;
+constexpr std::uint16_t kTypeShort = 3;
+constexpr std::size_t kColorMapBytes = 768 * 2;
+// "TIFF Import" in the off-line command table.
+constexpr int kTiffImportCommand = 57;
+
+std::uint16_t Get16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+std::uint32_t Get32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(Get16(p)) | (static_cast<std::uint32_t>(Get16(p + 2)) << 16);
+}
+
+bool Refuse(std::string* why, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool Refuse(std::string* why, const char* format, ...) {
+    if (why != nullptr) {
+        char text[200];
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof text, format, args);
+        va_end(args);
+        *why = text;
+    }
+    return false;
+}
+
+// One directory entry as read.
+struct Entry {
+    std::uint16_t tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    const std::uint8_t* value;  // the 4-byte value field
+
+    std::uint32_t Number() const { return type == kTypeShort ? Get16(value) : Get32(value); }
+};
+
+// What the directory says.
+struct Directory {
+    bool width = false, length = false, strips = false, colorMap = false, headerTag = false;
+    std::uint32_t stripCount = 0;
+    std::uint16_t stripType = 0;
+    std::uint32_t stripField = 0;
+    std::uint32_t colorMapOffset = 0;
+    std::uint32_t headerOffset = 0;
+};
+
+// Takes one entry; false (with the reason) for a kind of image the import does not read.
+bool TakeEntry(const Entry& e, Directory& d, TiffPicture& picture, std::string* why) {
+    switch (e.tag) {
+        case kTagWidth:
+        case kTagLength: {
+            const std::uint32_t n = e.Number();
+            if (n == 0 || n > static_cast<std::uint32_t>(TiffPicture::kMostSide))
+                return Refuse(why, "image side %u out of range", n);
+            (e.tag == kTagWidth ? picture.width : picture.length) = static_cast<std::int32_t>(n);
+            (e.tag == kTagWidth ? d.width : d.length) = true;
+            return true;
+        }
+        case kTagBitsPerSample:
+            if (e.count != 1 || e.Number() != 8) return Refuse(why, "not 8 bits per sample");
+            return true;
+        case kTagCompression:
+            if (e.Number() != 1) return Refuse(why, "compressed (%u)", e.Number());
+            return true;
+        case kTagSamplesPerPixel:
+            if (e.Number() != 1) return Refuse(why, "%u samples per pixel", e.Number());
+            return true;
+        case kTagStripOffsets:
+            d.strips = true;
+            d.stripCount = e.count == 0 ? 1 : e.count;
+            d.stripType = e.type;
+            d.stripField = Get32(e.value);
+            return true;
+        case kTagColorMap:
+            d.colorMap = true;
+            d.colorMapOffset = Get32(e.value);
+            return true;
+        case kTagMarker:
+            picture.marker = e.value[0] == 'O' && e.value[1] == 'T';
+            return true;
+        case kTagPrivateHeader:
+            d.headerTag = true;
+            d.headerOffset = Get32(e.value);
+            return true;
+        default:
+            return true;
+    }
+}
+
+bool ReadDirectory(TiffSource& source, Directory& d, TiffPicture& picture, std::string* why) {
+    std::uint8_t head[8];
+    if (!source.ReadAt(0, head, sizeof head)) return Refuse(why, "no file header");
+    if (Get16(head) != 0x4949) return Refuse(why, "not little-endian");
+    if (Get16(head + 2) != 42) return Refuse(why, "not a TIFF file");
+    const std::uint32_t at = Get32(head + 4);
+    std::uint8_t countBytes[2];
+    if (!source.ReadAt(at, countBytes, 2)) return Refuse(why, "no directory at %u", at);
+    const std::uint16_t count = Get16(countBytes);
+    std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * 12);
+    if (!source.ReadAt(std::uint64_t{at} + 2, entries.data(), entries.size()))
+        return Refuse(why, "directory of %u entries cut short", count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* p = &entries[i * 12];
+        if (!TakeEntry({Get16(p), Get16(p + 2), Get32(p + 4), p + 8}, d, picture, why))
+            return false;
+    }
+    if (!d.width || !d.length || !d.strips || !d.colorMap)
+        return Refuse(why, "a required tag is missing");
+    if (picture.marker && !d.headerTag) return Refuse(why, "marker without header block");
+    return true;
+}
+
+// The strip offsets: in the value field when they fit there, else in the table it points at.
+bool ReadStripOffsets(TiffSource& source, const Directory& d, std::vector<std::uint64_t>& offsets,
+                      std::string* why) {
+    const std::size_t size = d.stripType == kTypeShort ? 2 : 4;
+    const std::size_t bytes = size * d.stripCount;
+    std::vector<std::uint8_t> table(bytes);
+    if (bytes <= 4) {
+        std::uint8_t field[4];
+        for (int i = 0; i < 4; ++i) field[i] = static_cast<std::uint8_t>(d.stripField >> (8 * i));
+        std::memcpy(table.data(), field, bytes);
+    } else if (!source.ReadAt(d.stripField, table.data(), bytes)) {
+        return Refuse(why, "strip table cut short");
+    }
+    offsets.resize(d.stripCount);
+    for (std::size_t k = 0; k < d.stripCount; ++k)
+        offsets[k] = size == 2 ? Get16(&table[2 * k]) : Get32(&table[4 * k]);
+    return true;
+}
+
+bool ReadPixels(TiffSource& source, const Directory& d, TiffPicture& picture, std::string* why) {
+    const std::int64_t total = std::int64_t{picture.width} * picture.length;
+    if (total > TiffPicture::kMostPixels) return Refuse(why, "%lld pixels", static_cast<long long>(total));
+    if (d.stripCount > total) return Refuse(why, "%u strips", d.stripCount);
+    std::vector<std::uint64_t> offsets;
+    if (!ReadStripOffsets(source, d, offsets, why)) return false;
+    picture.pixels.assign(static_cast<std::size_t>(total), 0);
+    const std::size_t share = static_cast<std::size_t>(total) / d.stripCount;
+    for (std::size_t k = 0; k < offsets.size(); ++k)
+        if (!source.ReadAt(offsets[k], &picture.pixels[k * share], share)) {
+            picture.pixels.clear();
+            return Refuse(why, "strip %zu cut short", k);
+        }
+    return true;
+}
+
+// A file read through its descriptor.
+class FileTiffSource : public TiffSource {
+public:
+    explicit FileTiffSource(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileTiffSource() override {
+        if (fd_ >= 0) close(fd_);
+    }
+    FileTiffSource(const FileTiffSource&) = delete;
+    FileTiffSource& operator=(const FileTiffSource&) = delete;
+
+    bool IsOpen() const { return fd_ >= 0; }
+    bool ReadAt(std::uint64_t offset, void* to, std::size_t count) override {
+        auto* p = static_cast<std::uint8_t*>(to);
+        while (count > 0) {
+            const ssize_t n = pread(fd_, p, count, static_cast<off_t>(offset));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            offset += static_cast<std::uint64_t>(n);
+            count -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+bool MemoryTiffSource::ReadAt(std::uint64_t offset, void* to, std::size_t count) {
+    if (offset > size_ || count > size_ - offset) return false;
+    if (count > 0) std::memcpy(to, bytes_ + offset, count);
+    return true;
+}
+
+bool ReadTiff(TiffSource& source, TiffPicture& picture, std::string* why) {
+    picture = TiffPicture{};
+    Directory d;
+    if (!ReadDirectory(source, d, picture, why)) return false;
+    std::uint8_t map[kColorMapBytes];
+    if (!source.ReadAt(d.colorMapOffset, map, sizeof map)) return Refuse(why, "colour map cut short");
+    for (std::size_t i = 0; i < picture.palette.size(); ++i) picture.palette[i] = map[2 * i + 1];
+    if (picture.marker) {
+        picture.header.resize(TiffPicture::kHeaderBytes);
+        if (!source.ReadAt(d.headerOffset, picture.header.data(), picture.header.size())) {
+            picture.header.clear();
+            return Refuse(why, "header block cut short");
+        }
+    }
+    return ReadPixels(source, d, picture, why);
+}
+
+TiffPlacement CentredPlacement(std::int32_t width, std::int32_t length) {
+    return {(1024 - width) / 2, 767 - (768 - length) / 2};
+}
+
+bool TiffImport::ReadFile() {
+    FileTiffSource source(source_.HostPath());
+    std::string why = "cannot open it";
+    if (source.IsOpen() && ReadTiff(source, picture_, &why)) return true;
+    Debug("TiffImport: %s: %s\n", source_.FullPath(), why.c_str());
+    return false;
+}
+
+bool TiffImport::Run() {
+    if (!ReadFile()) {
+        SayWarning("Error reading tiff file");
+        return false;
+    }
+    if (picture_.width == picture_.length && picture_.marker) {
+        if (!ToDataFile()) {
+            SayError("TIFF import failed");
+            return false;
+        }
+    } else if (grDevice != nullptr && grDevice->IsOpen()) {
+        Show(*grDevice);
+    }
+    return true;
+}
+
+void TiffImport::Show(GrDevice& device) {
+    if (picture_.width > 1024 || picture_.length > 768) {
+        SayWarning("Image too big to display");
+        return;
+    }
+    GrPort port(0, 0);
+    GrPen pen(port, 255);
+    pen.Apply();
+    for (std::int32_t i = 0; i < 256; ++i)
+        device.SetPaletteEntry(i, {picture_.palette[i], picture_.palette[256 + i],
+                                   picture_.palette[512 + i]});
+    device.SetColor(1);
+    const TiffPlacement at = CentredPlacement(picture_.width, picture_.length);
+    for (std::int32_t r = 0; r < picture_.length; ++r)
+        device.WriteRowRaw(at.x, at.firstRow - r,
+                           &picture_.pixels[static_cast<std::size_t>(r) * picture_.width],
+                           picture_.width);
+    if (auto* offline = dynamic_cast<OfflineContext*>(GetDataContext()))
+        offline->setCurrentCommand(kTiffImportCommand);
+}
+
+bool TiffImport::ToDataFile() {
+    Debug("TiffImport: data files cannot be written yet\n");
+    return false;
+}
