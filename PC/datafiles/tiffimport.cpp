@@ -1,6 +1,7 @@
 #include "PC/datafiles/tiffimport.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -122,6 +123,8 @@ bool ReadDirectory(TiffSource& source, Directory& d, TiffPicture& picture, std::
     std::uint8_t countBytes[2];
     if (!source.ReadAt(at, countBytes, 2)) return Refuse(why, "no directory at %u", at);
     const std::uint16_t count = Get16(countBytes);
+    if (std::uint64_t{at} + 2 + 12u * count > source.Size())
+        return Refuse(why, "directory of %u entries cut short", count);
     std::vector<std::uint8_t> entries(static_cast<std::size_t>(count) * 12);
     if (!source.ReadAt(std::uint64_t{at} + 2, entries.data(), entries.size()))
         return Refuse(why, "directory of %u entries cut short", count);
@@ -141,6 +144,7 @@ bool ReadStripOffsets(TiffSource& source, const Directory& d, std::vector<std::u
                       std::string* why) {
     const std::size_t size = d.stripType == kTypeShort ? 2 : 4;
     const std::size_t bytes = size * d.stripCount;
+    if (bytes > source.Size()) return Refuse(why, "strip table larger than the file");
     std::vector<std::uint8_t> table(bytes);
     if (bytes <= 4) {
         std::uint8_t field[4];
@@ -159,6 +163,11 @@ bool ReadPixels(TiffSource& source, const Directory& d, TiffPicture& picture, st
     const std::int64_t total = std::int64_t{picture.width} * picture.length;
     if (total > TiffPicture::kMostPixels) return Refuse(why, "%lld pixels", static_cast<long long>(total));
     if (d.stripCount > total) return Refuse(why, "%u strips", d.stripCount);
+    // Every pixel comes from the file: a file too short for them is refused before the
+    // pixel block is made.
+    if (static_cast<std::uint64_t>(total) > source.Size())
+        return Refuse(why, "%lld pixels in a file of %llu bytes", static_cast<long long>(total),
+                      static_cast<unsigned long long>(source.Size()));
     std::vector<std::uint64_t> offsets;
     if (!ReadStripOffsets(source, d, offsets, why)) return false;
     picture.pixels.assign(static_cast<std::size_t>(total), 0);
@@ -174,7 +183,12 @@ bool ReadPixels(TiffSource& source, const Directory& d, TiffPicture& picture, st
 // A file read through its descriptor.
 class FileTiffSource : public TiffSource {
 public:
-    explicit FileTiffSource(const std::string& path) : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    explicit FileTiffSource(const std::string& path)
+        : fd_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+        struct stat st {};
+        if (fd_ >= 0 && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode))
+            size_ = static_cast<std::uint64_t>(st.st_size);
+    }
     ~FileTiffSource() override {
         if (fd_ >= 0) close(fd_);
     }
@@ -195,8 +209,11 @@ public:
         return true;
     }
 
+    std::uint64_t Size() const override { return size_; }
+
 private:
     int fd_;
+    std::uint64_t size_ = 0;
 };
 
 }  // namespace

@@ -47,6 +47,8 @@ public:
     virtual ~TiffSource() = default;
     // Exactly count bytes from the offset; false when the source holds fewer.
     virtual bool ReadAt(std::uint64_t offset, void* to, std::size_t count) = 0;
+    // The bytes the source holds.
+    virtual std::uint64_t Size() const = 0;
 };
 
 class MemoryTiffSource : public TiffSource {
@@ -54,6 +56,7 @@ public:
     MemoryTiffSource(const void* bytes, std::size_t size)
         : bytes_(static_cast<const std::uint8_t*>(bytes)), size_(size) {}
     bool ReadAt(std::uint64_t offset, void* to, std::size_t count) override;
+    std::uint64_t Size() const override { return size_; }
 
 private:
     const std::uint8_t* bytes_;

@@ -1,8 +1,9 @@
 // What the picture export and import tests share:
 //
 //   PictureTest        a private instrument directory, a memory display with its screen device
-//                      made the program's drawing device, a known picture and palette in it, and
-//                      the boxes shown recorded (Boxes(), SaidText(title))
+//                      made the program's drawing device, a known picture and palette in it
+//                      (Pixel(x, y) now, Before(x, y) as it was, Changed() the pixels that
+//                      differ), and the boxes shown recorded (Boxes(), SaidText(title))
 //   KnownPalette()     the palette of the known screen: a colour ramp in 0..239, greys and
 //                      colours mixed in 240..255
 //   HostFile(path)     a stored path's host file, its directory made
@@ -79,6 +80,7 @@ protected:
         for (int i = 0; i < 256; ++i) device.SetPaletteEntry(i, palette[i]);
         for (int y = 0; y < 768; ++y)
             for (int x = 0; x < 1024; ++x) device.SetPixelValue(x, y, (x * 7 + y * 13) % 256);
+        before = Picture();
         SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
             boxes.push_back({r.title, r.text});
             return true;
@@ -87,6 +89,24 @@ protected:
     void TearDown() override {
         SetMessageBoxAnswerHook({});
         grDevice = nullptr;
+    }
+
+    std::vector<std::uint8_t> Picture() const {
+        std::vector<std::uint8_t> p;
+        p.reserve(1024 * 768);
+        for (int y = 0; y < 768; ++y)
+            for (int x = 0; x < 1024; ++x) p.push_back(display.Pixel(x, y));
+        return p;
+    }
+    int Changed() const {
+        const std::vector<std::uint8_t> now = Picture();
+        int n = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) n += now[i] != before[i];
+        return n;
+    }
+    std::uint8_t Pixel(int x, int y) const { return display.Pixel(x, y); }
+    std::uint8_t Before(int x, int y) const {
+        return before[static_cast<std::size_t>(y) * 1024 + x];
     }
 
     const std::vector<Box>& Boxes() const { return boxes; }
@@ -109,5 +129,6 @@ protected:
     MemoryDisplay display;
     GrScreenDevice device{display};
     ScreenPalette palette;
+    std::vector<std::uint8_t> before;
     std::vector<Box> boxes;
 };

@@ -83,7 +83,7 @@ TEST_F(TiffExportTest, KnownScreenWithANoteOf15CharactersIsItsGoldenHeaderThenTh
     int wrong = 0;
     for (int r = 0; r < 768; ++r)
         for (int x = 0; x < 1024; ++x)
-            wrong += file[2676 + static_cast<std::size_t>(r) * 1024 + x] != display.Pixel(x, 767 - r);
+            wrong += file[2676 + static_cast<std::size_t>(r) * 1024 + x] != Pixel(x, 767 - r);
     EXPECT_EQ(wrong, 0);
 }
 
