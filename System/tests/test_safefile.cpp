@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "System/filename.h"
+#include "System/settingsfile.h"
 #include "testsupport.h"
 
 namespace fs = std::filesystem;
@@ -71,6 +72,27 @@ TEST_F(SafeFileTest, PartsLandAtTheirOffsetsGapsAreZeroAndLaterPartsWin) {
     const FilePart shorter[] = {{data, 8, 2}, {head, 0, 3}, {nullptr, 0, 0}};
     ASSERT_TRUE(SafeWriteFile(path.c_str(), shorter, 0));
     EXPECT_EQ(Contents(path), std::string("HEA") + std::string(5, '\0') + "01");
+}
+
+TEST_F(SafeFileTest, TempFilesBesideATargetAreNewFilesOfTheOwnPattern) {
+    const std::string target = Path("export.tif");
+    Put(target, "old");
+    std::string first, second;
+    const int a = CreateTempFileBeside(target, &first);
+    const int b = CreateTempFileBeside(target, &second);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    close(a);
+    close(b);
+    EXPECT_NE(first, second);
+    for (const std::string& name : {first, second}) {
+        EXPECT_EQ(fs::path(name).parent_path(), fs::path(dir_)) << name;
+        EXPECT_TRUE(IsOwnTempFileName(fs::path(name).filename().string())) << name;
+        EXPECT_EQ(Contents(name), "") << name;
+    }
+    EXPECT_EQ(Contents(target), "old");
+    std::string none;
+    EXPECT_EQ(CreateTempFileBeside(Path("missing/export.tif"), &none), -1);
 }
 
 TEST_F(SafeFileTest, EmptyListWritesAnEmptyFileAndKeepsPermissionsOfTheOldOne) {
