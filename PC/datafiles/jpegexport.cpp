@@ -216,8 +216,8 @@ bool CurrentJpegImage(JpegImage& image) {
     image.width = current.columns;
     image.height = current.rows;
     if (current.list != nullptr)
-        if (auto* z = dynamic_cast<parm_float*>(
-                current.list->search(data_plist::kTagZMagnify, false)))
+        if (auto* z =
+                dynamic_cast<parm_float*>(current.list->search(data_plist::kTagZMagnify, false)))
             image.zMagnify = z->get_value(1);
     return true;
 }

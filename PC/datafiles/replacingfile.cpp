@@ -22,7 +22,8 @@ bool ReplacingFile::Open(const FileName& target) {
     fd_ = CreateTempFileBeside(target_, &temp_);
     if (fd_ < 0) {
         errno_ = errno;
-        Debug("ReplacingFile: cannot create a file beside %s (errno %d)\n", target_.c_str(), errno_);
+        Debug("ReplacingFile: cannot create a file beside %s (errno %d)\n", target_.c_str(),
+              errno_);
         temp_.clear();
         return false;
     }

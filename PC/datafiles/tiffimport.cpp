@@ -74,43 +74,40 @@ struct Directory {
 // Takes one entry; false (with the reason) for a kind of image the import does not read.
 bool TakeEntry(const Entry& e, Directory& d, TiffPicture& picture, std::string* why) {
     switch (e.tag) {
-        case kTagWidth:
-        case kTagLength: {
-            const std::uint32_t n = e.Number();
-            if (n == 0 || n > static_cast<std::uint32_t>(TiffPicture::kMostSide))
-                return Refuse(why, "image side %u out of range", n);
-            (e.tag == kTagWidth ? picture.width : picture.length) = static_cast<std::int32_t>(n);
-            (e.tag == kTagWidth ? d.width : d.length) = true;
-            return true;
-        }
-        case kTagBitsPerSample:
-            if (e.count != 1 || e.Number() != 8) return Refuse(why, "not 8 bits per sample");
-            return true;
-        case kTagCompression:
-            if (e.Number() != 1) return Refuse(why, "compressed (%u)", e.Number());
-            return true;
-        case kTagSamplesPerPixel:
-            if (e.Number() != 1) return Refuse(why, "%u samples per pixel", e.Number());
-            return true;
-        case kTagStripOffsets:
-            d.strips = true;
-            d.stripCount = e.count == 0 ? 1 : e.count;
-            d.stripType = e.type;
-            d.stripField = Get32(e.value);
-            return true;
-        case kTagColorMap:
-            d.colorMap = true;
-            d.colorMapOffset = Get32(e.value);
-            return true;
-        case kTagMarker:
-            picture.marker = e.value[0] == 'O' && e.value[1] == 'T';
-            return true;
-        case kTagPrivateHeader:
-            d.headerTag = true;
-            d.headerOffset = Get32(e.value);
-            return true;
-        default:
-            return true;
+    case kTagWidth:
+    case kTagLength: {
+        const std::uint32_t n = e.Number();
+        if (n == 0 || n > static_cast<std::uint32_t>(TiffPicture::kMostSide))
+            return Refuse(why, "image side %u out of range", n);
+        (e.tag == kTagWidth ? picture.width : picture.length) = static_cast<std::int32_t>(n);
+        (e.tag == kTagWidth ? d.width : d.length) = true;
+        return true;
+    }
+    case kTagBitsPerSample:
+        if (e.count != 1 || e.Number() != 8) return Refuse(why, "not 8 bits per sample");
+        return true;
+    case kTagCompression:
+        if (e.Number() != 1) return Refuse(why, "compressed (%u)", e.Number());
+        return true;
+    case kTagSamplesPerPixel:
+        if (e.Number() != 1) return Refuse(why, "%u samples per pixel", e.Number());
+        return true;
+    case kTagStripOffsets:
+        d.strips = true;
+        d.stripCount = e.count == 0 ? 1 : e.count;
+        d.stripType = e.type;
+        d.stripField = Get32(e.value);
+        return true;
+    case kTagColorMap:
+        d.colorMap = true;
+        d.colorMapOffset = Get32(e.value);
+        return true;
+    case kTagMarker: picture.marker = e.value[0] == 'O' && e.value[1] == 'T'; return true;
+    case kTagPrivateHeader:
+        d.headerTag = true;
+        d.headerOffset = Get32(e.value);
+        return true;
+    default: return true;
     }
 }
 
@@ -161,7 +158,8 @@ bool ReadStripOffsets(TiffSource& source, const Directory& d, std::vector<std::u
 
 bool ReadPixels(TiffSource& source, const Directory& d, TiffPicture& picture, std::string* why) {
     const std::int64_t total = std::int64_t{picture.width} * picture.length;
-    if (total > TiffPicture::kMostPixels) return Refuse(why, "%lld pixels", static_cast<long long>(total));
+    if (total > TiffPicture::kMostPixels)
+        return Refuse(why, "%lld pixels", static_cast<long long>(total));
     if (d.stripCount > total) return Refuse(why, "%u strips", d.stripCount);
     // Every pixel comes from the file: a file too short for them is refused before the
     // pixel block is made.
@@ -229,7 +227,8 @@ bool ReadTiff(TiffSource& source, TiffPicture& picture, std::string* why) {
     Directory d;
     if (!ReadDirectory(source, d, picture, why)) return false;
     std::uint8_t map[kColorMapBytes];
-    if (!source.ReadAt(d.colorMapOffset, map, sizeof map)) return Refuse(why, "colour map cut short");
+    if (!source.ReadAt(d.colorMapOffset, map, sizeof map))
+        return Refuse(why, "colour map cut short");
     for (std::size_t i = 0; i < picture.palette.size(); ++i) picture.palette[i] = map[2 * i + 1];
     if (picture.marker) {
         picture.header.resize(TiffPicture::kHeaderBytes);
@@ -263,9 +262,13 @@ bool TiffImport::Run() {
             SayError("TIFF import failed");
             return false;
         }
-    } else if (grDevice != nullptr && grDevice->IsOpen()) {
-        Show(*grDevice);
+        return true;
     }
+    if (grDevice == nullptr || !grDevice->IsOpen()) {
+        Debug("TiffImport: no screen to show %s on\n", source_.FullPath());
+        return false;
+    }
+    Show(*grDevice);
     return true;
 }
 
@@ -278,8 +281,8 @@ void TiffImport::Show(GrDevice& device) {
     GrPen pen(port, 255);
     pen.Apply();
     for (std::int32_t i = 0; i < 256; ++i)
-        device.SetPaletteEntry(i, {picture_.palette[i], picture_.palette[256 + i],
-                                   picture_.palette[512 + i]});
+        device.SetPaletteEntry(
+            i, {picture_.palette[i], picture_.palette[256 + i], picture_.palette[512 + i]});
     device.SetColor(1);
     const TiffPlacement at = CentredPlacement(picture_.width, picture_.length);
     for (std::int32_t r = 0; r < picture_.length; ++r)

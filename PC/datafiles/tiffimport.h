@@ -35,7 +35,7 @@ struct TiffPicture {
 
     std::int32_t width = 0;
     std::int32_t length = 0;
-    std::vector<std::uint8_t> pixels;        // palette indices, the first row first
+    std::vector<std::uint8_t> pixels;         // palette indices, the first row first
     std::array<std::uint8_t, 768> palette{};  // 256 red, then 256 green, then 256 blue
     std::vector<char> header;                 // the private header block, or empty
     bool marker = false;

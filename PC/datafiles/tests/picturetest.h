@@ -119,8 +119,8 @@ protected:
     // Nothing but the named file in its directory (no temporary file left over).
     static std::vector<std::string> FilesBeside(const std::string& host) {
         std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(
-                 std::filesystem::path(host).parent_path()))
+        for (const auto& e :
+             std::filesystem::directory_iterator(std::filesystem::path(host).parent_path()))
             names.push_back(e.path().filename().string());
         return names;
     }

@@ -48,12 +48,12 @@ Decoded Djpeg(const std::string& host) {
 
 // Equal within what baseline compression loses on flat areas.
 ::testing::AssertionResult Near(const std::uint8_t* got, const RGBColor& want) {
-    const int d = std::abs(got[0] - want.red) + std::abs(got[1] - want.green) +
-                  std::abs(got[2] - want.blue);
+    const int d =
+        std::abs(got[0] - want.red) + std::abs(got[1] - want.green) + std::abs(got[2] - want.blue);
     if (d <= 12) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "got " << int(got[0]) << "," << int(got[1]) << ","
-                                         << int(got[2]) << " want " << want.red << ","
-                                         << want.green << "," << want.blue;
+    return ::testing::AssertionFailure()
+           << "got " << int(got[0]) << "," << int(got[1]) << "," << int(got[2]) << " want "
+           << want.red << "," << want.green << "," << want.blue;
 }
 
 TEST(JpegColour, ZMagnifyMapsSamplesOntoThe240ImageColours) {
@@ -64,9 +64,9 @@ TEST(JpegColour, ZMagnifyMapsSamplesOntoThe240ImageColours) {
     };
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const Case cases[] = {
-        {1, -32768, 0},   {1, 0, 120},     {1, 32767, 239},  {2, 16384, 150},
-        {2, -32768, 60},  {0.5, 16384, 239}, {0.5, -16384, 0}, {300, 32767, 120},
-        {0, 32767, 239},  {-2, -32768, 0},  {nan, 0, 120},   {1e-9, -1, 0},
+        {1, -32768, 0},  {1, 0, 120},       {1, 32767, 239},  {2, 16384, 150},
+        {2, -32768, 60}, {0.5, 16384, 239}, {0.5, -16384, 0}, {300, 32767, 120},
+        {0, 32767, 239}, {-2, -32768, 0},   {nan, 0, 120},    {1e-9, -1, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(JpegColourIndex(c.sample, JpegColourFactor(c.zMagnify)), c.index)
@@ -134,8 +134,11 @@ TEST_F(JpegExportTest, ImagesTheirBlockCannotHoldAreRefusedAndWideOnesWritten) {
         std::size_t bytes;
     };
     // Non-square sizes that overrun the block, and sizes whose product overflows 32 bits.
-    const Case refused[] = {{64, 65, 64 * 64 * 2}, {65, 64, 64 * 64 * 2}, {0, 64, 8192},
-                            {64, -1, 8192},        {65536, 65536, 8192}};
+    const Case refused[] = {{64, 65, 64 * 64 * 2},
+                            {65, 64, 64 * 64 * 2},
+                            {0, 64, 8192},
+                            {64, -1, 8192},
+                            {65536, 65536, 8192}};
     for (const Case& c : refused) {
         boxes.clear();
         JpegImage bad = image;

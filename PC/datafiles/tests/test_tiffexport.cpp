@@ -128,7 +128,7 @@ TEST_F(TiffExportTest, ShortDescriptionsStandInTheirEntryLongerOnesArePaddedToEv
         std::uint32_t headerBytes;
     };
     const Case cases[] = {
-        {"", true, 2660},     {"abc", true, 2660},   {"abcd", false, 2666},
+        {"", true, 2660},       {"abc", true, 2660},     {"abcd", false, 2666},
         {"abcde", false, 2666}, {"abcdef", false, 2668},
     };
     for (const Case& c : cases) {

@@ -78,7 +78,8 @@ TEST(TiffReader, RefusesWhatItCannotRead) {
         {"no colour map", [](TiffFileSpec& s) { s.omit = {320}; }},
         {"compressed", [](TiffFileSpec& s) { s.compression = 5; }},
         {"marker without header block", [](TiffFileSpec& s) { s.marker = true; }},
-        {"more strips than pixels", [](TiffFileSpec& s) {
+        {"more strips than pixels",
+         [](TiffFileSpec& s) {
              s.width = s.length = 2;
              s.pixels.resize(4);
              s.strips = 5;
@@ -137,8 +138,8 @@ TEST(TiffPlacementTest, PicturesAreCentredWithTheirFirstRowOnTop) {
         std::int32_t width, length, x, firstRow;
     };
     const Case cases[] = {
-        {200, 100, 412, 433}, {300, 200, 362, 483}, {1024, 768, 0, 767}, {1, 1, 511, 384},
-        {201, 101, 411, 434},
+        {200, 100, 412, 433}, {300, 200, 362, 483}, {1024, 768, 0, 767},
+        {1, 1, 511, 384},     {201, 101, 411, 434},
     };
     for (const Case& c : cases) {
         const TiffPlacement at = CentredPlacement(c.width, c.length);
@@ -169,7 +170,8 @@ TEST_F(TiffImportTest, APictureIsDrawnCentredWithItsOwnColours) {
     EXPECT_TRUE(Boxes().empty());
     int wrong = 0;
     for (int r = 0; r < 100; ++r)
-        for (int c = 0; c < 200; ++c) wrong += display.Pixel(412 + c, 433 - r) != spec.pixels[r * 200 + c];
+        for (int c = 0; c < 200; ++c)
+            wrong += display.Pixel(412 + c, 433 - r) != spec.pixels[r * 200 + c];
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Pixel(411, 433), Before(411, 433));
     EXPECT_EQ(Pixel(612, 433), Before(612, 433));

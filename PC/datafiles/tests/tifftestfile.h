@@ -21,9 +21,9 @@ struct TiffFileSpec {
     std::vector<std::uint16_t> colors;  // 768 values; empty: entry i is (i, 255 - i, i / 2) * 257
     std::uint32_t strips = 1;
     bool bigEndian = false;
-    bool longSides = false;      // width and length as LONG values
-    bool marker = false;         // tag 32768 "OT"
-    std::string header;          // the private header block's text (padded to 40960 bytes)
+    bool longSides = false;        // width and length as LONG values
+    bool marker = false;           // tag 32768 "OT"
+    std::string header;            // the private header block's text (padded to 40960 bytes)
     std::set<std::uint16_t> omit;  // tags left out
     std::uint16_t compression = 1;
 };
@@ -108,9 +108,9 @@ inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
     for (std::uint32_t i = 0; i < 768; ++i) {
         const std::uint32_t c = i % 256;
         const std::uint32_t v = !spec.colors.empty() ? spec.colors[i]
-                                : i < 256           ? c * 257
-                                : i < 512           ? (255 - c) * 257
-                                                    : (c / 2) * 257;
+                                : i < 256            ? c * 257
+                                : i < 512            ? (255 - c) * 257
+                                                     : (c / 2) * 257;
         put16(v);
     }
     for (std::uint32_t k = 0; k < spec.strips; ++k) put32(pixelsAt + share * k);
