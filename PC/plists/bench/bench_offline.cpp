@@ -49,6 +49,23 @@ void BM_SaveOfflinePar(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveOfflinePar)->Unit(benchmark::kMicrosecond);
 
+// The same text read and written in memory: the list's own share of the work, without the file
+// system (a save syncs the file and its directory to the disk).
+void BM_OfflineTextInMemory(benchmark::State& state) {
+    OfflineParms list;
+    list.InitParms();
+    list.SetAllSet(true);
+    const std::string text = list.TextForm();
+    for (auto _ : state) {
+        const char* cursor = text.c_str();
+        if (list.ReadText(cursor, text.c_str(), text.c_str() + text.size() + 1) != 0)
+            state.SkipWithError("not read");
+        list.AfterRead();
+        benchmark::DoNotOptimize(list.TextForm());
+    }
+}
+BENCHMARK(BM_OfflineTextInMemory)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
