@@ -10,6 +10,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -117,8 +118,13 @@ TEST(RobotRows, EveryTagOnceInFileOrderWithItsAccessor) {
     const auto accessors = robot_plist::Accessors();
     ASSERT_EQ(rows.size(), 247u);
     ASSERT_EQ(accessors.size(), rows.size());
+    std::set<std::string> keys;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const char* key = rows[i].key;
+        std::string folded(key);
+        for (char& ch : folded)
+            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        EXPECT_TRUE(keys.insert(folded).second) << "a key read in place of another: " << key;
         EXPECT_EQ(accessors[i].tag, rows[i].tag) << key;
         EXPECT_EQ(accessors[i].name, RobotAccessorName(key)) << key;
         EXPECT_STREQ(robot->search(rows[i].tag, true)->Tag(), key);
