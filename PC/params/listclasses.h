@@ -112,7 +112,8 @@ QUILL_LIST_CLASS(histogram_file_plist, legacy_file_plist, 27);
 QUILL_LIST_CLASS(tip_file_plist, legacy_file_plist, 29);
 QUILL_LIST_CLASS(section_plist, legacy_file_plist, 31);
 
-// ---- force, sweep, robot, vision, accessories ----
+// ---- force, sweep, vision, accessories ----
+// The robot and cassette lists (kinds 67 and 81) are the list library's (PC/plists/robot.h).
 QUILL_LIST_CLASS(dadi_force_plist, parmlist, 51);
 QUILL_LIST_CLASS(force_cal_plist, dadi_force_plist, 50);
 class sweep_plist : public parmlist {
@@ -122,10 +123,8 @@ public:
     ~sweep_plist() override;
     std::uint8_t flag = 0;
 };
-QUILL_LIST_CLASS(robot_plist, parmlist, 67);
 QUILL_LIST_CLASS(vision_plist, parmlist, 68);
 QUILL_LIST_CLASS(fast_scan_plist, parmlist, 80);
-QUILL_LIST_CLASS(cassette_plist, parmlist, 81);
 QUILL_LIST_CLASS(climara_plist, parmlist, 82);
 QUILL_LIST_CLASS(univ_potentio_plist, parmlist, 83);
 
