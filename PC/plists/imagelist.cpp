@@ -15,6 +15,7 @@
 #include "PC/plists/datatypes.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/listset.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/realtime/capturedplane.h"
 #include "PC/realtime/datacontext.h"
 #include "System/debug.h"
@@ -110,22 +111,23 @@ private:
         unitsA_ = unitsB_ = index != 0 ? index : 2;
     }
 
-    // Counts times the file's X max (V/lsb) times the X sensitivity (nm/V).
+    // Counts times the file's X max (V/lsb) give the drive in volts; the microscope list's
+    // "X derate" turns it into nm with the X sensitivity and its derating.
     void Convert() {
         refresh_ = false;
         auto* list = dynamic_cast<data_plist*>(OwningList());
         auto* xmax = dynamic_cast<parm_float*>(
             FindKey(list != nullptr ? list->FileControllerList() : nullptr, "X max"));
-        auto* xsens = dynamic_cast<parm_float*>(
-            FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "X sensitivity"));
-        if (xmax == nullptr || xsens == nullptr) {
+        auto* derate = dynamic_cast<FastDerateParm*>(
+            FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "X derate"));
+        if (xmax == nullptr || derate == nullptr) {
             Debug(
-                "Scan size: the file has no \"X max\" or \"X sensitivity\"; the size %g stays in "
-                "its own units\n",
+                "Scan size: the file has no \"X max\" or \"X derate\"; the size %g stays in its "
+                "own units\n",
                 static_cast<double>(value_));
             return;
         }
-        double nm = value_ * xmax->get_value(39) * xsens->get_value(1);
+        double nm = derate->NmFor(value_ * xmax->get_value(39));
         int index = 6;
         if (nm >= 1000) nm /= 1000, index = 5;
         value_ = static_cast<float>(nm);

@@ -2,6 +2,7 @@
 // data types, scan size, old-section completion, the rows' key order and accessor names.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -20,6 +21,7 @@
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scanner.h"
 #include "System/fatal.h"
 
 namespace {
@@ -227,6 +229,44 @@ TEST(DataList, ScanSizeTextForms) {
     EXPECT_EQ(size(1)->UnitsIndex(2), 6);
     EXPECT_EQ(size(2)->UnitsIndex(2), 2);
     EXPECT_NE(Written(*h.lists[2]).find("\\Scan size: 3 3 furlong\r\n"), std::string::npos);
+}
+
+// A bare number is a drive in counts of the file's "X max"; the file's scanner list turns the
+// volts into nm through its X sensitivity and derating (S V + D V^2), in nm or um by size.
+TEST(DataList, BareScanSizesConvertThroughTheFilesXDerate) {
+    struct Case {
+        float counts;
+        float sensitivity;
+        float derate;
+        int units;
+    };
+    const Case cases[] = {
+        {30000, 2, 0, 6},
+        {30000, 2, 0.01f, 6},
+        {30000, 4, 0.01f, 5},
+        {-30000, 2, 0.01f, 6},
+    };
+    for (const Case& c : cases) {
+        Header h("\\*Image list\r\n\\Scan size: " + std::to_string(c.counts) + "\r\n");
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr);
+        controller_plist limits(&h.file);
+        limits.InitParms();
+        h.file.Place(&limits);
+        scanner_plist scanner(&h.file);
+        scanner.InitParms();
+        scanner.x_sensitivity()->set_value(c.sensitivity, 1, 0);
+        scanner.x_derate()->set_value(c.derate, 1, 0);
+        h.file.Place(&scanner);
+        auto* xmax = static_cast<parm_float*>(limits.search(0x1000, true));
+        const double volts = std::fabs(c.counts) * xmax->get_value(39);
+        const double nm = volts * (c.sensitivity + c.derate * volts);
+        auto* size = static_cast<parm_float*>(image->scan_size());
+        const double expected = c.units == 5 ? nm / 1000 : nm;
+        EXPECT_NEAR(size->get_value(1), expected, expected * 1e-5) << c.counts << " " << c.derate;
+        EXPECT_EQ(size->UnitsIndex(2), c.units) << c.counts << " " << c.derate;
+        EXPECT_NEAR(size->get_value(6), nm, nm * 1e-5) << c.counts << " " << c.derate;
+    }
 }
 
 TEST(DataList, OldKindsAreWrittenUnderTheirCurrentNames) {
