@@ -571,6 +571,13 @@ void old_image_plist::InitParms() {
     data_plist::InitParms();
     InitImageParms();
     plrows::BuildRows(*this, kOldRows);
+    // The aux ranges take their units from their input's sensitivity when first shown; until
+    // then each kind's index is the kind itself.
+    for (std::int32_t tag = 0x2020; tag <= 0x2023; ++tag) {
+        parm* aux = search(tag, true);
+        aux->SetUnitsIndex(2, 2);
+        aux->SetUnitsIndex(3, 3);
+    }
 }
 
 parm* old_image_plist::ZScaleOrNull() {

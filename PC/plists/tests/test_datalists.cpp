@@ -214,6 +214,135 @@ TEST(DataList, CurrentRangeConvertsWithTheFilesHardware) {
     }
 }
 
+// An older file's own hardware lists: its controller limits, an old AFM scan list and its
+// microscope list, ahead of one image section.
+std::string OldHardware(const char* scanLines, const char* microscopeLines) {
+    return std::string("\\*Controller list\r\n\\*Afm list\r\n") + scanLines +
+           "\\*Microscope list\r\n" + microscopeLines;
+}
+
+parm_float* Range(data_plist& image, std::int32_t tag) {
+    return static_cast<parm_float*>(image.search(tag, true));
+}
+
+// A range in counts keeps its physical size when the hardware scale it was taken with changes:
+// height follows "Z atten.", deflection and amplitude the input attenuation while they convert
+// through it (deflection only in contact mode).
+TEST(DataList, ZRangesFollowTheirHardwareScale) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::int32_t tag;
+        const char* before;  // scan list line, then the one that changes the scale
+        const char* after;
+        float factor;  // on the count range
+    };
+    const Case cases[] = {
+        {"height, Z atten. halved", "Contact", 0x201f, "\\Z atten.: 32768\r\n",
+         "\\Z atten.: 16384\r\n", 2},
+        {"deflection in contact, 8x to 1x", "Contact", 0x2025,
+         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 8},
+        {"deflection in tapping keeps its counts", "Tapping", 0x2025,
+         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 1},
+        {"amplitude in tapping, 8x to 1x", "Tapping", 0x2026,
+         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 8},
+    };
+    for (const Case& c : cases) {
+        const std::string scan = std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode +
+                                 "\r\n" + c.before;
+        Header h(OldHardware(scan.c_str(),
+                             "\\Z sensitivity: 10\r\n\\Detect sens.: 0.05\r\n"
+                             "\\In sensitivity: 2 V\r\n") +
+                     "\\*Image list\r\n\\Image data: Height\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        ASSERT_EQ(h.lists.size(), 4u) << c.what;
+        auto* image = h.Last<old_image_plist>();
+        parm_float* range = Range(*image, c.tag);
+        range->set_value(1000, 4, 1);
+        const float physical = range->get_value(22);
+        ASSERT_GT(physical, 0) << c.what;
+        // The scan list changes its scale.
+        const char* line = c.after;
+        const std::string key(line + 1, std::strchr(line, ':'));
+        parm* p = h.lists[1]->find(key.c_str(), 0);
+        ASSERT_NE(p, nullptr) << c.what;
+        const char* value = std::strchr(line, ':') + 2;
+        p->ReadValue(value);
+        EXPECT_FLOAT_EQ(range->get_value(4), 1000 * c.factor) << c.what;
+        EXPECT_NEAR(range->get_value(22), physical, physical * 1e-5) << c.what;
+    }
+}
+
+// Deflection off the attenuation path converts through "In2 max" and the aux A input, or aux D
+// on an FM instrument; it shows nm only where the attenuation path applies (or off-line).
+TEST(DataList, DeflectionOutsideContactConvertsThroughAnAuxInput) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        const char* fm;
+        float perCountOverIn2;  // the aux sensitivity that applies
+        int display;
+    };
+    const Case cases[] = {
+        {"tapping, aux A", "Tapping", "No", 3, 22},
+        {"tapping, FM: aux D", "Tapping", "Yes", 5, 22},
+    };
+    for (const Case& c : cases) {
+        const std::string scan =
+            std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n";
+        const std::string micro = std::string("\\Is FM: ") + c.fm +
+                                  "\r\n\\In sens. aux A: 3 V\r\n\\In sen. aux D: 5 V\r\n";
+        Header h(OldHardware(scan.c_str(), micro.c_str()) +
+                     "\\*Image list\r\n\\Image data: Deflection\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr) << c.what;
+        auto* defl = static_cast<ZScaleHwParm*>(Range(*image, 0x2025));
+        EXPECT_FALSE(defl->AttenuationPath()) << c.what;
+        defl->set_value(1000, 4, 1);
+        auto* in2 = static_cast<parm_float*>(h.lists[0]->search(0x1008, true));
+        EXPECT_NEAR(defl->get_value(22), 1000 * in2->get_value(39) * c.perCountOverIn2, 1e-4)
+            << c.what;
+        (void)defl->get_value(3);
+        EXPECT_EQ(defl->UnitsIndex(3), c.display) << c.what;
+    }
+}
+
+// An aux range shows the units of its input's sensitivity less the "/V"; it answers those units
+// (and 1 to 4) only.
+TEST(DataList, AuxRangesShowTheirInputsUnits) {
+    struct Case {
+        const char* sensitivity;  // "In sens. aux B" as written
+        int units;
+    };
+    const Case cases[] = {{"2.5 nm", 6}, {"4 nA", 14}, {"2 V", 22}};
+    // Until first shown, each display kind's index is the kind itself.
+    old_image_plist fresh(nullptr, 34);
+    fresh.InitParms();
+    EXPECT_EQ(fresh.z_scale_auxb()->UnitsIndex(2), 2);
+    EXPECT_EQ(fresh.z_scale_auxb()->UnitsIndex(3), 3);
+    for (const Case& c : cases) {
+        const std::string micro = std::string("\\In sens. aux B: ") + c.sensitivity + "\r\n";
+        Header h(OldHardware("\\Units: Metric\r\n", micro.c_str()) +
+                     "\\*Image list\r\n\\Image data: Aux B\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr) << c.sensitivity;
+        parm_float* aux = Range(*image, 0x2021);
+        aux->set_value(2000, 4, 1);
+        auto* in2 = static_cast<parm_float*>(h.lists[0]->search(0x1008, true));
+        auto* sens = static_cast<parm_float*>(h.lists[2]->find("In sens. aux B", 0));
+        const double expected = 2000 * in2->get_value(39) * sens->get_value(1);
+        EXPECT_NEAR(aux->get_value(3), expected, 1e-4) << c.sensitivity;
+        EXPECT_EQ(aux->UnitsIndex(3), c.units) << c.sensitivity;
+        EXPECT_EQ(aux->UnitsIndex(2), c.units) << c.sensitivity;
+        // Its own index now stands for the display kind; counts stay counts.
+        EXPECT_NEAR(aux->get_value(c.units), expected, 1e-4) << c.sensitivity;
+        EXPECT_FLOAT_EQ(aux->get_value(1), 2000) << c.sensitivity;
+        EXPECT_THROW(aux->get_value(c.units == 6 ? 14 : 6), SysAbortError) << c.sensitivity;
+    }
+}
+
 TEST(DataList, ScanSizeTextForms) {
     Header h(
         "\\*Image list\r\n\\Scan size: 2500 2500 nm\r\n"
