@@ -168,6 +168,18 @@ public:
         if (index == 3 && !CapturedPlaneValid()) index = 2;
         parm_select::set_value(index);
     }
+    // The knob passes over the items the instrument cannot give; the 16-bit step count's sign
+    // bit is the direction.
+    void TempStep(std::int32_t steps) override {
+        parm_select::TempStep(steps);
+        if ((static_cast<std::uint16_t>(steps) & 0x8000) != 0) {
+            if (tempIndex_ == 4 && !HsgEnabled()) tempIndex_ = 3;
+            if (tempIndex_ == 3 && !CapturedPlaneValid()) tempIndex_ = 2;
+        } else {
+            if (tempIndex_ == 3 && !CapturedPlaneValid()) tempIndex_ = 4;
+            if (tempIndex_ == 4 && !HsgEnabled()) tempIndex_ = 0;
+        }
+    }
     void ReadValue(const char*& cursor) override {
         if (std::strncmp(cursor, "Disabled", 8) == 0) {
             index_ = 1;

@@ -15,6 +15,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
+#include "PC/params/systemplist.h"
 #include "PC/plists/datalist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/ecpotentio.h"
@@ -22,6 +23,7 @@
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
 #include "PC/plists/scanner.h"
+#include "PC/realtime/capturedplane.h"
 #include "System/fatal.h"
 
 namespace {
@@ -341,6 +343,54 @@ TEST(DataList, AuxRangesShowTheirInputsUnits) {
         EXPECT_FLOAT_EQ(aux->get_value(1), 2000) << c.sensitivity;
         EXPECT_THROW(aux->get_value(c.units == 6 ? 14 : 6), SysAbortError) << c.sensitivity;
     }
+}
+
+// "Offline planefit": the knob passes over "HSG" without the system's HSG and over "Captured"
+// without a captured plane; the set does the same.
+TEST(DataList, OfflinePlanefitStepsOverWhatTheInstrumentCannotGive) {
+    system_plist system;
+    system.InitParms();
+    struct Restore {
+        system_plist* saved = Psystem;
+        ~Restore() {
+            Psystem = saved;
+            SetCapturedPlaneValid(false);
+        }
+    } restore;
+    Psystem = &system;
+    struct Case {
+        std::int32_t from;
+        std::int32_t steps;
+        bool hsg;
+        bool captured;
+        std::int32_t to;
+    };
+    const Case cases[] = {
+        {2, 1, false, false, 0}, {2, 1, false, true, 3}, {2, 1, true, false, 4},
+        {3, 1, false, true, 0},  {3, 1, true, true, 4},  {0, -1, false, false, 2},
+        {0, -1, true, false, 4}, {0, -1, false, true, 3}, {4, -1, true, false, 2},
+        {1, -1, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        system.hsg()->set_value(c.hsg ? 1 : 0);
+        SetCapturedPlaneValid(c.captured);
+        old_image_plist image(nullptr, 34);
+        image.InitParms();
+        auto* planefit = static_cast<parm_select*>(image.offline_planefit());
+        planefit->SetIndexRaw(c.from);
+        planefit->TempStep(c.steps);
+        EXPECT_EQ(planefit->TempIndex(), c.to)
+            << c.from << " by " << c.steps << (c.hsg ? ", HSG" : "")
+            << (c.captured ? ", plane" : "");
+    }
+    // Set: "HSG" without the system's HSG is "Captured", and that without a plane "Full".
+    system.hsg()->set_value(0);
+    SetCapturedPlaneValid(false);
+    old_image_plist image(nullptr, 34);
+    image.InitParms();
+    auto* planefit = static_cast<parm_select*>(image.offline_planefit());
+    planefit->set_value(4);
+    EXPECT_EQ(planefit->get_value(), 2);
 }
 
 TEST(DataList, ScanSizeTextForms) {
