@@ -30,6 +30,7 @@
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/realtime/datacontext.h"
 #include "System/debug.h"
 #include "System/fatal.h"
 #include "platform/kernel/thread.h"
@@ -246,7 +247,25 @@ TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
         EXPECT_EQ(select->SelectedKey(), before) << channel;
     }
     SetDebugOutputHook(nullptr);
+    // Off-line there are no live lists to convert into: the internal fault, nothing changed.
+    int offlineContexts = 0;
+    for (std::int32_t id = DataContext::UNKNOWN; id <= DataContext::OLPROF; ++id) {
+        if (!DataContext::IsOffline(id)) continue;
+        ++offlineContexts;
+        DataContext offline(id);
+        try {
+            old.TransferOldImagePlist(0);
+            ADD_FAILURE() << id << ": converted off-line";
+        } catch (const SysAbortError& e) {
+            EXPECT_STREQ(e.what(),
+                         "old_image_plist::TransferOldImagePlist(): can't convert lists in offline")
+                << id;
+        }
+        EXPECT_EQ(select->SelectedKey(), before) << id;
+    }
+    EXPECT_GT(offlineContexts, 0);
     // A live channel takes the old list's data type.
+    DataContext realtime(DataContext::RTCON);
     old.TransferOldImagePlist(0);
     EXPECT_EQ(select->SelectedKey(), datatype::kDeflection);
     SetCaptureSet(nullptr);
