@@ -542,8 +542,18 @@ void AddDumpLine(std::string& text, parm* p) {
 std::string dadi_image_plist::ImageSummary() {
     std::string text = data_plist::Summary();
     AddDumpLine(text, search(0x2011, false));
+    // A file without its scan list, or a scan list without "Scan rate", has no scan-rate line;
+    // the debug log says which was missing.
+    constexpr std::int32_t kTagScanRate = 0x200e;
     parmlist* scan = FileScanList();
-    AddDumpLine(text, scan != nullptr ? scan->search(0x200e, false) : nullptr);
+    parm* rate = scan != nullptr ? scan->search(kTagScanRate, false) : nullptr;
+    if (rate != nullptr)
+        AddDumpLine(text, rate);
+    else if (scan != nullptr)
+        Debug("parmlist::search: Didn't find @%08X, in %s\n", static_cast<unsigned>(kTagScanRate),
+              scan->KindName());
+    else
+        Debug("%s: the file has no scan list; the summary has no scan-rate line\n", KindName());
     AddDumpLine(text, search(0x200e, false));
     AddDumpLine(text, search(kTagImageData, false));
     AddDumpLine(text, search(kTagZMagnify, false));

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -24,6 +26,7 @@
 #include "PC/plists/install.h"
 #include "PC/plists/scanner.h"
 #include "PC/realtime/capturedplane.h"
+#include "System/debug.h"
 #include "System/fatal.h"
 
 namespace {
@@ -84,6 +87,21 @@ struct Header {
         return lists.empty() ? nullptr : dynamic_cast<T*>(lists.back().get());
     }
 };
+
+std::string gDebug;
+int CaptureDebug(DebugType, const char* format, va_list args) {
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    gDebug += text;
+    return n;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 std::string Written(parmlist& list) {
     std::vector<char> out(1 << 16);
@@ -646,4 +664,43 @@ TEST(DataList, TheEngagePositionEndsTheImageSummaryOnStageInstruments) {
         EXPECT_EQ(summary.find("Engage", summary.find("Engage") + 1), summary.rfind("Engage"))
             << c.what << ": one line each";
     }
+}
+
+// The summary's third line is the file's scan rate; a file without its scan list, or a scan list
+// without "Scan rate", gives a summary without that line and a debug line saying why.
+TEST(DataList, TheSummaryGoesOnWithoutTheFilesScanRate) {
+    const std::string section =
+        "\\*Dadi image list\r\n\\Scan size: 10 10 ~m\r\n"
+        "\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool withScan;
+        const char* debug;  // null: the scan-rate line is there
+    };
+    const Case cases[] = {
+        {"no scan list", section, false, "the file has no scan list"},
+        {"scan list without a scan rate", section, true,
+         "parmlist::search: Didn't find @0000200E, in Scan list"},
+        {"scan list with its scan rate", "\\*Afm list\r\n\\Scan rate: 2\r\n" + section, false,
+         nullptr},
+    };
+    SetDebugOutputHook(&CaptureDebug);
+    for (const Case& c : cases) {
+        Header h(c.text, true, c.withScan);
+        auto* image = h.Last<dadi_image_plist>();
+        ASSERT_NE(image, nullptr) << c.what;
+        gDebug.clear();
+        const std::vector<std::string> lines = Lines(image->Summary());
+        ASSERT_GE(lines.size(), 3u) << c.what;
+        EXPECT_EQ(lines[0], "Ostrand Corvane") << c.what;
+        EXPECT_EQ(lines[1].rfind("Scan size", 0), 0u) << c.what << ": " << lines[1];
+        // Then the scan rate, or straight on with the samples per line.
+        const char* third = c.debug == nullptr ? "Scan rate" : "Number of samples";
+        EXPECT_EQ(lines[2].rfind(third, 0), 0u) << c.what << ": " << lines[2];
+        if (c.debug != nullptr) {
+            EXPECT_NE(gDebug.find(c.debug), std::string::npos) << c.what << ": " << gDebug;
+        }
+    }
+    SetDebugOutputHook(nullptr);
 }
