@@ -52,7 +52,6 @@ force_cal_plist::~force_cal_plist() = default;
 sweep_plist::~sweep_plist() = default;
 robot_plist::~robot_plist() = default;
 vision_plist::~vision_plist() = default;
-fast_scan_plist::~fast_scan_plist() = default;
 cassette_plist::~cassette_plist() = default;
 climara_plist::~climara_plist() = default;
 univ_potentio_plist::~univ_potentio_plist() = default;

@@ -124,7 +124,7 @@ public:
 };
 QUILL_LIST_CLASS(robot_plist, parmlist, 67);
 QUILL_LIST_CLASS(vision_plist, parmlist, 68);
-QUILL_LIST_CLASS(fast_scan_plist, parmlist, 80);
+// The fast-scan gain list (kind 80) is the list library's (PC/plists).
 QUILL_LIST_CLASS(cassette_plist, parmlist, 81);
 QUILL_LIST_CLASS(climara_plist, parmlist, 82);
 QUILL_LIST_CLASS(univ_potentio_plist, parmlist, 83);
