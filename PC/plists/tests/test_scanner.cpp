@@ -321,6 +321,31 @@ TEST(ScannerXY, FastDrivesFollowTheQuadraticModelAndTheRounding) {
     EXPECT_EQ(plain.y_derate()->VoltsFor(0, 30, 40), 0);
 }
 
+// A calibration change limits the scan list's scan size again: lowering the X derating lowers
+// the largest size the X drive reaches, and a stored size above it comes down to it. A header
+// set whose lists take dynamic children (a data file's) keeps its sizes.
+TEST(ScannerXY, ADerateChangeLimitsTheStoredScanSizeAgain) {
+    for (bool dataFile : {false, true}) {
+        HeaderSet h;
+        h.set.SetDynamicChildren(dataFile);
+        h.scanner.x_derate()->set_value(0.01f, 1, 0);
+        h.scanner.y_derate()->set_value(0.05f, 1, 0);
+        h.scan.scan_size()->set_value(1e6f, kMicron, 1);
+        const float before = h.scan.scan_size()->get_value(kMicron);
+        ASSERT_GT(before, 0) << dataFile;
+        h.scanner.x_derate()->set_value(0, 1, 1);
+        const float after = h.scan.scan_size()->get_value(kMicron);
+        if (dataFile) {
+            EXPECT_FLOAT_EQ(after, before);
+            continue;
+        }
+        EXPECT_LT(after, 0.9f * before);
+        // It now lies at the new largest size.
+        h.scan.scan_size()->set_value(1e6f, kMicron, 1);
+        EXPECT_FLOAT_EQ(h.scan.scan_size()->get_value(kMicron), after);
+    }
+}
+
 TEST(ScannerXY, RateViewsInterpolateBetweenTheCalibrationFrequencies) {
     HeaderSet h;
     scanner_plist& s = h.scanner;
