@@ -446,8 +446,8 @@ double ZScaleHwParm::PerCount(int units) {
 
 int ZScaleHwParm::AuxDisplayUnits() {
     data_plist* list = List();
-    parm* sens = FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr,
-                         kAuxSensKeys[AuxIndex()]);
+    parm* sens =
+        FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, kAuxSensKeys[AuxIndex()]);
     if (sens == nullptr) return unitsB_;
     // The sensitivity's units less their "/V": an input in nm/V shows nm.
     char text[kParmTextSize] = "";

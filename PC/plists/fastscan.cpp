@@ -48,8 +48,7 @@ scanner_plist* ScannerListOf(parmlist& own) {
 
 bool ScannerGainsInForce(parmlist& own) {
     equip_plist* equipment = EquipmentOf(own);
-    return equipment != nullptr && equipment->HasOptoXYScanner() &&
-           ScannerListOf(own) != nullptr;
+    return equipment != nullptr && equipment->HasOptoXYScanner() && ScannerListOf(own) != nullptr;
 }
 
 template <class T, Axis A>
@@ -67,8 +66,8 @@ constexpr Knob kRelative{.rate = 0.1f};
 using Make = parm* (*)(pi_list*);
 
 constexpr Row Gain(std::int32_t tag, const char* label, double value, Make make = nullptr) {
-    return Row{tag, Type::Real, label, nullptr, kNone, 0, 128, value, kBoardGain,
-               nullptr, 80, "", make, 4};
+    return Row{tag,   Type::Real, label,   nullptr, kNone, 0,    128,
+               value, kBoardGain, nullptr, 80,      "",    make, 4};
 }
 constexpr Row Integer(std::int32_t tag, const char* label, double min, double max, double value,
                       Knob knob) {
@@ -116,8 +115,19 @@ const Row kRows[] = {
     Mode(0x1024, "Determine Contact Gain", 1),
     Mode(0x1025, "Check for active tip", 1),
     // The closed-loop gains are written last.
-    Row{0x1009, Type::Real, "XY Threshold", nullptr, kMilliVolt, 50, 500, 65, {.incr = 5},
-        nullptr, 80, "", &fast_scan_plist::MakeThreshold},
+    Row{0x1009,
+        Type::Real,
+        "XY Threshold",
+        nullptr,
+        kMilliVolt,
+        50,
+        500,
+        65,
+        {.incr = 5},
+        nullptr,
+        80,
+        "",
+        &fast_scan_plist::MakeThreshold},
     Gain(0x100a, "X IGain", 6, &fast_scan_plist::MakeXIntegral),
     Gain(0x100b, "X PGain", 6, &fast_scan_plist::MakeXProportional),
     Gain(0x100c, "Y IGain", 6, &fast_scan_plist::MakeYIntegral),
@@ -227,8 +237,7 @@ void fast_scan_plist::InitParms() {
 bool fast_scan_plist::UsesScannerClosedLoopGains() { return ScannerGainsInForce(*this); }
 
 parm_float* fast_scan_plist::ScannerGain(std::int32_t scannerTag, std::int32_t ownTag) {
-    if (UsesScannerClosedLoopGains())
-        return EntryOf<parm_float>(*ScannerListOf(*this), scannerTag);
+    if (UsesScannerClosedLoopGains()) return EntryOf<parm_float>(*ScannerListOf(*this), scannerTag);
     return EntryOf<parm_float>(*this, ownTag);
 }
 

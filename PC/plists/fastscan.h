@@ -68,44 +68,44 @@ bool Coupling(parm& p, fast_scan_plist*& gains, double& ratio);
 }  // namespace fast_scan
 
 // Accessor, class and tag of every entry, in tag order.
-#define QUILL_FAST_SCAN_ACCESSORS(X)                          \
-    X(parm_long, phase_shift, 0x1000)                         \
-    X(parm_float, fast_integral_gain, 0x1001)                 \
-    X(parm_float, fast_proportional_gain, 0x1002)             \
-    X(parm_float, fast_interleave_igain, 0x1003)              \
-    X(parm_float, fast_interleave_pgain, 0x1004)              \
-    X(parm_long, contact_gain, 0x1005)                        \
-    X(parm_long, q_control_gain, 0x1006)                      \
-    X(parm_long, qc_interleave_gain, 0x1007)                  \
-    X(parm_long, qc_lift_gain, 0x1008)                        \
-    X(parm_float, xy_threshold, 0x1009)                       \
-    X(parm_float, x_igain, 0x100a)                            \
-    X(parm_float, x_pgain, 0x100b)                            \
-    X(parm_float, y_igain, 0x100c)                            \
-    X(parm_float, y_pgain, 0x100d)                            \
-    X(parm_float, spare_igain, 0x100e)                        \
-    X(parm_float, spare_pgain, 0x100f)                        \
-    X(parm_long, preamp_gain, 0x1010)                         \
-    X(parm_long, preamp_offset, 0x1011)                       \
-    X(parm_long, high_pass_filter, 0x1012)                    \
-    X(parm_long, low_pass_filter, 0x1013)                     \
-    X(parm_long, all_pass_filter, 0x1014)                     \
-    X(parm_select, interleave_mode, 0x1015)                   \
-    X(parm_select, lift_mode, 0x1016)                         \
-    X(parm_select, qc_interleave_mode, 0x1017)                \
-    X(parm_select, qc_lift_mode, 0x1018)                      \
-    X(parm_select, closed_loop, 0x1019)                       \
-    X(parm_float, tapping_engage_fast_i_gain, 0x101a)         \
-    X(parm_float, tapping_engage_fast_p_gain, 0x101b)         \
-    X(parm_float, contact_engage_fast_i_gain, 0x101c)         \
-    X(parm_float, contact_engage_fast_p_gain, 0x101d)         \
-    X(parm_float, tapping_minimum_scanning_i_gain, 0x101e)    \
-    X(parm_float, tapping_minimum_scanning_p_gain, 0x101f)    \
-    X(parm_float, contact_minimum_scanning_i_gain, 0x1020)    \
-    X(parm_float, contact_minimum_scanning_p_gain, 0x1021)    \
-    X(parm_float, tapping_maximum_scan_rate, 0x1022)          \
-    X(parm_float, contact_maximum_scan_rate, 0x1023)          \
-    X(parm_select, determine_contact_gain, 0x1024)            \
+#define QUILL_FAST_SCAN_ACCESSORS(X)                       \
+    X(parm_long, phase_shift, 0x1000)                      \
+    X(parm_float, fast_integral_gain, 0x1001)              \
+    X(parm_float, fast_proportional_gain, 0x1002)          \
+    X(parm_float, fast_interleave_igain, 0x1003)           \
+    X(parm_float, fast_interleave_pgain, 0x1004)           \
+    X(parm_long, contact_gain, 0x1005)                     \
+    X(parm_long, q_control_gain, 0x1006)                   \
+    X(parm_long, qc_interleave_gain, 0x1007)               \
+    X(parm_long, qc_lift_gain, 0x1008)                     \
+    X(parm_float, xy_threshold, 0x1009)                    \
+    X(parm_float, x_igain, 0x100a)                         \
+    X(parm_float, x_pgain, 0x100b)                         \
+    X(parm_float, y_igain, 0x100c)                         \
+    X(parm_float, y_pgain, 0x100d)                         \
+    X(parm_float, spare_igain, 0x100e)                     \
+    X(parm_float, spare_pgain, 0x100f)                     \
+    X(parm_long, preamp_gain, 0x1010)                      \
+    X(parm_long, preamp_offset, 0x1011)                    \
+    X(parm_long, high_pass_filter, 0x1012)                 \
+    X(parm_long, low_pass_filter, 0x1013)                  \
+    X(parm_long, all_pass_filter, 0x1014)                  \
+    X(parm_select, interleave_mode, 0x1015)                \
+    X(parm_select, lift_mode, 0x1016)                      \
+    X(parm_select, qc_interleave_mode, 0x1017)             \
+    X(parm_select, qc_lift_mode, 0x1018)                   \
+    X(parm_select, closed_loop, 0x1019)                    \
+    X(parm_float, tapping_engage_fast_i_gain, 0x101a)      \
+    X(parm_float, tapping_engage_fast_p_gain, 0x101b)      \
+    X(parm_float, contact_engage_fast_i_gain, 0x101c)      \
+    X(parm_float, contact_engage_fast_p_gain, 0x101d)      \
+    X(parm_float, tapping_minimum_scanning_i_gain, 0x101e) \
+    X(parm_float, tapping_minimum_scanning_p_gain, 0x101f) \
+    X(parm_float, contact_minimum_scanning_i_gain, 0x1020) \
+    X(parm_float, contact_minimum_scanning_p_gain, 0x1021) \
+    X(parm_float, tapping_maximum_scan_rate, 0x1022)       \
+    X(parm_float, contact_maximum_scan_rate, 0x1023)       \
+    X(parm_select, determine_contact_gain, 0x1024)         \
     X(parm_select, check_for_active_tip, 0x1025)
 
 class fast_scan_plist : public parmlist {

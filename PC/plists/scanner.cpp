@@ -275,8 +275,7 @@ const Row kRows[] = {
          &plrows::Make<OrthogonalityParm>),
     // Its limits are degrees, unlike those of the (0,0) and fitted orthogonalities.
     Real(0x6061, "OptoXY scan angle cor", "Scan angle correction", kDegree, -kTwentyDegrees,
-         kTwentyDegrees, 0, 1, 0,
-         &plrows::Make<scanner_closed::ScanAngleParm>),
+         kTwentyDegrees, 0, 1, 0, &plrows::Make<scanner_closed::ScanAngleParm>),
     Real(0x6062, "OptoXY pgain/igain", "pgain/igain ratio", kNone, 0.05, 1, 0.5, 0, 0,
          &plrows::Make<scanner_closed::GainRatioParm>, Knob{0.05f, 0, 0, 0, 0}),
     Choice(0x6063, "Optoxy FitVersion", kFitVersions),

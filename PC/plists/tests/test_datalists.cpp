@@ -260,16 +260,16 @@ TEST(DataList, ZRangesFollowTheirHardwareScale) {
     const Case cases[] = {
         {"height, Z atten. halved", "Contact", 0x201f, "\\Z atten.: 32768\r\n",
          "\\Z atten.: 16384\r\n", 2},
-        {"deflection in contact, 8x to 1x", "Contact", 0x2025,
-         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 8},
+        {"deflection in contact, 8x to 1x", "Contact", 0x2025, "\\Input attenuation mode: 8x\r\n",
+         "\\Input attenuation mode: 1x\r\n", 8},
         {"deflection in tapping keeps its counts", "Tapping", 0x2025,
          "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 1},
-        {"amplitude in tapping, 8x to 1x", "Tapping", 0x2026,
-         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 8},
+        {"amplitude in tapping, 8x to 1x", "Tapping", 0x2026, "\\Input attenuation mode: 8x\r\n",
+         "\\Input attenuation mode: 1x\r\n", 8},
     };
     for (const Case& c : cases) {
-        const std::string scan = std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode +
-                                 "\r\n" + c.before;
+        const std::string scan =
+            std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n" + c.before;
         Header h(OldHardware(scan.c_str(),
                              "\\Z sensitivity: 10\r\n\\Detect sens.: 0.05\r\n"
                              "\\In sensitivity: 2 V\r\n") +
@@ -308,8 +308,7 @@ TEST(DataList, DeflectionOutsideContactConvertsThroughAnAuxInput) {
         {"tapping, FM: aux D", "Tapping", "Yes", 5, 22},
     };
     for (const Case& c : cases) {
-        const std::string scan =
-            std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n";
+        const std::string scan = std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n";
         const std::string micro = std::string("\\Is FM: ") + c.fm +
                                   "\r\n\\In sens. aux A: 3 V\r\n\\In sen. aux D: 5 V\r\n";
         Header h(OldHardware(scan.c_str(), micro.c_str()) +
@@ -384,9 +383,9 @@ TEST(DataList, OfflinePlanefitStepsOverWhatTheInstrumentCannotGive) {
         std::int32_t to;
     };
     const Case cases[] = {
-        {2, 1, false, false, 0}, {2, 1, false, true, 3}, {2, 1, true, false, 4},
-        {3, 1, false, true, 0},  {3, 1, true, true, 4},  {0, -1, false, false, 2},
-        {0, -1, true, false, 4}, {0, -1, false, true, 3}, {4, -1, true, false, 2},
+        {2, 1, false, false, 0},  {2, 1, false, true, 3},  {2, 1, true, false, 4},
+        {3, 1, false, true, 0},   {3, 1, true, true, 4},   {0, -1, false, false, 2},
+        {0, -1, true, false, 4},  {0, -1, false, true, 3}, {4, -1, true, false, 2},
         {1, -1, false, false, 0},
     };
     for (const Case& c : cases) {
