@@ -51,7 +51,6 @@ dadi_force_plist::~dadi_force_plist() = default;
 force_cal_plist::~force_cal_plist() = default;
 sweep_plist::~sweep_plist() = default;
 vision_plist::~vision_plist() = default;
-fast_scan_plist::~fast_scan_plist() = default;
 climara_plist::~climara_plist() = default;
 univ_potentio_plist::~univ_potentio_plist() = default;
 

@@ -124,7 +124,7 @@ public:
     std::uint8_t flag = 0;
 };
 QUILL_LIST_CLASS(vision_plist, parmlist, 68);
-QUILL_LIST_CLASS(fast_scan_plist, parmlist, 80);
+// The fast-scan gain list (kind 80) is the list library's (PC/plists).
 QUILL_LIST_CLASS(climara_plist, parmlist, 82);
 QUILL_LIST_CLASS(univ_potentio_plist, parmlist, 83);
 

@@ -292,7 +292,7 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 72: return Make<equip_plist>(h, parent);
     case 73:
     case 74: return MakeInstalled(73, h, parent);  // a "Dadi Microscope list" is a scanner list
-    case 80: return Make<fast_scan_plist>(h, parent);
+    case 80: return MakeInstalled(kind, h, parent);
     case 81: return MakeInstalled(kind, h, parent);
     case 82: return Make<climara_plist>(h, parent);
     case 83: return Make<univ_potentio_plist>(h, parent);
