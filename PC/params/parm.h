@@ -269,6 +269,8 @@ public:
         min_ = minimum;
         max_ = maximum;
     }
+    // A new maximum; the value is not brought within it.
+    void SetMax(std::int32_t maximum) { max_ = maximum; }
     void SetSteps(double rate, std::int32_t increment, std::int32_t minStep) {
         rate_ = rate;
         increment_ = increment;

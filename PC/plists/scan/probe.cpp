@@ -19,7 +19,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/meas.h"
 #include "PC/params/scanstate.h"
-#include "PC/params/stageplist.h"
+#include "PC/plists/stage.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/scanlist.h"
