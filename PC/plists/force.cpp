@@ -231,10 +231,16 @@ parm* dadi_force_plist::FindForRead(const char* tag) {
 
 std::int32_t dadi_force_plist::DynamicTag(const char* tag) {
     if (tag == nullptr) return 0;
-    if (const int soft = DadiSoftId(tag); soft != 0) return kSoftChannelTagBase + soft;
-    for (int i = 0; i < kForceBoundTagCount; ++i)
-        if (strcasecmp(tag, force_bound_tag_names[i]) == 0) return kBoundTagBase + i;
-    return 0;
+    std::int32_t fixed = 0;
+    if (const int soft = DadiSoftId(tag); soft != 0) {
+        fixed = kSoftChannelTagBase + soft;
+    } else {
+        for (int i = 0; i < kForceBoundTagCount && fixed == 0; ++i)
+            if (strcasecmp(tag, force_bound_tag_names[i]) == 0) fixed = kBoundTagBase + i;
+    }
+    // A header that names a bound entry twice (in another case, say): the second takes the
+    // next dynamic tag rather than the first one's.
+    return fixed != 0 && FindTag(fixed) == nullptr ? fixed : 0;
 }
 
 void dadi_force_plist::BuildPlain() { plrows::BuildRows(*this, kRows); }

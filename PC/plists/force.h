@@ -115,7 +115,7 @@ public:
     // A plain line's key the list lacks: the set's scan list, then its microscope list.
     parm* FindForRead(const char* tag) override;
     // A soft-channel name: 0x10001000 + its id; a bound name (any case): 0x10005000 + its
-    // place; else 0.
+    // place; else, or when that tag is taken already, 0.
     std::int32_t DynamicTag(const char* tag) override;
     // The plain build; dynamic parameters from kFirstPlainDynamicTag on.
     void InitParms() override;

@@ -142,6 +142,13 @@ TEST(ForceList, DynamicNamesOfAHeaderTakeTheirTags) {
     }
     EXPECT_EQ(force.DynamicTag("ramp SIZE"), 0x10005004);
     EXPECT_EQ(force.DynamicTag("Ramp sizes"), 0);
+    // A bound name met again in another case takes the next tag, not the first one's.
+    EXPECT_EQ(force.DynamicTag("RAMP OFFSET"), 0);
+    ForceSet twice(true,
+                   "\\*Dadi force list\r\n\\@2:Ramp offset: V 0.5 V\r\n"
+                   "\\@2:RAMP OFFSET: V 0.25 V\r\n");
+    EXPECT_STREQ(twice.force().search(0x10005005, true)->Tag(), "Ramp offset");
+    EXPECT_STREQ(twice.force().search(0x10005011, true)->Tag(), "RAMP OFFSET");
     // A header list without dynamic children reads no dynamic lines.
     ForceSet plain(false, "\\*Dadi force list\r\n\\@2:Ramp offset: V 0.5 V\r\n");
     EXPECT_EQ(plain.force().search(0x10005005, false), nullptr);
