@@ -200,6 +200,22 @@ TEST(ForceTiming, SamplesPerRampRoundToPowersOfTwoThenBlocks) {
     EXPECT_EQ(samples->Max(), 64000);
 }
 
+TEST(ForceTiming, SampleStepsDoubleThenGoByBlocks) {
+    ForceSet h;
+    parm_long* samples = h.force().samps_line();
+    struct Case {
+        std::int32_t from, steps, to;
+    };
+    const Case cases[] = {{256, 1, 512},  {512, 1, 1024},  {1024, -1, 512}, {512, -2, 128},
+                          {1536, 3, 3072}, {16, -1, 16},   {64000, 1, 64000}};
+    for (const Case& c : cases) {
+        samples->SetValueRaw(c.from);
+        samples->SetTemporary(false);
+        samples->TempStep(c.steps);
+        EXPECT_EQ(samples->TempValue(), c.to) << c.from << " " << c.steps;
+    }
+}
+
 TEST(ForceTiming, SampsLineHoldsASecondNumber) {
     ForceSet two(false, "\\*Dadi force list\r\n\\Samps/line: 512 256\r\n");
     auto* samples = dynamic_cast<SampsLineForceParm*>(two.force().samps_line());
@@ -467,4 +483,113 @@ TEST(ForceList, GoldenListWithEveryEntrySet) {
     ForceSet again(false, golden);
     EXPECT_EQ(again.force().ItemCount(), 46);
     EXPECT_EQ(Written(again.force()), golden);
+}
+
+TEST(ForceVolume, LineEntriesFollowTheScanList) {
+    ForceSet h;
+    dadi_force_plist& force = h.force();
+    // The image samples of a line are the scan list's.
+    force.samples_line()->SetValueRaw(256);
+    EXPECT_EQ(force.samples_line()->get_value(1), 256);
+    EXPECT_EQ(h.scan.samps_line()->AsLong(), 256);
+    force.force_line()->SetValueRaw(32);
+    EXPECT_EQ(force.samples_line()->Min(), 32);
+    EXPECT_EQ(force.samples_line()->Max(), h.scan.samps_line()->Max());
+    // Curves per line: powers of two from 16 while they fit the buffer and the image line.
+    struct Case {
+        std::int32_t samples, imageSamples, most;
+    };
+    const Case cases[] = {{8192, 512, 16}, {256, 512, 128}, {256, 64, 32}, {64, 16, 8}};
+    for (const Case& c : cases) {
+        force.samps_line()->SetValueRaw(c.samples);
+        h.scan.samps_line()->SetValueRaw(c.imageSamples);
+        EXPECT_EQ(force.force_line()->Max(), c.most) << c.samples << " " << c.imageSamples;
+    }
+    // Lines per second of a force-volume image: 1 / (1 / image rate + 2 n / ramp rate).
+    h.scan.scan_rate()->SetValueRaw(1);
+    force.samples_line()->SetValueRaw(2);
+    force.scan_rate()->SetValueRaw(4);
+    EXPECT_FLOAT_EQ(force.fv_scan_rate()->get_value(1), 0.5f);
+    force.fv_scan_rate()->set_value(0.25f, 1, 1);
+    EXPECT_NEAR(force.scan_rate()->get_value(1), 4.0 / 3, 1e-5);
+    EXPECT_NEAR(force.fv_scan_rate()->get_value(1), 0.25, 1e-6);
+}
+
+TEST(ForceTiming, AveragingReappliesTheRateLimit) {
+    ForceSet h(true, RampTerms(20, 1));
+    dadi_force_plist& force = h.force();
+    force.samps_line()->SetValueRaw(512);
+    force.scan_rate()->SetValueRaw(100);
+    force.ave_lines()->set_value(4, 1, 1);
+    EXPECT_EQ(force.ave_lines()->AsLong(), 4);
+    EXPECT_NEAR(force.scan_rate()->get_value(1), 48.83, 0.01);
+    EXPECT_THROW(force.ave_lines()->set_value(4, 3, 1), SysAbortError);
+}
+
+TEST(ForceTiming, VelocitiesShowInTheImagesZUnits) {
+    ForceSet h;
+    dadi_force_plist& force = h.force();
+    parm_float* forward = force.forward_vel();
+    forward->SetValueRaw(10);
+    // Without a force image list the sensitivity is 1 nm/V.
+    EXPECT_FLOAT_EQ(forward->get_value(52), 10.0f);
+    EXPECT_FLOAT_EQ(forward->get_value(2), 10.0f);
+    EXPECT_EQ(forward->UnitsIndexA(), kVoltPerSecond);
+    EXPECT_FLOAT_EQ(forward->get_value(kHertz), 0.1f);
+    // The fourth data list stands in when none of the first three is a force image list; its
+    // ramp size is linked to a sensitivity of 20 nm/V.
+    std::vector<std::unique_ptr<parmlist>> images;
+    for (int i = 0; i < 4; ++i) {
+        images.push_back(std::unique_ptr<parmlist>(MakeListOfKind(54, nullptr, &h.set)));
+        images.back()->InitParms();
+        h.set.Place(images.back().get());
+    }
+    parmlist& fourth = *images[3];
+    auto* sens = new ParmValue("Sens. Z", nullptr, &fourth);
+    sens->SetNumber(20, "nm/V");
+    fourth.pi_insert(0x10005100, sens, false);
+    auto* size = new ParmValue(nullptr, sens, "Ramp size", nullptr, &fourth);
+    size->SetNumber(1, "V");
+    fourth.pi_insert(0x10005004, size, false);
+    EXPECT_FLOAT_EQ(forward->get_value(52), 200.0f);
+    EXPECT_FLOAT_EQ(forward->get_value(53), 0.2f);
+    h.scan.units()->set_value(1);
+    EXPECT_FLOAT_EQ(forward->get_value(2), 200.0f);
+    EXPECT_EQ(forward->UnitsIndexA(), 52);
+    forward->SetValueRaw(100);
+    EXPECT_FLOAT_EQ(forward->get_value(3), 2.0f);
+    EXPECT_EQ(forward->UnitsIndexB(), 53);
+    EXPECT_THROW(forward->set_value(1, 6, 1), SysAbortError);
+}
+
+TEST(ForceHeight, PlotMagnificationScalesThePlotOrTheRamp) {
+    file_plist set;
+    std::unique_ptr<parmlist> image(MakeListOfKind(54, nullptr, &set));
+    image->InitParms();
+    static const char* const kDisplayModes[] = {"Normal", "Force", "Force K", "Indent",
+                                                "Ampl",   "Volume", nullptr};
+    auto* mode = new parm_select(image.get());
+    mode->SetTagText("Force display mode");
+    mode->SetItems(kDisplayModes);
+    image->pi_insert(0x2031, mode, false);
+    auto* zScale = new ParmValue("Z scale", nullptr, image.get());
+    zScale->SetNumber(3, "V");
+    image->pi_insert(0x10003000, zScale, false);
+    auto* ramp = new ParmValue("Ramp size", nullptr, image.get());
+    ramp->SetNumber(500, "nm");
+    image->pi_insert(0x10005004, ramp, false);
+    auto* magnify = new ForcePlotMagnifyParm(image.get());
+    image->pi_insert(0x10003001, magnify, false);
+    magnify->set_value(2, 1, 1);
+    EXPECT_FLOAT_EQ(magnify->get_value(1), 2.0f);
+    EXPECT_FLOAT_EQ(magnify->get_value(22), 6.0f) << "twice the plot scale";
+    char units[kParmTextSize];
+    magnify->UnitsText(units, 22);
+    EXPECT_STREQ(units, "V");
+    mode->set_value(4);  // "Ampl": over the ramp
+    EXPECT_FLOAT_EQ(magnify->get_value(3), 1000.0f);
+    EXPECT_EQ(magnify->UnitsIndexB(), 6);
+    magnify->set_value(250, 6, 1);
+    EXPECT_FLOAT_EQ(magnify->get_value(1), 0.5f);
+    EXPECT_FLOAT_EQ(magnify->get_value(5), 0.0f);
 }
