@@ -37,8 +37,8 @@ std::uint8_t Fennix232::Crc8(const std::uint8_t* bytes, std::size_t n) {
 bool Fennix232::SendCommand(std::uint8_t code, std::uint8_t data0, std::uint8_t data1,
                             std::uint8_t data2, std::uint8_t data3) {
     TraceServiceCall("Fennix232::SendCommand");
-    lastPacket_ = Packet{kStx, kOrigin, kDestination, 0, kLifetime, code, data0, data1, data2,
-                         data3, 0,    kEtx};
+    lastPacket_ = Packet{kStx,  kOrigin, kDestination, 0,     kLifetime, code,
+                         data0, data1,   data2,        data3, 0,         kEtx};
     lastPacket_[10] = Crc8(lastPacket_.data() + 1, 9);
     sent_.push_back(lastPacket_);
     ServiceNoteOnce("Fennix232",

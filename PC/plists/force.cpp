@@ -24,9 +24,9 @@ using plrows::Type;
 using namespace forceterms;
 
 const char* const force_bound_tag_names[kForceBoundTagCount] = {
-    "Z scan start",   "Z scan size",    "Z step size",    "Ramp channel",  "Ramp size",
-    "Ramp offset",    "Ramp Begin",     "Ramp End",       "Step threshold", "Step channel",
-    "Trig threshold", "Trig channel",   "Trig slope",     "Threshold step", "Feedback value",
+    "Z scan start",   "Z scan size",  "Z step size", "Ramp channel",   "Ramp size",
+    "Ramp offset",    "Ramp Begin",   "Ramp End",    "Step threshold", "Step channel",
+    "Trig threshold", "Trig channel", "Trig slope",  "Threshold step", "Feedback value",
     "Sample period",  "Z display",
 };
 
@@ -37,8 +37,8 @@ const char* const kTriggerModes[] = {"Off", "Absolute", "Relative", nullptr};
 const char* const kTrigSlopes[] = {"Negative", "Absolute", "Positive", nullptr};
 const char* const kDisableEnable[] = {"Disable", "Enable", nullptr};
 const char* const kOffEnabled[] = {"Off", "Enabled", nullptr};
-const char* const kStartModes[] = {"Calibrate", "Step",    "Motor step",
-                                   "Indent",    "Scratch", "TM STS",     nullptr};
+const char* const kStartModes[] = {"Calibrate", "Step",   "Motor step", "Indent",
+                                   "Scratch",   "TM STS", nullptr};
 const char* const kEndModes[] = {"Extended", "Retracted", "Surface", nullptr};
 const char* const kUserModes[] = {"Basic", "Advanced", nullptr};
 const char* const kZDirections[] = {"Retract", "Extend", nullptr};
@@ -54,14 +54,14 @@ constexpr Knob Steps(float rate, float incr, float minStep, std::int16_t divider
 constexpr Row Real(std::int32_t tag, const char* key, const char* label, int units, double value,
                    double min, double max, Knob knob, parm* (*make)(pi_list*) = nullptr,
                    std::int32_t digits = 0) {
-    return {tag, Type::Real, key, label, units, min, max, value, knob, nullptr, 80, "", make,
-            digits};
+    return {tag,   Type::Real, key,     label, units, min,  max,
+            value, knob,       nullptr, 80,    "",    make, digits};
 }
 
 constexpr Row Integer(std::int32_t tag, const char* key, const char* label, double value,
                       double min, double max, float incr, parm* (*make)(pi_list*) = nullptr) {
-    return {tag,     Type::Integer, key, label, uNone, min, max, value, Knob{.incr = incr},
-            nullptr, 80,            "",  make};
+    return {tag,   Type::Integer,      key,     label, uNone, min, max,
+            value, Knob{.incr = incr}, nullptr, 80,    "",    make};
 }
 
 constexpr Row Choice(std::int32_t tag, const char* key, const char* label, double value,
@@ -86,8 +86,7 @@ const Row kRows[] = {
     Choice(0x1007, "Trig slope", "Trig direction", 2, kTrigSlopes, nullptr, uVolt),
     Real(0x1008, "Plot start", nullptr, uNone, 0.0, 0.0, 1.0, Steps(0, 0, 0, 20),
          &Make<PlotStartParm>),
-    Real(0x1009, "Plot end", nullptr, uNone, 1.0, 0.0, 1.0, Steps(0, 0, 0, 20),
-         &Make<PlotEndParm>),
+    Real(0x1009, "Plot end", nullptr, uNone, 1.0, 0.0, 1.0, Steps(0, 0, 0, 20), &Make<PlotEndParm>),
     Choice(0x100a, "Auto start", nullptr, 1, kDisableEnable),
     Choice(0x100b, "Auto offset", nullptr, 0, kOffEnabled, &Make<AutoOffsetParm>),
     Choice(0x100c, "Start mode", nullptr, 0, kStartModes, &Make<StartModeParm>),
@@ -122,14 +121,13 @@ const Row kRows[] = {
     Real(0x101e, "Volume offset", nullptr, uVolt, 0.0, -10.0, 10.0, Steps(0.1f, 0, 0.1f, 20),
          &Make<VolumeOffsetParm>),
     Integer(0x101f, "force/line", "Force per line", 16, 16, 128, 24, &Make<ForcePerLineParm>),
-    Integer(0x1020, "Samples / line", "Samples per line", 2, 2, 512, 3,
-            &Make<SamplesPerLineParm>),
+    Integer(0x1020, "Samples / line", "Samples per line", 2, 2, 512, 3, &Make<SamplesPerLineParm>),
     Choice(0x1022, "Z direction", nullptr, 0, kZDirections),
     Real(0x1023, "Z position", "Z position", uVolt, 0.0, -220.0, 220.0, Steps(0.1f, 0, 1.0f, 10),
          &Make<ZPositionParm>),
     Choice(0x1024, "Center plot", nullptr, 0, kOffEnabled),
-    Real(0x1025, "FV scan rate", "FV scan rate", uHertz, 1.0, 0.001, 10000.0,
-         Steps(0.1f, 0, 0, 10), &Make<FvScanRateParm>),
+    Real(0x1025, "FV scan rate", "FV scan rate", uHertz, 1.0, 0.001, 10000.0, Steps(0.1f, 0, 0, 10),
+         &Make<FvScanRateParm>),
     Real(0x1026, "Tip factor", nullptr, uNone, 0.0, 0.0, 65535.0, Steps(0.1f, 0, 0, 10),
          &Make<ForceTipFactorParm>),
     Real(0x1027, "True resonance", nullptr, uKiloHertz, 0.0, 0.0, 65535.0, Steps(0.1f, 0, 0, 10),
@@ -213,7 +211,7 @@ parmlist* dadi_force_plist::SetMicroscopeList() const {
 parmlist* dadi_force_plist::SetDataList(int index) const {
     file_plist* set = Set();
     return set != nullptr && index >= 0 && index < set->DataListCount() ? set->DataList(index)
-                                                                         : nullptr;
+                                                                        : nullptr;
 }
 
 parm* dadi_force_plist::find(const char* tag, std::int32_t index) {

@@ -41,8 +41,8 @@ constexpr int kForceMainGroup = softForceMainGroup;
 constexpr int kForceInterGroup = softForceInterGroup;
 
 // The tags each selection answers for the selected channel.
-constexpr std::int32_t kRampTags[] = {kTagRampSize,      kTagRampOffset, kTagRampBegin,
-                                      kTagRampEnd,       kTagFeedbackValue, kTagZDisplay};
+constexpr std::int32_t kRampTags[] = {kTagRampSize, kTagRampOffset,    kTagRampBegin,
+                                      kTagRampEnd,  kTagFeedbackValue, kTagZDisplay};
 constexpr std::int32_t kTrigTags[] = {kTagTrigThreshold, kTagThresholdStep};
 
 // The scanner's Z range in its stored units.
@@ -107,9 +107,7 @@ float ZScanStartParm::MaxValue() {
     return static_cast<float>(high);
 }
 
-float ZScanStartParm::Increment() {
-    return ramp_ != nullptr ? 0.1f * ramp_->get_value(1) : 0.1f;
-}
+float ZScanStartParm::Increment() { return ramp_ != nullptr ? 0.1f * ramp_->get_value(1) : 0.1f; }
 
 ZScanSizeBoundParm::ZScanSizeBoundParm(pi_list* owner, DadiIO* io)
     : ForceBound<DadiParmValue>(owner, io, static_cast<parm*>(nullptr)) {
@@ -225,8 +223,9 @@ void dadi_force_plist::BuildBound() {
     mainGroup_ = kForceMainGroup;
     interGroup_ = kForceInterGroup;
     if (!dadi_mgr.IsLoaded()) {
-        Debug("dadi_force_plist: no signal configuration is loaded; the list has no bound "
-              "entries\n");
+        Debug(
+            "dadi_force_plist: no signal configuration is loaded; the list has no bound "
+            "entries\n");
         return;
     }
     const Near here(this);
@@ -242,8 +241,9 @@ void dadi_force_plist::BuildBound() {
         step->SetTagText("Z step size");
         Insert(*this, kTagZStepSize, step);
     } else {
-        Debug("dadi_force_plist: the signal configuration has no Zoffset or Zsize output; the "
-              "list has no Z scan start and size\n");
+        Debug(
+            "dadi_force_plist: the signal configuration has no Zoffset or Zsize output; the "
+            "list has no Z scan start and size\n");
     }
     Insert(*this, kTagSamplePeriod, new (here) sample_period_dadi_scan(this, "Sample period"));
 
@@ -256,9 +256,9 @@ void dadi_force_plist::BuildBound() {
     DadiElt* imageMain = imageData != nullptr ? imageData->Counterpart(mainGroup_) : nullptr;
     DadiElt* imageInter = imageData != nullptr ? imageData->Counterpart(interGroup_) : nullptr;
     if (imageMain != nullptr && imageInter != nullptr) {
-        auto* trig = Insert(*this, kTagTrigChannel,
-                            new (here) ForceChannelSelect(this, imageMain, imageInter,
-                                                          parameterSelect, kTrigTags));
+        auto* trig = Insert(
+            *this, kTagTrigChannel,
+            new (here) ForceChannelSelect(this, imageMain, imageInter, parameterSelect, kTrigTags));
         trig->SetLabelText("Trig channel");
         for (std::int32_t tag : kTrigTags) pi_insert(tag, trig, true);
         for (DadiUserIOIter it(mainGroup_, kindInput); it; it.Next()) {
@@ -270,21 +270,24 @@ void dadi_force_plist::BuildBound() {
             for (const auto& [tag, label] : {std::pair{kTagTrigThreshold, "Trig threshold"},
                                              std::pair{kTagThresholdStep, "Threshold step"}}) {
                 parm* p = trig->AssociatedParm(tag, key);
-                if (p == nullptr) p = Insert(*this, -1, new (here) ForceChannelValue(this, io, label));
+                if (p == nullptr)
+                    p = Insert(*this, -1, new (here) ForceChannelValue(this, io, label));
                 for (std::int32_t serial : serials) trig->AddAssociation(tag, serial, p);
             }
         }
     } else {
-        Debug("dadi_force_plist: the signal configuration has no \"Image Data\" in its force "
-              "groups; the list has no trigger channel\n");
+        Debug(
+            "dadi_force_plist: the signal configuration has no \"Image Data\" in its force "
+            "groups; the list has no trigger channel\n");
     }
 
     DadiElt* rampList = DadiGetElt(softRampList);
     DadiElt* rampMain = rampList != nullptr ? rampList->Counterpart(mainGroup_) : nullptr;
     DadiElt* rampInter = rampList != nullptr ? rampList->Counterpart(interGroup_) : nullptr;
     if (rampMain == nullptr || rampInter == nullptr) {
-        Debug("dadi_force_plist: the signal configuration has no \"Ramp List\" in its force "
-              "groups; the list has no ramp channel\n");
+        Debug(
+            "dadi_force_plist: the signal configuration has no \"Ramp List\" in its force "
+            "groups; the list has no ramp channel\n");
         return;
     }
     auto* ramp = Insert(*this, kTagRampChannel,
@@ -322,7 +325,8 @@ void dadi_force_plist::BuildBound() {
         ChannelPair(*this, *ramp, kTagRampEnd, main, inter, k1, k2, channel("Ramp End"));
         ChannelPair(*this, *ramp, kTagFeedbackValue, main, inter, k1, k2,
                     channel("Feedback value"));
-        ChannelPair(*this, *ramp, kTagZDisplay, main, inter, k1, k2,
-                    [this, here](DadiIO* io) -> parm* { return new (here) ZDisplayParm(this, io); });
+        ChannelPair(
+            *this, *ramp, kTagZDisplay, main, inter, k1, k2,
+            [this, here](DadiIO* io) -> parm* { return new (here) ZDisplayParm(this, io); });
     }
 }

@@ -67,8 +67,7 @@ DadiSPMFeedback* Feedback() {
 }
 
 std::int32_t ChoiceValue(parmlist* list, std::int32_t tag) {
-    auto* choice =
-        list != nullptr ? dynamic_cast<parm_select*>(list->search(tag, false)) : nullptr;
+    auto* choice = list != nullptr ? dynamic_cast<parm_select*>(list->search(tag, false)) : nullptr;
     return choice != nullptr ? choice->get_value() : -1;
 }
 
@@ -218,14 +217,13 @@ double VolumeOffsetParm::Factor(parm** zScale) {
     *zScale = image != nullptr ? image->ZScaleOrNull() : nullptr;
     // Live data, and a set without a version, carry the sensitivity in the Z scale.
     parm* versionParm = set->search(file_plist::kTagVersion, false);
-    const std::uint32_t version = versionParm != nullptr && versionParm->IsSet()
-                                      ? set->Version()
-                                      : kVersionZScaleSensitivity;
+    const std::uint32_t version =
+        versionParm != nullptr && versionParm->IsSet() ? set->Version() : kVersionZScaleSensitivity;
     if (version < kVersionZScaleSensitivity) {
         // Older files: the microscope list's input sensitivity.
         parmlist* micro = set->ListOfCategory(5);
-        auto* sens = micro != nullptr ? dynamic_cast<parm_float*>(micro->search(0x604a, false))
-                                      : nullptr;
+        auto* sens =
+            micro != nullptr ? dynamic_cast<parm_float*>(micro->search(0x604a, false)) : nullptr;
         const double f = sens != nullptr ? sens->get_value(1) : 0.0;
         return std::isfinite(f) && f != 0 ? f : 1.0;
     }
@@ -296,8 +294,8 @@ float PlotStartParm::get_value(int kind) {
         dadi_force_plist* list = ListOf(*this);
         file_plist* set = list != nullptr ? list->Set() : nullptr;
         parmlist* force = set != nullptr ? set->ListOfCategory(7) : nullptr;
-        auto* samples =
-            dynamic_cast<parm_long*>((force != nullptr ? force : list)->search(kTagSampsLine, false));
+        auto* samples = dynamic_cast<parm_long*>(
+            (force != nullptr ? force : list)->search(kTagSampsLine, false));
         return samples != nullptr ? static_cast<float>(fraction * samples->StoredValue()) : 0.0f;
     }
     default: {
@@ -391,8 +389,8 @@ bool StartModeParm::Allowed(std::int32_t index) {
                setpoint != nullptr && setpoint->StoredValue() > 0;
     }
     if (index == kTmSts) {
-        const bool sensor = Pequip != nullptr && (Pequip->IsCAFM() || Pequip->HasKOVA() ||
-                                                  Pequip->HasExtKOVA());
+        const bool sensor =
+            Pequip != nullptr && (Pequip->IsCAFM() || Pequip->HasKOVA() || Pequip->HasExtKOVA());
         return (sensor || (dadi_mgr.IsLoaded() && DadiDefined(softTMSTS))) && IsPeckModeFlag();
     }
     return true;
@@ -477,8 +475,7 @@ double GridStepNm(parm& step, float value, int kind, bool yAxis) {
 }
 
 void RecheckCount(parm& step, std::int32_t countTag) {
-    if (parm_long* count = OwnInteger(step, countTag))
-        count->set_value(count->get_value(1), 1, 1);
+    if (parm_long* count = OwnInteger(step, countTag)) count->set_value(count->get_value(1), 1, 1);
     scanparm::RedisplayValueFields();
 }
 

@@ -52,7 +52,9 @@ parm* Own(const parm& p, std::int32_t tag) {
     return list != nullptr ? list->search(tag, false) : nullptr;
 }
 
-parm_float* OwnReal(const parm& p, std::int32_t tag) { return dynamic_cast<parm_float*>(Own(p, tag)); }
+parm_float* OwnReal(const parm& p, std::int32_t tag) {
+    return dynamic_cast<parm_float*>(Own(p, tag));
+}
 
 parm_long* OwnInteger(const parm& p, std::int32_t tag) {
     return dynamic_cast<parm_long*>(Own(p, tag));
@@ -93,8 +95,7 @@ bool HasRampChannel(const parm& p) {
 DadiIO* RampElement(const parm& p) {
     auto* channel = dynamic_cast<ParmSelect*>(Own(p, dadi_force_plist::kTagRampChannel));
     const std::int32_t serial = channel != nullptr ? channel->SelectedSerial() : 0;
-    return serial != 0 && dadi_mgr.IsLoaded() ? dynamic_cast<DadiIO*>(DadiGetElt(serial))
-                                              : nullptr;
+    return serial != 0 && dadi_mgr.IsLoaded() ? dynamic_cast<DadiIO*>(DadiGetElt(serial)) : nullptr;
 }
 
 double RampSizeIn(const parm& p, int kind, bool& found) {
@@ -119,9 +120,7 @@ std::int32_t Samples(const parm& p) {
     return samples != nullptr ? samples->StoredValue() : 0;
 }
 
-double RampTime(const parm& p) {
-    return 2.0 * SamplePeriodMicros(p) * Samples(p) * 1e-6;
-}
+double RampTime(const parm& p) { return 2.0 * SamplePeriodMicros(p) * Samples(p) * 1e-6; }
 
 void SetScanRate(const parm& p, double value, int kind) {
     if (parm_float* rate = OwnReal(p, 0x1000))
@@ -138,7 +137,8 @@ parm_float* ImageListRampSize(parmlist* list) {
 double ElementNmPerVolt(DadiIO* io) {
     for (int hop = 0; io != nullptr && hop < 4; ++hop) {
         double nmPerVolt = 0;
-        if (ParmValue* sens = io->SensParm(); sens != nullptr && ValueIn(sens->Value(), NmPerVolt(), nmPerVolt))
+        if (ParmValue* sens = io->SensParm();
+            sens != nullptr && ValueIn(sens->Value(), NmPerVolt(), nmPerVolt))
             return nmPerVolt;
         if (DadiSoftSens* sens = io->SoftSens();
             sens != nullptr && ValueIn(sens->Value(), NmPerVolt(), nmPerVolt))

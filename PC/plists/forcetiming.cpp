@@ -205,8 +205,7 @@ void ForwardVelParm::TempStep(std::int32_t steps) {
     const int d = steps > 0 ? 1 : -1;
     const double m = std::floor(2 * s / (old * t) - d + 0.5);
     // No whole number of strokes left on this side: the limits decide.
-    const double candidate =
-        m != 0 ? 2 * s / (m * t) : std::numeric_limits<double>::infinity();
+    const double candidate = m != 0 ? 2 * s / (m * t) : std::numeric_limits<double>::infinity();
     temp_ = std::clamp(Snapped(temp_, candidate, d), Min(), std::max(Min(), Max()));
 }
 

@@ -61,7 +61,8 @@ void ForceTipFactorParm::LoadCantileverFile(FileName file) {
     if (parm_select* type = forceterms::OwnChoice(*this, kTagTipType)) {
         const int count = std::min(type->Count(), kFactorCount);
         for (int i = 0; i < count; ++i)
-            names[static_cast<std::size_t>(i)] = std::string(type->ItemText(i)).substr(0, kNameLength);
+            names[static_cast<std::size_t>(i)] =
+                std::string(type->ItemText(i)).substr(0, kNameLength);
     }
     InstrHandle handle(file_);
     if (!handle.Read(IHReadMustExist)) {

@@ -53,8 +53,8 @@ struct ForceSet {
         std::string buffer = text;
         buffer.push_back('\0');
         char* cursor = buffer.data();
-        list.reset(ReadListBlock(nullptr, cursor, buffer.data(), buffer.data() + buffer.size(),
-                                 &set));
+        list.reset(
+            ReadListBlock(nullptr, cursor, buffer.data(), buffer.data() + buffer.size(), &set));
         ASSERT_NE(list, nullptr) << text;
         set.Place(list.get());
     }
@@ -206,7 +206,7 @@ TEST(ForceTiming, SampleStepsDoubleThenGoByBlocks) {
     struct Case {
         std::int32_t from, steps, to;
     };
-    const Case cases[] = {{256, 1, 512},  {512, 1, 1024},  {1024, -1, 512}, {512, -2, 128},
+    const Case cases[] = {{256, 1, 512},   {512, 1, 1024}, {1024, -1, 512},  {512, -2, 128},
                           {1536, 3, 3072}, {16, -1, 16},   {64000, 1, 64000}};
     for (const Case& c : cases) {
         samples->SetValueRaw(c.from);
@@ -284,7 +284,8 @@ TEST(ForceTiming, DelaysShowInTheirUnitsAndTakeTypedOnes) {
         int units;
         float shown;
     };
-    const Case cases[] = {{0.0005f, kMicroSecond, 500}, {0.002f, kMilliSecond, 2}, {1.5f, kSecond, 1.5f}};
+    const Case cases[] = {
+        {0.0005f, kMicroSecond, 500}, {0.002f, kMilliSecond, 2}, {1.5f, kSecond, 1.5f}};
     for (const Case& c : cases) {
         delay->set_value(c.seconds, 1, 1);
         EXPECT_NEAR(delay->get_value(3), c.shown, 1e-3) << c.seconds;
@@ -566,7 +567,7 @@ TEST(ForceHeight, PlotMagnificationScalesThePlotOrTheRamp) {
     file_plist set;
     std::unique_ptr<parmlist> image(MakeListOfKind(54, nullptr, &set));
     image->InitParms();
-    static const char* const kDisplayModes[] = {"Normal", "Force", "Force K", "Indent",
+    static const char* const kDisplayModes[] = {"Normal", "Force",  "Force K", "Indent",
                                                 "Ampl",   "Volume", nullptr};
     auto* mode = new parm_select(image.get());
     mode->SetTagText("Force display mode");

@@ -159,8 +159,9 @@ TEST_F(ForceLive, BoundEntriesFollowTheForceGroups) {
         EXPECT_EQ(std::string(force_.ramp_offset()->Tag()).rfind("Ramp offset ", 0), 0u);
         EXPECT_EQ(dynamic_cast<ForceChannelValue*>(force_.ramp_offset())->Element(), io);
         EXPECT_NE(dynamic_cast<ZDisplayParm*>(force_.z_display()), nullptr);
-        for (parm* p : {static_cast<parm*>(force_.ramp_begin()), static_cast<parm*>(force_.ramp_end()),
-                        static_cast<parm*>(force_.feedback_value())})
+        for (parm* p :
+             {static_cast<parm*>(force_.ramp_begin()), static_cast<parm*>(force_.ramp_end()),
+              static_cast<parm*>(force_.feedback_value())})
             EXPECT_EQ(dynamic_cast<ForceChannelValue*>(p)->Element(), io) << p->Tag();
         if (io->Key() == softZsweep) {
             EXPECT_EQ(ramp->get_value(), 130);
