@@ -372,6 +372,11 @@ void IndentSetpointParm::AfterLoad() {
     }
 }
 
+void IndentSetpointParm::CheckLimits() {
+    if (value_ < 0 && !initialised_) return;
+    parm_float::CheckLimits();
+}
+
 bool IndentSetpointParm::HasValue() const {
     parm_select* start = OwnChoice(*this, kTagStartMode);
     const std::int32_t mode = start != nullptr ? start->get_value() : 0;

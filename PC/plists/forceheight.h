@@ -90,6 +90,8 @@ public:
     float Min() override;
     float Max() override;
     void AfterLoad() override;
+    // Within the limits once set; "not set" stays.
+    void CheckLimits() override;
     // Only in the "Indent" and "Scratch" start modes.
     bool HasValue() const override;
 

@@ -347,8 +347,9 @@ TEST(ForceHeight, ModeSettingsApplyOnlyWhereTheyMean) {
     EXPECT_EQ(force.start_mode()->TempIndex(), 0);
     force.start_mode()->TempStep(-5);
     EXPECT_EQ(force.start_mode()->TempIndex(), 2);
-    // The unset indentation setpoint (-1) survives the limits of a load.
+    // The unset indentation setpoint (-1) survives the limits of a load and of a check.
     force.indent_setpoint()->AfterLoad();
+    force.CheckAll();
     EXPECT_FLOAT_EQ(force.indent_setpoint()->get_value(1), -1.0f);
     force.indent_setpoint()->SetValueRaw(20);
     force.indent_setpoint()->AfterLoad();
