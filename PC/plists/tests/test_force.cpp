@@ -595,3 +595,33 @@ TEST(ForceHeight, PlotMagnificationScalesThePlotOrTheRamp) {
     EXPECT_FLOAT_EQ(magnify->get_value(1), 0.5f);
     EXPECT_FLOAT_EQ(magnify->get_value(5), 0.0f);
 }
+
+TEST(ForceHeight, VolumeOffsetShowsInTheImagesHeightUnits) {
+    ForceSet h;
+    parm_float* offset = h.force().volume_offset();
+    offset->set_value(2, 22, 1);
+    // Without an image the offset shows in volts.
+    EXPECT_FLOAT_EQ(offset->get_value(3), 2.0f);
+    EXPECT_EQ(offset->UnitsIndexB(), 22);
+    // The second data list's Z scale carries 10 nm per volt.
+    std::vector<std::unique_ptr<parmlist>> images;
+    for (int i = 0; i < 2; ++i) {
+        images.push_back(std::unique_ptr<parmlist>(MakeListOfKind(54, nullptr, &h.set)));
+        images.back()->InitParms();
+        h.set.Place(images.back().get());
+    }
+    parmlist& second = *images[1];
+    auto* sens = new ParmValue("Sens. Z", nullptr, &second);
+    sens->SetNumber(10, "nm/V");
+    second.pi_insert(0x10005100, sens, false);
+    auto* zScale = new ParmValue(nullptr, sens, "Z scale", nullptr, &second);
+    zScale->SetNumber(1, "V");
+    second.pi_insert(0x10003000, zScale, false);
+    EXPECT_FLOAT_EQ(offset->get_value(3), 20.0f);
+    EXPECT_FLOAT_EQ(offset->get_value(4), 0.2f);
+    // A height in those units comes back as the volts that give it.
+    offset->set_value(50, 6, 1);
+    EXPECT_FLOAT_EQ(offset->get_value(1), 5.0f);
+    EXPECT_FLOAT_EQ(offset->get_value(3), 50.0f);
+    EXPECT_THROW(offset->set_value(1, 27, 1), SysAbortError);
+}

@@ -233,6 +233,11 @@ TEST_F(ForceLive, LiftHeightConvertsThroughZSensitivityAndTheZScale) {
     force_.z_position()->set_value(220, kVolt, 1);
     EXPECT_FLOAT_EQ(force_.z_position()->get_value(kCounts), 32768.0f);
     EXPECT_FLOAT_EQ(force_.z_position()->get_value(kNm), 220.0f * 20);
+    // The drop height counts over the Z size's span (220 V here).
+    force_.drop_height()->set_value(200, kNm, 0);
+    EXPECT_NEAR(force_.drop_height()->get_value(kCounts), 10.0 * 65536 / 220, 0.05);
+    force_.drop_height()->set_value(65536, kCounts, 0);
+    EXPECT_FLOAT_EQ(force_.drop_height()->get_value(1), 220.0f * 20);
     // Without the Z scale no count reaches a height.
     DspSetRegister(sim::kSimRegZScale, 0);
     EXPECT_FLOAT_EQ(lift->get_value(kCounts), 0.0f);
