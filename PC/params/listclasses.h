@@ -114,8 +114,7 @@ QUILL_LIST_CLASS(section_plist, legacy_file_plist, 31);
 
 // ---- force, sweep, vision, accessories ----
 // The robot and cassette lists (kinds 67 and 81) are the list library's (PC/plists/robot.h).
-QUILL_LIST_CLASS(dadi_force_plist, parmlist, 51);
-QUILL_LIST_CLASS(force_cal_plist, dadi_force_plist, 50);
+// The force lists (kinds 50 and 51) are the list library's (PC/plists/force.h).
 class sweep_plist : public parmlist {
 public:
     static constexpr std::int32_t kKind = 66;

@@ -273,8 +273,8 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 47:
     case 48: return MakeInstalled(kind, h, parent);
     case 49: return Make<ec_file_plist>(h, parent);
-    case 50: return Make<force_cal_plist>(h, parent);
-    case 51: return Make<dadi_force_plist>(h, parent);
+    case 50:
+    case 51: return MakeInstalled(kind, h, parent);
     case 52: return Make<force_file_plist>(h, parent);
     case 53:
     case 54:

@@ -3,6 +3,7 @@
 #include "PC/params/listkinds.h"
 #include "PC/plists/ecpotentio.h"
 #include "PC/plists/ecprogram.h"
+#include "PC/plists/force.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/microscope.h"
@@ -57,6 +58,7 @@ constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 3
 void InstallDataListKinds() {
     for (std::int32_t kind : kKinds) SetListMaker(kind, &MakeDataList);
     InstallMicroscopeKind();
+    InstallForceListKinds();
     InstallOldImageTransfer();
     SetOldScanDataMakers(&MakeOldScanImageData, &MakeOldScanZScale);
 }

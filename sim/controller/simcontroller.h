@@ -75,6 +75,11 @@ DspCommandInfo DspCommandReplies(std::uint32_t number);
 // The byte offset in the dual-port RAM of a register's word, or -1 for unknown registers.
 long DspRegisterOffset(int reg);
 
+// The Z output scale: the multiplying converter of the Z drive, read as a 16.16 factor of the
+// 440 V span (0x10000 the whole span). The program writes it when it sets the Z range and reads
+// it back to convert lift heights to counts; it powers up at 0.
+inline constexpr int kSimRegZScale = 534;
+
 // Firmware image rules: 3 bytes a word, low byte first; the last word is the XOR of all others.
 enum class DspImageCheck { Ok, BadLength, BadCheckWord };
 DspImageCheck CheckDspImage(const void* data, std::size_t size);
