@@ -29,8 +29,7 @@ constexpr int kStepLine = 2;
 void BusyWaitMicroseconds(int us) {
     if (us <= 0) return;
     const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < end) {
-    }
+    while (std::chrono::steady_clock::now() < end) {}
 }
 
 scanner_plist* ScannerList() { return dynamic_cast<scanner_plist*>(CurrentScannerList()); }
@@ -130,7 +129,6 @@ bool StepperMotor::RaiseHead() {
     Refresh();
     MoveSteps(+1, kWithdrawSteps, kWithdrawDelay);
     MoveSteps(0, 0, 0);
-    while (DspIsBusy() != 0) {
-    }
+    while (DspIsBusy() != 0) {}
     return false;
 }

@@ -32,8 +32,7 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
         break;
     case 2:
         // The Z trigger: the level as register 0x200 takes it, then the sign word (0 or -1).
-        if (w.size() >= 2)
-            pending_.trigger = {std::int32_t(Signed16(w[0])), std::int32_t(w[1])};
+        if (w.size() >= 2) pending_.trigger = {std::int32_t(Signed16(w[0])), std::int32_t(w[1])};
         break;
     case 5:
         if (!w.empty() && (w[0] & 0xFFFFFF) == kHaltWord) {

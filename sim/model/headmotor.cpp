@@ -67,8 +67,10 @@ StepResult HeadMotor::ApplyOutputBits(int bits) {
     phase_ = index;
     if (last < 0 || last == index) return StepResult::Moved;
     int along = 0;
-    if ((last + 1) % 8 == index) along = +1;
-    else if ((last + 7) % 8 == index) along = -1;
+    if ((last + 1) % 8 == index)
+        along = +1;
+    else if ((last + 7) % 8 == index)
+        along = -1;
     if (along == 0) return StepResult::Moved;  // two patterns apart: the rotor stalls
     ++commanded_;
     // A refused step: the rotor turns, the head stays (the drive slips).

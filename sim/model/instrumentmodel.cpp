@@ -77,9 +77,7 @@ void InstrumentModel::SetTrigger(std::int32_t level, std::int32_t sign) {
     if (triggerArmed_) held_ = false;
 }
 
-bool InstrumentModel::TriggerTripped() const {
-    return triggerArmed_ && ZscanLsb() > triggerLevel_;
-}
+bool InstrumentModel::TriggerTripped() const { return triggerArmed_ && ZscanLsb() > triggerLevel_; }
 
 bool InstrumentModel::ZLimitFlag() const {
     const double limit = std::clamp(zLimitFraction_, 0.0, 1.0) * 32767.0;
