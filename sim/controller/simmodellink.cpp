@@ -1,10 +1,8 @@
 #include "sim/controller/simmodellink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "System/debug.h"
 #include "sim/controller/simstream.h"
 
 namespace sim {
@@ -31,6 +29,10 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
             pending_.samplesPerPoint = int(w[1]);
             pending_.lines = int(w[2]);
         }
+        break;
+    case 2:
+        // The Z trigger: the level as register 0x200 takes it, then the sign word (0 or -1).
+        if (w.size() >= 2) pending_.trigger = {std::int32_t(Signed16(w[0])), std::int32_t(w[1])};
         break;
     case 5:
         if (!w.empty() && (w[0] & 0xFFFFFF) == kHaltWord) {
@@ -59,6 +61,8 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegFbSet: pending_.setpoint = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
+    case kSimRegMotor: pending_.motorBits.push_back(int((word >> 19) & 0xF)); break;
+    case kSimRegZscan: pending_.zHold = std::int16_t(Signed16(word)); break;
     default: break;
     }
 }
@@ -114,14 +118,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         fb.SetGains(p.pgain ? Unsigned16(*p.pgain) / 65536.0 : fb.Params().kp,
                     p.igain ? Unsigned16(*p.igain) / 65536.0 : fb.Params().ki);
 
-    if (order.restart && !model.Engaged()) {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) {
-            Debug(
-                "Virtual instrument: the head approaches when a scan starts; approach commands are not simulated yet\n");
-        }
-        model.Engage();
-    }
+    // The head moves only under the program's motor bits, in the order they were written.
+    for (int bits : p.motorBits) model.Motor().ApplyOutputBits(bits);
+    if (p.zHold) model.HoldOutput(*p.zHold);
+    if (p.trigger) model.SetTrigger(p.trigger->first, p.trigger->second);
     return order;
 }
 

@@ -239,6 +239,8 @@ void SimStreamProducer::TakeSignals() {
         in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
         in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
                   counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
+        in.zscan = model_->ZscanLsb();
+        in.zLimit = model_->ZLimitFlag();
     }
     std::lock_guard g(signalsLock_);
     signals_ = in;

@@ -80,6 +80,8 @@ protected:
 TEST_F(DspInstrumentTest, StartedScanStreamsTheModelsLines) {
     SetUpScan();
     EXPECT_EQ(inst.Controller()->RegisterWord(530), 0x800000u);
+    // Only the head motor brings the head down; here it is brought down by hand.
+    ASSERT_TRUE(inst.Model()->Engage().engaged);
     DspLoSetRawHandler(&sink, kLineFn);
     Pump();
     DspStartScan();

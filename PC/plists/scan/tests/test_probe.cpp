@@ -79,18 +79,18 @@ private:
     equip_plist* equip_;
     dadi_scan_plist* scan_;
     stage_plist* stage_;
-    HeadMotor* motor_;
+    MotorMgr* motor_;
 };
 
 // A head motor whose step-size parameter keeps whole 0.05 um steps from 0.05 to 1 um.
-class FakeMotor : public HeadMotor {
+class FakeMotor : public MotorMgr {
 public:
     FakeMotor() : step_(nullptr) {
         step_.SetLimits(0.05f, 1);
         step_.SetQuantum(0.05f);
         step_.SetValueRaw(0.3f);
     }
-    parm_float* StepSize() override { return &step_; }
+    parm_float* StepSizeParameter() override { return &step_; }
     parm_float& Step() { return step_; }
 
 private:
