@@ -76,8 +76,12 @@ bool Asked(const std::function<bool()>& service, const char* name, const char* n
     return false;
 }
 
-void WindowEnter() { Call(services.windowEnter, "scan.window", "scan set-up: no image window bracket"); }
-void WindowLeave() { Call(services.windowLeave, "scan.window", "scan set-up: no image window bracket"); }
+void WindowEnter() {
+    Call(services.windowEnter, "scan.window", "scan set-up: no image window bracket");
+}
+void WindowLeave() {
+    Call(services.windowLeave, "scan.window", "scan set-up: no image window bracket");
+}
 
 void StartData(int code) {
     if (rtScreen* screen = GetRtScreen()) screen->StartData(code);
@@ -162,7 +166,9 @@ Nonlinear SlowSet() {
     return {ScannerValue(sx::kYMag), ScannerValue(sx::kYMag1), ScannerValue(sx::kYArg),
             ScannerValue(sx::kSlowArgDerate)};
 }
-double Magnitude(const Nonlinear& n, double a) { return a != 0 ? (n.m0 - std::log(a) * n.m1) * a : 0; }
+double Magnitude(const Nonlinear& n, double a) {
+    return a != 0 ? (n.m0 - std::log(a) * n.m1) * a : 0;
+}
 double Corner(const Nonlinear& n, double a, double piezo) {
     return std::max(n.arg - (1 - a) * n.derate * piezo, 0.1);
 }
@@ -178,8 +184,10 @@ void OpenLoopGeometry() {
     dadi_scan_plist& scan = Scan();
     const auto xe = static_cast<std::int32_t>(XScanExtent());
     const auto ye = static_cast<std::int32_t>(YScanExtent());
-    const auto xo = static_cast<std::int32_t>(scan.x_offset()->get_value(uCounts) * LsbFactor(softXoffset));
-    const auto yo = static_cast<std::int32_t>(scan.y_offset()->get_value(uCounts) * LsbFactor(softYoffset));
+    const auto xo =
+        static_cast<std::int32_t>(scan.x_offset()->get_value(uCounts) * LsbFactor(softXoffset));
+    const auto yo =
+        static_cast<std::int32_t>(scan.y_offset()->get_value(uCounts) * LsbFactor(softYoffset));
     DspSetScanGeometry(xe, xo, ye, yo);
     if (DadiIO* x = Io(softXsize)) x->SetLSB(xe);
     if (DadiIO* y = Io(softYsize)) y->SetLSB(ye);
@@ -310,8 +318,10 @@ void ScanOffsetChanged() {
     dadi_scan_plist& scan = Scan();
     const auto xe = static_cast<std::int32_t>(XScanExtent());
     const auto ye = static_cast<std::int32_t>(YScanExtent());
-    const auto xo = static_cast<std::int32_t>(scan.x_offset()->get_value(uCounts) * LsbFactor(softXoffset));
-    const auto yo = static_cast<std::int32_t>(scan.y_offset()->get_value(uCounts) * LsbFactor(softYoffset));
+    const auto xo =
+        static_cast<std::int32_t>(scan.x_offset()->get_value(uCounts) * LsbFactor(softXoffset));
+    const auto yo =
+        static_cast<std::int32_t>(scan.y_offset()->get_value(uCounts) * LsbFactor(softYoffset));
     DspHaltScan();
     if (rtScreen* screen = GetRtScreen()) {
         screen->SkipFrame();
@@ -346,7 +356,8 @@ void TipVelocityChanged() {
     if (um == 0)
         SetScanRate(scan.scan_rate()->Max());
     else
-        SetScanRate(static_cast<float>(scan.tip_velocity()->get_value(uMicronPerSecond) / um / 2.0));
+        SetScanRate(
+            static_cast<float>(scan.tip_velocity()->get_value(uMicronPerSecond) / um / 2.0));
     RestartRealtimeDisplay();
 }
 
@@ -509,7 +520,8 @@ void DisplayOnlyChanged() { StartData(kDisplayOnlyCode); }
 void InterleaveChanged() {
     if (TipIsWithdrawn()) {
         Call(services.realtimeModeRefresh, "scan.moderefresh", "scan set-up: no mode refresh");
-        Call(services.inputSignalPanelRebuild, "scan.iopanel", "scan set-up: no input-signal panel");
+        Call(services.inputSignalPanelRebuild, "scan.iopanel",
+             "scan set-up: no input-signal panel");
         return;
     }
     DspHaltScan();

@@ -47,7 +47,8 @@ std::uint64_t PerformanceCounter() {
     const std::uint64_t wall = WallNanoseconds();
     if (!everSet.load(std::memory_order_acquire)) return wall;
     std::lock_guard g(scaleLock);
-    return current.base + static_cast<std::uint64_t>(double(wall - current.wallBase) * current.scale);
+    return current.base +
+           static_cast<std::uint64_t>(double(wall - current.wallBase) * current.scale);
 }
 
 std::uint64_t PerformanceFrequency() { return 1000000000ull; }

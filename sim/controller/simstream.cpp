@@ -101,8 +101,8 @@ void SimStreamProducer::Run() {
     // One step is a line, or a half-line when the list asks for half-lines; in program time.
     auto step = [this] {
         const double rate = Source().lineRate * (HalfLineList() ? 2 : 1);
-        return std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(
-            1.0 / std::max(rate, 1e-3) / platform::TimeScale()));
+        return std::chrono::duration_cast<clock::duration>(
+            std::chrono::duration<double>(1.0 / std::max(rate, 1e-3) / platform::TimeScale()));
     };
     const auto tick = std::chrono::milliseconds(kTickMilliseconds);
     auto nextLine = clock::now() + step();
@@ -252,8 +252,8 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
         const std::uint32_t count = Get32(req + 16);
         const bool isStatus = Get32(req + 12) == kStatusAddress;
         const LineProgram program = ReadProgram(req + 20, length - 20);
-        if (!isStatus && (!program.described || program.direction != direction ||
-                          program.scanLine != scanLine))
+        if (!isStatus &&
+            (!program.described || program.direction != direction || program.scanLine != scanLine))
             continue;
         const std::size_t payload = (std::size_t(count) + 3) & ~std::size_t{3};
         if (out + 20 + payload + 4 > kBlock) break;

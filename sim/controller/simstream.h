@@ -29,8 +29,8 @@ struct SimStreamSource {
     double period = 64.0;  // grating period in pixels
     double angle = 0.3;    // grating direction in radians
     double amplitude = 2000.0;
-    double tilt = 4.0;    // counts per pixel
-    double noise = 50.0;  // peak noise in counts
+    double tilt = 4.0;        // counts per pixel
+    double noise = 50.0;      // peak noise in counts
     bool interleave = false;  // main and interleave lines alternate (command 29)
 };
 

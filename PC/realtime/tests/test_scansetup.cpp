@@ -167,22 +167,24 @@ TEST_F(ScanSetup, SetupWordGoldens) {
              t.Scanner(sx::kAllowRotation, 1);
              t.scan_.rotate_ang()->SetValueRaw(static_cast<float>(std::numbers::pi / 6));
          },
-         {512, 15, 512, 4809934, 32768, 0, 8372239, 2777017, 32768, 0, 8372239, 13883313, 32768,
-          0, 8372239, 5012387, 32768, 0, 8372239, 170, 1}},
-        {"aspect 4:1, loop off", [](ScanSetup& t) { t.scan_.aspect_ratio()->SetIndexRaw(2); },
-         {512, 20, 128, 8388607, 32768, 0, 8372239, 0, 131072, 0, 8323327, 0, 32768, 0, 8372239,
-          8388607, 131072, 0, 8323327, 0, 1}},
+         {512,      15,    512, 4809934, 32768,   0,     8372239, 2777017, 32768, 0, 8372239,
+          13883313, 32768, 0,   8372239, 5012387, 32768, 0,       8372239, 170,   1}},
+        {"aspect 4:1, loop off",
+         [](ScanSetup& t) { t.scan_.aspect_ratio()->SetIndexRaw(2); },
+         {512, 20,    128, 8388607, 32768,   0,      8372239, 0,       131072, 0, 8323327,
+          0,   32768, 0,   8372239, 8388607, 131072, 0,       8323327, 0,      1}},
         {"interleave and bidirectional, 200 lines",
          [](ScanSetup& t) {
              t.Interleave(softInterleaveMode);
              t.scan_.bidirectional_scan()->set_value(1);
              t.Samples(512, 200);
          },
-         {512, 20, 200, 8388607, 32768, 0, 8372239, 0, 83886, 0, 8346769, 0, 32768, 0, 8372239,
-          8388607, 83886, 0, 8346769, 0, 1}},
-        {"scan size 0", [](ScanSetup& t) { t.Size(0); },
-         {512, 20, 512, 0, 32768, 0, 8372239, 0, 32768, 0, 8372239, 0, 32768, 0, 8372239, 0,
-          32768, 0, 8372239, 0, 1}},
+         {512, 20,    200, 8388607, 32768,   0,     8372239, 0,       83886, 0, 8346769,
+          0,   32768, 0,   8372239, 8388607, 83886, 0,       8346769, 0,     1}},
+        {"scan size 0",
+         [](ScanSetup& t) { t.Size(0); },
+         {512, 20,    512, 0,       32768, 0,     8372239, 0,       32768, 0, 8372239,
+          0,   32768, 0,   8372239, 0,     32768, 0,       8372239, 0,     1}},
     };
     for (const Case& c : cases) {
         Defaults();
@@ -202,8 +204,11 @@ TEST_F(ScanSetup, InterleaveDoublesAndBidirectionalHalvesTheLines) {
     const struct {
         bool interleave, bidirectional;
         std::int32_t lines, loaded;
-    } cases[] = {{true, false, 256, 512}, {true, true, 256, 256}, {false, true, 255, 127},
-                 {false, false, 200, 200}, {true, true, 200, 200}};
+    } cases[] = {{true, false, 256, 512},
+                 {true, true, 256, 256},
+                 {false, true, 255, 127},
+                 {false, false, 200, 200},
+                 {true, true, 200, 200}};
     for (const auto& c : cases) {
         Interleave(c.interleave ? softInterleaveMode : softInterleaveOffMode);
         scan_.bidirectional_scan()->set_value(c.bidirectional ? 1 : 0);

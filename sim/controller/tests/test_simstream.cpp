@@ -212,13 +212,13 @@ TEST(SimHalfLineStream, EachHalfLineIsOneBlockOfTheMatchingRequests) {
     }
     Bytes list;
     AddRequest(list, 1, 0x1F00, 32, {8});
-    AddRequest(list, 2, 0x800, 128, LineProgram(3, 0));          // main trace
-    AddRequest(list, 3, 0x800 + 128, 128, LineProgram(4, 0));    // main retrace
-    AddRequest(list, 4, 0x900, 128, LineProgram(3, 1));          // interleave trace
+    AddRequest(list, 2, 0x800, 128, LineProgram(3, 0));        // main trace
+    AddRequest(list, 3, 0x800 + 128, 128, LineProgram(4, 0));  // main retrace
+    AddRequest(list, 4, 0x900, 128, LineProgram(3, 1));        // interleave trace
     list.resize(list.size() + 4, 0);
     std::size_t returned = 0;
-    ASSERT_TRUE(c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0,
-                          returned));
+    ASSERT_TRUE(
+        c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
     ASSERT_TRUE(c.Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
     sim::SimStreamProducer& p = inst.Producer();
     p.Tick();  // the set-up reaches the stream
@@ -228,8 +228,8 @@ TEST(SimHalfLineStream, EachHalfLineIsOneBlockOfTheMatchingRequests) {
         int frameLine, direction;
         std::vector<std::uint32_t> objects;
     };
-    const Half halves[] = {{0, 0, {1, 2}}, {0, 1, {1, 3}}, {1, 0, {1, 4}}, {1, 1, {1}},
-                           {40, 0, {1, 2}}};
+    const Half halves[] = {
+        {0, 0, {1, 2}}, {0, 1, {1, 3}}, {1, 0, {1, 4}}, {1, 1, {1}}, {40, 0, {1, 2}}};
     for (const Half& h : halves) {
         Bytes block(8192);
         p.MakeHalfLineBlock(block.data(), h.frameLine, h.direction);
