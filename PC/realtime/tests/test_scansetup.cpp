@@ -291,3 +291,43 @@ TEST_F(ScanSetup, AnOffsetChangeWhileEngagedMovesOnlyTheGeometry) {
     EXPECT_TRUE(started);
     EXPECT_NE(sim_->RegisterWord(528), 0u);
 }
+
+TEST_F(ScanSetup, InterleaveSetupSendsTheLiftModeAndRate) {
+    // {interleave on}, then {mode, heights x 256, rate x 256, retrace flag}. ("Retrace lift"
+    // needs the linearisation off, which the virtual instrument's scanner does not offer.)
+    const struct {
+        int mode;
+        std::uint32_t on, lift, retrace;
+    } cases[] = {{softInterleaveOffMode, 0, 0, 0},
+                 {softInterleaveMode, 1, 0, 0},
+                 {softHoverMode, 1, 1, 0},
+                 {softLinearMode, 1, 2, 0}};
+    scan_.lift_rate()->SetValueRaw(2.5f);
+    for (const auto& c : cases) {
+        Interleave(c.mode);
+        sim_->ClearRecords();
+        ApplyInterleaveSetup();
+        std::vector<std::uint32_t> interleave, lift;
+        for (const auto& cmd : sim_->Commands()) {
+            if (cmd.number == 29) interleave = cmd.words;
+            if (cmd.number == 24) lift = cmd.words;
+        }
+        EXPECT_EQ(interleave, std::vector<std::uint32_t>{c.on}) << c.mode;
+        ASSERT_EQ(lift.size(), 5u) << c.mode;
+        EXPECT_EQ(lift[0], c.lift) << c.mode;
+        EXPECT_EQ(lift[3], 640u) << c.mode;  // "Lift rate" 2.5 x 256
+        EXPECT_EQ(lift[4], c.retrace) << c.mode;
+    }
+}
+
+TEST_F(ScanSetup, NoZCouplingLoadsAZeroRatio) {
+    Scanner(0x6012, 0);
+    Scanner(0x6013, 5);
+    sim_->ClearRecords();
+    ApplyZCoupling();
+    std::vector<std::uint32_t> ratios;
+    for (const auto& cmd : sim_->Commands())
+        if (cmd.number == 46) ratios = cmd.words;
+    ASSERT_EQ(ratios.size(), 2u);
+    EXPECT_EQ(ratios[0], 0u);
+}
