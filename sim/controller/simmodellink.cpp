@@ -41,6 +41,9 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
             scanning_ = false;
         }
         break;
+    case 29:
+        if (!w.empty()) pending_.interleave = (w[0] & 0xFFFFFF) != 0;
+        break;
     case 9:
         pending_.start = true;
         pending_.halt = false;
@@ -104,9 +107,11 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
 
     if (p.pixels && *p.pixels > 0) points_ = *p.pixels;
     if (p.samplesPerPoint && *p.samplesPerPoint > 0) samples_ = *p.samplesPerPoint;
-    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod));
+    // The register holds the sample period in 0.1 us less one.
+    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod)) + 1;
+    if (p.interleave) source.interleave = *p.interleave;
     if ((p.pixels || p.samplesPerPoint || p.samplePeriod) && points_ > 0 && period_ > 0) {
-        // Trace and retrace each take points x samples x sample period.
+        // Trace and retrace each take points x ticks per point x sample period.
         const double lineTime = 2.0 * double(points_) * samples_ * period_ * 1e-7;
         source.lineRate = std::clamp(1.0 / lineTime, 0.01, 2000.0);
     }

@@ -51,6 +51,7 @@ private:
         std::optional<int> pixels, lines, samplesPerPoint;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
         std::optional<std::uint32_t> setpoint, igain, pgain;
+        std::optional<bool> interleave;
         bool start = false;
         bool halt = false;
         std::vector<int> motorBits;  // every write of the motor output bits, in order

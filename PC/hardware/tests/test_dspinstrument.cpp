@@ -48,7 +48,7 @@ protected:
         DspLoSetDriver(inst.Controller());
         ASSERT_TRUE(DspLoOpen());
         DspLoMapDualPort(nullptr);
-        inst.Controller()->SetRegisterWord(518, 256 << 8);  // 25.6 µs samples
+        inst.Controller()->SetRegisterWord(518, 255 << 8);  // 25.6 µs samples: period x 10 - 1
         DspResetFeedbackCache();
         DspScanReset();
         DspLoSetStreamThread(platform::CurrentThread());

@@ -48,8 +48,8 @@ TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
     setup[2] = 4;        // C samples per point
     setup[3] = 64;       // B lines
     Exchange(setup, 1);
-    Write(sim::kSimRegSamplePeriod, 100 << 8);  // 10 µs
-    Write(sim::kSimRegXSize, 0x4000 << 8);      // a quarter of the travel
+    Write(sim::kSimRegSamplePeriod, 99 << 8);  // 10 µs: period x 10 - 1
+    Write(sim::kSimRegXSize, 0x4000 << 8);     // a quarter of the travel
     Write(sim::kSimRegYSize, 0x2000 << 8);
     Write(sim::kSimRegXOffset, 0x4000 << 8);  // half way to the +X end
     Write(sim::kSimRegYOffset, 0xC000 << 8);  // half way to the -Y end
