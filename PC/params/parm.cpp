@@ -220,7 +220,11 @@ float parm::AsFloat() { return 0; }
 
 const char* parm::Tag() {
     if (!hasTag_) return nullptr;
-    if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
+    // Cut once: every later call would find no colon in the cut text.
+    if (!tagCut_) {
+        tagCut_ = true;
+        if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
+    }
     return tag_.c_str();
 }
 
@@ -230,6 +234,7 @@ void parm::SetTagText(const char* text) {
     hasTag_ = text != nullptr;
     tag_.Set(text);
     tagIsLabel_ = false;
+    tagCut_ = false;
 }
 
 void parm::SetLabelText(const char* text) {
@@ -238,10 +243,24 @@ void parm::SetLabelText(const char* text) {
     tagIsLabel_ = false;
 }
 
+void parm::SetStaticTagText(const char* text) {
+    hasTag_ = text != nullptr;
+    tag_.Keep(text);
+    tagIsLabel_ = false;
+    tagCut_ = false;
+}
+
+void parm::SetStaticLabelText(const char* text) {
+    hasLabel_ = text != nullptr;
+    label_.Keep(text);
+    tagIsLabel_ = false;
+}
+
 void parm::UseLabelAsTag() {
     hasTag_ = hasLabel_;
-    tag_.Set(label_.c_str());
+    tag_.SetFrom(label_);
     tagIsLabel_ = hasLabel_;
+    tagCut_ = false;
 }
 
 const char* parm::StoredTagText() const { return hasTag_ ? tag_.c_str() : nullptr; }

@@ -26,6 +26,7 @@ struct Knob {
     float quantum = 0;
 };
 
+// The texts of a row (key, label, items, text) have static storage: entries keep them.
 struct Row {
     std::int32_t tag;
     Type type;
