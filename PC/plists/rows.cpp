@@ -70,10 +70,11 @@ parm* MakeEntry(pi_list* list, const Row& row) {
 }
 
 void BuildRows(parmlist& list, std::span<const Row> rows) {
+    pi_list::Appender appender(list);
     for (const Row& row : rows) {
         parm* p = MakeEntry(&list, row);
         try {
-            list.pi_insert(row.tag, p, false);
+            appender.Insert(row.tag, p, false);
         } catch (...) {
             delete p;
             throw;
