@@ -188,6 +188,8 @@ void pi_list::CheckInsert(std::int32_t tag, parm* p, bool alias, std::int32_t he
 // ---- appender -----------------------------------------------------------------------------
 
 void pi_list::Appender::Insert(std::int32_t tag, parm* p, bool alias) {
+    // An automatic tag is never an alias (pi_insert_auto's rule).
+    if (tag == 0) alias = false;
     // A parameter held somewhere may be held here: that check needs pi_insert's walk.
     if (p == nullptr || (!alias && p->RefCount() != 0)) {
         list_.pi_insert(tag, p, alias);

@@ -259,7 +259,7 @@ TEST_F(PiList, AppenderBuildsWhatInsertionBuilds) {
         {"a tag again: refused with the first item's handle, taken with another",
          {{1}, {2}, {1}, {1, 5}, {1, 5}, {1}}},
         {"a parameter again: refused, taken as alias",
-         {{1}, {2, 197, 0}, {2, 197, 0, true}, {3, 197, 1, true}}},
+         {{1}, {2, 197, 0}, {2, 197, 0, true}, {3, 197, 1, true}, {0, 197, 0, true}}},
         {"automatic tags and the unchecked -1 and -2", {{0}, {0}, {-1}, {-1}, {-2}, {-2}, {0}}},
         {"ten fill a block and the next starts one",
          {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}}},
