@@ -218,13 +218,11 @@ std::int32_t parm::AsLong() { return 0; }
 std::int32_t parm::AsInt() { return 0; }
 float parm::AsFloat() { return 0; }
 
-const char* parm::Tag() {
+// Cut once: every later call would find no colon in the cut text.
+const char* parm::CutTag() {
     if (!hasTag_) return nullptr;
-    // Cut once: every later call would find no colon in the cut text.
-    if (!tagCut_) {
-        tagCut_ = true;
-        if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
-    }
+    tagCut_ = true;
+    if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
     return tag_.c_str();
 }
 

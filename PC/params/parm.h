@@ -149,7 +149,10 @@ public:
     // text up to its first colon; the first Tag() cuts the stored text there (and the label too
     // when the label serves as tag), so "Gain:fast" answers "Gain". Null when there is no tag
     // text.
-    const char* Tag();
+    const char* Tag() {
+        if (!tagCut_) return CutTag();
+        return hasTag_ ? tag_.c_str() : nullptr;
+    }
     void CopyTag(char* buffer);           // the tag, or an empty text
     void SetTagText(const char* text);    // null: no tag
     void SetLabelText(const char* text);  // null: no label
@@ -221,6 +224,8 @@ protected:
     void ReadLinkedNumber(const char*& cursor, const char* number, Value& value);
     // The state record of the one-word values: the value's 32 bits, then the base part.
     bool SaveWord(char*& cursor, const char* end, std::uint32_t word);
+    // Tag()'s first call since the tag text was set.
+    const char* CutTag();
     bool RestoreWord(const char*& cursor, const char* end, std::uint32_t& word);
     static constexpr std::size_t kBaseRecordSize = 20;
 

@@ -190,12 +190,17 @@ parmlist* parmlist::Parent() const { return dynamic_cast<parmlist*>(ParentList()
 
 parm* parmlist::find(const char* tag, std::int32_t index) {
     if (tag == nullptr) return nullptr;
-    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
-        parm* p = it.Parm();
-        const char* t = p->Tag();
-        if (t == nullptr || std::strcmp(t, tag) != 0) continue;
-        const std::int32_t i = p->Index();
-        if (i == index || i == index + parm::kHandleBase) return p;
+    // Straight over the blocks: each "\@" line of a data section searches up to three lists
+    // whole, most often for a name none of them holds.
+    for (const Block* block = FirstBlock(); block != nullptr; block = block->next) {
+        for (const Item& item : block->items) {
+            parm* p = item.p;
+            if (p == nullptr) return nullptr;
+            const char* t = p->Tag();
+            if (t == nullptr || t[0] != tag[0] || std::strcmp(t, tag) != 0) continue;
+            const std::int32_t i = p->Index();
+            if (i == index || i == index + parm::kHandleBase) return p;
+        }
     }
     return nullptr;
 }
