@@ -327,6 +327,9 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
     }
 
     BuildTagHash();
+    // One tag and one value buffer for the whole read: their room is kept from line to line.
+    std::string tag;
+    std::string text;
     while (cursor < end) {
         const char* line = FindLineStart(cursor, end, '\\');
         if (line == nullptr) {
@@ -366,7 +369,7 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
             DropTagHash();
             return 1;
         }
-        std::string tag(tagStart, tagLength);
+        tag.assign(tagStart, tagLength);
         const char* value = c + 1;
         if (value < end && *value == ' ') ++value;
         cursor = value;
@@ -379,7 +382,7 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
         const char* valueEnd = ValueEnd(value, end, target != nullptr && IsTextType(target));
         if (valueEnd == value) continue;
         // The value as a terminated text of its own; the cursor follows what the reader used.
-        const std::string text(value, valueEnd);
+        text.assign(value, valueEnd);
         if (dynamic) {
             if (tag == "Sens. Zsens") tag = "Sens. Zscan";
             DynamicParmInit(tag.c_str(), text.c_str(), index);
