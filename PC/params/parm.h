@@ -211,6 +211,8 @@ public:
     bool ReadBinaryRecord(const char*& cursor, const char* end);
 
 protected:
+    // Tag()'s first call since the tag text was set.
+    const char* CutTag();
     // The shared StepInput of the numeric and selection types.
     bool StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText,
                         char* labelText);
@@ -224,8 +226,6 @@ protected:
     void ReadLinkedNumber(const char*& cursor, const char* number, Value& value);
     // The state record of the one-word values: the value's 32 bits, then the base part.
     bool SaveWord(char*& cursor, const char* end, std::uint32_t word);
-    // Tag()'s first call since the tag text was set.
-    const char* CutTag();
     bool RestoreWord(const char*& cursor, const char* end, std::uint32_t& word);
     static constexpr std::size_t kBaseRecordSize = 20;
 

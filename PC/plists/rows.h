@@ -26,7 +26,8 @@ struct Knob {
     float quantum = 0;
 };
 
-// The texts of a row (key, label, items, text) have static storage: entries keep them.
+// A row's texts (key, label, items) outlive the entries made from it (literals, static tables):
+// the entries keep them without copies.
 struct Row {
     std::int32_t tag;
     Type type;
