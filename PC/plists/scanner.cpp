@@ -364,8 +364,12 @@ void scanner_plist::BuildParms() {
     parmlist::InitParms();
     plrows::BuildRows(*this, kRows);
     linearizationTable_ = linearization_table();
-    for (const Row& row : kRows) {
-        if (EveryCountSteps(row.tag)) search(row.tag, true)->SetStepDivisor(0);
+    // One walk instead of a search per row: the rows' tags are unique (the build refuses a tag
+    // held by an entry of the same handle), so each item is the first under its tag.
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        if (!EveryCountSteps(it.Tag())) continue;
+        parm* stand = it.Parm()->Resolve(it.Tag(), -1);
+        (stand != nullptr ? stand : it.Parm())->SetStepDivisor(0);
     }
 }
 
