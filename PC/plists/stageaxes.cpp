@@ -367,8 +367,10 @@ private:
     std::vector<Entry> chamber_;
 };
 
+// Entries point at these texts for as long as they live, which may be past the end of main:
+// the tables are made once and never destroyed.
 const Tables& TheTables() {
-    static const Tables tables;
+    static const Tables& tables = *new Tables;
     return tables;
 }
 
