@@ -4,7 +4,6 @@
 
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
-#include "PC/plists/forceimage.h"
 #include "PC/plists/forceterms.h"
 #include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanparm.h"
@@ -164,10 +163,8 @@ void ZScanStartCalParm::set_value(float value, int kind, int clamp) {
 
 float ZScanStartCalParm::Max() {
     file_plist* set = SetOf(*this);
-    auto* first = set != nullptr && set->DataListCount() > 0
-                      ? dynamic_cast<dadi_force_image_plist*>(set->DataList(0))
-                      : nullptr;
-    auto* ramp = first != nullptr ? dynamic_cast<parm_float*>(first->ramp_size()) : nullptr;
+    parmlist* first = set != nullptr && set->DataListCount() > 0 ? set->DataList(0) : nullptr;
+    parm_float* ramp = forceterms::ImageListRampSize(first);
     return ramp != nullptr ? ToFloat(32767.0 - ramp->get_value(1), -65535, 65535) : max_;
 }
 

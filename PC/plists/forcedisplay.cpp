@@ -418,10 +418,8 @@ float ZDisplayMarkParm::get_value(int kind) {
     if (kind == uOne) {
         dadi_force_image_plist* list = ImageListOf(*this);
         file_plist* set = list != nullptr ? list->Set() : nullptr;
-        auto* first = set != nullptr && set->DataListCount() > 0
-                          ? dynamic_cast<dadi_force_image_plist*>(set->DataList(0))
-                          : list;
-        auto* ramp = first != nullptr ? dynamic_cast<parm_float*>(first->ramp_size()) : nullptr;
+        parmlist* first = set != nullptr && set->DataListCount() > 0 ? set->DataList(0) : list;
+        parm_float* ramp = forceterms::ImageListRampSize(first);
         parmlist* force = ForceListFor(*this);
         auto* samples =
             force != nullptr ? dynamic_cast<parm_long*>(force->search(kTagForceSamps, false))

@@ -9,6 +9,7 @@
 #include "PC/hardware/dadiiter.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadiparm.h"
+#include "PC/params/dynparm.h"
 #include "PC/params/forcelist.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
@@ -150,7 +151,7 @@ const std::vector<Row>& OldForceRows() {
                          Knob{.rate = 0.1f, .minStep = 1, .divider = 20},
                          &plrows::Make<ZDisplayMarkParm>));
         r.push_back(ForceRow(kTagForceZDirection, 0x2013));
-        r.push_back(OldRow(0x2025, "Volume scale", &MakeVolumeScale));
+        r.push_back(From(old_image_plist::OldRows(), 0x2025, 0x202b, "Volume scale", &MakeVolumeScale));
         r.push_back(OldRow(data_plist::kTagImageData));
         for (const Row& row : DisplayRows()) r.push_back(row);
         return r;
@@ -375,7 +376,14 @@ parm* dadi_force_image_plist::CurveScale() {
         auto* rf = dynamic_cast<parm_float*>(range);
         if (zf != nullptr && rf != nullptr) {
             const int units = rf->UnitsIndex(2);
-            zf->SetValueRaw(rf->get_value(2));
+            const double value = rf->get_value(2);
+            if (auto* measured = dynamic_cast<ParmValue*>(zf)) {
+                // "log" and plain numbers have no units of a measured value.
+                const bool plain = units == 8 || units == 46;
+                measured->SetRaw(Meas(value, plain ? "" : UnitsName(units)));
+            } else {
+                zf->SetValueRaw(static_cast<float>(value));
+            }
             zf->SetUnitsIndex(units, 2);
             zf->SetUnitsIndex(units, 3);
         }

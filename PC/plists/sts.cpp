@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "PC/params/dynparm.h"
 #include "PC/params/listclasses.h"
@@ -53,12 +54,13 @@ Meas CurrentFactor(const parm& p) {
     return sens.Abs() * hard / data;
 }
 
-// A quantity times the factor as a number in the units; its own number when it is not a
-// current.
+// A quantity times the factor as a number in the units ("nA", "pA"). Without a link the factor
+// is a plain number and the quantity is taken as nA.
 double Through(const Meas& factor, double value, const char* units) {
     const Meas m = factor * value;
     const Units want(units);
-    return m.GetUnits().Compatible(want) ? m.ValueIn(want) : m.Value();
+    if (m.GetUnits().Compatible(want)) return m.ValueIn(want);
+    return std::strcmp(units, "pA") == 0 ? m.Value() * 1000 : m.Value();
 }
 
 // The stored value for a quantity shown through the factor; false (logged) when the factor
