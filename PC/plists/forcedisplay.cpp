@@ -133,7 +133,7 @@ void ZMagnifyForceParm::CopyLabel(char* buffer) const {
 
 parm_float* ZMagnewForceParm::PlotScale() const {
     dadi_force_image_plist* list = ImageListOf(*this);
-    return list != nullptr ? dynamic_cast<parm_float*>(list->CurveScale()) : nullptr;
+    return list != nullptr ? dynamic_cast<parm_float*>(list->CurveScaleOrNull()) : nullptr;
 }
 
 // ---- "Force display mode" ------------------------------------------------------------------
@@ -223,6 +223,34 @@ data_plist* ScalingList(const parm& p) {
 
 bool IsDegrees(const Meas& m) { return m.GetUnits().Compatible(Units("deg")); }
 
+bool Among(int units, std::initializer_list<int> set) {
+    for (int u : set)
+        if (u == units) return true;
+    return false;
+}
+
+// A Z scale's reading in the units; false where that scale does not convert into them (a range
+// with units of its own, an aux input's range, a signal of another kind).
+bool ZReading(parm_float* z, int units, double& out) {
+    if (z == nullptr) return false;
+    bool converts = true;
+    if (auto* own = dynamic_cast<ZScaleParm*>(z)) {
+        const int held = own->UnitsIndexA();
+        converts = Among(units, {1, 2, 3, 4}) || units == held ||
+                   (Among(units, {uMicron, uNm}) && Among(held, {uMicron, uNm}));
+    } else if (auto* hw = dynamic_cast<ZScaleHwParm*>(z)) {
+        using S = ZScaleHwParm::Signal;
+        const bool aux = hw->Kind() >= S::AuxA && hw->Kind() <= S::AuxD;
+        converts = Among(units, {1, 2, 3, 4}) ||
+                   (!aux && Among(units, {uMicron, uNm, 13, 14, uVolt, uDegree, 42}));
+    } else if (auto* measured = dynamic_cast<ParmValue*>(z)) {
+        return TryValue(measured, units, out);
+    }
+    if (!converts) return false;
+    out = z->get_value(units);
+    return std::isfinite(out);
+}
+
 }  // namespace
 
 ForceOffsetParm::Measures ForceOffsetParm::MeasureNew(double counts) {
@@ -259,16 +287,16 @@ ForceOffsetParm::Measures ForceOffsetParm::MeasureOld(double counts) {
     Measures m;
     dadi_force_image_plist* list = ImageListOf(*this);
     auto* z = list != nullptr ? dynamic_cast<parm_float*>(list->ZScaleOrNull()) : nullptr;
-    const double perCounts = z != nullptr ? z->get_value(uCounts) : 0.0;
-    if (perCounts == 0 || !std::isfinite(perCounts)) {
+    double perCounts = 0, scale = 0;
+    if (!ZReading(z, uCounts, perCounts) || perCounts == 0) {
         Debug("Force offset: the list has no Z scale in counts to convert by\n");
         return m;
     }
-    m.volts = true;
-    m.voltsValue = z->get_value(uVolt) * counts / perCounts;
-    m.physical = true;
+    m.volts = ZReading(z, uVolt, scale);
+    m.voltsValue = m.volts ? scale * counts / perCounts : 0.0;
     m.degrees = DataTypeCodeOf(*this) == datatype::kPhase;
-    m.physicalValue = z->get_value(m.degrees ? uDegree : uNm) * counts / perCounts;
+    m.physical = ZReading(z, m.degrees ? uDegree : uNm, scale);
+    m.physicalValue = m.physical ? scale * counts / perCounts : 0.0;
     return m;
 }
 
@@ -314,16 +342,15 @@ bool ForceOffsetParm::CountsOf(double value, int kind, double& counts) {
     }
     dadi_force_image_plist* list = ImageListOf(*this);
     auto* z = list != nullptr ? dynamic_cast<parm_float*>(list->ZScaleOrNull()) : nullptr;
-    if (z == nullptr) return false;
-    const double perCounts = z->get_value(uCounts);
-    const double volts = z->get_value(uVolt);
+    double perCounts = 0, volts = 0, nm = 0, per = 0;
+    if (!ZReading(z, uCounts, perCounts) || !ZReading(z, uVolt, volts)) return false;
     if (kind == uNm) {
-        const double nm = z->get_value(uNm);
-        if (nm == 0) return false;
+        if (!ZReading(z, uNm, nm) || nm == 0) return false;
         value = value * volts / nm;
         kind = uVolt;
     }
-    const double per = kind == uDegree ? z->get_value(uDegree) : volts;
+    per = volts;
+    if (kind == uDegree && !ZReading(z, uDegree, per)) return false;
     if (per == 0) return false;
     counts = value * perCounts / per;
     return std::isfinite(counts);

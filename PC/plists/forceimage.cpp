@@ -188,6 +188,28 @@ P* InsertOwned(parmlist& list, std::int32_t tag, P* p) {
     return p;
 }
 
+// The Z offset in data counts, truncated; 0 (logged) without one or when a file's offset has no
+// hardware scale to give counts.
+std::int32_t OffsetCounts(parm* offset, const char* kindName) {
+    double counts = 0;
+    if (auto* measured = dynamic_cast<ParmValue*>(offset)) {
+        Meas m;
+        bool ok = false;
+        measured->TryReadScaled(m, ok, 0);
+        if (ok) counts = m.Value();
+        offset = ok ? offset : nullptr;
+    } else if (auto* real = dynamic_cast<parm_float*>(offset)) {
+        counts = real->get_value(4);
+    } else {
+        offset = nullptr;
+    }
+    if (offset == nullptr || !std::isfinite(counts) || std::fabs(counts) > 2147483647.0) {
+        Debug("%s: no Z offset in counts; the curve is shown without one\n", kindName);
+        return 0;
+    }
+    return static_cast<std::int32_t>(counts);
+}
+
 // The spring constant is kept in N/m and shown as a plain number.
 void ShowSpringConstantPlain(parmlist& list) {
     if (parm* k = list.search(dadi_force_image_plist::kTagSpringConstant, false))
@@ -358,19 +380,23 @@ std::int32_t dadi_force_image_plist::DataTypeCode() {
 }
 
 parm* dadi_force_image_plist::CurveScale() {
+    parm* scale = CurveScaleOrNull();
+    if (scale == nullptr)
+        sys_abortf("parmlist::search: Didn't find the curve scale, in %s", KindName());
+    return scale;
+}
+
+parm* dadi_force_image_plist::CurveScaleOrNull() {
     const std::int32_t code = DataTypeCode();
-    auto* function = dynamic_cast<parm_select*>(search(kTagGraphFunction, true));
-    const auto rangeOf = [&] {
-        const std::int32_t g = function != nullptr ? function->get_value() : 0;
-        if (g < 0 || g >= static_cast<std::int32_t>(kStsRangeTags.size()))
-            sys_abortf("parmlist::search: Didn't find graph function %d's range, in %s",
-                       static_cast<int>(g), KindName());
-        return search(kStsRangeTags[static_cast<std::size_t>(g)], true);
+    auto* function = dynamic_cast<parm_select*>(search(kTagGraphFunction, false));
+    const auto rangeOf = [&]() -> parm* {
+        const std::int32_t g = function != nullptr ? function->get_value() : -1;
+        return sts_range(g);
     };
     file_plist* set = Set();
     if (set != nullptr && set->DynamicChildren() && code != datatype::kCurrent) {
-        parm* z = z_scale();
-        if (z->IsSet()) return z;
+        parm* z = ZScaleOrNull();
+        if (z == nullptr || z->IsSet()) return z;
         parm* range = rangeOf();
         auto* zf = dynamic_cast<parm_float*>(z);
         auto* rf = dynamic_cast<parm_float*>(range);
@@ -389,7 +415,7 @@ parm* dadi_force_image_plist::CurveScale() {
         }
         return range;
     }
-    return code == datatype::kCurrent ? rangeOf() : z_scale();
+    return code == datatype::kCurrent ? rangeOf() : ZScaleOrNull();
 }
 
 void dadi_force_image_plist::ConvertCurve(std::int16_t* destination, const std::int16_t* source,
@@ -402,10 +428,7 @@ void dadi_force_image_plist::ConvertCurve(std::int16_t* destination, const std::
         force != nullptr ? dynamic_cast<parm_select*>(force->search(kTagRampChannel, false))
                          : nullptr;
     s.zSweep = channel != nullptr && channel->get_value() == kKeyZsweep;
-    auto* zOffset = dynamic_cast<parm_float*>(ZOffsetOrNull());
-    if (zOffset == nullptr)
-        Debug("%s: no Z offset; the curve is shown without one\n", KindName());
-    s.dcOffset = zOffset != nullptr ? static_cast<std::int32_t>(zOffset->get_value(4)) : 0;
+    s.dcOffset = OffsetCounts(ZOffsetOrNull(), KindName());
     s.function = dynamic_cast<parm_select*>(search(kTagGraphFunction, true))->get_value();
     s.smoothing = search(kTagSmoothing, true)->AsLong();
     s.acCoupling = dynamic_cast<parm_select*>(search(kTagScopeCoupling, true))->get_value() == 1;

@@ -80,6 +80,8 @@ public:
     // What the curve's Z axis is read in: the Z scale, or for current curves (and while the set
     // takes dynamic lists and the Z scale holds no value) the graph function's range.
     parm* CurveScale();
+    // The same, null where the list lacks the entry (a file without its Z scale line).
+    parm* CurveScaleOrNull();
 
     // Converts recorded 16-bit samples into display values of the list's graph function: the
     // gain is 16.16 fixed point, lower and upper bound the display range. In an AFM mode the
