@@ -9,10 +9,10 @@
 #include "PC/plists/scan/scanparm.h"
 #include "System/debug.h"
 
+using forceterms::ToFloat;
 using plrows::Knob;
 using plrows::Row;
 using plrows::Type;
-using forceterms::ToFloat;
 
 namespace {
 
@@ -92,8 +92,8 @@ double ZRampCountsParm::NmPerVolt() const {
 
 float ZRampCountsParm::Automatic(int kind, double volts) {
     parmlist* scan = SetList(*this, 6);
-    auto* units = scan != nullptr ? dynamic_cast<parm_select*>(scan->search(kTagScanUnits, false))
-                                  : nullptr;
+    auto* units =
+        scan != nullptr ? dynamic_cast<parm_select*>(scan->search(kTagScanUnits, false)) : nullptr;
     if (kind == 3 || (units != nullptr && units->get_value() == 1)) {
         const double nm = volts * NmPerVolt();
         const bool micro = std::fabs(nm) >= 1000;
@@ -232,8 +232,9 @@ void ZScanSizeCalParm::set_value(float value, int kind, int clamp) {
 
 float ZScanSizeCalParm::Max() {
     auto* list = dynamic_cast<parmlist*>(OwningList());
-    auto* start = list != nullptr ? dynamic_cast<parm_float*>(
-                                        list->search(force_cal_plist::kTagScanStart, false))
-                                  : nullptr;
+    auto* start =
+        list != nullptr
+            ? dynamic_cast<parm_float*>(list->search(force_cal_plist::kTagScanStart, false))
+            : nullptr;
     return max_ / 2 - (start != nullptr ? start->get_value(1) : 0.0f);
 }

@@ -77,9 +77,8 @@ std::int32_t DataTypeCodeOf(const parm& p) {
 
 std::uint32_t FileVersionOf(const parm& p) {
     file_plist* set = SetOf(p);
-    return set != nullptr && set->search(file_plist::kTagVersion, false) != nullptr
-               ? set->Version()
-               : 0;
+    return set != nullptr && set->search(file_plist::kTagVersion, false) != nullptr ? set->Version()
+                                                                                    : 0;
 }
 
 }  // namespace forcedisplay
@@ -425,11 +424,13 @@ bool ZDisplayMarkParm::Factors(double& volts, double& nm) {
     }
     parmlist* controller = list != nullptr ? list->FileControllerList() : nullptr;
     parmlist* micro = list != nullptr ? list->FileMicroscopeList() : nullptr;
-    auto* zMax = controller != nullptr ? dynamic_cast<parm_float*>(controller->search(
-                                             controller_limits::kZMax, false))
-                                       : nullptr;
-    auto* zSens = micro != nullptr ? dynamic_cast<parm_float*>(micro->search(kTagZSensitivity, false))
-                                   : nullptr;
+    auto* zMax =
+        controller != nullptr
+            ? dynamic_cast<parm_float*>(controller->search(controller_limits::kZMax, false))
+            : nullptr;
+    auto* zSens = micro != nullptr
+                      ? dynamic_cast<parm_float*>(micro->search(kTagZSensitivity, false))
+                      : nullptr;
     if (zMax == nullptr || zSens == nullptr) {
         Debug("Z display: the file has no \"Z max\" or \"Z sensitivity\" to convert by\n");
         return false;
@@ -448,9 +449,9 @@ float ZDisplayMarkParm::get_value(int kind) {
         parmlist* first = set != nullptr && set->DataListCount() > 0 ? set->DataList(0) : list;
         parm_float* ramp = forceterms::ImageListRampSize(first);
         parmlist* force = ForceListFor(*this);
-        auto* samples =
-            force != nullptr ? dynamic_cast<parm_long*>(force->search(kTagForceSamps, false))
-                             : nullptr;
+        auto* samples = force != nullptr
+                            ? dynamic_cast<parm_long*>(force->search(kTagForceSamps, false))
+                            : nullptr;
         double r = 0;
         const double n = samples != nullptr ? samples->StoredValue() : 0;
         if (!TryValue(ramp, 1, r) || n <= 0 || r == 0) return 0.0f;
@@ -495,9 +496,10 @@ float ZDisplayMarkParm::Max() {
     auto* channel = force != nullptr ? dynamic_cast<parm_select*>(force->search(
                                            dadi_force_image_plist::kTagRampChannel, false))
                                      : nullptr;
-    auto* ramp = force != nullptr ? dynamic_cast<parm_float*>(force->search(
-                                        dadi_force_image_plist::kTagRampSize, false))
-                                  : nullptr;
+    auto* ramp =
+        force != nullptr
+            ? dynamic_cast<parm_float*>(force->search(dadi_force_image_plist::kTagRampSize, false))
+            : nullptr;
     if (channel != nullptr && channel->get_value() != 0 && ramp != nullptr)
         return ramp->get_value(1);
     return max_;

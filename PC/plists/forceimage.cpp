@@ -53,10 +53,10 @@ const char* const kGraphFunctions[] = {"i", "dli/dlv", "dli/dv", "di/dv", "log(i
 constexpr Knob kFactorKnob{.rate = 0.01f, .divider = 20};
 constexpr Knob kRangeKnob{.rate = 0.1f, .divider = 20};
 
-Row Real(std::int32_t tag, const char* key, const char* label, int units, double value,
-         double min, double max, Knob knob, parm* (*make)(pi_list*), std::int32_t digits = 3) {
-    return {tag, Type::Real, key, label, units, min, max, value, knob, nullptr, 80, "", make,
-            digits};
+Row Real(std::int32_t tag, const char* key, const char* label, int units, double value, double min,
+         double max, Knob knob, parm* (*make)(pi_list*), std::int32_t digits = 3) {
+    return {tag,   Type::Real, key,     label, units, min,  max,
+            value, knob,       nullptr, 80,    "",    make, digits};
 }
 
 // A row of another list, under this list's tag (and, where given, its own key and class).
@@ -92,8 +92,8 @@ std::vector<Row> DisplayRows() {
              Knob{.rate = 0.01f, .minStep = 0.001f, .divider = 1}, nullptr, 4),
         Real(0x2033, "Separation Scale", "Separation scale", uNm, 0, 0, 1000000,
              Knob{.rate = 0.01f, .divider = 1}, &plrows::Make<SeparationScaleParm>),
-        Real(0x2034, "Force offset", nullptr, uNm, 0, -32768, 32767,
-             Knob{.incr = 8, .divider = 1}, &plrows::Make<ForceOffsetParm>),
+        Real(0x2034, "Force offset", nullptr, uNm, 0, -32768, 32767, Knob{.incr = 8, .divider = 1},
+             &plrows::Make<ForceOffsetParm>),
         Real(0x1034, "Z magnew force", nullptr, uNone, 1, 0.0009765625, 65535, kFactorKnob,
              &plrows::Make<ZMagnewForceParm>),
     };
@@ -101,24 +101,33 @@ std::vector<Row> DisplayRows() {
 
 const std::vector<Row>& DadiRows() {
     static const std::vector<Row> rows = [] {
-        std::vector<Row> r = {ForceRow(kTagForceSamps, 0x200e), ImageRow(0x2012),
-                              ImageRow(0x2016), ImageRow(0x2017),
-                              ForceRow(kTagForceZDirection, 0x2013)};
+        std::vector<Row> r = {ForceRow(kTagForceSamps, 0x200e), ImageRow(0x2012), ImageRow(0x2016),
+                              ImageRow(0x2017), ForceRow(kTagForceZDirection, 0x2013)};
         for (const Row& row : DisplayRows()) r.push_back(row);
         const Row sts[] = {
             {0x2030, Type::Choice, "Scope coupling", nullptr, uNone, 0, 0, 0, {}, kCouplings},
-            {0x202f, Type::Integer, "Smoothing filter", nullptr, uNone, 0, 3, 0,
-             Knob{.incr = 1}},
-            {0x202e, Type::Choice, "Graph function", nullptr, uNone, 0, 0, 0, {},
-             kGraphFunctions, 80, "", &plrows::Make<GraphFunctionParm>},
+            {0x202f, Type::Integer, "Smoothing filter", nullptr, uNone, 0, 3, 0, Knob{.incr = 1}},
+            {0x202e,
+             Type::Choice,
+             "Graph function",
+             nullptr,
+             uNone,
+             0,
+             0,
+             0,
+             {},
+             kGraphFunctions,
+             80,
+             "",
+             &plrows::Make<GraphFunctionParm>},
             Real(0x102f, "STS I range", "STS range", uNanoAmp, 16384, 10, 65535, kRangeKnob,
                  &plrows::Make<StsIRangeParm>),
             Real(0x1031, "STS DLI/DLV range", "STS range", uOne, 10, 0.1, 10000, kRangeKnob,
                  &plrows::Make<StsDliDlvRangeParm>),
             Real(0x1032, "STS DLI/DV range", "STS range", uPerVolt, 10, 0.01, 10000, kRangeKnob,
                  &plrows::Make<StsDliDvRangeParm>),
-            Real(0x1033, "STS DI/DV range", "STS range", uNanoAmpPerVolt, 10, 1, 10000,
-                 kRangeKnob, &plrows::Make<StsDiDvRangeParm>),
+            Real(0x1033, "STS DI/DV range", "STS range", uNanoAmpPerVolt, 10, 1, 10000, kRangeKnob,
+                 &plrows::Make<StsDiDvRangeParm>),
             Real(0x1030, "STS Log(i) range", "STS range", uNanoAmpPerVolt, 10, 0.01, 10000,
                  kRangeKnob, &plrows::Make<StsLogIRangeParm>),
         };
@@ -141,8 +150,8 @@ const std::vector<Row>& OldForceRows() {
             OldRow(0x201f),
             OldRow(0x2025, nullptr, &plrows::Make<DeflScaleForceParm>),
         };
-        for (std::int32_t tag : {0x2026, 0x2027, 0x2028, 0x2029, 0x202a, 0x2020, 0x2021, 0x2022,
-                                 0x2023})
+        for (std::int32_t tag :
+             {0x2026, 0x2027, 0x2028, 0x2029, 0x202a, 0x2020, 0x2021, 0x2022, 0x2023})
             r.push_back(OldRow(tag));
         Row size = From(force_cal_plist::RampRows(), force_cal_plist::kTagScanSize, 0x2011);
         r.push_back(size);
@@ -151,7 +160,8 @@ const std::vector<Row>& OldForceRows() {
                          Knob{.rate = 0.1f, .minStep = 1, .divider = 20},
                          &plrows::Make<ZDisplayMarkParm>));
         r.push_back(ForceRow(kTagForceZDirection, 0x2013));
-        r.push_back(From(old_image_plist::OldRows(), 0x2025, 0x202b, "Volume scale", &MakeVolumeScale));
+        r.push_back(
+            From(old_image_plist::OldRows(), 0x2025, 0x202b, "Volume scale", &MakeVolumeScale));
         r.push_back(OldRow(data_plist::kTagImageData));
         for (const Row& row : DisplayRows()) r.push_back(row);
         return r;
@@ -323,7 +333,8 @@ void dadi_force_image_plist::InitParmsRealtime() {
               KindName());
         return;
     }
-    for (std::int32_t tag : {kTagRampSize, kTagRampOffset, kTagRampBegin, kTagRampEnd, kTagZDisplay})
+    for (std::int32_t tag :
+         {kTagRampSize, kTagRampOffset, kTagRampBegin, kTagRampEnd, kTagZDisplay})
         pi_insert(tag, channel, true);
 }
 
@@ -424,9 +435,9 @@ void dadi_force_image_plist::ConvertCurve(std::int16_t* destination, const std::
     if (n <= 0 || destination == nullptr || source == nullptr) return;
     sts::CurveSettings s;
     parmlist* force = SetForceList();
-    auto* channel =
-        force != nullptr ? dynamic_cast<parm_select*>(force->search(kTagRampChannel, false))
-                         : nullptr;
+    auto* channel = force != nullptr
+                        ? dynamic_cast<parm_select*>(force->search(kTagRampChannel, false))
+                        : nullptr;
     s.zSweep = channel != nullptr && channel->get_value() == kKeyZsweep;
     s.dcOffset = OffsetCounts(ZOffsetOrNull(), KindName());
     s.function = dynamic_cast<parm_select*>(search(kTagGraphFunction, true))->get_value();
@@ -503,8 +514,8 @@ int force_image_plist::ReadText(const char*& cursor, const char* start, const ch
     if (range == nullptr || !range->IsSet()) return 0;
     // An older force file's single Z scale: the range of the signal its AFM mode recorded.
     parmlist* scan = FileScanList();
-    auto* mode = scan != nullptr ? dynamic_cast<parm_select*>(scan->search(kTagAfmMode, false))
-                                 : nullptr;
+    auto* mode =
+        scan != nullptr ? dynamic_cast<parm_select*>(scan->search(kTagAfmMode, false)) : nullptr;
     auto* type = dynamic_cast<parm_select*>(search(kTagImageData, false));
     if (type != nullptr)
         type->set_value(mode != nullptr && mode->get_value() != 0 ? datatype::kAmplitude

@@ -71,12 +71,12 @@ public:
     virtual parm* z_scan_size();
     // The bound "Ramp size" when the list holds one, else the Z scan size.
     parm* ramp_size();
-    parm* ramp_offset();              // fatal without it
-    parm* ramp_begin();               // null without it
-    parm* ramp_end();                 // null without it
-    virtual parm* z_display();        // fatal without it
-    parm* z_magnew_force();           // fatal without it
-    parm* sts_range(int function);    // null without it (or for a function outside 0..4)
+    parm* ramp_offset();            // fatal without it
+    parm* ramp_begin();             // null without it
+    parm* ramp_end();               // null without it
+    virtual parm* z_display();      // fatal without it
+    parm* z_magnew_force();         // fatal without it
+    parm* sts_range(int function);  // null without it (or for a function outside 0..4)
     // What the curve's Z axis is read in: the Z scale, or for current curves (and while the set
     // takes dynamic lists and the Z scale holds no value) the graph function's range.
     parm* CurveScale();

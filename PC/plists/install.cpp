@@ -49,8 +49,8 @@ parmlist* MakeDataList(std::int32_t kind, heap* h, parmlist* parent) {
     }
 }
 
-constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 36, 37, 38, 39, 40,
-                                   41, 42, 43, 44, 45, 46, 47, 48, 55, 56, 57, 58, 59, 69};
+constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 36, 37, 38, 39,
+                                   40, 41, 42, 43, 44, 45, 46, 47, 48, 55, 56, 57, 58, 59, 69};
 
 [[maybe_unused]] const bool installed = (InstallDataListKinds(), true);
 

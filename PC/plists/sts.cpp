@@ -158,9 +158,10 @@ float StsDliRangeParm::get_value(int kind) {
     if (!perRamp_) return static_cast<float>(value);
     // Per volt of the set's ramp; a set without a ramp size counts it as one volt.
     parmlist* force = ForceListOf(*this);
-    auto* ramp = force != nullptr ? dynamic_cast<parm_float*>(force->search(
-                                        dadi_force_image_plist::kTagRampSize, false))
-                                  : nullptr;
+    auto* ramp =
+        force != nullptr
+            ? dynamic_cast<parm_float*>(force->search(dadi_force_image_plist::kTagRampSize, false))
+            : nullptr;
     double volts = 0;
     if (!forceterms::TryValue(ramp, uVolt, volts) || volts == 0) return static_cast<float>(value);
     return static_cast<float>(value / std::fabs(volts));
@@ -313,8 +314,7 @@ std::int32_t PlainDerivative(std::span<const std::int32_t> x, std::span<std::int
     });
 }
 
-std::int32_t Logarithm(std::span<const std::int32_t> x, std::span<std::int32_t> out,
-                       double gain) {
+std::int32_t Logarithm(std::span<const std::int32_t> x, std::span<std::int32_t> out, double gain) {
     return Outputs(x, out, [&](std::size_t i) {
         // A negative current counts as none, and no current has no logarithm to show.
         const std::int32_t v = std::max(x[i], 0);
@@ -361,9 +361,7 @@ void ConvertSamples(const CurveSettings& s, std::span<std::int16_t> destination,
     case kDliDlv: m = LogConductance(w1, w2, g); break;
     case kDliDv: m = NormalisedDerivative(w1, w2, g); break;
     case kDiDv: m = PlainDerivative(w1, w2, g); break;
-    case kLogI:
-        m = Logarithm(w1, w2, g);
-        break;
+    case kLogI: m = Logarithm(w1, w2, g); break;
     }
     if (s.function != kI) offset = s.acCoupling ? m : 0;
     for (std::size_t i = 0; i < n; ++i)

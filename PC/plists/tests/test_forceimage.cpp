@@ -278,8 +278,8 @@ TEST(ForceGolden, ImageSectionsWithEveryEntrySet) {
         std::int32_t kind;
         const char* golden;
     };
-    for (const Case& c : {Case{54, "dadi_force_image_section.txt"},
-                          Case{53, "force_image_section.txt"}}) {
+    for (const Case& c :
+         {Case{54, "dadi_force_image_section.txt"}, Case{53, "force_image_section.txt"}}) {
         ForceFile f;
         std::unique_ptr<parmlist> list(MakeListOfKind(c.kind, nullptr, &f.set));
         list->InitExtra();
@@ -423,8 +423,8 @@ TEST(ForceDisplay, DeflectionScaleShowsForceThroughTheSpringConstant) {
         ForceFile f;
         AfmMode(f, 1);
         Real(f.limits, 0x1008).SetValueRaw(32.768f);
-        for (const auto& [key, value] : {std::pair{"In sens. aux A", 1.0f},
-                                         std::pair{"Detect sens.", 0.05f}}) {
+        for (const auto& [key, value] :
+             {std::pair{"In sens. aux A", 1.0f}, std::pair{"Detect sens.", 0.05f}}) {
             auto* p = new parm_float(&f.micro);
             p->SetTagText(key);
             p->SetValueRaw(value);
@@ -522,8 +522,8 @@ TEST(Sts, CurrentRangeShowsPicoampsBelowATenthOfANanoamp) {
         float nA, shown;
         int units;
     };
-    for (const Case& c : {Case{0.02f, 20, kPicoAmp}, Case{0.05f, 50, kPicoAmp},
-                          Case{0.5f, 0.5f, 14}}) {
+    for (const Case& c :
+         {Case{0.02f, 20, kPicoAmp}, Case{0.05f, 50, kPicoAmp}, Case{0.5f, 0.5f, 14}}) {
         range.SetValueRaw(c.nA);
         EXPECT_NEAR(range.get_value(3), c.shown, 1e-4) << c.nA;
         EXPECT_EQ(range.UnitsIndexB(), c.units) << c.nA;
@@ -543,9 +543,9 @@ TEST(Sts, GraphFunctionStepsOnlyToWhatTheRampOffers) {
         std::int32_t from, steps, to;
     };
     const Case cases[] = {
-        {130, 0, 1, 4},   // a Z ramp offers "i" and "log(i)"
-        {130, 4, 1, 0},   {130, 0, -3, 4}, {114, 0, 1, 1},  // a bias ramp all but "log(i)"
-        {114, 3, 1, 0},   {114, 1, -2, 3}, {114, 0, 4, 0},
+        {130, 0, 1, 4},                                    // a Z ramp offers "i" and "log(i)"
+        {130, 4, 1, 0},  {130, 0, -3, 4}, {114, 0, 1, 1},  // a bias ramp all but "log(i)"
+        {114, 3, 1, 0},  {114, 1, -2, 3}, {114, 0, 4, 0},
         {114, 4, 5, 0},   // a count of five from where the ramp offers nothing ends
         {114, 2, -7, 3},  // and a count below -5 never goes negative
         {130, 0, 0, 0},
@@ -562,8 +562,8 @@ TEST(Sts, GraphFunctionStepsOnlyToWhatTheRampOffers) {
         EXPECT_EQ(function.TempIndex(), c.to) << c.ramp << " " << c.from << " " << c.steps;
     }
     ForceFile f;
-    parm_select& function = Choice(f.Read<dadi_force_image_plist>("\\*Dadi force image list\r\n"),
-                                   0x202e);
+    parm_select& function =
+        Choice(f.Read<dadi_force_image_plist>("\\*Dadi force image list\r\n"), 0x202e);
     function.set_value(9);
     EXPECT_EQ(function.get_value(), 4);
 }
@@ -591,8 +591,7 @@ TEST(Sts, CurveArithmeticOnPlainArrays) {
     sts::PlainDerivative(rising, r, 1);
     EXPECT_EQ(r, std::vector<std::int32_t>({10, 10, 5, 0}));
     const std::vector<std::int32_t> logs = {16, 32, -5, 0};
-    EXPECT_EQ((sts::Logarithm(logs, r, 1000), r),
-              std::vector<std::int32_t>({0, 693, 0, 0}));
+    EXPECT_EQ((sts::Logarithm(logs, r, 1000), r), std::vector<std::int32_t>({0, 693, 0, 0}));
     // Smoothing: ends with their neighbour, 1 2 1 inside, arithmetic shifts.
     std::vector<std::int32_t> s = {0, 4, 8, -9};
     sts::Smooth(s);
@@ -606,9 +605,10 @@ TEST(Sts, DisplayValuesAreHeldWithinTheBoundsAndRounded) {
         double x, offset, gain;
         std::int16_t lower, upper, stored;
     };
-    const Case cases[] = {{40000, 0, 1, -32768, 32767, 32767}, {-0.4, 0, 1, -100, 100, 0},
-                          {-2.7, 0, 1, -100, 100, -2},        {-33000, 0, 1, -32768, 32767, -32767},
-                          {300, 100, 0.5, -100, 100, 100},    {150, 100, 0.5, -100, 100, 25}};
+    const Case cases[] = {
+        {40000, 0, 1, -32768, 32767, 32767}, {-0.4, 0, 1, -100, 100, 0},
+        {-2.7, 0, 1, -100, 100, -2},         {-33000, 0, 1, -32768, 32767, -32767},
+        {300, 100, 0.5, -100, 100, 100},     {150, 100, 0.5, -100, 100, 25}};
     for (const Case& c : cases)
         EXPECT_EQ(sts::DisplayValue(c.x, c.offset, c.gain, c.lower, c.upper), c.stored) << c.x;
 }
@@ -622,11 +622,11 @@ TEST(Sts, ConvertCurveOffsetsByTheCouplingAndSmooths) {
         std::vector<std::int16_t> shown;
     };
     const Case cases[] = {
-        {0, 0, sts::kI, {100, 200, 100, 200}},   // DC: the list's offset
-        {1, 0, sts::kI, {-49, 50, -49, 50}},     // AC: the curve's mean; -49.5 rounds to -49
-        {1, 1, sts::kI, {0, 0, 0, 0}},           // one pass evens it out (mean still 250)
-        {0, 0, sts::kDiDv, {0, 0, 50, 0}},       // past the end the last sample repeats
-        {0, 0, 7, {9, 9, 9, 9}},                 // an unknown function leaves it alone
+        {0, 0, sts::kI, {100, 200, 100, 200}},  // DC: the list's offset
+        {1, 0, sts::kI, {-49, 50, -49, 50}},    // AC: the curve's mean; -49.5 rounds to -49
+        {1, 1, sts::kI, {0, 0, 0, 0}},          // one pass evens it out (mean still 250)
+        {0, 0, sts::kDiDv, {0, 0, 50, 0}},      // past the end the last sample repeats
+        {0, 0, 7, {9, 9, 9, 9}},                // an unknown function leaves it alone
     };
     for (const Case& c : cases) {
         Choice(old, 0x2030).set_value(c.coupling);
