@@ -114,7 +114,8 @@ QUILL_LIST_CLASS(section_plist, legacy_file_plist, 31);
 
 // ---- force, sweep, vision, accessories ----
 // The robot and cassette lists (kinds 67 and 81) are the list library's (PC/plists/robot.h).
-// The force lists (kinds 50 and 51) are the list library's (PC/plists/force.h).
+// The force lists (kinds 50 and 51) and the force image lists (kinds 53 and 54) are the list
+// library's (PC/plists/force.h, forcecal.h, forceimage.h).
 class sweep_plist : public parmlist {
 public:
     static constexpr std::int32_t kKind = 66;

@@ -8,6 +8,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/forcebound.h"
+#include "PC/plists/forcecal.h"
 #include "PC/plists/forceheight.h"
 #include "PC/plists/forceterms.h"
 #include "PC/plists/forcetiming.h"
@@ -263,12 +264,6 @@ QUILL_FORCE_ACCESSORS(QUILL_FORCE_ACCESSOR)
 ParmSelect* dadi_force_plist::ramp_channel() {
     return Entry<ParmSelect>(*this, kTagRampChannel, false);
 }
-
-// ---- force_cal_plist -----------------------------------------------------------------------
-
-force_cal_plist::force_cal_plist(parmlist* parent) : dadi_force_plist(parent) { SetKind(kKind); }
-
-force_cal_plist::~force_cal_plist() = default;
 
 void InstallForceListKinds() {
     SetListMaker(dadi_force_plist::kKind, &MakeForceList);

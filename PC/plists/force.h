@@ -15,8 +15,8 @@
 // header set. The parameter classes read the set's scan list ("Operating mode", "Units",
 // "Parameter select", "Samps/line", "Scan rate", the offsets) and its first data lists.
 //
-// The force calibration list (kind 50) derives from this class: it shares the find, the dynamic
-// tags, the live build and the accessors, and has a plain build of its own.
+// The force calibration list (kind 50, forcecal.h) derives from this class: it shares the find,
+// the dynamic tags, the live build and the accessors, and has a plain build of its own.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -154,15 +154,6 @@ protected:
 private:
     int mainGroup_ = 0;
     int interGroup_ = 0;
-};
-
-// The force calibration list: its own entries come with the calibration list's library; until
-// then its plain build is the force list's.
-class force_cal_plist : public dadi_force_plist {
-public:
-    static constexpr std::int32_t kKind = 50;
-    explicit force_cal_plist(parmlist* parent = nullptr);
-    ~force_cal_plist() override;
 };
 
 // Lets the list factory make the force lists (kinds 50 and 51).

@@ -106,14 +106,14 @@ TEST(ForceList, PlainBuildHoldsFortySixEntriesInTagOrder) {
         EXPECT_TRUE(named) << row.key;
     }
     EXPECT_THROW(list.z_scan_start(), SysAbortError);
-    // The factory makes both force kinds; the calibration list builds the same entries for now.
+    // The factory makes both force kinds; the calibration list adds its three Z ramp entries.
     InstallDataListKinds();
-    for (std::int32_t kind : {50, 51}) {
+    for (auto [kind, count] : {std::pair{50, 49}, std::pair{51, 46}}) {
         std::unique_ptr<parmlist> made(MakeListOfKind(kind, nullptr, nullptr));
         ASSERT_NE(dynamic_cast<dadi_force_plist*>(made.get()), nullptr) << kind;
         EXPECT_EQ(made->Kind(), kind);
         made->InitParms();
-        EXPECT_EQ(made->ItemCount(), 46) << kind;
+        EXPECT_EQ(made->ItemCount(), count) << kind;
     }
 }
 
@@ -542,7 +542,7 @@ TEST(ForceTiming, VelocitiesShowInTheImagesZUnits) {
     // ramp size is linked to a sensitivity of 20 nm/V.
     std::vector<std::unique_ptr<parmlist>> images;
     for (int i = 0; i < 4; ++i) {
-        images.push_back(std::unique_ptr<parmlist>(MakeListOfKind(54, nullptr, &h.set)));
+        images.push_back(std::unique_ptr<parmlist>(MakeListOfKind(35, nullptr, &h.set)));
         images.back()->InitParms();
         h.set.Place(images.back().get());
     }
@@ -566,7 +566,7 @@ TEST(ForceTiming, VelocitiesShowInTheImagesZUnits) {
 
 TEST(ForceHeight, PlotMagnificationScalesThePlotOrTheRamp) {
     file_plist set;
-    std::unique_ptr<parmlist> image(MakeListOfKind(54, nullptr, &set));
+    std::unique_ptr<parmlist> image(MakeListOfKind(24, nullptr, &set));
     image->InitParms();
     static const char* const kDisplayModes[] = {"Normal", "Force",  "Force K", "Indent",
                                                 "Ampl",   "Volume", nullptr};
