@@ -35,6 +35,7 @@
 #include "platform/ui/guithread.h"
 #include "PC/toolkit/messages.h"
 #include "PC/plists/install.h"
+#include "PC/plists/robot.h"
 #include "PC/plists/scanner.h"
 #include "PC/tune/tune.h"
 
@@ -42,6 +43,7 @@ void BindParameterLayerServices() {
     InstallScanListKinds();
     InstallScannerListKinds();
     InstallDataListKinds();
+    InstallLoaderListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     equip.sayError = [](const char* text) { SayError("%s", text); };

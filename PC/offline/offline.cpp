@@ -5,28 +5,12 @@
 
 #include "PC/datafiles/filecommands.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/messages.h"
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/servicetrace.h"
 
-OfflineParms* offlineParms = nullptr;
 Automan* automan = nullptr;
-
-OfflineParms::OfflineParms() {
-    TraceServiceCall("OfflineParms::OfflineParms");
-    SetKind(kKind);
-}
-
-OfflineParms::~OfflineParms() {
-    if (offlineParms == this) offlineParms = nullptr;
-}
-
-void OfflineParms::InitParms() {
-    parmlist::InitParms();
-    ServiceNoteOnce("OfflineParms",
-                    "OfflineParms: the offline analysis parameters are not defined yet; the list "
-                    "is empty\n");
-}
 
 int LoadOfflineParms(OfflineParms& list) {
     TraceServiceCall("LoadOfflineParms");
@@ -89,9 +73,9 @@ void OfflineContext::OpenCurrentFile(int) {}
 
 OfflineContext::~OfflineContext() {
     TraceServiceCall("OfflineContext::~OfflineContext");
-    if (offlineParms && offlineParms->Save(OfflineParms::kFileName) != 0) {
-        Debug("OfflineContext: cannot save %s\n", OfflineParms::kFileName);
-    }
+    // The settings stay in memory and are written again when the next offline context ends.
+    if (offlineParms && offlineParms->Save(OfflineParms::kFileName) != 0)
+        SayError("Error writing offline.par file");
 }
 
 OfflineCaptureContext::OfflineCaptureContext() : OfflineContext(NOOL) {}

@@ -2,24 +2,12 @@
 // auto-program engine and the offline data context.
 #pragma once
 #include "PC/params/parmlist.h"
+#include "PC/plists/offline.h"
 #include "PC/realtime/datacontext.h"
 #include "System/heap.h"
 
-// The offline parameter list (list kind 64), kept in "offline.par" in the main parameter
-// directory. Its parameters are not defined yet: it builds an empty list, so the file holds
-// only the list's kind line.
-class OfflineParms : public parmlist {
-public:
-    static constexpr std::int32_t kKind = 64;
-    static constexpr const char* kFileName = "offline.par";
-    OfflineParms();
-    ~OfflineParms() override;
-    void InitParms() override;
-};
-extern OfflineParms* offlineParms;
-
-// Loads "offline.par"; when it does not exist yet it is first written with the list's defaults.
-// 1 on failure, like parmlist::Load.
+// Loads "offline.par"; when it does not exist yet it is first written (a fresh list writes its
+// header line alone). 1 on failure, like parmlist::Load.
 int LoadOfflineParms(OfflineParms& list);
 
 // The auto-program engine: made and started by the core main. It runs no program yet.
@@ -55,7 +43,8 @@ struct OfflineScreenHooks {
 void SetOfflineScreenHooks(const OfflineScreenHooks& hooks);
 const OfflineScreenHooks& GetOfflineScreenHooks();
 
-// The offline data context: deleting it saves "offline.par" (when the list exists).
+// The offline data context: deleting it saves "offline.par" (when the list exists); a save that
+// fails is told to the operator ("Error writing offline.par file") and the program goes on.
 class OfflineContext : public DataContext {
 public:
     explicit OfflineContext(std::int32_t id = NOOL);

@@ -1,7 +1,5 @@
 #include "PC/offline/offlinedisplay.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,47 +10,28 @@
 
 namespace {
 
-parm* FindKey(parmlist& list, const char* key) {
-    for (pi_list::Iter it(list); it.Parm() != nullptr; it.Next()) {
-        const char* t = it.Parm()->Tag();
-        if (t != nullptr && strcasecmp(t, key) == 0) return it.Parm();
-    }
-    return nullptr;
+std::int32_t Choice(parm_select* p, std::int32_t fallback) {
+    return p != nullptr ? p->get_value() : fallback;
 }
-
-// The entry's value as an integer (a choice's index), held to [low, high]; the fallback when the
-// list lacks the entry.
-std::int32_t ReadEntry(parmlist& list, const char* key, std::int32_t fallback, std::int32_t low,
-                       std::int32_t high) {
-    parm* p = FindKey(list, key);
-    std::int32_t v = fallback;
-    if (auto* choice = dynamic_cast<parm_select*>(p))
-        v = choice->get_value();
-    else if (auto* whole = dynamic_cast<parm_long*>(p))
-        v = whole->get_value(1);
-    else if (auto* real = dynamic_cast<parm_float*>(p))
-        v = static_cast<std::int32_t>(std::lround(real->get_value(1)));
-    else
-        ServiceNoteOnce("ReadOfflineDisplay",
-                        "ReadOfflineDisplay: the offline list has no \"%s\" yet; the screens use "
-                        "its default\n",
-                        key);
-    return std::clamp(v, low, high);
+std::int32_t Whole(parm_long* p, std::int32_t fallback) {
+    return p != nullptr ? p->get_value(1) : fallback;
 }
 
 }  // namespace
 
-OfflineDisplaySettings ReadOfflineDisplay(parmlist* list) {
+OfflineDisplaySettings ReadOfflineDisplay(OfflineParms* list) {
     OfflineDisplaySettings s;
     if (list == nullptr) return s;
-    s.colorTable = ReadEntry(*list, "Color table", s.colorTable, 0, 21);
-    s.colorContrast = ReadEntry(*list, "Color contrast", s.colorContrast, -10, 10);
-    s.colorOffset = ReadEntry(*list, "Color offset", s.colorOffset, -120, 120);
-    s.illumination = ReadEntry(*list, "Illumination", s.illumination, 0, 4);
+    // The list holds its entries to their ranges when it reads them; the settings stay inside
+    // them again so that a value set in code cannot make the screens draw out of place.
+    s.colorTable = std::clamp(Whole(list->colorTable(), s.colorTable), 0, 21);
+    s.colorContrast = std::clamp(Whole(list->colorContrast(), s.colorContrast), -10, 10);
+    s.colorOffset = std::clamp(Whole(list->colorOffset(), s.colorOffset), -120, 120);
+    s.illumination = std::clamp(Choice(list->illumination(), s.illumination), 0, 4);
     // Quarter turns only.
-    s.rotation = ReadEntry(*list, "Rotation", s.rotation, 0, 270) / 90 * 90;
-    s.tvPlotType = ReadEntry(*list, "TV Plot Type", s.tvPlotType, 0, 2);
-    s.plotLabels = ReadEntry(*list, "Plot labels", s.plotLabels, 0, 3);
+    s.rotation = std::clamp(Whole(list->rotation(), s.rotation), 0, 270) / 90 * 90;
+    s.tvPlotType = std::clamp(Choice(list->tVPlotType(), s.tvPlotType), 0, 2);
+    s.plotLabels = std::clamp(Choice(list->plotLabels(), s.plotLabels), 0, 3);
     return s;
 }
 

@@ -7,7 +7,7 @@
 #pragma once
 #include <cstdint>
 
-class parmlist;
+class OfflineParms;
 
 struct OfflineDisplaySettings {
     // "Plot labels" items.
@@ -26,9 +26,8 @@ struct OfflineDisplaySettings {
     bool operator==(const OfflineDisplaySettings&) const = default;
 };
 
-// The display entries of the list (null: the defaults). Values outside an entry's range are held
-// to it, so that a hand-edited file cannot make the screens draw out of place.
-OfflineDisplaySettings ReadOfflineDisplay(parmlist* list);
+// The display entries of the list (null: the defaults), each inside its entry's range.
+OfflineDisplaySettings ReadOfflineDisplay(OfflineParms* list);
 // The same of the program's offline list (offlineParms).
 OfflineDisplaySettings OfflineDisplay();
 

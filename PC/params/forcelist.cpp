@@ -1,19 +1,16 @@
 #include "PC/params/forcelist.h"
 
 #include "PC/params/parm.h"
-#include "PC/params/parmlist.h"
+#include "PC/plists/force.h"
 
-namespace {
+dadi_force_plist* Pforce = nullptr;
 
-parmlist* currentForceList = nullptr;
-
-}  // namespace
-
-parmlist* CurrentForceList() { return currentForceList; }
-void SetCurrentForceList(parmlist* list) { currentForceList = list; }
+dadi_force_plist* CurrentForceList() { return Pforce; }
+void SetCurrentForceList(dadi_force_plist* list) { Pforce = list; }
+parmlist* CurrentForceParmList() { return Pforce; }
 
 std::int32_t CurrentForceSamplesPerLine() {
-    if (currentForceList == nullptr) return 0;
-    parm* p = currentForceList->search(kTagForceSamplesLine, false);
+    if (Pforce == nullptr) return 0;
+    parm* p = Pforce->search(kTagForceSamplesLine, false);
     return p != nullptr ? p->AsLong() : 0;
 }

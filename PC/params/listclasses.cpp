@@ -47,13 +47,8 @@ v2_file_plist::~v2_file_plist() = default;
 histogram_file_plist::~histogram_file_plist() = default;
 tip_file_plist::~tip_file_plist() = default;
 section_plist::~section_plist() = default;
-dadi_force_plist::~dadi_force_plist() = default;
-force_cal_plist::~force_cal_plist() = default;
 sweep_plist::~sweep_plist() = default;
-robot_plist::~robot_plist() = default;
 vision_plist::~vision_plist() = default;
-fast_scan_plist::~fast_scan_plist() = default;
-cassette_plist::~cassette_plist() = default;
 climara_plist::~climara_plist() = default;
 univ_potentio_plist::~univ_potentio_plist() = default;
 

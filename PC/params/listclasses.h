@@ -112,9 +112,10 @@ QUILL_LIST_CLASS(histogram_file_plist, legacy_file_plist, 27);
 QUILL_LIST_CLASS(tip_file_plist, legacy_file_plist, 29);
 QUILL_LIST_CLASS(section_plist, legacy_file_plist, 31);
 
-// ---- force, sweep, robot, vision, accessories ----
-QUILL_LIST_CLASS(dadi_force_plist, parmlist, 51);
-QUILL_LIST_CLASS(force_cal_plist, dadi_force_plist, 50);
+// ---- force, sweep, vision, accessories ----
+// The robot and cassette lists (kinds 67 and 81) are the list library's (PC/plists/robot.h).
+// The force lists (kinds 50 and 51) and the force image lists (kinds 53 and 54) are the list
+// library's (PC/plists/force.h, forcecal.h, forceimage.h).
 class sweep_plist : public parmlist {
 public:
     static constexpr std::int32_t kKind = 66;
@@ -122,10 +123,8 @@ public:
     ~sweep_plist() override;
     std::uint8_t flag = 0;
 };
-QUILL_LIST_CLASS(robot_plist, parmlist, 67);
 QUILL_LIST_CLASS(vision_plist, parmlist, 68);
-QUILL_LIST_CLASS(fast_scan_plist, parmlist, 80);
-QUILL_LIST_CLASS(cassette_plist, parmlist, 81);
+// The fast-scan gain list (kind 80) is the list library's (PC/plists).
 QUILL_LIST_CLASS(climara_plist, parmlist, 82);
 QUILL_LIST_CLASS(univ_potentio_plist, parmlist, 83);
 

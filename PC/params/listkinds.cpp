@@ -273,8 +273,8 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 47:
     case 48: return MakeInstalled(kind, h, parent);
     case 49: return Make<ec_file_plist>(h, parent);
-    case 50: return Make<force_cal_plist>(h, parent);
-    case 51: return Make<dadi_force_plist>(h, parent);
+    case 50:
+    case 51: return MakeInstalled(kind, h, parent);
     case 52: return Make<force_file_plist>(h, parent);
     case 53:
     case 54:
@@ -286,14 +286,14 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 64: return Refused("type=OFFLINE!\n");
     case 65: return Refused("type=STAGE!\n");
     case 66: return Make<sweep_plist>(h, parent);
-    case 67: return Make<robot_plist>(h, parent);
+    case 67: return MakeInstalled(kind, h, parent);
     case 68: return Make<vision_plist>(h, parent);
     case 69: return MakeInstalled(kind, h, parent);
     case 72: return Make<equip_plist>(h, parent);
     case 73:
     case 74: return MakeInstalled(73, h, parent);  // a "Dadi Microscope list" is a scanner list
-    case 80: return Make<fast_scan_plist>(h, parent);
-    case 81: return Make<cassette_plist>(h, parent);
+    case 80: return MakeInstalled(kind, h, parent);
+    case 81: return MakeInstalled(kind, h, parent);
     case 82: return Make<climara_plist>(h, parent);
     case 83: return Make<univ_potentio_plist>(h, parent);
     default: return Unknown(kind);  // 0, 19, 70, 71, 75 to 79 and everything outside 0..83

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PC/params/meas.h"
+#include "PC/params/numscan.h"
 #include "PC/params/pilist.h"
 #include "PC/params/stateword.h"
 #include "PC/params/units.h"
@@ -80,12 +81,36 @@ void ScanCopy(char (&buf)[100], const char* text) {
     buf[n] = '\0';
 }
 
+// The quick reader of each value type, for the conversion that type is read with.
+numscan::Outcome QuickLinked(const char* text, const char* number, int& value, bool& linked,
+                             int& used) {
+    if (std::strcmp(number, "%d") != 0) return numscan::Outcome::AskScanf;
+    return numscan::LinkedInt(text, value, linked, used);
+}
+numscan::Outcome QuickLinked(const char* text, const char* number, unsigned& value, bool& linked,
+                             int& used) {
+    if (std::strcmp(number, "0x%x") != 0) return numscan::Outcome::AskScanf;
+    return numscan::LinkedHex(text, value, linked, used);
+}
+numscan::Outcome QuickLinked(const char* text, const char* number, float& value, bool& linked,
+                             int& used) {
+    if (std::strcmp(number, "%f") != 0) return numscan::Outcome::AskScanf;
+    return numscan::LinkedFloat(text, value, linked, used);
+}
+
 // Reads "<number>" or "<number> linked" with the scanf conversion `number` ("%d", "0x%x", "%f")
 // and moves the cursor past what was read; false (cursor unmoved) when no number is there.
 template <class T>
 bool ScanLinkedNumber(const char*& cursor, const char* number, T& value, bool& linked) {
     char buf[100];
     ScanCopy(buf, cursor);
+    // Most values are plain numbers: read without scanf, which reads the rest.
+    int quickUsed = 0;
+    switch (QuickLinked(buf, number, value, linked, quickUsed)) {
+    case numscan::Outcome::Read: cursor += quickUsed; return true;
+    case numscan::Outcome::NoNumber: return false;
+    case numscan::Outcome::AskScanf: break;
+    }
     char withWord[24];
     char alone[24];
     std::snprintf(withWord, sizeof withWord, "%s %%99s%%n", number);
@@ -218,8 +243,10 @@ std::int32_t parm::AsLong() { return 0; }
 std::int32_t parm::AsInt() { return 0; }
 float parm::AsFloat() { return 0; }
 
-const char* parm::Tag() {
+// Cut once: every later call would find no colon in the cut text.
+const char* parm::CutTag() {
     if (!hasTag_) return nullptr;
+    tagCut_ = true;
     if (tag_.CutAt(':') && tagIsLabel_) label_.Set(tag_.c_str());
     return tag_.c_str();
 }
@@ -230,6 +257,7 @@ void parm::SetTagText(const char* text) {
     hasTag_ = text != nullptr;
     tag_.Set(text);
     tagIsLabel_ = false;
+    tagCut_ = false;
 }
 
 void parm::SetLabelText(const char* text) {
@@ -238,10 +266,24 @@ void parm::SetLabelText(const char* text) {
     tagIsLabel_ = false;
 }
 
+void parm::SetStaticTagText(const char* text) {
+    hasTag_ = text != nullptr;
+    tag_.Keep(text);
+    tagIsLabel_ = false;
+    tagCut_ = false;
+}
+
+void parm::SetStaticLabelText(const char* text) {
+    hasLabel_ = text != nullptr;
+    label_.Keep(text);
+    tagIsLabel_ = false;
+}
+
 void parm::UseLabelAsTag() {
     hasTag_ = hasLabel_;
-    tag_.Set(label_.c_str());
+    tag_.SetFrom(label_);
     tagIsLabel_ = hasLabel_;
+    tagCut_ = false;
 }
 
 const char* parm::StoredTagText() const { return hasTag_ ? tag_.c_str() : nullptr; }

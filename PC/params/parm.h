@@ -30,30 +30,56 @@ int UnitsIndexOf(const Units& units);
 
 // A parameter's tag or label text, kept in the heap that holds the parameter: a list read into a
 // named heap (a data file's header) is freed with the heap, without destructors, and its texts go
-// with it.
+// with it. A text with static storage (a literal, a row table's) is kept without a copy; it is
+// copied only when it has to be cut.
 class ParmText {
 public:
     explicit ParmText(const void* owner) : owner_(owner) {}
-    ~ParmText() { HeapFree(text_); }
+    ~ParmText() { HeapFree(owned_); }
     ParmText(const ParmText&) = delete;
     ParmText& operator=(const ParmText&) = delete;
 
     void Set(const char* text) {
         char* copy = StrDupNear(owner_, text != nullptr ? text : "");
-        HeapFree(text_);
+        HeapFree(owned_);
+        owned_ = copy;
         text_ = copy;
+    }
+    // The text must outlive the parameter (a literal or a static table's).
+    void Keep(const char* text) {
+        HeapFree(owned_);
+        owned_ = nullptr;
+        text_ = text;
+    }
+    // Another text's: kept when that one is static, else copied.
+    void SetFrom(const ParmText& other) {
+        if (other.owned_ == nullptr)
+            Keep(other.text_);
+        else
+            Set(other.text_);
     }
     const char* c_str() const { return text_ != nullptr ? text_ : ""; }
     // Cuts the text at the first `c`; true when it was there.
     bool CutAt(char c) {
-        char* hit = text_ != nullptr ? std::strchr(text_, c) : nullptr;
-        if (hit != nullptr) *hit = '\0';
-        return hit != nullptr;
+        const char* hit = text_ != nullptr ? std::strchr(text_, c) : nullptr;
+        if (hit == nullptr) return false;
+        if (owned_ != nullptr) {
+            owned_[hit - owned_] = '\0';
+            return true;
+        }
+        // A static text is not written: its part before the cut becomes a copy.
+        const auto n = static_cast<std::size_t>(hit - text_);
+        auto* copy = static_cast<char*>(HeapNewNear(n + 1, owner_));
+        std::memcpy(copy, text_, n);
+        owned_ = copy;
+        text_ = copy;
+        return true;
     }
 
 private:
     const void* owner_;
-    char* text_ = nullptr;
+    const char* text_ = nullptr;
+    char* owned_ = nullptr;  // text_ when it is a copy of ours
 };
 
 class parm : public HeapAllocated {
@@ -120,12 +146,19 @@ public:
 
     // ---- tag and label ----
     // The tag and label texts are copied into storage the parameter owns. The tag is the tag
-    // text up to its first colon; Tag() cuts the stored text there (and the label too when the
-    // label serves as tag), so "Gain:fast" answers "Gain". Null when there is no tag text.
-    const char* Tag();
+    // text up to its first colon; the first Tag() cuts the stored text there (and the label too
+    // when the label serves as tag), so "Gain:fast" answers "Gain". Null when there is no tag
+    // text.
+    const char* Tag() {
+        if (!tagCut_) return CutTag();
+        return hasTag_ ? tag_.c_str() : nullptr;
+    }
     void CopyTag(char* buffer);           // the tag, or an empty text
     void SetTagText(const char* text);    // null: no tag
     void SetLabelText(const char* text);  // null: no label
+    // The same for texts with static storage (literals, row tables): kept without a copy.
+    void SetStaticTagText(const char* text);
+    void SetStaticLabelText(const char* text);
     void UseLabelAsTag();
     const char* StoredTagText() const;  // the tag text as stored now (null: none)
 
@@ -178,6 +211,8 @@ public:
     bool ReadBinaryRecord(const char*& cursor, const char* end);
 
 protected:
+    // Tag()'s first call since the tag text was set.
+    const char* CutTag();
     // The shared StepInput of the numeric and selection types.
     bool StepInputSteps(char* valueText, int mode, std::int16_t amount, char* unitsText,
                         char* labelText);
@@ -202,6 +237,7 @@ protected:
     bool hasTag_ = false;
     bool hasLabel_ = false;
     bool tagIsLabel_ = false;
+    bool tagCut_ = false;  // Tag() has cut the tag text since it was set
     ParmText tag_{this};
     ParmText label_{this};
     std::int32_t handle_ = kHandleBase;
@@ -269,6 +305,8 @@ public:
         min_ = minimum;
         max_ = maximum;
     }
+    // A new maximum; the value is not brought within it.
+    void SetMax(std::int32_t maximum) { max_ = maximum; }
     void SetSteps(double rate, std::int32_t increment, std::int32_t minStep) {
         rate_ = rate;
         increment_ = increment;

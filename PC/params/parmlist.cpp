@@ -119,18 +119,31 @@ public:
     // False when the tag and index are there already.
     bool Insert(const char* tag, std::int32_t index, parm* p) {
         const std::size_t length = tag != nullptr ? std::strlen(tag) : 0;
-        const std::uint32_t hash = Hash(tag, length, index);
-        Slot* slot = Probe(tag, length, index, hash);
-        if (slot->p != nullptr) return false;
-        const auto offset = static_cast<std::uint32_t>(keys_.size());
-        for (std::size_t i = 0; i < length; ++i) keys_.push_back(Lower(tag[i]));
-        *slot = Slot{hash, index, offset, static_cast<std::uint32_t>(length), p};
+        // The key goes in folded, hashed on the way; it is taken back when refused.
+        const std::size_t offset = keys_.size();
+        keys_.resize(offset + length);
+        char* key = keys_.data() + offset;
+        std::uint32_t h = kHashStart;
+        for (std::size_t i = 0; i < length; ++i) {
+            key[i] = Lower(tag[i]);
+            h = Step(h, key[i]);
+        }
+        const std::uint32_t hash = Finish(h, index);
+        Slot* slot = Probe(key, length, index, hash, true);
+        if (slot->p != nullptr) {
+            keys_.resize(offset);
+            return false;
+        }
+        *slot = Slot{hash, index, static_cast<std::uint32_t>(offset),
+                     static_cast<std::uint32_t>(length), p};
         return true;
     }
 
     parm* Find(const char* tag, std::int32_t index) const {
         const std::size_t length = std::strlen(tag);
-        return const_cast<TagIndex*>(this)->Probe(tag, length, index, Hash(tag, length, index))->p;
+        std::uint32_t h = kHashStart;
+        for (std::size_t i = 0; i < length; ++i) h = Step(h, Lower(tag[i]));
+        return const_cast<TagIndex*>(this)->Probe(tag, length, index, Finish(h, index), false)->p;
     }
 
 private:
@@ -142,30 +155,33 @@ private:
         parm* p = nullptr;
     };
 
+    static constexpr std::uint32_t kHashStart = 2166136261u;
     // ASCII folding: the same as tolower in the C and UTF-8 locales, without a locale call per
     // character.
     static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-    static std::uint32_t Hash(const char* tag, std::size_t length, std::int32_t index) {
-        std::uint32_t h = 2166136261u;
-        for (std::size_t i = 0; i < length; ++i) {
-            h ^= static_cast<unsigned char>(Lower(tag[i]));
-            h *= 16777619u;
-        }
+    static std::uint32_t Step(std::uint32_t h, char folded) {
+        return (h ^ static_cast<unsigned char>(folded)) * 16777619u;
+    }
+    static std::uint32_t Finish(std::uint32_t h, std::int32_t index) {
         return h ^ (static_cast<std::uint32_t>(index) * 2654435761u);
     }
-    bool Same(const Slot& slot, const char* tag, std::size_t length, std::int32_t index) const {
+    bool Same(const Slot& slot, const char* tag, std::size_t length, std::int32_t index,
+              bool folded) const {
         if (slot.index != index || slot.length != length) return false;
         const char* key = keys_.data() + slot.offset;
+        if (folded) return std::memcmp(key, tag, length) == 0;
         for (std::size_t i = 0; i < length; ++i)
             if (key[i] != Lower(tag[i])) return false;
         return true;
     }
-    // The slot that holds the key, or the empty slot where it would go.
-    Slot* Probe(const char* tag, std::size_t length, std::int32_t index, std::uint32_t hash) {
+    // The slot that holds the key, or the empty slot where it would go. `folded`: the tag is
+    // folded already.
+    Slot* Probe(const char* tag, std::size_t length, std::int32_t index, std::uint32_t hash,
+                bool folded) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
             Slot& slot = slots_[i];
-            if (slot.p == nullptr || (slot.hash == hash && Same(slot, tag, length, index)))
+            if (slot.p == nullptr || (slot.hash == hash && Same(slot, tag, length, index, folded)))
                 return &slot;
         }
     }
@@ -190,12 +206,17 @@ parmlist* parmlist::Parent() const { return dynamic_cast<parmlist*>(ParentList()
 
 parm* parmlist::find(const char* tag, std::int32_t index) {
     if (tag == nullptr) return nullptr;
-    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
-        parm* p = it.Parm();
-        const char* t = p->Tag();
-        if (t == nullptr || std::strcmp(t, tag) != 0) continue;
-        const std::int32_t i = p->Index();
-        if (i == index || i == index + parm::kHandleBase) return p;
+    // Straight over the blocks: each "\@" line of a data section searches up to three lists
+    // whole, most often for a name none of them holds.
+    for (const Block* block = FirstBlock(); block != nullptr; block = block->next) {
+        for (const Item& item : block->items) {
+            parm* p = item.p;
+            if (p == nullptr) return nullptr;
+            const char* t = p->Tag();
+            if (t == nullptr || t[0] != tag[0] || std::strcmp(t, tag) != 0) continue;
+            const std::int32_t i = p->Index();
+            if (i == index || i == index + parm::kHandleBase) return p;
+        }
     }
     return nullptr;
 }
@@ -322,6 +343,9 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
     }
 
     BuildTagHash();
+    // One tag and one value buffer for the whole read: their room is kept from line to line.
+    std::string tag;
+    std::string text;
     while (cursor < end) {
         const char* line = FindLineStart(cursor, end, '\\');
         if (line == nullptr) {
@@ -361,7 +385,7 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
             DropTagHash();
             return 1;
         }
-        std::string tag(tagStart, tagLength);
+        tag.assign(tagStart, tagLength);
         const char* value = c + 1;
         if (value < end && *value == ' ') ++value;
         cursor = value;
@@ -374,7 +398,7 @@ int parmlist::ReadText(const char*& cursor, const char*, const char* end) {
         const char* valueEnd = ValueEnd(value, end, target != nullptr && IsTextType(target));
         if (valueEnd == value) continue;
         // The value as a terminated text of its own; the cursor follows what the reader used.
-        const std::string text(value, valueEnd);
+        text.assign(value, valueEnd);
         if (dynamic) {
             if (tag == "Sens. Zsens") tag = "Sens. Zscan";
             DynamicParmInit(tag.c_str(), text.c_str(), index);

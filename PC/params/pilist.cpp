@@ -72,12 +72,14 @@ void pi_list::Iter::SetParm(parm* p) {
     Item* slot = Slot();
     if (slot == nullptr) sys_abort("pi_list::operator=");
     slot->p = p;
+    list_->Edited();
 }
 
 pi_list::Iter& pi_list::Iter::operator=(std::int32_t tag) {
     Item* slot = Slot();
     if (slot == nullptr) sys_abort("pi_list::operator=");
     slot->tag = tag;
+    list_->Edited();
     return *this;
 }
 
@@ -85,6 +87,7 @@ void pi_list::Iter::RemoveParm() {
     Block* block = *place_;
     int pos = pos_;
     if (block == nullptr || pos < 0 || pos >= kBlockItems) return;
+    list_->Edited();
     // Each slot takes its successor's item, up to and including the first free slot.
     for (;;) {
         Block* nextBlock = block;
@@ -118,7 +121,10 @@ pi_list::~pi_list() { ResetChain(); }
 
 const char* pi_list::KindName() const { return ""; }
 
-pi_list::Block* pi_list::NewBlock() { return new (Near(this)) Block(); }
+pi_list::Block* pi_list::NewBlock() {
+    Edited();
+    return new (Near(this)) Block();
+}
 
 void pi_list::Unref(parm* p) {
     if (p != nullptr && p->Release() <= 0) delete p;
@@ -152,25 +158,127 @@ void pi_list::pi_insert(std::int32_t tag, parm* p, bool alias) {
     // One walk of the chain gives both checks and the free slot at its end (building a list
     // inserts every entry, so three walks per insertion made a build quadratic three times over).
     const Walk walk = WalkFor(tag, p);
-    if (!alias && walk.heldTag != 0) {
-        const char* ptag = p->Tag();
-        sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(),
-                   ptag != nullptr ? ptag : "", KindName());
-    }
-    if (tag != -1 && tag != -2 && walk.sameTag != nullptr) {
-        parm* stand = walk.sameTag->Resolve(tag, -1);
-        const parm* held = stand != nullptr ? stand : walk.sameTag;
-        if (held->Handle() == p->Handle())
-            sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag,
-                       KindName());
-    }
+    CheckInsert(tag, p, alias, walk.heldTag, walk.sameTag);
     p->AddRef();
     Item& slot = walk.endBlock->items[walk.endPos];
     slot.tag = tag;
     slot.p = p;
+    Edited();
     // A full block is followed by an empty one: the chain always ends with a free slot.
     if (walk.endPos + 1 >= kBlockItems && walk.endBlock->next == nullptr)
         walk.endBlock->next = NewBlock();
+}
+
+void pi_list::CheckInsert(std::int32_t tag, parm* p, bool alias, std::int32_t heldTag,
+                          parm* sameTag) {
+    if (!alias && heldTag != 0) {
+        const char* ptag = p->Tag();
+        sys_abortf("parmlist::pi_insert: %d:%s already in plist %s", p->Handle(),
+                   ptag != nullptr ? ptag : "", KindName());
+    }
+    if (tag != -1 && tag != -2 && sameTag != nullptr) {
+        parm* stand = sameTag->Resolve(tag, -1);
+        const parm* held = stand != nullptr ? stand : sameTag;
+        if (held->Handle() == p->Handle())
+            sys_abortf("parmlist::pi_insert: handle %d:@%d already in plist %s", p->Handle(), tag,
+                       KindName());
+    }
+}
+
+// ---- appender -----------------------------------------------------------------------------
+
+void pi_list::Appender::Insert(std::int32_t tag, parm* p, bool alias) {
+    // An automatic tag is never an alias (pi_insert_auto's rule).
+    if (tag == 0) alias = false;
+    // A parameter held somewhere may be held here: that check needs pi_insert's walk.
+    if (p == nullptr || (!alias && p->RefCount() != 0)) {
+        list_.pi_insert(tag, p, alias);
+        return;
+    }
+    if (!walked_ || list_.edits_ != edits_) usable_ = Walk();
+    if (!usable_) {
+        list_.pi_insert(tag, p, alias);
+        return;
+    }
+    PerfProfile::Scope phase(kPhasePIInsert);
+    if (tag == 0) tag = list_.autoTag_--;
+    const bool checked = tag != -1 && tag != -2;
+    list_.CheckInsert(tag, p, alias, 0, checked ? SlotOf(tag).first : nullptr);
+    p->AddRef();
+    Item& slot = endBlock_->items[endPos_];
+    slot.tag = tag;
+    slot.p = p;
+    list_.Edited();
+    if (checked) Remember(tag, p);
+    if (++endPos_ >= kBlockItems) {
+        if (endBlock_->next == nullptr) endBlock_->next = list_.NewBlock();
+        endBlock_ = endBlock_->next;
+        endPos_ = 0;
+    }
+    edits_ = list_.edits_;
+}
+
+bool pi_list::Appender::Walk() {
+    walked_ = true;
+    tags_.assign(tags_.empty() ? 64 : tags_.size(), TagSlot{});
+    tagCount_ = 0;
+    endBlock_ = nullptr;
+    endPos_ = 0;
+    if (list_.first_ == nullptr) {
+        list_.first_ = list_.NewBlock();
+        endBlock_ = list_.first_;
+        edits_ = list_.edits_;
+        return true;
+    }
+    // Usable when the items run without a gap up to the first slot without a parameter and
+    // nothing follows it: then each insertion's free slot is the one after the last.
+    bool usable = true;
+    Block* last = list_.first_;
+    for (Block* block = list_.first_; block != nullptr; block = block->next) {
+        last = block;
+        for (const Item& item : block->items) {
+            if (endBlock_ != nullptr) {
+                if (item.p != nullptr) usable = false;
+            } else if (item.p == nullptr) {
+                endBlock_ = block;
+                endPos_ = static_cast<int>(&item - block->items);
+            } else if (item.tag == 0) {
+                usable = false;
+            } else if (item.tag != -1 && item.tag != -2) {
+                Remember(item.tag, item.p);
+            }
+        }
+    }
+    if (usable && endBlock_ == nullptr) {
+        last->next = list_.NewBlock();
+        endBlock_ = last->next;
+    }
+    edits_ = list_.edits_;
+    return usable;
+}
+
+pi_list::Appender::TagSlot& pi_list::Appender::SlotOf(std::int32_t tag) {
+    const std::size_t mask = tags_.size() - 1;
+    const std::size_t start = (static_cast<std::uint32_t>(tag) * 2654435761u) & mask;
+    for (std::size_t i = start;; i = (i + 1) & mask) {
+        TagSlot& slot = tags_[i];
+        if (slot.first == nullptr || slot.tag == tag) return slot;
+    }
+}
+
+void pi_list::Appender::Remember(std::int32_t tag, parm* p) {
+    // The table stays at most half full.
+    if ((tagCount_ + 1) * 2 > tags_.size()) {
+        std::vector<TagSlot> old(tags_.size() * 2);
+        old.swap(tags_);
+        tagCount_ = 0;
+        for (const TagSlot& slot : old)
+            if (slot.first != nullptr) Remember(slot.tag, slot.first);
+    }
+    TagSlot& slot = SlotOf(tag);
+    if (slot.first != nullptr) return;  // the first item under the tag stays
+    slot = TagSlot{tag, p};
+    ++tagCount_;
 }
 
 pi_list::Walk pi_list::WalkFor(std::int32_t tag, const parm* p) {
@@ -277,6 +385,7 @@ int pi_list::ItemCount() {
 }
 
 void pi_list::ResetChain() {
+    Edited();
     for (Block* block = first_; block != nullptr; block = block->next) {
         for (Item& item : block->items) {
             if (item.tag == 0 || item.p == nullptr) goto released;

@@ -8,6 +8,7 @@
 // in its parameter's reference count; the parameter is deleted when the last item lets it go.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "System/heap.h"
 
@@ -64,6 +65,36 @@ public:
         pi_list* list_;
         Block** place_;  // the list's first-block pointer or a block's next pointer
         std::int16_t pos_ = 0;
+    };
+
+    // Inserts as pi_insert does, for a list being built entry after entry: one walk finds the
+    // free slot and the tags held, then each insertion checks and appends without walking the
+    // chain again. Any other change of the chain between two insertions makes the next one walk
+    // again, so it never works from an old picture of the chain.
+    class Appender {
+    public:
+        explicit Appender(pi_list& list) : list_(list) {}
+        void Insert(std::int32_t tag, parm* p, bool alias);
+
+    private:
+        struct TagSlot {
+            std::int32_t tag = 0;
+            parm* first = nullptr;  // the first item's parameter under the tag
+        };
+        // False when the chain does not end the usual way (items after its first free slot):
+        // then every insertion is pi_insert's own.
+        bool Walk();
+        TagSlot& SlotOf(std::int32_t tag);
+        void Remember(std::int32_t tag, parm* p);
+
+        pi_list& list_;
+        bool walked_ = false;
+        bool usable_ = false;
+        std::uint32_t edits_ = 0;  // the list's count when this one last looked
+        Block* endBlock_ = nullptr;
+        int endPos_ = 0;
+        std::vector<TagSlot> tags_;  // open addressing; tag 0 is never held
+        std::size_t tagCount_ = 0;
     };
 
     explicit pi_list(pi_list* parent = nullptr) : parent_(parent) {}
@@ -123,10 +154,15 @@ private:
         int endPos = 0;
     };
     Walk WalkFor(std::int32_t tag, const parm* p);
+    // pi_insert's checks of an insertion, given what a walk found.
+    void CheckInsert(std::int32_t tag, parm* p, bool alias, std::int32_t heldTag, parm* sameTag);
     static void Unref(parm* p);
     Block* NewBlock();
+    // Every change of the chain counts, so that an Appender knows when to look again.
+    void Edited() { ++edits_; }
 
     pi_list* parent_ = nullptr;
+    std::uint32_t edits_ = 0;
     std::int32_t autoTag_ = kFirstAutoTag;
     Block* first_ = nullptr;
 };

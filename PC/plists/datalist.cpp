@@ -345,7 +345,9 @@ public:
         SetTagText("Image Data");
     }
     parm* Resolve(std::int32_t tag, int) override {
-        if (tag != data_plist::kTagZScale && tag != data_plist::kTagZOffset) return nullptr;
+        if (tag < data_plist::kTagZScale || tag > data_plist::kTagVolumeOffset ||
+            tag == data_plist::kTagZMagnify)
+            return nullptr;
         return AssociatedParm(tag, -1);
     }
 };

@@ -177,7 +177,7 @@ public:
     virtual parm* z_scale();
     virtual parm* stored_z_scale() { return z_scale(); }
     virtual parm* type_z_scale() { return z_scale(); }
-    parm* z_offset();
+    virtual parm* z_offset();
     parm* z_scale_volume();
     parm* volume_offset();
     bool HasZScale() { return ZScaleOrNull() != nullptr; }
@@ -204,6 +204,7 @@ public:
 
 protected:
     void SetValidData(bool on) { validData_ = on; }
+    void SetByteFlag(std::uint8_t flag) { byteFlag_ = flag; }
     void MakeAdapter(int variant);
     int mainGroup_ = 199;
     int interGroup_ = 200;
@@ -215,7 +216,7 @@ private:
 };
 
 // The list of a kind that exists only in older files or other subsystems' code (kinds 24, 28,
-// 30, 32, 36, 53, 54, 69): the base entries and the kind; their own entries come with their
+// 30, 32, 36, 69): the base entries and the kind; their own entries come with their
 // subsystems.
 class legacy_data_plist : public data_plist {
 public:

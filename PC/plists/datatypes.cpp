@@ -8,6 +8,7 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/listclasses.h"
 #include "PC/plists/datalist.h"
+#include "PC/realtime/datacontext.h"
 #include "System/debug.h"
 #include "System/heap.h"
 
@@ -40,6 +41,9 @@ int UnitsByText(const char* text) {
         if (std::strncmp(UnitsName(i), text, n) == 0) return i;
     return 0;
 }
+
+const char* const kAuxSensKeys[] = {"In sens. aux A", "In sens. aux B", "In sens. aux C",
+                                    "In sen. aux D"};
 
 parm* FindKey(parmlist* list, const char* key) {
     if (list == nullptr) return nullptr;
@@ -314,6 +318,27 @@ void ZScaleOldParm::Format(char* valueText, int selector, char* unitsText, char*
 
 // ---- ZScaleHwParm --------------------------------------------------------------------------------
 
+namespace {
+
+constexpr int kUnitsMicron = 5;
+constexpr int kUnitsNm = 6;
+constexpr int kUnitsPicoamp = 13;
+constexpr int kUnitsNanoamp = 14;
+constexpr int kUnitsVolt = 22;
+constexpr int kUnitsDegree = 30;
+constexpr int kUnitsVoltPerLsb = 39;
+constexpr int kUnitsHertz = 42;
+
+// An entry's value in a units index: a real's, or a choice's (the input attenuation answers its
+// volts per count); 0 without the entry.
+double ValueIn(parm* p, int units) {
+    if (auto* real = dynamic_cast<parm_float*>(p)) return real->get_value(units);
+    if (auto* choice = dynamic_cast<parm_select*>(p)) return choice->IndexAsFloat(units);
+    return 0;
+}
+
+}  // namespace
+
 ZScaleHwParm::ZScaleHwParm(pi_list* list, Signal signal) : parm_float(list), signal_(signal) {}
 
 data_plist* ZScaleHwParm::List() const { return dynamic_cast<data_plist*>(OwningList()); }
@@ -323,122 +348,187 @@ double ZScaleHwParm::Hardware(const char* key, bool controller, int units) {
     parmlist* source = list == nullptr ? nullptr
                        : controller    ? list->FileControllerList()
                                        : list->FileMicroscopeList();
-    auto* p = dynamic_cast<parm_float*>(FindKey(source, key));
+    parm* p = FindKey(source, key);
     if (p == nullptr) {
         Debug("%s: the file has no \"%s\" to convert with\n", Tag() ? Tag() : "Z scale", key);
         return 0;
     }
-    return p->get_value(units);
+    return ValueIn(p, units);
+}
+
+bool ZScaleHwParm::AttenuationPath() {
+    if (signal_ == Signal::Ampl) return true;
+    if (signal_ != Signal::Defl) return false;
+    data_plist* list = List();
+    parm* mode = FindKey(list != nullptr ? list->FileScanList() : nullptr, "AFM mode");
+    // "Contact" (0); a file that does not say is taken as contact.
+    return mode == nullptr || mode->AsLong() == 0;
+}
+
+double ZScaleHwParm::HardwareScale() {
+    data_plist* list = List();
+    parmlist* scan = list != nullptr ? list->FileScanList() : nullptr;
+    if (signal_ == Signal::Height) return ValueIn(FindKey(scan, "Z atten."), kUnitsVoltPerLsb);
+    if ((signal_ == Signal::Defl || signal_ == Signal::Ampl) && AttenuationPath())
+        return ValueIn(FindKey(scan, "Input attenuation mode"), kUnitsVoltPerLsb);
+    return 0;
+}
+
+void ZScaleHwParm::FollowHardwareScale() {
+    const double current = HardwareScale();
+    if (!(current > 0)) return;
+    if (!(remembered_ > 0)) {
+        remembered_ = current;
+        return;
+    }
+    if (remembered_ == current) return;
+    const double counts = parm_float::get_value(1) * remembered_ / current;
+    set_value(static_cast<float>(counts), 1, 1);
 }
 
 // Volts per count and the factor from volts to the physical unit of each signal.
-double ZScaleHwParm::PerCount(int& units) {
+double ZScaleHwParm::PerCount(int units) {
     using S = Signal;
     double volts = 0;
     double perVolt = 1;  // physical per volt in `units`
     switch (signal_) {
-    case S::Height: {
-        parmlist* scan = List() ? List()->FileScanList() : nullptr;
-        auto* atten = dynamic_cast<parm_float*>(FindKey(scan, "Z atten."));
-        volts = atten != nullptr ? atten->get_value(39) : 0;
-        if (units == 6 || units == 5) perVolt = Hardware("Z sensitivity", false, 1);
-        if (units == 5) perVolt /= 1000;
+    case S::Height:
+        volts = HardwareScale();
+        if (units == kUnitsNm || units == kUnitsMicron)
+            perVolt = Hardware("Z sensitivity", false, 1);
+        if (units == kUnitsMicron) perVolt /= 1000;
         break;
-    }
     case S::Current:
-        volts = Hardware("In1 max", true, 39);
+        volts = Hardware("In1 max", true, kUnitsVoltPerLsb);
         perVolt = Hardware("In sensitivity", false, 1);
-        if (units == 13) perVolt *= 1000;
+        if (units == kUnitsPicoamp) perVolt *= 1000;
         break;
     case S::Defl:
     case S::Ampl: {
-        parmlist* scan = List() ? List()->FileScanList() : nullptr;
-        auto* att = dynamic_cast<parm_float*>(FindKey(scan, "Input attenuation mode"));
-        volts = att != nullptr ? att->get_value(39) * Hardware("In sensitivity", false, 1) : 0;
-        if (units == 6 || units == 5) {
+        if (AttenuationPath()) {
+            volts = HardwareScale() * Hardware("In sensitivity", false, 1);
+        } else {
+            data_plist* list = List();
+            parm* fm = FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "Is FM");
+            const bool isFm = fm != nullptr && fm->AsLong() != 0;
+            volts = Hardware("In2 max", true, kUnitsVoltPerLsb) *
+                    Hardware(isFm ? "In sen. aux D" : "In sens. aux A", false, 1);
+        }
+        if (units == kUnitsNm || units == kUnitsMicron) {
             const double sens = Hardware("Detect sens.", false, 1);
             perVolt = sens != 0 ? 1 / sens : 0;
-            if (units == 5) perVolt /= 1000;
+            if (units == kUnitsMicron) perVolt /= 1000;
         }
         break;
     }
     case S::Phase:
-        volts = Hardware("In2 max", true, 39);
-        if (units == 30) perVolt = 180.0 / 20;
+        volts = Hardware("In2 max", true, kUnitsVoltPerLsb);
+        if (units == kUnitsDegree) perVolt = 180.0 / 20;
         break;
     case S::Freq:
-        volts = Hardware("In2 max", true, 39);
-        if (units == 42)
+        volts = Hardware("In2 max", true, kUnitsVoltPerLsb);
+        if (units == kUnitsHertz)
             perVolt = Hardware("Synthesizer clock", false, 1) * 1e6 * std::ldexp(1.0, -16) / 20;
         break;
     case S::AuxA:
     case S::AuxB:
     case S::AuxC:
     case S::AuxD: {
-        static const char* const keys[] = {"In sens. aux A", "In sens. aux B", "In sens. aux C",
-                                           "In sen. aux D"};
-        volts = Hardware("In2 max", true, 39);
-        perVolt = Hardware(keys[static_cast<int>(signal_) - static_cast<int>(S::AuxA)], false, 1);
+        volts = Hardware("In2 max", true, kUnitsVoltPerLsb);
+        perVolt = Hardware(kAuxSensKeys[AuxIndex()], false, 1);
         break;
     }
     case S::Pot:
-    case S::Thermal: volts = Hardware("In2 max", true, 39); break;
+    case S::Thermal: volts = Hardware("In2 max", true, kUnitsVoltPerLsb); break;
     }
     return volts * perVolt;
 }
 
-int ZScaleHwParm::DisplayUnits(int selector, double counts) {
+int ZScaleHwParm::AuxDisplayUnits() {
+    data_plist* list = List();
+    parm* sens =
+        FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, kAuxSensKeys[AuxIndex()]);
+    if (sens == nullptr) return unitsB_;
+    // The sensitivity's units less their "/V": an input in nm/V shows nm.
+    char text[kParmTextSize] = "";
+    sens->UnitsText(text, 3);
+    const std::size_t n = std::strlen(text);
+    text[n >= 2 ? n - 2 : 0] = '\0';
+    const int index = UnitsByText(text);
+    if (index == 0) return unitsB_;
+    unitsA_ = unitsB_ = index;
+    return index;
+}
+
+int ZScaleHwParm::DisplayUnits(int selector) {
     using S = Signal;
-    if (selector != 2 && selector != 3) return selector;
-    parmlist* scan = List() ? List()->FileScanList() : nullptr;
-    auto* unitsChoice = dynamic_cast<parm_select*>(FindKey(scan, "Units"));
-    const bool metric = unitsChoice != nullptr && unitsChoice->get_value() == 1;
-    int u = 22;
-    int probe = 0;
+    if (IsAux()) return AuxDisplayUnits();
+    data_plist* list = List();
+    parm* unitsChoice = FindKey(list != nullptr ? list->FileScanList() : nullptr, "Units");
+    const bool metric = unitsChoice != nullptr && unitsChoice->AsLong() == 1;
+    bool length = false;
+    int u = kUnitsVolt;
     switch (signal_) {
-    case S::Height:
-        if (selector == 3 || metric) u = probe = 6;
-        break;
+    case S::Height: length = selector == 3 || metric; break;
     case S::Defl:
-    case S::Ampl:
-        if (metric) u = probe = 6;
+    case S::Ampl: length = metric && (AttenuationPath() || DataContext::IsOffline()); break;
+    case S::Current:
+        u = std::fabs(parm_float::get_value(1) * PerCount(kUnitsNanoamp)) + 0.0005 < 1
+                ? kUnitsPicoamp
+                : kUnitsNanoamp;
         break;
-    case S::Current: {
-        u = 14;
-        const double nA = counts * PerCount(u);
-        if (std::fabs(nA) + 0.0005 < 1) u = 13;
-        break;
+    case S::Phase: u = metric ? kUnitsDegree : kUnitsVolt; break;
+    case S::Freq: u = metric ? kUnitsHertz : kUnitsVolt; break;
+    default: break;
     }
-    case S::Phase: u = metric ? 30 : 22; break;
-    case S::Freq: u = metric ? 42 : 22; break;
-    default: u = 1; break;
-    }
-    if (probe == 6) {
-        int nm = 6;
-        if (std::fabs(counts * PerCount(nm)) + 0.5 >= 1000) u = 5;
+    if (length) {
+        const double nm = parm_float::get_value(1) * PerCount(kUnitsNm);
+        u = std::fabs(nm) + 0.5 >= 1000 ? kUnitsMicron : kUnitsNm;
     }
     SetUnitsIndex(u, selector);
     return u;
 }
 
+int ZScaleHwParm::Resolve(int selector) {
+    if (selector == 1 || selector == 4 || !IsAux()) return selector;
+    // An aux entry's display indices stand for their kinds.
+    if (selector == unitsB_) return 3;
+    if (selector == unitsA_) return 2;
+    return selector;
+}
+
+bool ZScaleHwParm::Converts(int units) const {
+    static const int kPhysical[] = {kUnitsMicron, kUnitsNm,     kUnitsPicoamp, kUnitsNanoamp,
+                                    kUnitsVolt,   kUnitsDegree, kUnitsHertz};
+    for (int u : kPhysical)
+        if (u == units) return true;
+    return false;
+}
+
 float ZScaleHwParm::get_value(int selector) {
-    const double counts = value_;
-    if (selector == 1 || selector == 4) return value_;
-    int u = DisplayUnits(selector, counts);
-    if (u == 1) return value_;
-    static const int kAccepted[] = {5, 6, 13, 14, 22, 30, 42};
-    bool ok = false;
-    for (int a : kAccepted) ok = ok || a == u;
-    if (!ok) UnimplementedUnits(u);
-    return static_cast<float>(counts * PerCount(u));
+    FollowHardwareScale();
+    const int requested = Resolve(selector);
+    if (requested == 1 || requested == 4) return value_;
+    if (requested == 2 || requested == 3) {
+        const int u = DisplayUnits(requested);
+        return static_cast<float>(value_ * PerCount(u));
+    }
+    if (IsAux() || !Converts(requested)) UnimplementedUnits(requested);
+    return static_cast<float>(value_ * PerCount(requested));
 }
 
 void ZScaleHwParm::set_value(float value, int selector, int clamp) {
-    if (selector == 1 || selector == 4) {
+    // The counts are kept against the hardware scale of the moment they are set.
+    const double scale = HardwareScale();
+    if (scale > 0) remembered_ = scale;
+    const int requested = Resolve(selector);
+    if (requested == 1 || requested == 4) {
         parm_float::set_value(value, 1, clamp);
         return;
     }
-    int u = selector == 2 || selector == 3 ? UnitsIndex(selector) : selector;
+    const bool display = requested == 2 || requested == 3;
+    const int u = display ? UnitsIndex(requested) : requested;
+    if (!display && (IsAux() || !Converts(u))) UnimplementedUnits(requested);
     const double per = PerCount(u);
     parm_float::set_value(per != 0 ? static_cast<float>(value / per) : value_, 1, clamp);
 }

@@ -98,7 +98,9 @@ private:
     bool off_ = false;
 };
 
-// The old Z-scale entries that convert counts through the file's hardware entries.
+// The old Z-scale entries that convert counts through the file's hardware entries. Height, and
+// deflection and amplitude while they convert through the input attenuation, keep their
+// physical range when that hardware scale changes: the count range follows it.
 class ZScaleHwParm : public parm_float {
 public:
     enum class Signal {
@@ -119,15 +121,31 @@ public:
     float get_value(int selector) override;
     void set_value(float value, int selector, int clamp) override;
     Signal Kind() const { return signal_; }
+    // Deflection and amplitude convert through the scan list's input attenuation (amplitude
+    // always, deflection in contact mode); otherwise through "In2 max" and an aux input.
+    bool AttenuationPath();
 
 private:
-    // Physical units per count in the units index (0 when it cannot convert), after resolving
-    // the display kinds to a units index.
-    double PerCount(int& units);
-    int DisplayUnits(int selector, double counts);
+    // Physical units per count in the units index (0 when it cannot convert).
+    double PerCount(int units);
+    // The units index of a display kind, chosen by the signal and the value's size and stored
+    // for that kind.
+    int DisplayUnits(int selector);
+    int AuxDisplayUnits();
+    // A requested units index as a display kind (an aux entry's own indices count as theirs).
+    int Resolve(int selector);
+    // Units an entry other than an aux one converts its counts into.
+    bool Converts(int units) const;
     double Hardware(const char* key, bool controller, int units);
+    // The volts per count the count range is kept against; 0 where none applies.
+    double HardwareScale();
+    // Rescales the counts to a changed hardware scale (or remembers the first one seen).
+    void FollowHardwareScale();
+    bool IsAux() const { return signal_ >= Signal::AuxA && signal_ <= Signal::AuxD; }
+    int AuxIndex() const { return static_cast<int>(signal_) - static_cast<int>(Signal::AuxA); }
     data_plist* List() const;
     Signal signal_;
+    double remembered_ = 0;
 };
 
 // "Z magnify image" (old image lists) and "Z magnify lines" (line list): a factor over the

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PC/accessories/ecscale.h"
 #include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
@@ -233,6 +234,8 @@ void ec_potentio_stm_plist::BuildChannelParms() {
 
 std::string ec_potentio_stm_plist::ReadoutText() {
     std::string text = Line(*this, 0x4020) + Line(*this, 0x401d) + Line(*this, 0x4021);
+    // In potential microscopy the tip reads a potential and there is no bias to show.
+    if (IsSECPMMode()) return text + kBlankLine + kBlankLine;
     return text + Line(*this, 0x401e) + Line(*this, 0x401f);
 }
 

@@ -15,6 +15,7 @@
 #include "PC/plists/datatypes.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/listset.h"
+#include "PC/plists/scannerxy.h"
 #include "PC/realtime/capturedplane.h"
 #include "PC/realtime/datacontext.h"
 #include "System/debug.h"
@@ -110,22 +111,23 @@ private:
         unitsA_ = unitsB_ = index != 0 ? index : 2;
     }
 
-    // Counts times the file's X max (V/lsb) times the X sensitivity (nm/V).
+    // Counts times the file's X max (V/lsb) give the drive in volts; the microscope list's
+    // "X derate" turns it into nm with the X sensitivity and its derating.
     void Convert() {
         refresh_ = false;
         auto* list = dynamic_cast<data_plist*>(OwningList());
         auto* xmax = dynamic_cast<parm_float*>(
             FindKey(list != nullptr ? list->FileControllerList() : nullptr, "X max"));
-        auto* xsens = dynamic_cast<parm_float*>(
-            FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "X sensitivity"));
-        if (xmax == nullptr || xsens == nullptr) {
+        auto* derate = dynamic_cast<FastDerateParm*>(
+            FindKey(list != nullptr ? list->FileMicroscopeList() : nullptr, "X derate"));
+        if (xmax == nullptr || derate == nullptr) {
             Debug(
-                "Scan size: the file has no \"X max\" or \"X sensitivity\"; the size %g stays in "
-                "its own units\n",
+                "Scan size: the file has no \"X max\" or \"X derate\"; the size %g stays in its "
+                "own units\n",
                 static_cast<double>(value_));
             return;
         }
-        double nm = value_ * xmax->get_value(39) * xsens->get_value(1);
+        double nm = derate->NmFor(value_ * xmax->get_value(39));
         int index = 6;
         if (nm >= 1000) nm /= 1000, index = 5;
         value_ = static_cast<float>(nm);
@@ -165,6 +167,18 @@ public:
         if (index == 4 && !HsgEnabled()) index = 3;
         if (index == 3 && !CapturedPlaneValid()) index = 2;
         parm_select::set_value(index);
+    }
+    // The knob passes over the items the instrument cannot give; the 16-bit step count's sign
+    // bit is the direction.
+    void TempStep(std::int32_t steps) override {
+        parm_select::TempStep(steps);
+        if ((static_cast<std::uint16_t>(steps) & 0x8000) != 0) {
+            if (tempIndex_ == 4 && !HsgEnabled()) tempIndex_ = 3;
+            if (tempIndex_ == 3 && !CapturedPlaneValid()) tempIndex_ = 2;
+        } else {
+            if (tempIndex_ == 3 && !CapturedPlaneValid()) tempIndex_ = 4;
+            if (tempIndex_ == 4 && !HsgEnabled()) tempIndex_ = 0;
+        }
     }
     void ReadValue(const char*& cursor) override {
         if (std::strncmp(cursor, "Disabled", 8) == 0) {
@@ -528,8 +542,18 @@ void AddDumpLine(std::string& text, parm* p) {
 std::string dadi_image_plist::ImageSummary() {
     std::string text = data_plist::Summary();
     AddDumpLine(text, search(0x2011, false));
+    // A file without its scan list, or a scan list without "Scan rate", has no scan-rate line;
+    // the debug log says which was missing.
+    constexpr std::int32_t kTagScanRate = 0x200e;
     parmlist* scan = FileScanList();
-    AddDumpLine(text, scan != nullptr ? scan->search(0x200e, false) : nullptr);
+    parm* rate = scan != nullptr ? scan->search(kTagScanRate, false) : nullptr;
+    if (rate != nullptr)
+        AddDumpLine(text, rate);
+    else if (scan != nullptr)
+        Debug("parmlist::search: Didn't find @%08X, in %s\n", static_cast<unsigned>(kTagScanRate),
+              scan->KindName());
+    else
+        Debug("%s: the file has no scan list; the summary has no scan-rate line\n", KindName());
     AddDumpLine(text, search(0x200e, false));
     AddDumpLine(text, search(kTagImageData, false));
     AddDumpLine(text, search(kTagZMagnify, false));
@@ -569,6 +593,13 @@ void old_image_plist::InitParms() {
     data_plist::InitParms();
     InitImageParms();
     plrows::BuildRows(*this, kOldRows);
+    // The aux ranges take their units from their input's sensitivity when first shown; until
+    // then each kind's index is the kind itself.
+    for (std::int32_t tag = 0x2020; tag <= 0x2023; ++tag) {
+        parm* aux = search(tag, true);
+        aux->SetUnitsIndex(2, 2);
+        aux->SetUnitsIndex(3, 3);
+    }
 }
 
 parm* old_image_plist::ZScaleOrNull() {

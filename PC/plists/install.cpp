@@ -3,6 +3,8 @@
 #include "PC/params/listkinds.h"
 #include "PC/plists/ecpotentio.h"
 #include "PC/plists/ecprogram.h"
+#include "PC/plists/force.h"
+#include "PC/plists/forceimage.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/microscope.h"
@@ -43,12 +45,12 @@ parmlist* MakeDataList(std::int32_t kind, heap* h, parmlist* parent) {
     case 46:
     case 47:
     case 48: return Make<ec_plot_plist>(h, parent, kind);
-    default: return Make<legacy_data_plist>(h, parent, kind);  // 24, 28, 30, 32, 53, 54, 69
+    default: return Make<legacy_data_plist>(h, parent, kind);  // 24, 28, 30, 32, 69
     }
 }
 
-constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 36, 37, 38, 39, 40,
-                                   41, 42, 43, 44, 45, 46, 47, 48, 53, 54, 55, 56, 57, 58, 59, 69};
+constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 36, 37, 38, 39,
+                                   40, 41, 42, 43, 44, 45, 46, 47, 48, 55, 56, 57, 58, 59, 69};
 
 [[maybe_unused]] const bool installed = (InstallDataListKinds(), true);
 
@@ -57,6 +59,8 @@ constexpr std::int32_t kKinds[] = {7,  8,  9,  10, 11, 24, 28, 30, 32, 34, 35, 3
 void InstallDataListKinds() {
     for (std::int32_t kind : kKinds) SetListMaker(kind, &MakeDataList);
     InstallMicroscopeKind();
+    InstallForceListKinds();
+    InstallForceImageKinds();
     InstallOldImageTransfer();
     SetOldScanDataMakers(&MakeOldScanImageData, &MakeOldScanZScale);
 }

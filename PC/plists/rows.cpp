@@ -9,9 +9,10 @@ namespace plrows {
 
 namespace {
 
+// Row texts are literals: the entry keeps them without copies.
 void Texts(parm& p, const Row& row) {
-    p.SetLabelText(row.label != nullptr ? row.label : row.key);
-    p.SetTagText(row.key);
+    p.SetStaticLabelText(row.label != nullptr ? row.label : row.key);
+    p.SetStaticTagText(row.key);
     p.SetUnitsIndex(row.units, 2);
     p.SetUnitsIndex(row.units, 3);
     if (row.knob.divider != 0) p.SetStepDivisor(row.knob.divider);
@@ -69,10 +70,11 @@ parm* MakeEntry(pi_list* list, const Row& row) {
 }
 
 void BuildRows(parmlist& list, std::span<const Row> rows) {
+    pi_list::Appender appender(list);
     for (const Row& row : rows) {
         parm* p = MakeEntry(&list, row);
         try {
-            list.pi_insert(row.tag, p, false);
+            appender.Insert(row.tag, p, false);
         } catch (...) {
             delete p;
             throw;

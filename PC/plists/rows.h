@@ -26,6 +26,8 @@ struct Knob {
     float quantum = 0;
 };
 
+// A row's texts (key, label, items) outlive the entries made from it (literals, static tables):
+// the entries keep them without copies.
 struct Row {
     std::int32_t tag;
     Type type;

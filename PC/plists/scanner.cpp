@@ -10,6 +10,7 @@
 #include "PC/params/listkinds.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/systemplist.h"
+#include "PC/plists/fastscan.h"
 #include "PC/plists/scannerclosed.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/stage/stage.h"
@@ -74,7 +75,7 @@ public:
     explicit PiezoCalParm(pi_list* list) : parm_float(list) {}
     void Accept(const char* text) override {
         parm_float::Accept(text);
-        if (text != nullptr && guiObject != nullptr) guiObject->RequestUpdate();
+        if (guiObject != nullptr) guiObject->RequestUpdate();
     }
 };
 
@@ -113,8 +114,9 @@ constexpr int kPmPerVolt3 = 48;
 constexpr int kMilliHertz = 51;
 constexpr int kPercent = 69;
 constexpr int kPercentPer100V = 72;
-// 10 degrees in radians.
+// 10 and 20 degrees in radians.
 constexpr double kTenDegrees = 0.17453292;
+constexpr double kTwentyDegrees = 0.34906585;
 
 using Make = parm* (*)(pi_list*);
 
@@ -174,7 +176,6 @@ constexpr Row LoopGain(std::int32_t tag, const char* key, const char* label, dou
     return Real(tag, key, label, kNone, 0, 128, value, 0, 4, make, Knob{0.25f, 0, 0, 0, 0.03125f});
 }
 
-using scanner_closed::ProportionalGainParm;
 using scanner_gains::ScanSizeBoundParm;
 using scanner_gains::ZSpanParm;
 
@@ -272,8 +273,9 @@ const Row kRows[] = {
     Sens(0x605f, "OptoXY y sens fitted", nullptr, &With<FastSensParm, Role::YFast>),
     Real(0x6060, "OptoXY orthog fitted", nullptr, kDegree, -20, 20, 0, 1, 0,
          &plrows::Make<OrthogonalityParm>),
-    Real(0x6061, "OptoXY scan angle cor", "Scan angle correction", kDegree, -20, 20, 0, 1, 0,
-         &plrows::Make<scanner_closed::ScanAngleParm>),
+    // Its limits are degrees, unlike those of the (0,0) and fitted orthogonalities.
+    Real(0x6061, "OptoXY scan angle cor", "Scan angle correction", kDegree, -kTwentyDegrees,
+         kTwentyDegrees, 0, 1, 0, &plrows::Make<scanner_closed::ScanAngleParm>),
     Real(0x6062, "OptoXY pgain/igain", "pgain/igain ratio", kNone, 0.05, 1, 0.5, 0, 0,
          &plrows::Make<scanner_closed::GainRatioParm>, Knob{0.05f, 0, 0, 0, 0}),
     Choice(0x6063, "Optoxy FitVersion", kFitVersions),
@@ -310,12 +312,13 @@ const Row kRows[] = {
     Poly(0x6082, "OptoXY orthocal_xy"),
     Poly(0x6083, "OptoXY orthocal_xx"),
     Poly(0x6084, "OptoXY orthocal_yy"),
-    Real(0x6085, "ClosedLoop xy threshold", "XY Threshold", kMilliVolt, 50, 500, 65, 0, 0, nullptr,
-         Knob{5, 0, 0, 0, 0}),
-    LoopGain(0x6086, "ClosedLoop x igain", "X IGain", 15),
-    LoopGain(0x6087, "ClosedLoop x pgain", "X PGain", 6, &With<ProportionalGainParm, 0x6086>),
-    LoopGain(0x6088, "ClosedLoop y igain", "Y IGain", 15),
-    LoopGain(0x6089, "ClosedLoop y pgain", "Y PGain", 6, &With<ProportionalGainParm, 0x6088>),
+    // The fast-scan gain list's classes under keys of their own.
+    Real(0x6085, "ClosedLoop xy threshold", "XY Threshold", kMilliVolt, 50, 500, 65, 0, 0,
+         &fast_scan_plist::MakeThreshold, Knob{5, 0, 0, 0, 0}),
+    LoopGain(0x6086, "ClosedLoop x igain", "X IGain", 15, &fast_scan_plist::MakeXIntegral),
+    LoopGain(0x6087, "ClosedLoop x pgain", "X PGain", 6, &fast_scan_plist::MakeXProportional),
+    LoopGain(0x6088, "ClosedLoop y igain", "Y IGain", 15, &fast_scan_plist::MakeYIntegral),
+    LoopGain(0x6089, "ClosedLoop y pgain", "Y PGain", 6, &fast_scan_plist::MakeYProportional),
     Choice(0x608a, "OptoZ Scanner", kNoYes),
     Real(0x608b, "Z sensor sens", nullptr, kNmPerVolt, 1, 2000, 10, 1, 4,
          &With<scanner_closed::OptoZParm, true>),
@@ -361,8 +364,12 @@ void scanner_plist::BuildParms() {
     parmlist::InitParms();
     plrows::BuildRows(*this, kRows);
     linearizationTable_ = linearization_table();
-    for (const Row& row : kRows) {
-        if (EveryCountSteps(row.tag)) search(row.tag, true)->SetStepDivisor(0);
+    // One walk instead of a search per row: the rows' tags are unique (the build refuses a tag
+    // held by an entry of the same handle), so each item is the first under its tag.
+    for (Iter it(*this); it.Parm() != nullptr; it.Next()) {
+        if (!EveryCountSteps(it.Tag())) continue;
+        parm* stand = it.Parm()->Resolve(it.Tag(), -1);
+        (stand != nullptr ? stand : it.Parm())->SetStepDivisor(0);
     }
 }
 
@@ -528,4 +535,5 @@ void InstallScannerListKinds() {
     SetListMaker(scanner_plist::kKind, &MakeScannerList);
     SetListMaker(74, &MakeScannerList);
     SetScannerSensUpdate(&scanner_closed::UpdateSensitivities);
+    InstallFastScanListKind();
 }

@@ -5,6 +5,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/fastscan.h"
 #include "PC/plists/scanner.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/toolkit/messages.h"
@@ -126,16 +127,12 @@ void ScanAngleParm::set_value(float value, int units, int clamp) {
 // ---- XY loop gains ----
 
 void GainRatioParm::set_value(float value, int units, int clamp) {
-    // The fast-scan gain list re-applies its integral gains at the new ratio; it comes with the
-    // fast-scan module, so only the ratio changes here.
     parm_float::set_value(value, units, clamp);
-}
-
-float ProportionalGainParm::Max() {
     scanner_plist* list = Scanner();
-    if (list == nullptr || Pequip == nullptr || !Pequip->HasOptoXYScanner()) return max_;
-    auto* integral = static_cast<parm_float*>(list->search(integral_, true));
-    return integral->Max() * list->optoxy_pgain_igain()->get_value(1);
+    fast_scan_plist* gains = list != nullptr ? fast_scan::GainListOf(*list) : nullptr;
+    if (gains == nullptr) return;
+    for (parm_float* integral : {gains->active_x_igain(), gains->active_y_igain()})
+        integral->set_value(integral->get_value(1), 1, 1);
 }
 
 // ---- OptoZ ----

@@ -22,23 +22,13 @@ private:
     bool RotationDisallowed();
 };
 
-// "OptoXY pgain/igain": the ratio of the XY loop's proportional to its integral gains.
+// "OptoXY pgain/igain": the ratio of the XY loop's proportional to its integral gains; a change
+// has the fast-scan gain list set its X and then its Y integral gain again, which brings each
+// proportional gain to the new ratio.
 class GainRatioParm : public scanner_xy::ScannerReal {
 public:
     explicit GainRatioParm(pi_list* list) : ScannerReal(list) {}
     void set_value(float value, int units, int clamp) override;
-};
-
-// "ClosedLoop x pgain" / "y pgain": on an OptoXY system the maximum is the integral gain's
-// maximum times "OptoXY pgain/igain".
-class ProportionalGainParm : public scanner_xy::ScannerReal {
-public:
-    ProportionalGainParm(pi_list* list, std::int32_t integral)
-        : ScannerReal(list), integral_(integral) {}
-    float Max() override;
-
-private:
-    std::int32_t integral_;
 };
 
 // The OptoZ reals: read in units 1, 2, 3 (and 34 when `nmPerVolt`); set only while "OptoZ

@@ -1,45 +1,62 @@
-// The engage state that the signal configuration reads: whether the tip is withdrawn, engaging
-// or engaged, and the engager's status word.
-//
-// Header-only so that the hardware layer can read it without linking the real-time library. The
-// engage code does not keep this state yet: it holds what the setters last stored (tests set it)
-// and starts withdrawn, status 0.
+// The process-wide engage state: whether the tip is engaged, an engage runs, the tip is
+// withdrawn, and the requests the approach polls between steps (abort, surface override, skip
+// the fast phase, pause). It lives outside the engage objects so that it survives a change of
+// engage object, and header-only so that the hardware layer reads it without linking the
+// real-time library. The engager's status word is kept here for the same readers.
 #pragma once
-#include "System/servicetrace.h"
 
 namespace engagestate_detail {
 struct State {
-    bool withdrawn = true;
-    bool falseEngaged = false;
     bool engaged = false;
+    bool engaging = false;
+    bool busy = false;  // the outer engage sequence runs (re-entry guard)
+    bool withdrawn = true;
+    bool simulateRequest = false;
+    bool surfaceOverride = false;
+    bool abortRequest = false;
+    bool skipFastRequest = false;
+    bool paused = false;
+    int xyOffsetMode = 0;
     int status = 0;
 };
 inline State& Get() {
     static State state;
-    static const bool noted = (ServiceNoteOnce("engagestate",
-                                               "engage state: the engage code does not report its "
-                                               "state yet; the flags hold what was last set"),
-                               true);
-    (void)noted;
     return state;
 }
 }  // namespace engagestate_detail
 
-// The tip is fully withdrawn.
-inline bool TipIsWithdrawn() { return engagestate_detail::Get().withdrawn; }
-// The tip is engaging (the engage has started and has not yet reached the surface).
-inline bool IsFalseEngaged() { return engagestate_detail::Get().falseEngaged; }
-// The tip is engaged.
-inline bool TipIsEngaged() { return engagestate_detail::Get().engaged; }
-// Engager::Status: the engager's status word (1, 2 and 3 are its engage and withdraw motions).
-inline int EngagerStatus() { return engagestate_detail::Get().status; }
-
-// Setters; SetEngageState keeps the three flags consistent with one another.
-enum class EngageState { withdrawn, engaging, engaged };
-inline void SetEngageState(EngageState s) {
-    auto& st = engagestate_detail::Get();
-    st.withdrawn = s == EngageState::withdrawn;
-    st.falseEngaged = s == EngageState::engaging;
-    st.engaged = s == EngageState::engaged;
+// Withdrawn, and neither engaged nor engaging.
+inline bool TipIsWithdrawn() {
+    const auto& s = engagestate_detail::Get();
+    return s.withdrawn && !s.engaged && !s.engaging;
 }
+// An engage runs (the spec of the exports calls this "engaging"); the exports start an engage
+// only while it is false.
+inline bool IsFalseEngaged() { return engagestate_detail::Get().engaging; }
+inline bool IsEngaging() { return engagestate_detail::Get().engaging; }
+// Engaged and no engage running.
+inline bool TipIsEngaged() {
+    const auto& s = engagestate_detail::Get();
+    return s.engaged && !s.engaging;
+}
+// Engager::Status: the status word (1 started, 2-4 the approach's phases, 0 success).
+inline int EngagerStatus() { return engagestate_detail::Get().status; }
 inline void SetEngagerStatus(int status) { engagestate_detail::Get().status = status; }
+// The stage sets it after moving the head itself.
+inline void SetWithdrawn(bool on) { engagestate_detail::Get().withdrawn = on; }
+
+// The requests the approach polls.
+inline bool EngageAborted() {
+    const auto& s = engagestate_detail::Get();
+    return s.abortRequest || s.surfaceOverride || s.skipFastRequest;
+}
+inline void RequestEngageAbort() { engagestate_detail::Get().abortRequest = true; }
+
+// Puts the three flags into one of the states consistently (tests and the stage).
+enum class EngageState { withdrawn, engaging, engaged };
+inline void SetEngageState(EngageState state) {
+    auto& s = engagestate_detail::Get();
+    s.withdrawn = state == EngageState::withdrawn;
+    s.engaging = state == EngageState::engaging;
+    s.engaged = state == EngageState::engaged;
+}

@@ -13,6 +13,13 @@ public:
     // 1 image, 2 scope, 3 force, 9 force-volume image, 10 electrochemistry; 0 for a screen of
     // no kind.
     virtual int ScreenKind() { return 0; }
+    // Restarts the screen's data after a change (codes 1 size ... 10 display only).
+    virtual void StartData(int /*code*/) {}
+    // Drops the frame in progress; clears the displays.
+    virtual void SkipFrame() {}
+    virtual void ResetDisplays() {}
+    // The Z-limit value the screen's countdown holds for the next Z-range change (0: none).
+    virtual double PendingZValue() { return 0; }
 };
 
 // The real-time capture screen, null while it does not exist (no real-time screens exist yet).

@@ -1,23 +1,88 @@
 #include "PC/stage/stage.h"
 
+#include "PC/params/equipplist.h"
+#include "PC/plists/stage.h"
+#include "PC/toolkit/gui.h"
+#include "System/debug.h"
+#include "System/fatal.h"
+#include "System/heap.h"
 #include "System/servicetrace.h"
 
 Stage* Cstage = nullptr;
 
 namespace {
+
 std::int32_t stageModeNumber = 0;
-}
 
-void Stage::Command(int code) {
-    ServiceNoteOnce("stage", "stage: no stage driver yet; command %d only recorded\n", code);
-    commands_.push_back(code);
-}
+// Without a stage driver a command reaches no controller.
+constexpr int kNotImplemented = -71;
 
-namespace {
 void NotBuilt(const char* what) {
     ServiceNoteOnce(what, "stage: no stage driver yet; %s does nothing\n", what);
 }
+
+// An empty axis format takes the default one.
+void DefaultFormat(parm_string& format, const char* text) {
+    if (format.GetText()[0] == '\0') format.SetText(text);
+}
+
 }  // namespace
+
+// ---- the stage list and file --------------------------------------------------------------
+
+Stage::Stage() : list_(new (Near(this)) stage_plist()) {
+    Pstage = list_.get();
+    list_->InitParms();
+}
+
+Stage::~Stage() {
+    if (Pstage == list_.get()) Pstage = nullptr;
+}
+
+void Stage::startup() {
+    if (guiObject) guiObject->BeginBusy();
+    upToDate_ = 0;
+    Debug("Stage file: %s\n", stageFile_.c_str());
+    if (list_->Load(stageFile_.c_str()) != 0) {
+        if (guiObject) guiObject->EndBusy(false);
+        sys_abortf("Error reading %s", stageFile_.c_str());
+    }
+    const bool polar = Pequip != nullptr && Pequip->HasPolarStage();
+    DefaultFormat(*list_->x_format(), polar ? "%.3hf" : "%.1hf");
+    DefaultFormat(*list_->y_format(), "%.1hf");
+    DefaultFormat(*list_->optics_format(), "%.1hf");
+    DefaultFormat(*list_->spm_format(), "%.1hf");
+    ServiceNoteOnce("Stage::startup",
+                    "stage: no stage driver yet; no axes or links are made, the axis tables, "
+                    "references and rest zones are not read from %s\n",
+                    stageFile_.c_str());
+    if (guiObject) guiObject->EndBusy(false);
+}
+
+void Stage::shutdown() {
+    if (SavePositions(-3, false)) sys_abortf("Error writing %s", stageFile_.c_str());
+}
+
+bool Stage::SavePositions(int /*axis*/, bool /*valid*/) {
+    if (!savePositions_) return false;
+    // The positions come from the axes of a homed stage; without a stage driver there are none.
+    return list_->Save(stageFile_.c_str()) != 0;
+}
+
+int Stage::SetMode(int code) {
+    switch (code) {
+    case 5: savePositions_ = true; return 0;
+    case 6: savePositions_ = false; return 0;
+    default: return GetAxisLink(-1)->SetMode(code);
+    }
+}
+
+// ---- what needs a stage driver ------------------------------------------------------------
+
+void Stage::Command(int code) {
+    ServiceNoteOnce("Stage::Command", "stage: no stage driver yet; command %d not carried out\n",
+                    code);
+}
 
 int Stage::LoadUnload(int /*which*/) {
     NotBuilt("Stage::LoadUnload");
@@ -42,6 +107,8 @@ bool Stage::LaserSignalGood() {
     return false;
 }
 
+// ---- links --------------------------------------------------------------------------------
+
 int StageLink::GetOutputs(std::uint32_t& word) {
     word = 0;
     return 1;
@@ -49,8 +116,14 @@ int StageLink::GetOutputs(std::uint32_t& word) {
 
 int StageLink::SetOutputs(std::uint32_t word) {
     ServiceNoteOnce("StageLink::SetOutputs",
-                    "stage: no controller link yet; output word 0x%x goes nowhere", word);
+                    "stage: no controller link yet; output word 0x%x goes nowhere\n", word);
     return 1;
+}
+
+int StageLink::SetMode(int code) {
+    ServiceNoteOnce("StageLink::SetMode", "stage: no controller link yet; mode %d goes nowhere\n",
+                    code);
+    return kNotImplemented;
 }
 
 StageLink* Stage::GetAxisLink(int n) {

@@ -4,7 +4,13 @@
 
 namespace platform {
 
-// Monotonic high-resolution counter and its ticks per second.
+// The time scale: how many seconds of program time pass in one second of wall time. Tests speed the
+// virtual instrument and the core's timers and sleeps up together through it; 1 outside tests.
+// The counter below runs continuously across a change of scale.
+double TimeScale();
+void SetTimeScale(double scale);
+
+// Monotonic high-resolution counter (program time, see TimeScale) and its ticks per second.
 std::uint64_t PerformanceCounter();
 std::uint64_t PerformanceFrequency();
 // The processor's cycle counter.

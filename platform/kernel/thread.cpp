@@ -1,5 +1,7 @@
 #include "platform/kernel/thread.h"
 
+#include "platform/kernel/clock.h"
+
 #include "platform/kernel/sync.h"
 
 #include <cerrno>
@@ -428,7 +430,8 @@ void SleepMs(int ms) {
         sched_yield();
         return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    // Program time: a scaled-up clock sleeps for less wall time.
+    std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(ms / TimeScale()));
 }
 
 bool DebuggerAttached() {

@@ -402,6 +402,11 @@ void SimController::SampleInputsLocked() {
         registers_[256 + i] = word;
         dualPort_[std::size_t(DspRegisterOffset(256 + i)) / 2] = std::uint16_t(word >> 8);
     }
+    if (in.zscan) {
+        const std::uint32_t word = std::uint32_t(std::int32_t(*in.zscan) * 256) & 0xFFFFFF;
+        registers_[kZscanRegister] = word;
+        dualPort_[std::size_t(DspRegisterOffset(kZscanRegister)) / 2] = std::uint16_t(word >> 8);
+    }
 }
 
 void SimController::Execute() {

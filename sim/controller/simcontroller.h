@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ DspCommandInfo DspCommandReplies(std::uint32_t number);
 // The byte offset in the dual-port RAM of a register's word, or -1 for unknown registers.
 long DspRegisterOffset(int reg);
 
+// The Z output scale: the multiplying converter of the Z drive, read as a 16.16 factor of the
+// 440 V span (0x10000 the whole span). The program writes it when it sets the Z range and reads
+// it back to convert lift heights to counts; it powers up at 0.
+inline constexpr int kSimRegZScale = 534;
+
 // Firmware image rules: 3 bytes a word, low byte first; the last word is the XOR of all others.
 enum class DspImageCheck { Ok, BadLength, BadCheckWord };
 DspImageCheck CheckDspImage(const void* data, std::size_t size);
@@ -127,10 +133,15 @@ public:
         std::int16_t in0 = 0;               // deflection
         std::int16_t inDig = 0;             // digital word
         std::array<std::int16_t, 4> in1{};  // In1a-In1d
+        // The loop's Z output as the Zscan register (0x217) shows it, when a model drives it.
+        std::optional<std::int16_t> zscan;
+        bool zLimit = false;  // |Z| has reached the Zlimit range
     };
     void SetInputSource(std::function<InputSignals()> source);
     // One sample of the inputs on the DSP's own clock, with no command exchanged.
     void SampleInputs();
+    // The Zscan output register: the loop writes it on its own, so no observer hears of it.
+    static constexpr int kZscanRegister = 0x217;
     // The DSP writing its status words 0x1F60-0x1F6E of the dual-port RAM (what the debug
     // window's watch reads); false for any other offset.
     bool WriteStatusWord(std::size_t byteOffset, std::uint16_t value);

@@ -1,10 +1,8 @@
 #include "sim/controller/simmodellink.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
-#include "System/debug.h"
 #include "sim/controller/simstream.h"
 
 namespace sim {
@@ -32,12 +30,19 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
             pending_.lines = int(w[2]);
         }
         break;
+    case 2:
+        // The Z trigger: the level as register 0x200 takes it, then the sign word (0 or -1).
+        if (w.size() >= 2) pending_.trigger = {std::int32_t(Signed16(w[0])), std::int32_t(w[1])};
+        break;
     case 5:
         if (!w.empty() && (w[0] & 0xFFFFFF) == kHaltWord) {
             pending_.halt = true;
             pending_.start = false;
             scanning_ = false;
         }
+        break;
+    case 29:
+        if (!w.empty()) pending_.interleave = (w[0] & 0xFFFFFF) != 0;
         break;
     case 9:
         pending_.start = true;
@@ -59,6 +64,8 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegFbSet: pending_.setpoint = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
+    case kSimRegMotor: pending_.motorBits.push_back(int((word >> 19) & 0xF)); break;
+    case kSimRegZscan: pending_.zHold = std::int16_t(Signed16(word)); break;
     default: break;
     }
 }
@@ -100,9 +107,11 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
 
     if (p.pixels && *p.pixels > 0) points_ = *p.pixels;
     if (p.samplesPerPoint && *p.samplesPerPoint > 0) samples_ = *p.samplesPerPoint;
-    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod));
+    // The register holds the sample period in 0.1 us less one.
+    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod)) + 1;
+    if (p.interleave) source.interleave = *p.interleave;
     if ((p.pixels || p.samplesPerPoint || p.samplePeriod) && points_ > 0 && period_ > 0) {
-        // Trace and retrace each take points x samples x sample period.
+        // Trace and retrace each take points x ticks per point x sample period.
         const double lineTime = 2.0 * double(points_) * samples_ * period_ * 1e-7;
         source.lineRate = std::clamp(1.0 / lineTime, 0.01, 2000.0);
     }
@@ -114,14 +123,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         fb.SetGains(p.pgain ? Unsigned16(*p.pgain) / 65536.0 : fb.Params().kp,
                     p.igain ? Unsigned16(*p.igain) / 65536.0 : fb.Params().ki);
 
-    if (order.restart && !model.Engaged()) {
-        static std::atomic<bool> said{false};
-        if (!said.exchange(true)) {
-            Debug(
-                "Virtual instrument: the head approaches when a scan starts; approach commands are not simulated yet\n");
-        }
-        model.Engage();
-    }
+    // The head moves only under the program's motor bits, in the order they were written.
+    for (int bits : p.motorBits) model.Motor().ApplyOutputBits(bits);
+    if (p.zHold) model.HoldOutput(*p.zHold);
+    if (p.trigger) model.SetTrigger(p.trigger->first, p.trigger->second);
     return order;
 }
 

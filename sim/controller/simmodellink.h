@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 #include "sim/controller/simcontroller.h"
 #include "sim/model/instrumentmodel.h"
@@ -24,6 +26,8 @@ inline constexpr int kSimRegSamplePeriod = 518;  // 0.1 µs
 inline constexpr int kSimRegFbSet = 1027;
 inline constexpr int kSimRegFbIgain = 1029;
 inline constexpr int kSimRegFbPgain = 1030;
+inline constexpr int kSimRegMotor = 0x204;  // motor output bits 11-14
+inline constexpr int kSimRegZscan = 0x217;  // the loop's Z output
 
 // What the producer does with the next line.
 struct SimLineOrder {
@@ -47,8 +51,12 @@ private:
         std::optional<int> pixels, lines, samplesPerPoint;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
         std::optional<std::uint32_t> setpoint, igain, pgain;
+        std::optional<bool> interleave;
         bool start = false;
         bool halt = false;
+        std::vector<int> motorBits;  // every write of the motor output bits, in order
+        std::optional<std::int16_t> zHold;
+        std::optional<std::pair<std::int32_t, std::int32_t>> trigger;  // level, sign
     };
 
     mutable std::mutex lock_;  // a leaf: nothing else is taken under it

@@ -4,6 +4,8 @@
 #include "sim/model/instrumentmodel.h"
 
 #include <algorithm>
+
+#include "platform/kernel/clock.h"
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -37,6 +39,37 @@ std::uint64_t Mix(std::uint64_t z) {
     return z ^ (z >> 31);
 }
 
+// What a line request's program asks for: its direction (0 trace, 1 retrace) and scan line (0
+// main, 1 interleave); none for a program without a direction.
+struct LineProgram {
+    bool described = false;
+    int direction = 0;
+    int scanLine = 0;
+};
+
+LineProgram ReadProgram(const std::uint8_t* program, std::size_t size) {
+    LineProgram p;
+    // The direction is the byte after the first 1F (the status word the program tests).
+    for (std::size_t i = 0; i + 1 < size && program[i] != 0; ++i)
+        if (program[i] == 0x1F) {
+            p.described = program[i + 1] == 3 || program[i + 1] == 4;
+            p.direction = program[i + 1] == 4 ? 1 : 0;
+            break;
+        }
+    // 09 and 0A take two operand bytes; 0A's is the scan line.
+    for (std::size_t i = 0; i < size && program[i] != 0;) {
+        const std::uint8_t op = program[i];
+        if (op != 9 && op != 10) {
+            ++i;
+            continue;
+        }
+        if (i + 2 >= size) break;
+        if (op == 10) p.scanLine = program[i + 1] | program[i + 2] << 8;
+        i += 3;
+    }
+    return p;
+}
+
 }  // namespace
 
 SimStreamProducer::SimStreamProducer(std::shared_ptr<SimController> controller,
@@ -65,10 +98,11 @@ void SimStreamProducer::Stop() {
 
 void SimStreamProducer::Run() {
     using clock = std::chrono::steady_clock;
+    // One step is a line, or a half-line when the list asks for half-lines; in program time.
     auto step = [this] {
-        const double rate = Source().lineRate;
+        const double rate = Source().lineRate * (HalfLineList() ? 2 : 1);
         return std::chrono::duration_cast<clock::duration>(
-            std::chrono::duration<double>(1.0 / std::max(rate, 1e-3)));
+            std::chrono::duration<double>(1.0 / std::max(rate, 1e-3) / platform::TimeScale()));
     };
     const auto tick = std::chrono::milliseconds(kTickMilliseconds);
     auto nextLine = clock::now() + step();
@@ -139,10 +173,14 @@ bool SimStreamProducer::ProduceLine() {
     bool advance = true;
     if (model_ && link_) {
         const SimLineOrder order = ApplyLink();
-        if (order.restart) nextLine_ = 0;
+        if (order.restart) {
+            nextLine_ = 0;
+            nextHalf_ = 0;
+        }
         advance = order.scanning;
         if (!advance && modelLineNumber_ >= 0) nextLine_ = modelLineNumber_;
     }
+    if (HalfLineList()) return ProduceHalfLine(advance);
     const int line = nextLine_ % std::max(source_.lines, 1);
     if (advance) nextLine_ = (line + 1) % std::max(source_.lines, 1);
     if (model_) {
@@ -154,6 +192,86 @@ bool SimStreamProducer::ProduceLine() {
     const std::size_t size = MakeBlock(block_.get(), line);
     ++lines_;
     return controller_->CompleteRead(block_.get(), size);
+}
+
+bool SimStreamProducer::ProduceHalfLine(bool advance) {
+    const int lines = std::max(source_.lines, 1);
+    const int half = nextHalf_ % (4 * lines);
+    if (advance) nextHalf_ = (half + 1) % (4 * lines);
+    const int frameLine = half / 2, direction = half % 2;
+    // Up the frame then down it: frame line i >= L lies on raster line 2L - 1 - i.
+    const int raster = frameLine < lines ? frameLine : 2 * lines - 1 - frameLine;
+    if (model_ && (direction == 0 || modelLineNumber_ != raster)) {
+        modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
+        model_->ScanLineCounts(raster, modelLine_.data(), modelLine_.size());
+        modelLineNumber_ = raster;
+        TakeSignals();
+    }
+    scanningNow_ = advance;
+    const std::size_t size = MakeHalfLineBlock(block_.get(), frameLine, direction);
+    ++lines_;
+    return controller_->CompleteRead(block_.get(), size);
+}
+
+bool SimStreamProducer::HalfLineList() const {
+    const std::vector<std::uint8_t> list = controller_->RequestList();
+    for (std::size_t in = 0; in + 20 <= list.size();) {
+        const std::uint8_t* req = list.data() + in;
+        const std::uint32_t length = Get32(req) & ~3u;
+        if (length < 20 || in + length > list.size()) break;
+        if (ReadProgram(req + 20, length - 20).described) return true;
+        in += length;
+    }
+    return false;
+}
+
+std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameLine,
+                                                 int direction) const {
+    std::memset(block, 0, kBlock);
+    const int n = source_.pixels, lines = std::max(source_.lines, 1);
+    const int raster = frameLine < lines ? frameLine : 2 * lines - 1 - frameLine;
+    double zSum = 0;
+    for (int x = 0; x < n; ++x) zSum += Sample(x, raster);
+    std::uint8_t status[kStatusBytes] = {};
+    auto word = [&status](int i, int v) { Put16(status + 2 * i, std::int16_t(v)); };
+    word(0, lines);
+    word(1, n);
+    word(2, frameLine);
+    word(3, direction);
+    word(7, scanningNow_ ? 0 : 1);
+    word(11, model_ && model_->Feedback().Clamped() ? 1 : 0);
+    word(14, n > 0 ? int(std::lround(zSum / n)) : 0);
+    const int scanLine = source_.interleave ? frameLine % 2 : 0;
+    const std::vector<std::uint8_t> list = controller_->RequestList();
+    std::size_t in = 0, out = 0;
+    while (in + 20 <= list.size()) {
+        const std::uint8_t* req = list.data() + in;
+        const std::uint32_t length = Get32(req) & ~3u;
+        if (length < 20 || in + length > list.size()) break;
+        in += length;
+        const std::uint32_t count = Get32(req + 16);
+        const bool isStatus = Get32(req + 12) == kStatusAddress;
+        const LineProgram program = ReadProgram(req + 20, length - 20);
+        if (!isStatus &&
+            (!program.described || program.direction != direction || program.scanLine != scanLine))
+            continue;
+        const std::size_t payload = (std::size_t(count) + 3) & ~std::size_t{3};
+        if (out + 20 + payload + 4 > kBlock) break;
+        std::uint8_t* rec = block + out;
+        Put32(rec, std::uint32_t(20 + payload));
+        std::memcpy(rec + 4, req + 4, 16);
+        if (isStatus) {
+            std::memcpy(rec + 20, status, std::min<std::size_t>(count, kStatusBytes));
+        } else {
+            const int samples = int(count / 2);
+            for (int i = 0; i < samples; ++i) {
+                const int x = samples > 0 ? int(std::int64_t(i) * n / samples) : 0;
+                Put16(rec + 20 + 2 * i, Sample(direction ? n - 1 - x : x, raster));
+            }
+        }
+        out += 20 + payload;
+    }
+    return kBlock;
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {
@@ -239,6 +357,8 @@ void SimStreamProducer::TakeSignals() {
         in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
         in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
                   counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
+        in.zscan = model_->ZscanLsb();
+        in.zLimit = model_->ZLimitFlag();
     }
     std::lock_guard g(signalsLock_);
     signals_ = in;

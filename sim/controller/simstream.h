@@ -29,8 +29,9 @@ struct SimStreamSource {
     double period = 64.0;  // grating period in pixels
     double angle = 0.3;    // grating direction in radians
     double amplitude = 2000.0;
-    double tilt = 4.0;    // counts per pixel
-    double noise = 50.0;  // peak noise in counts
+    double tilt = 4.0;        // counts per pixel
+    double noise = 50.0;      // peak noise in counts
+    bool interleave = false;  // main and interleave lines alternate (command 29)
 };
 
 class SimStreamProducer {
@@ -60,7 +61,18 @@ public:
     void Tick();
 
     // The block of line `line` for the controller's current request list; returns its size.
+    // A list whose line requests carry their programs ("09 06 1F 03 ..." trace, "... 1F 04 ..."
+    // retrace, "0A lo hi" the scan line) is streamed as the controller does it: one block each
+    // half-line, see MakeHalfLineBlock. Otherwise each line is one block with a record for
+    // every request.
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
+    // The block of one half-line: the status record (word 0 the lines as loaded, 1 samples, 2 the
+    // frame line 0..2L-1, 3 direction, 7 zero while scanning, 11 Z limit, 14 mean Z, 15 lift
+    // warning), then a record for each request whose direction and scan line match, holding the
+    // samples in acquisition order (a retrace runs right to left).
+    std::size_t MakeHalfLineBlock(std::uint8_t* block, int frameLine, int direction) const;
+    // True when the request list asks for half-line blocks.
+    bool HalfLineList() const;
     std::int16_t Sample(int x, int y) const;
 
     // Lines come from the microscope model instead of the synthetic source (null: synthetic); its
@@ -82,6 +94,7 @@ public:
 
 private:
     void Run();
+    bool ProduceHalfLine(bool advance);
     // Applies what the link noted; the restart of a scan waits for the next line.
     SimLineOrder ApplyLink();
     // Takes the model's signals as they stand now (under produce_).
@@ -95,11 +108,13 @@ private:
     std::atomic<std::uint64_t> overruns_{0};
     bool overrunPending_ = false;
     int nextLine_ = 0;
+    int nextHalf_ = 0;  // half-lines of the frame, 0 .. 4L-1 (up and down, trace and retrace)
     std::shared_ptr<model::InstrumentModel> model_;  // under produce_
     std::shared_ptr<SimModelLink> link_;             // under produce_
     std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
     int modelLineNumber_ = -1;
     bool restartPending_ = false;  // a start the tick applied, under produce_
+    bool scanningNow_ = true;      // the half-line in hand moves the tip (status word 7)
 
     mutable std::mutex signalsLock_;  // a leaf: nothing else is taken under it
     SimController::InputSignals signals_;

@@ -49,9 +49,46 @@ std::size_t InstrumentModel::ScanLineCounts(int line, std::int16_t* out, std::si
 }
 
 void InstrumentModel::Hold(int cycles) {
-    if (!Engaged()) return;
+    // Out of contact the loop sees no deflection and extends Z fully toward the sample.
+    if (held_) return;
     loop_.SetBaseHeight(motor_.Gap());
     loop_.Dwell(scanner_.X(), scanner_.Y(), cycles);
+}
+
+std::int16_t InstrumentModel::ZscanLsb() const {
+    if (held_) return heldLsb_;
+    // + extends toward the sample, which the register shows as negative.
+    const double half = scanner_.HalfRange(Axis::Z);
+    const double lsb = std::round(-scanner_.Z() / half * 32768.0);
+    return static_cast<std::int16_t>(std::clamp(lsb, -32768.0, 32767.0));
+}
+
+void InstrumentModel::HoldOutput(std::int16_t lsb) {
+    held_ = true;
+    heldLsb_ = lsb;
+    const double z = -double(lsb) / 32768.0 * scanner_.HalfRange(Axis::Z);
+    scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, z));
+    feedback_.Reset();
+}
+
+void InstrumentModel::SetTrigger(std::int32_t level, std::int32_t sign) {
+    triggerLevel_ = sign < 0 ? -level : level;
+    triggerArmed_ = level != -32768;
+    if (triggerArmed_) held_ = false;
+}
+
+bool InstrumentModel::TriggerTripped() const { return triggerArmed_ && ZscanLsb() > triggerLevel_; }
+
+bool InstrumentModel::ZLimitFlag() const {
+    const double limit = std::clamp(zLimitFraction_, 0.0, 1.0) * 32767.0;
+    return std::abs(double(ZscanLsb())) >= limit;
+}
+
+double InstrumentModel::PreEngageReading(double setpointLsb) {
+    double e = kPreEngageGain * (kFreeAmplitudeLsb - setpointLsb);
+    const std::uint64_t n = readings_++;
+    if (scenario_.NeverSettles()) e += (n % 2 == 0) ? kUnsettledSwing : -kUnsettledSwing;
+    return e;
 }
 
 }  // namespace sim::model

@@ -56,6 +56,36 @@ public:
     // The lever's deflection in nm, as the deflection input reads it.
     double Deflection() const { return loop_.Deflection(); }
 
+    // ---- what the controller's Z registers show
+    // The loop's Z as the Zscan output register holds it (signed 16-bit): -32768 fully extended
+    // toward the sample (no contact), the surface's level in contact, the held value while an
+    // outside write holds the output.
+    std::int16_t ZscanLsb() const;
+    // Holds the loop's output at `lsb` (the program ramping the output: a withdraw retracts);
+    // the loop stops following until the hold is released.
+    void HoldOutput(std::int16_t lsb);
+    void ReleaseOutput() { held_ = false; }
+    bool OutputHeld() const { return held_; }
+    // Command 2: level and sign word; a level of -32768 disarms. Arming starts the loop again.
+    void SetTrigger(std::int32_t level, std::int32_t sign);
+    bool TriggerArmed() const { return triggerArmed_; }
+    // Armed and Z has passed the trigger level (the contact an approach waits for).
+    bool TriggerTripped() const;
+    // The Z-limit range as a fraction of the full Z range (the Zlimit multiplier); the flag is
+    // up while |Zscan| has reached it.
+    void SetZLimitFraction(double fraction) { zLimitFraction_ = fraction; }
+    bool ZLimitFlag() const;
+
+    // ---- intermittent contact before the approach
+    // The error the loop's input reads at setpoint `setpointLsb` (signed 16-bit), the lever
+    // oscillating freely: proportional to the free amplitude less the setpoint, so that it
+    // changes sign inside the setpoint range. Under the never-settling scenario every reading
+    // jumps by kUnsettledSwing one way or the other.
+    double PreEngageReading(double setpointLsb);
+    static constexpr double kFreeAmplitudeLsb = 16000.0;
+    static constexpr double kPreEngageGain = 0.5;
+    static constexpr double kUnsettledSwing = 2000.0;
+
     Scenario& GetScenario() { return scenario_; }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
@@ -74,6 +104,12 @@ private:
     ZFeedback feedback_;
     HeadMotor motor_;
     ContactLoop loop_;
+    bool held_ = false;
+    std::int16_t heldLsb_ = 0;
+    bool triggerArmed_ = false;
+    std::int32_t triggerLevel_ = -32768;
+    double zLimitFraction_ = 1.0;
+    std::uint64_t readings_ = 0;
 };
 
 }  // namespace sim::model

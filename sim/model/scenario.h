@@ -23,10 +23,16 @@ public:
     void SetStepFailure(bool on) { stepFailure_.store(on); }
     bool StepFailure() const { return stepFailure_.load(); }
 
+    // Intermittent contact: the pre-engage reading never settles near the setpoint (it jumps by
+    // more than the search's tolerance from one reading to the next).
+    void SetNeverSettles(bool on) { neverSettles_.store(on); }
+    bool NeverSettles() const { return neverSettles_.load(); }
+
 private:
     std::atomic<bool> unreachable_{false};
     std::atomic<bool> overflow_{false};
     std::atomic<bool> stepFailure_{false};
+    std::atomic<bool> neverSettles_{false};
 };
 
 }  // namespace sim::model

@@ -36,6 +36,17 @@ const std::type_info& TypeOf(T& object) {
     return typeid(object);
 }
 
+// A stage that keeps the command codes it is handed, oldest first.
+class RecordingStage : public Stage {
+public:
+    void Command(int code) override { commands_.push_back(code); }
+    const std::vector<int>& Commands() const { return commands_; }
+    void ClearCommands() { commands_.clear(); }
+
+private:
+    std::vector<int> commands_;
+};
+
 DadiElt* Find(const char* name) {
     for (DadiElt* e : dadi_mgr.serialTable)
         if (e != nullptr && e->Origin() == e && e->Name() != nullptr &&
@@ -496,7 +507,7 @@ TEST_F(DadiBuiltinModeTest, TechniqueHandsItsZModeToTheStageAndBack) {
     for (const char* t : techniques)
         EXPECT_EQ(TypeOf(*Find((std::string("m") + t).c_str())), typeid(DadiTechniqueMode)) << t;
 
-    Stage stage;
+    RecordingStage stage;
     Cstage = &stage;
     SetStageModeNumber(1);
     DadiElt* afm = Find("mAFMMode");

@@ -48,7 +48,7 @@ protected:
         DspLoSetDriver(inst.Controller());
         ASSERT_TRUE(DspLoOpen());
         DspLoMapDualPort(nullptr);
-        inst.Controller()->SetRegisterWord(518, 256 << 8);  // 25.6 µs samples
+        inst.Controller()->SetRegisterWord(518, 255 << 8);  // 25.6 µs samples: period x 10 - 1
         DspResetFeedbackCache();
         DspScanReset();
         DspLoSetStreamThread(platform::CurrentThread());
@@ -80,6 +80,8 @@ protected:
 TEST_F(DspInstrumentTest, StartedScanStreamsTheModelsLines) {
     SetUpScan();
     EXPECT_EQ(inst.Controller()->RegisterWord(530), 0x800000u);
+    // Only the head motor brings the head down; here it is brought down by hand.
+    ASSERT_TRUE(inst.Model()->Engage().engaged);
     DspLoSetRawHandler(&sink, kLineFn);
     Pump();
     DspStartScan();

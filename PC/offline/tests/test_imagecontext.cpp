@@ -99,25 +99,6 @@ std::string ImageSection(std::int32_t samples, std::int32_t lines, const char* e
     return s.str();
 }
 
-// The display entries of the offline list, as the list holds them.
-void AddChoice(OfflineParms& list, std::int32_t tag, const char* key, const char* const* items) {
-    auto* p = new parm_select(&list);
-    p->SetTagText(key);
-    p->SetItems(items);
-    list.pi_insert(tag, p, false);
-}
-
-void AddInteger(OfflineParms& list, std::int32_t tag, const char* key, std::int32_t value) {
-    auto* p = new parm_long(&list);
-    p->SetTagText(key);
-    p->set_value(value, 1, 0);
-    list.pi_insert(tag, p, false);
-}
-
-const char* const kPlotLabelItems[] = {"All", "Axes", "None", "Big Note", nullptr};
-const char* const kPlotTypeItems[] = {"Equal Area", "Illuminate", "Height", nullptr};
-const char* const kIlluminationItems[] = {"Top", "Right", "Front", "Left", "Back", nullptr};
-
 class ImageScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -130,14 +111,6 @@ protected:
         colorTables = tables.get();
         list = std::make_unique<OfflineParms>();
         list->InitParms();
-        AddInteger(*list, 0x1072, "Color table", 2);
-        AddInteger(*list, 0x1073, "Color contrast", 0);
-        AddChoice(*list, 0x1074, "Illumination", kIlluminationItems);
-        AddInteger(*list, 0x1076, "Color offset", 0);
-        AddInteger(*list, 0x1079, "Rotation", 0);
-        AddChoice(*list, 0x107d, "TV Plot Type", kPlotTypeItems);
-        AddChoice(*list, 0x108d, "Plot labels", kPlotLabelItems);
-        Choose("TV Plot Type", 2);
         offlineParms = list.get();
         display.SetRecording(true);
     }
@@ -382,17 +355,15 @@ TEST_F(ImageScreen, LeavingTheContextRewritesOfflinePar) {
 
 // ---- the services the screens draw with -------------------------------------------------------
 
-TEST(OfflineDisplay, EntriesAreReadByKeyAndHeldToTheirRanges) {
+TEST(OfflineDisplay, SettingsFollowTheListsDisplayEntries) {
+    EXPECT_EQ(ReadOfflineDisplay(nullptr), OfflineDisplaySettings{});
     OfflineParms list;
     list.InitParms();
-    // Without entries: the defaults.
     EXPECT_EQ(ReadOfflineDisplay(&list), OfflineDisplaySettings{});
-    EXPECT_EQ(ReadOfflineDisplay(nullptr), OfflineDisplaySettings{});
-    AddInteger(list, 0x1072, "color TABLE", 40);
-    AddInteger(list, 0x1079, "Rotation", 200);
-    AddInteger(list, 0x1076, "Color offset", -500);
-    AddChoice(list, 0x108d, "Plot labels", kPlotLabelItems);
-    dynamic_cast<parm_select*>(list.find("Plot labels", 0))->set_value(3);
+    list.colorTable()->set_value(21, 1, 0);
+    list.rotation()->set_value(180, 1, 0);
+    list.colorOffset()->set_value(-120, 1, 0);
+    list.plotLabels()->set_value(3);
     const OfflineDisplaySettings s = ReadOfflineDisplay(&list);
     EXPECT_EQ(s.colorTable, 21);
     EXPECT_EQ(s.rotation, 180);

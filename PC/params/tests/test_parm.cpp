@@ -185,6 +185,41 @@ TEST(Parm, LabelUsedAsTagLosesItsColonPartAtFirstTagUse) {
     none.CopyLabel(nullptr);
 }
 
+TEST(Parm, StaticTextsAreKeptAndCutIntoACopy) {
+    static const char kKey[] = "Gain:fast";  // read-only storage
+    static const char kPlain[] = "Offset";
+    parm_long p(nullptr);
+    p.SetStaticLabelText(kPlain);
+    p.SetStaticTagText(kPlain);
+    EXPECT_EQ(p.Label(), kPlain);  // kept, not copied
+    EXPECT_EQ(p.Tag(), kPlain);
+
+    p.SetStaticTagText(kKey);
+    EXPECT_STREQ(p.Tag(), "Gain");
+    EXPECT_NE(p.Tag(), kKey);
+    EXPECT_STREQ(kKey, "Gain:fast");
+    // Each new tag text is cut at its own first use.
+    p.SetTagText("Rate:x");
+    EXPECT_STREQ(p.Tag(), "Rate");
+    p.SetStaticTagText(kKey);
+    EXPECT_STREQ(p.Tag(), "Gain");
+
+    // A static label serving as tag: the label follows the cut, the literal stays whole.
+    parm_long q(nullptr);
+    q.SetStaticLabelText(kKey);
+    q.UseLabelAsTag();
+    EXPECT_STREQ(q.Label(), "Gain:fast");
+    EXPECT_STREQ(q.Tag(), "Gain");
+    EXPECT_STREQ(q.Label(), "Gain");
+    EXPECT_STREQ(kKey, "Gain:fast");
+
+    parm_long none(nullptr);
+    none.SetStaticTagText(nullptr);
+    none.SetStaticLabelText(nullptr);
+    EXPECT_EQ(none.Tag(), nullptr);
+    EXPECT_EQ(none.Label(), nullptr);
+}
+
 // ---- text types ---------------------------------------------------------------------------
 
 TEST(ParmString, KeepsAtMostItsLength) {

@@ -439,6 +439,40 @@ TEST(ParmlistSearch, MessagesAndAnswers) {
     EXPECT_STREQ(plain.KindName(), "Parmlist");
 }
 
+TEST(ParmlistSearch, FindLooksAtEveryBlockAndTheWholeTag) {
+    ScanList list;
+    // Past the first block, names sharing a first letter, a cut tag, handles as stored or
+    // raised by 197.
+    const struct {
+        const char* tag;
+        std::int32_t handle;
+    } entries[] = {{"Gamma", 197},  {"Gain 2", 197}, {"G", 197}, {"Zoom", 3},  {"Zoom", 200},
+                   {"Rate:x", 197}, {"", 197},       {"Ga", 5},  {"Last", 197}};
+    std::vector<parm*> made;
+    for (const auto& e : entries) {
+        auto* p = new parm_long(&list);
+        p->SetTagText(e.tag);
+        p->SetHandle(e.handle);
+        list.pi_insert(0, p, false);
+        made.push_back(p);
+    }
+    const struct {
+        const char* tag;
+        std::int32_t index;
+        parm* expected;
+    } cases[] = {
+        {"Gain", 0, list.gain}, {"Gain 2", 0, made[1]}, {"G", 0, made[2]},    {"Ga", 5, made[7]},
+        {"Ga", 0, nullptr},     {"Zoom", 3, made[3]},   {"Zoom", 0, nullptr}, {"Rate", 0, made[5]},
+        {"Rate:x", 0, nullptr}, {"", 0, made[6]},       {"Last", 0, made[8]}, {"Lastx", 0, nullptr},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(list.find(c.tag, c.index), c.expected) << c.tag << " " << c.index;
+    // Of two under one name, the first in the chain whose stored handle is the index or 197 above.
+    made[3]->SetHandle(203);
+    EXPECT_EQ(list.find("Zoom", 3), made[4]);
+    EXPECT_EQ(list.find("Zoom", 6), made[3]);
+}
+
 // ---- binary form ----
 
 class ParmlistBinary : public ::testing::Test {

@@ -193,6 +193,98 @@ TEST_F(PiList, InsertionChecksTheWholeChainAndKeepsItsOrder) {
     EXPECT_EQ(block->next, nullptr);
 }
 
+// One step of building a chain: insert a new parameter (or an earlier step's again), through the
+// builder or as an outside change of the chain, or remove a tag.
+struct Step {
+    std::int32_t tag;
+    std::int32_t handle = 197;
+    int again = -1;  // the parameter of that earlier step instead of a new one
+    bool alias = false;
+    bool outside = false;  // pi_insert even when building with an Appender
+    bool remove = false;   // pi_remove(tag)
+};
+
+// The chain's items as "tag:name", its block count and each step's fatal text.
+struct Built {
+    std::vector<std::string> items;
+    int blocks = 0;
+    std::vector<std::string> fatals;
+    bool operator==(const Built&) const = default;
+};
+
+Built BuildChain(const std::vector<Step>& steps, bool appender) {
+    ScanChain chain;
+    pi_list::Appender builder(chain);
+    std::vector<parm*> made;
+    Built built;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        if (step.remove) {
+            chain.pi_remove(step.tag);
+            made.push_back(nullptr);
+            built.fatals.emplace_back();
+            continue;
+        }
+        parm* p = step.again >= 0 ? made[static_cast<std::size_t>(step.again)] : nullptr;
+        if (p == nullptr) {
+            p = new Counted(("P" + std::to_string(i)).c_str());
+            p->SetHandle(step.handle);
+        }
+        built.fatals.push_back(FatalText([&] {
+            if (appender && !step.outside)
+                builder.Insert(step.tag, p, step.alias);
+            else
+                chain.pi_insert(step.tag, p, step.alias);
+        }));
+        if (!built.fatals.back().empty() && p->RefCount() == 0) {
+            delete p;
+            p = nullptr;
+        }
+        made.push_back(p);
+    }
+    for (pi_list::Iter it(chain); it.Parm() != nullptr; it.Next())
+        built.items.push_back(std::to_string(it.Tag()) + ":" + it.Parm()->Tag());
+    for (const pi_list::Block* b = chain.FirstBlock(); b != nullptr; b = b->next) ++built.blocks;
+    return built;
+}
+
+TEST_F(PiList, AppenderBuildsWhatInsertionBuilds) {
+    std::vector<Step> many;
+    for (int i = 0; i < 150; ++i) many.push_back({0x1000 + (i * 37) % 150});
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+    } cases[] = {
+        {"many tags, out of order", many},
+        {"a tag again: refused with the first item's handle, taken with another",
+         {{1}, {2}, {1}, {1, 5}, {1, 5}, {1}}},
+        {"a parameter again: refused, taken as alias",
+         {{1}, {2, 197, 0}, {2, 197, 0, true}, {3, 197, 1, true}, {0, 197, 0, true}}},
+        {"automatic tags and the unchecked -1 and -2", {{0}, {0}, {-1}, {-1}, {-2}, {-2}, {0}}},
+        {"ten fill a block and the next starts one",
+         {{1}, {2}, {3}, {4}, {5}, {6}, {7}, {8}, {9}, {10}, {11}}},
+        {"a removed tag may come again",
+         {{1}, {2}, {3}, {2, 197, -1, false, false, true}, {2}, {4}}},
+        {"an outside insertion is seen",
+         {{1}, {2, 197, -1, false, true}, {2}, {3}, {3, 197, -1, false, true}}},
+        {"a removal in the middle leaves no gap",
+         {{1}, {2}, {3}, {4}, {1, 197, -1, false, false, true}, {5}, {6}}},
+    };
+    for (const auto& c : cases) {
+        const Built walked = BuildChain(c.steps, false);
+        const Built appended = BuildChain(c.steps, true);
+        EXPECT_EQ(appended.items, walked.items) << c.what;
+        EXPECT_EQ(appended.blocks, walked.blocks) << c.what;
+        EXPECT_EQ(appended.fatals, walked.fatals) << c.what;
+    }
+    // The walked forms hold what the cases claim.
+    const std::string refused = "parmlist::pi_insert: handle 197:@1 already in plist Scan list";
+    EXPECT_EQ(BuildChain(cases[1].steps, false).fatals,
+              (std::vector<std::string>{"", "", refused, "", "", refused}));
+    EXPECT_EQ(BuildChain(cases[6].steps, false).fatals[2],
+              "parmlist::pi_insert: handle 197:@2 already in plist Scan list");
+}
+
 TEST_F(PiList, AutomaticTagsCountDown) {
     auto* a = new Counted("A");
     auto* b = new Counted("B");

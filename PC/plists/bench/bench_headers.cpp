@@ -3,6 +3,8 @@
 // list over a table of 32 points.
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,7 +17,56 @@
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 
+// Every block taken from malloc is counted (operator new and the named heaps take theirs there),
+// so that a benchmark can show how many an operation allocates. Not under the sanitizers, which
+// bring their own malloc.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUILL_BENCH_NO_COUNT 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define QUILL_BENCH_NO_COUNT 1
+#endif
+
 namespace {
+std::atomic<long> mallocCount{0};
+}  // namespace
+
+#ifndef QUILL_BENCH_NO_COUNT
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+
+void* malloc(std::size_t size) {
+    mallocCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+void* calloc(std::size_t count, std::size_t size) {
+    mallocCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+void* realloc(void* block, std::size_t size) {
+    mallocCount.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+}
+#endif
+
+namespace {
+
+// Blocks allocated per iteration between two counts (absent under the sanitizers).
+void ReportAllocations(benchmark::State& state, long before) {
+#ifndef QUILL_BENCH_NO_COUNT
+    const long blocks = mallocCount.load(std::memory_order_relaxed) - before;
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(blocks), benchmark::Counter::kAvgIterations);
+#else
+    (void)state;
+    (void)before;
+#endif
+}
 
 std::string HeaderText() {
     dadi_scan_plist scan;
@@ -41,6 +92,7 @@ std::string HeaderText() {
 void BM_ReadHeaderSet(benchmark::State& state) {
     InstallDataListKinds();
     const std::string text = HeaderText();
+    const long before = mallocCount.load(std::memory_order_relaxed);
     for (auto _ : state) {
         std::string copy = text;
         file_plist file;
@@ -57,6 +109,7 @@ void BM_ReadHeaderSet(benchmark::State& state) {
         if (lists.size() != 6) state.SkipWithError("the header set was not read whole");
         benchmark::DoNotOptimize(lists.data());
     }
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_ReadHeaderSet)->Unit(benchmark::kMicrosecond);
 
@@ -93,7 +146,9 @@ void BM_GainRead(benchmark::State& state) {
     // Between the last two points: the linear search runs the whole table.
     scan.scan_size()->set_value(1.5f, 5, 0);
     GainTableParm* gain = scanner.point_gain();
+    const long before = mallocCount.load(std::memory_order_relaxed);
     for (auto _ : state) benchmark::DoNotOptimize(gain->get_value(1));
+    ReportAllocations(state, before);
 }
 BENCHMARK(BM_GainRead);
 

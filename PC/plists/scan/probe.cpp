@@ -19,7 +19,7 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/meas.h"
 #include "PC/params/scanstate.h"
-#include "PC/params/stageplist.h"
+#include "PC/plists/stage.h"
 #include "PC/params/units.h"
 #include "PC/plists/scan/listset.h"
 #include "PC/plists/scan/scanlist.h"
@@ -426,7 +426,7 @@ mr_bias_dadi_scan::mr_bias_dadi_scan(DadiIO* io, parm* linkTarget)
 namespace {
 
 // The head motor's own step-size parameter, null without a head motor.
-parm_float* MotorStepParm() { return Cmotor != nullptr ? Cmotor->StepSize() : nullptr; }
+parm_float* MotorStepParm() { return Cmotor != nullptr ? Cmotor->StepSizeParameter() : nullptr; }
 
 // Kinds 1 to 3 mean micrometres.
 int StepKind(int selector) { return selector >= 1 && selector <= 3 ? uMicron : selector; }

@@ -228,10 +228,11 @@ std::int32_t dadi_scan_plist::DynamicTag(const char* tag) {
 }
 
 void dadi_scan_plist::BuildMain() {
+    Appender appender(*this);
     for (const Fixed& f : kFixed) {
         parm* p = f.build(this);
         try {
-            pi_insert(f.tag, p, false);
+            appender.Insert(f.tag, p, false);
         } catch (...) {
             delete p;
             throw;

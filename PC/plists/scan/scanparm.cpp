@@ -35,8 +35,8 @@ int CutAtUnitsLetter(char* text, std::span<const UnitsLetter> letters) {
 }
 
 void Texts(parm& p, const char* tag, const char* label) {
-    p.SetLabelText(label != nullptr ? label : tag);
-    p.SetTagText(tag);
+    p.SetStaticLabelText(label != nullptr ? label : tag);
+    p.SetStaticTagText(tag);
 }
 
 void Configure(parm_float& p, const Real& row) {

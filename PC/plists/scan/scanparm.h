@@ -51,6 +51,7 @@ struct Steps {
 constexpr std::int16_t kNumberCounts = 20;
 constexpr std::int16_t kSelectCounts = 100;
 
+// The texts of these records are literals: the parameters keep them without copies.
 struct Real {
     const char* tag;
     const char* label;
@@ -98,7 +99,7 @@ char CutAtLetter(char* text);
 // 0 for another letter or none.
 int CutAtUnitsLetter(char* text, std::span<const UnitsLetter> letters);
 
-// Tag text and label; null label: the tag serves as label too.
+// Tag text and label, literals (kept without copies); null label: the tag serves as label too.
 void Texts(parm& p, const char* tag, const char* label);
 void Configure(parm_float& p, const Real& row);
 void Configure(parm_long& p, const Integer& row);

@@ -2,6 +2,9 @@
 // data types, scan size, old-section completion, the rows' key order and accessor names.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -14,12 +17,16 @@
 #include "PC/params/listclasses.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
+#include "PC/params/systemplist.h"
 #include "PC/plists/datalist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/ecpotentio.h"
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scanner.h"
+#include "PC/realtime/capturedplane.h"
+#include "System/debug.h"
 #include "System/fatal.h"
 
 namespace {
@@ -80,6 +87,21 @@ struct Header {
         return lists.empty() ? nullptr : dynamic_cast<T*>(lists.back().get());
     }
 };
+
+std::string gDebug;
+int CaptureDebug(DebugType, const char* format, va_list args) {
+    char text[1024];
+    const int n = std::vsnprintf(text, sizeof text, format, args);
+    gDebug += text;
+    return n;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 std::string Written(parmlist& list) {
     std::vector<char> out(1 << 16);
@@ -212,6 +234,182 @@ TEST(DataList, CurrentRangeConvertsWithTheFilesHardware) {
     }
 }
 
+// An older file's own hardware lists: its controller limits, an old AFM scan list and its
+// microscope list, ahead of one image section.
+std::string OldHardware(const char* scanLines, const char* microscopeLines) {
+    return std::string("\\*Controller list\r\n\\*Afm list\r\n") + scanLines +
+           "\\*Microscope list\r\n" + microscopeLines;
+}
+
+parm_float* Range(data_plist& image, std::int32_t tag) {
+    return static_cast<parm_float*>(image.search(tag, true));
+}
+
+// A range in counts keeps its physical size when the hardware scale it was taken with changes:
+// height follows "Z atten.", deflection and amplitude the input attenuation while they convert
+// through it (deflection only in contact mode).
+TEST(DataList, ZRangesFollowTheirHardwareScale) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        std::int32_t tag;
+        const char* before;  // scan list line, then the one that changes the scale
+        const char* after;
+        float factor;  // on the count range
+    };
+    const Case cases[] = {
+        {"height, Z atten. halved", "Contact", 0x201f, "\\Z atten.: 32768\r\n",
+         "\\Z atten.: 16384\r\n", 2},
+        {"deflection in contact, 8x to 1x", "Contact", 0x2025, "\\Input attenuation mode: 8x\r\n",
+         "\\Input attenuation mode: 1x\r\n", 8},
+        {"deflection in tapping keeps its counts", "Tapping", 0x2025,
+         "\\Input attenuation mode: 8x\r\n", "\\Input attenuation mode: 1x\r\n", 1},
+        {"amplitude in tapping, 8x to 1x", "Tapping", 0x2026, "\\Input attenuation mode: 8x\r\n",
+         "\\Input attenuation mode: 1x\r\n", 8},
+    };
+    for (const Case& c : cases) {
+        const std::string scan =
+            std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n" + c.before;
+        Header h(OldHardware(scan.c_str(),
+                             "\\Z sensitivity: 10\r\n\\Detect sens.: 0.05\r\n"
+                             "\\In sensitivity: 2 V\r\n") +
+                     "\\*Image list\r\n\\Image data: Height\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        ASSERT_EQ(h.lists.size(), 4u) << c.what;
+        auto* image = h.Last<old_image_plist>();
+        parm_float* range = Range(*image, c.tag);
+        range->set_value(1000, 4, 1);
+        const float physical = range->get_value(22);
+        ASSERT_GT(physical, 0) << c.what;
+        // The scan list changes its scale.
+        const char* line = c.after;
+        const std::string key(line + 1, std::strchr(line, ':'));
+        parm* p = h.lists[1]->find(key.c_str(), 0);
+        ASSERT_NE(p, nullptr) << c.what;
+        const char* value = std::strchr(line, ':') + 2;
+        p->ReadValue(value);
+        EXPECT_FLOAT_EQ(range->get_value(4), 1000 * c.factor) << c.what;
+        EXPECT_NEAR(range->get_value(22), physical, physical * 1e-5) << c.what;
+    }
+}
+
+// Deflection off the attenuation path converts through "In2 max" and the aux A input, or aux D
+// on an FM instrument; it shows nm only where the attenuation path applies (or off-line).
+TEST(DataList, DeflectionOutsideContactConvertsThroughAnAuxInput) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        const char* fm;
+        float perCountOverIn2;  // the aux sensitivity that applies
+        int display;
+    };
+    const Case cases[] = {
+        {"tapping, aux A", "Tapping", "No", 3, 22},
+        {"tapping, FM: aux D", "Tapping", "Yes", 5, 22},
+    };
+    for (const Case& c : cases) {
+        const std::string scan = std::string("\\Units: Metric\r\n\\AFM mode: ") + c.mode + "\r\n";
+        const std::string micro = std::string("\\Is FM: ") + c.fm +
+                                  "\r\n\\In sens. aux A: 3 V\r\n\\In sen. aux D: 5 V\r\n";
+        Header h(OldHardware(scan.c_str(), micro.c_str()) +
+                     "\\*Image list\r\n\\Image data: Deflection\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr) << c.what;
+        auto* defl = static_cast<ZScaleHwParm*>(Range(*image, 0x2025));
+        EXPECT_FALSE(defl->AttenuationPath()) << c.what;
+        defl->set_value(1000, 4, 1);
+        auto* in2 = static_cast<parm_float*>(h.lists[0]->search(0x1008, true));
+        EXPECT_NEAR(defl->get_value(22), 1000 * in2->get_value(39) * c.perCountOverIn2, 1e-4)
+            << c.what;
+        (void)defl->get_value(3);
+        EXPECT_EQ(defl->UnitsIndex(3), c.display) << c.what;
+    }
+}
+
+// An aux range shows the units of its input's sensitivity less the "/V"; it answers those units
+// (and 1 to 4) only.
+TEST(DataList, AuxRangesShowTheirInputsUnits) {
+    struct Case {
+        const char* sensitivity;  // "In sens. aux B" as written
+        int units;
+    };
+    const Case cases[] = {{"2.5 nm", 6}, {"4 nA", 14}, {"2 V", 22}};
+    // Until first shown, each display kind's index is the kind itself.
+    old_image_plist fresh(nullptr, 34);
+    fresh.InitParms();
+    EXPECT_EQ(fresh.z_scale_auxb()->UnitsIndex(2), 2);
+    EXPECT_EQ(fresh.z_scale_auxb()->UnitsIndex(3), 3);
+    for (const Case& c : cases) {
+        const std::string micro = std::string("\\In sens. aux B: ") + c.sensitivity + "\r\n";
+        Header h(OldHardware("\\Units: Metric\r\n", micro.c_str()) +
+                     "\\*Image list\r\n\\Image data: Aux B\r\n\\Line direction: Trace\r\n",
+                 false, false);
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr) << c.sensitivity;
+        parm_float* aux = Range(*image, 0x2021);
+        aux->set_value(2000, 4, 1);
+        auto* in2 = static_cast<parm_float*>(h.lists[0]->search(0x1008, true));
+        auto* sens = static_cast<parm_float*>(h.lists[2]->find("In sens. aux B", 0));
+        const double expected = 2000 * in2->get_value(39) * sens->get_value(1);
+        EXPECT_NEAR(aux->get_value(3), expected, 1e-4) << c.sensitivity;
+        EXPECT_EQ(aux->UnitsIndex(3), c.units) << c.sensitivity;
+        EXPECT_EQ(aux->UnitsIndex(2), c.units) << c.sensitivity;
+        // Its own index now stands for the display kind; counts stay counts.
+        EXPECT_NEAR(aux->get_value(c.units), expected, 1e-4) << c.sensitivity;
+        EXPECT_FLOAT_EQ(aux->get_value(1), 2000) << c.sensitivity;
+        EXPECT_THROW(aux->get_value(c.units == 6 ? 14 : 6), SysAbortError) << c.sensitivity;
+    }
+}
+
+// "Offline planefit": the knob passes over "HSG" without the system's HSG and over "Captured"
+// without a captured plane; the set does the same.
+TEST(DataList, OfflinePlanefitStepsOverWhatTheInstrumentCannotGive) {
+    system_plist system;
+    system.InitParms();
+    struct Restore {
+        system_plist* saved = Psystem;
+        ~Restore() {
+            Psystem = saved;
+            SetCapturedPlaneValid(false);
+        }
+    } restore;
+    Psystem = &system;
+    struct Case {
+        std::int32_t from;
+        std::int32_t steps;
+        bool hsg;
+        bool captured;
+        std::int32_t to;
+    };
+    const Case cases[] = {
+        {2, 1, false, false, 0},  {2, 1, false, true, 3},  {2, 1, true, false, 4},
+        {3, 1, false, true, 0},   {3, 1, true, true, 4},   {0, -1, false, false, 2},
+        {0, -1, true, false, 4},  {0, -1, false, true, 3}, {4, -1, true, false, 2},
+        {1, -1, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        system.hsg()->set_value(c.hsg ? 1 : 0);
+        SetCapturedPlaneValid(c.captured);
+        old_image_plist image(nullptr, 34);
+        image.InitParms();
+        auto* planefit = static_cast<parm_select*>(image.offline_planefit());
+        planefit->SetIndexRaw(c.from);
+        planefit->TempStep(c.steps);
+        EXPECT_EQ(planefit->TempIndex(), c.to)
+            << c.from << " by " << c.steps << (c.hsg ? ", HSG" : "")
+            << (c.captured ? ", plane" : "");
+    }
+    // Set: "HSG" without the system's HSG is "Captured", and that without a plane "Full".
+    system.hsg()->set_value(0);
+    SetCapturedPlaneValid(false);
+    old_image_plist image(nullptr, 34);
+    image.InitParms();
+    auto* planefit = static_cast<parm_select*>(image.offline_planefit());
+    planefit->set_value(4);
+    EXPECT_EQ(planefit->get_value(), 2);
+}
+
 TEST(DataList, ScanSizeTextForms) {
     Header h(
         "\\*Image list\r\n\\Scan size: 2500 2500 nm\r\n"
@@ -227,6 +425,44 @@ TEST(DataList, ScanSizeTextForms) {
     EXPECT_EQ(size(1)->UnitsIndex(2), 6);
     EXPECT_EQ(size(2)->UnitsIndex(2), 2);
     EXPECT_NE(Written(*h.lists[2]).find("\\Scan size: 3 3 furlong\r\n"), std::string::npos);
+}
+
+// A bare number is a drive in counts of the file's "X max"; the file's scanner list turns the
+// volts into nm through its X sensitivity and derating (S V + D V^2), in nm or um by size.
+TEST(DataList, BareScanSizesConvertThroughTheFilesXDerate) {
+    struct Case {
+        float counts;
+        float sensitivity;
+        float derate;
+        int units;
+    };
+    const Case cases[] = {
+        {30000, 2, 0, 6},
+        {30000, 2, 0.01f, 6},
+        {30000, 4, 0.01f, 5},
+        {-30000, 2, 0.01f, 6},
+    };
+    for (const Case& c : cases) {
+        Header h("\\*Image list\r\n\\Scan size: " + std::to_string(c.counts) + "\r\n");
+        auto* image = h.Last<old_image_plist>();
+        ASSERT_NE(image, nullptr);
+        controller_plist limits(&h.file);
+        limits.InitParms();
+        h.file.Place(&limits);
+        scanner_plist scanner(&h.file);
+        scanner.InitParms();
+        scanner.x_sensitivity()->set_value(c.sensitivity, 1, 0);
+        scanner.x_derate()->set_value(c.derate, 1, 0);
+        h.file.Place(&scanner);
+        auto* xmax = static_cast<parm_float*>(limits.search(0x1000, true));
+        const double volts = std::fabs(c.counts) * xmax->get_value(39);
+        const double nm = volts * (c.sensitivity + c.derate * volts);
+        auto* size = static_cast<parm_float*>(image->scan_size());
+        const double expected = c.units == 5 ? nm / 1000 : nm;
+        EXPECT_NEAR(size->get_value(1), expected, expected * 1e-5) << c.counts << " " << c.derate;
+        EXPECT_EQ(size->UnitsIndex(2), c.units) << c.counts << " " << c.derate;
+        EXPECT_NEAR(size->get_value(6), nm, nm * 1e-5) << c.counts << " " << c.derate;
+    }
 }
 
 TEST(DataList, OldKindsAreWrittenUnderTheirCurrentNames) {
@@ -427,4 +663,43 @@ TEST(DataList, TheEngagePositionEndsTheImageSummaryOnStageInstruments) {
         EXPECT_EQ(summary.find("Engage", summary.find("Engage") + 1), summary.rfind("Engage"))
             << c.what << ": one line each";
     }
+}
+
+// The summary's third line is the file's scan rate; a file without its scan list, or a scan list
+// without "Scan rate", gives a summary without that line and a debug line saying why.
+TEST(DataList, TheSummaryGoesOnWithoutTheFilesScanRate) {
+    const std::string section =
+        "\\*Dadi image list\r\n\\Scan size: 10 10 ~m\r\n"
+        "\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        bool withScan;
+        const char* debug;  // null: the scan-rate line is there
+    };
+    const Case cases[] = {
+        {"no scan list", section, false, "the file has no scan list"},
+        {"scan list without a scan rate", section, true,
+         "parmlist::search: Didn't find @0000200E, in Scan list"},
+        {"scan list with its scan rate", "\\*Afm list\r\n\\Scan rate: 2\r\n" + section, false,
+         nullptr},
+    };
+    SetDebugOutputHook(&CaptureDebug);
+    for (const Case& c : cases) {
+        Header h(c.text, true, c.withScan);
+        auto* image = h.Last<dadi_image_plist>();
+        ASSERT_NE(image, nullptr) << c.what;
+        gDebug.clear();
+        const std::vector<std::string> lines = Lines(image->Summary());
+        ASSERT_GE(lines.size(), 3u) << c.what;
+        EXPECT_EQ(lines[0], "Ostrand Corvane") << c.what;
+        EXPECT_EQ(lines[1].rfind("Scan size", 0), 0u) << c.what << ": " << lines[1];
+        // Then the scan rate, or straight on with the samples per line.
+        const char* third = c.debug == nullptr ? "Scan rate" : "Number of samples";
+        EXPECT_EQ(lines[2].rfind(third, 0), 0u) << c.what << ": " << lines[2];
+        if (c.debug != nullptr) {
+            EXPECT_NE(gDebug.find(c.debug), std::string::npos) << c.what << ": " << gDebug;
+        }
+    }
+    SetDebugOutputHook(nullptr);
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -25,11 +26,13 @@
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/rate.h"
+#include "PC/plists/fastscan.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerclosed.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/stage/stage.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
 #include "System/fatal.h"
@@ -266,6 +269,35 @@ TEST(ScannerList, TheTappingAttenuatorDrivesBitZeroOfStageLinkZeroOnlyOnTheLiveL
     Cstage = savedStage;
 }
 
+// Accepting an edited "Piezo cal" redisplays every value field (the drive scale changes what
+// they show); other entries leave them alone.
+TEST(ScannerList, AnEditedPiezoCalRedisplaysTheValueFields) {
+    scanner_plist list;
+    list.InitParms();
+    struct Case {
+        const char* what;
+        parm* entry;
+        const char* text;
+        bool redisplays;
+    };
+    const Case cases[] = {
+        {"Piezo cal", list.piezo_cal(), "300", true},
+        {"Piezo cal, the temporary value", list.piezo_cal(), nullptr, true},
+        {"X max", list.x_max(), "300", false},
+    };
+    for (const Case& c : cases) {
+        Gui gui;
+        guiObject = &gui;
+        c.entry->Accept(c.text);
+        guiObject = nullptr;
+        EXPECT_EQ(gui.UpdatePending(), c.redisplays) << c.what;
+    }
+    EXPECT_FLOAT_EQ(list.piezo_cal()->get_value(kVolt), 300);
+    // Without a gui nothing is asked of it.
+    list.piezo_cal()->Accept("200");
+    EXPECT_FLOAT_EQ(list.piezo_cal()->get_value(kVolt), 200);
+}
+
 // ---- the XY model ----
 
 TEST(ScannerXY, FastDrivesFollowTheQuadraticModelAndTheRounding) {
@@ -287,6 +319,31 @@ TEST(ScannerXY, FastDrivesFollowTheQuadraticModelAndTheRounding) {
     EXPECT_NEAR(plain.x_derate()->NmFor(-10), 20, 1e-4);
     EXPECT_NEAR(plain.y_derate()->VoltsFor(100, 30, 40), 50, 1e-4);
     EXPECT_EQ(plain.y_derate()->VoltsFor(0, 30, 40), 0);
+}
+
+// A calibration change limits the scan list's scan size again: lowering the X derating lowers
+// the largest size the X drive reaches, and a stored size above it comes down to it. A header
+// set whose lists take dynamic children (a data file's) keeps its sizes.
+TEST(ScannerXY, ADerateChangeLimitsTheStoredScanSizeAgain) {
+    for (bool dataFile : {false, true}) {
+        HeaderSet h;
+        h.set.SetDynamicChildren(dataFile);
+        h.scanner.x_derate()->set_value(0.01f, 1, 0);
+        h.scanner.y_derate()->set_value(0.05f, 1, 0);
+        h.scan.scan_size()->set_value(1e6f, kMicron, 1);
+        const float before = h.scan.scan_size()->get_value(kMicron);
+        ASSERT_GT(before, 0) << dataFile;
+        h.scanner.x_derate()->set_value(0, 1, 1);
+        const float after = h.scan.scan_size()->get_value(kMicron);
+        if (dataFile) {
+            EXPECT_FLOAT_EQ(after, before);
+            continue;
+        }
+        EXPECT_LT(after, 0.9f * before);
+        // It now lies at the new largest size.
+        h.scan.scan_size()->set_value(1e6f, kMicron, 1);
+        EXPECT_FLOAT_EQ(h.scan.scan_size()->get_value(kMicron), after);
+    }
 }
 
 TEST(ScannerXY, RateViewsInterpolateBetweenTheCalibrationFrequencies) {
@@ -580,6 +637,83 @@ TEST_F(ScannerClosedLoop, OptoZEntriesChangeOnlyOnAnOptoZScanner) {
     EXPECT_FLOAT_EQ(s.z_cl_igain()->get_value(1), 60);
 }
 
+// The scan-angle correction is held in radians within 20 degrees either way.
+TEST_F(ScannerClosedLoop, TheScanAngleCorrectionStaysWithinTwentyDegrees) {
+    scanner_plist& s = h_.scanner;
+    s.allow_rotation()->set_value(1);
+    struct Case {
+        float degrees;
+        float kept;
+    };
+    for (const Case c : {Case{15, 15}, Case{30, 20}, Case{-30, -20}, Case{-19.5f, -19.5f}}) {
+        s.optoxy_scan_angle_cor()->set_value(c.degrees, kDegree, 1);
+        EXPECT_NEAR(s.optoxy_scan_angle_cor()->get_value(kDegree), c.kept, 1e-4) << c.degrees;
+        EXPECT_NEAR(s.optoxy_scan_angle_cor()->get_value(31), c.kept * M_PI / 180, 1e-6)
+            << c.degrees;
+    }
+}
+
+// The closed-loop entries are the fast-scan gain list's classes. On an instrument with the
+// optical closed-loop XY scanner they are the gains in force: each P gain follows its I gain at
+// "OptoXY pgain/igain" (and back), and its maximum is the I gain's times that ratio.
+TEST_F(ScannerClosedLoop, ClosedLoopGainsCoupleThroughTheRatio) {
+    scanner_plist& s = h_.scanner;
+    fast_scan_plist gains(&h_.set);
+    gains.InitParms();
+    h_.set.Place(&gains);
+    EXPECT_NE(dynamic_cast<fast_scan::IntegralGainParm*>(s.closedloop_x_igain()), nullptr);
+    EXPECT_NE(dynamic_cast<fast_scan::ProportionalGainParm*>(s.closedloop_y_pgain()), nullptr);
+    EXPECT_STREQ(s.closedloop_x_pgain()->Label(), "X PGain");
+    ASSERT_TRUE(gains.UsesScannerClosedLoopGains());
+    EXPECT_EQ(gains.active_x_igain(), s.closedloop_x_igain());
+    EXPECT_EQ(gains.active_y_pgain(), s.closedloop_y_pgain());
+    EXPECT_EQ(gains.active_xy_threshold(), s.closedloop_xy_threshold());
+
+    parm_float* xi = s.closedloop_x_igain();
+    parm_float* xp = s.closedloop_x_pgain();
+    EXPECT_FLOAT_EQ(xp->Max(), 64);  // 128 x 0.5
+    xp->set_value(100, 1, 1);
+    EXPECT_FLOAT_EQ(xp->get_value(1), 64);
+    xi->set_value(20, 1, 1);
+    EXPECT_FLOAT_EQ(xp->get_value(1), 10);
+    xp->set_value(12, 1, 1);
+    EXPECT_FLOAT_EQ(xi->get_value(1), 24);
+    // A P gain within the resolution of its target stays.
+    xp->SetValueRaw(12.02f);
+    xi->set_value(24, 1, 1);
+    EXPECT_FLOAT_EQ(xp->get_value(1), 12.02f);
+
+    // A new ratio sets the X and then the Y integral gain again: both P gains follow it.
+    s.closedloop_y_igain()->set_value(40, 1, 1);
+    s.optoxy_pgain_igain()->set_value(0.25f, 1, 1);
+    EXPECT_FLOAT_EQ(xp->get_value(1), 6);
+    EXPECT_FLOAT_EQ(s.closedloop_y_pgain()->get_value(1), 10);
+    EXPECT_FLOAT_EQ(xp->Max(), 32);
+
+    // Without the gain list only the ratio changes; the gains stay uncoupled.
+    HeaderSet bare;
+    bare.scanner.closedloop_x_igain()->set_value(20, 1, 1);
+    const float p = bare.scanner.closedloop_x_pgain()->get_value(1);
+    bare.scanner.optoxy_pgain_igain()->set_value(0.1f, 1, 1);
+    EXPECT_FLOAT_EQ(bare.scanner.closedloop_x_pgain()->get_value(1), p);
+    EXPECT_FLOAT_EQ(bare.scanner.closedloop_x_pgain()->Max(), 128);
+}
+
+// Without the optical closed-loop scanner the gain list's own gains are in force, uncoupled.
+TEST_F(ScannerClosedLoop, WithoutTheOpticalScannerTheListsOwnGainsAreInForce) {
+    fast_scan_plist gains(&h_.set);
+    gains.InitParms();
+    h_.set.Place(&gains);
+    equip_.controller()->set_value(2);
+    ASSERT_FALSE(equip_.HasOptoXYScanner());
+    EXPECT_FALSE(gains.UsesScannerClosedLoopGains());
+    EXPECT_EQ(gains.active_x_igain(), gains.x_igain());
+    EXPECT_FLOAT_EQ(gains.x_pgain()->Max(), 128);
+    gains.x_igain()->set_value(20, 1, 1);
+    EXPECT_FLOAT_EQ(gains.x_pgain()->get_value(1), 6);
+    EXPECT_FLOAT_EQ(h_.scanner.closedloop_x_pgain()->Max(), 128);
+}
+
 TEST_F(ScannerClosedLoop, AnOpenXYLoopUsesTheOrdinaryEntries) {
     h_.scan.xy_closed_loop()->SetLong(0);
     EXPECT_FALSE(h_.scanner.IsOptoXY());
@@ -605,6 +739,36 @@ TEST(ScannerRows, EveryKeyInRowOrderAndEveryAccessorByTheRule) {
         EXPECT_EQ(scanner_plist::Accessors()[i].tag, row.tag);
         EXPECT_EQ(scanner_plist::Accessors()[i].name, plrows::AccessorName(row.key)) << row.key;
     }
+}
+
+// The fast-scan gain list: 38 entries written in insertion order (the closed-loop gains last),
+// accessors named by the labels, the factory's list for kind 80, and limits and resolution.
+TEST(FastScanList, RowsOrderFactoryAndLimits) {
+    std::unique_ptr<parmlist> made(MakeListOfKind(80, nullptr, nullptr));
+    auto* list = dynamic_cast<fast_scan_plist*>(made.get());
+    ASSERT_NE(list, nullptr);
+    list->InitParms();
+    EXPECT_EQ(list->ItemCount(), fast_scan_plist::kEntryCount);
+    list->SetAllSet(true);
+    const std::vector<std::string> keys = Keys(list->TextForm());
+    ASSERT_EQ(keys.size(), 38u);
+    EXPECT_EQ(keys.front(), "Phase Shift");
+    EXPECT_EQ(keys[9], "Spare IGain");
+    EXPECT_EQ(keys[32], "Check for active tip");
+    EXPECT_EQ(keys[33], "XY Threshold");
+    EXPECT_EQ(keys.back(), "Y PGain");
+    for (const auto& a : fast_scan_plist::Accessors()) {
+        parm* p = list->search(a.tag, true);
+        EXPECT_EQ(plrows::AccessorName(p->Label()), a.name) << std::hex << a.tag;
+    }
+    list->phase_shift()->set_value(600, 1, 1);
+    EXPECT_EQ(list->phase_shift()->get_value(1), 508);
+    list->high_pass_filter()->set_value(0, 1, 1);
+    EXPECT_EQ(list->high_pass_filter()->get_value(1), 1);
+    list->fast_integral_gain()->set_value(1.01f, 1, 1);
+    EXPECT_FLOAT_EQ(list->fast_integral_gain()->get_value(1), 1.0f);
+    EXPECT_EQ(list->determine_contact_gain()->get_value(), 1);
+    EXPECT_EQ(list->closed_loop()->get_value(), 0);
 }
 
 TEST(ScannerRows, TheFactoryMakesScannerListsForBothKinds) {

@@ -7,7 +7,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
@@ -16,6 +18,7 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadiparm.h"
 #include "PC/hardware/dsplink.h"
+#include "PC/hardware/tests/dadifixture.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
@@ -27,6 +30,7 @@
 #include "PC/plists/imagelist.h"
 #include "PC/plists/install.h"
 #include "PC/plists/scan/scanlist.h"
+#include "PC/realtime/datacontext.h"
 #include "System/debug.h"
 #include "System/fatal.h"
 #include "platform/kernel/thread.h"
@@ -72,6 +76,23 @@ protected:
         SetActiveDadiFiles(BuildDadiFileList(s).c_str());
         DadiLoad();
         return dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "";
+    }
+
+    // The least configuration over which a potentiostat list binds its channels: the required
+    // groups, the four potentiostat signals and the bias, and the named extras.
+    static std::string LoadPotentiostat(const std::string& extras) {
+        const std::string ec =
+            "CorvaneConfiguration = ec.iao\r\n{\r\n}\r\n"
+            "Input = ecCur\r\n{\r\nSoft = CellCurrent\r\nDSPreg = I 0x06 16s\r\n"
+            "Range = 10 V\r\n}\r\n"
+            "Input = ecPot\r\n{\r\nSoft = CellPotential\r\nDSPreg = I 0x02 16s\r\n"
+            "Range = 10 V\r\n}\r\n"
+            "Output = ecSet\r\n{\r\nSoft = E\r\nDSPreg = O 0x02 16s\r\nRange = 10 V\r\n}\r\n"
+            "Output = ecGalv\r\n{\r\nSoft = Icell\r\nDSPreg = O 0x03 16s\r\nRange = 10 V\r\n}\r\n"
+            "Output = ecBias\r\n{\r\nSoft = Ebias\r\nClass = User\r\nDSPreg = O 0x04 16s\r\n"
+            "Range = 10 V\r\n}\r\n" +
+            extras;
+        return daditest::Load({{"base.iao", daditest::kBase}, {"ec.iao", ec}});
     }
 
     sim::SimInstrument inst_;
@@ -226,7 +247,25 @@ TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
         EXPECT_EQ(select->SelectedKey(), before) << channel;
     }
     SetDebugOutputHook(nullptr);
+    // Off-line there are no live lists to convert into: the internal fault, nothing changed.
+    int offlineContexts = 0;
+    for (std::int32_t id = DataContext::UNKNOWN; id <= DataContext::OLPROF; ++id) {
+        if (!DataContext::IsOffline(id)) continue;
+        ++offlineContexts;
+        DataContext offline(id);
+        try {
+            old.TransferOldImagePlist(0);
+            ADD_FAILURE() << id << ": converted off-line";
+        } catch (const SysAbortError& e) {
+            EXPECT_STREQ(e.what(),
+                         "old_image_plist::TransferOldImagePlist(): can't convert lists in offline")
+                << id;
+        }
+        EXPECT_EQ(select->SelectedKey(), before) << id;
+    }
+    EXPECT_GT(offlineContexts, 0);
     // A live channel takes the old list's data type.
+    DataContext realtime(DataContext::RTCON);
     old.TransferOldImagePlist(0);
     EXPECT_EQ(select->SelectedKey(), datatype::kDeflection);
     SetCaptureSet(nullptr);
@@ -264,4 +303,76 @@ TEST_F(SignalBound, ScanLineIsMainWhileInterleaveIsOff) {
         EXPECT_EQ(line->StoredIndex(), 1) << c.what;
     }
     off->Select(false);
+}
+
+// The tunnelling variant holds 24 base and 11 own entries, and after the signal-bound build the
+// four potentiostat channels and "EC Bias" always, "EC Tip" and "SECPM Tip" only where the
+// configuration defines "Current" (107) and "SECPMPotential" (196).
+TEST_F(SignalBound, TunnellingPotentiostatCountsFollowTheTipKeywords) {
+    struct Case {
+        const char* what;
+        std::string extras;
+        int count;
+        bool tip;
+        bool secpm;
+    };
+    const std::string tip =
+        "Input = tipCur\r\n{\r\nSoft = Current\r\nClass = User\r\nDSPreg = I 0x05 16s\r\n"
+        "Range = 10 V\r\n}\r\n";
+    const std::string secpm =
+        "Input = tipPot\r\n{\r\nSoft = SECPMPotential\r\nClass = User\r\nDSPreg = I 0x07 16s\r\n"
+        "Range = 10 V\r\n}\r\n";
+    const Case cases[] = {
+        {"neither 107 nor 196", "", 40, false, false},
+        {"107 only", tip, 41, true, false},
+        {"196 only", secpm, 41, false, true},
+        {"both", tip + secpm, 42, true, true},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(LoadPotentiostat(c.extras), "") << c.what;
+        for (int keyword : {softCellCurrent, softCellPotential, softE, softIcell, softEbias})
+            ASSERT_TRUE(DadiDefined(keyword)) << c.what << " " << keyword;
+        ASSERT_EQ(DadiDefined(softCurrent), c.tip) << c.what;
+        ASSERT_EQ(DadiDefined(softSECPMPotential), c.secpm) << c.what;
+        ec_potentio_stm_plist built;
+        built.InitParms();
+        EXPECT_EQ(built.ItemCount(), 35) << c.what;
+        ec_potentio_stm_plist stm;
+        stm.InitParmsRealtime();
+        EXPECT_EQ(stm.ItemCount(), c.count) << c.what;
+        for (std::int32_t tag = 0x10007000; tag <= 0x10007004; ++tag)
+            EXPECT_NE(stm.search(tag, false), nullptr) << c.what << " " << std::hex << tag;
+        EXPECT_EQ(stm.search(0x10007005, false) != nullptr, c.tip) << c.what;
+        EXPECT_EQ(stm.search(0x10007006, false) != nullptr, c.secpm) << c.what;
+        dadi_mgr.Reset();
+    }
+}
+
+// The tunnelling readout: cell current, cell potential and tip current, then the tip and bias
+// potentials, or two blank lines while the SECPM mode is selected.
+TEST_F(SignalBound, TheTunnellingReadoutBlanksTheBiasLinesInPotentialMicroscopy) {
+    ASSERT_EQ(LoadPotentiostat("Mode = modeSECPM\r\n{\r\nSoft = SECPMMode\r\n}\r\n"), "");
+    DadiElt* secpm = DadiGetElt(softSECPMMode);
+    ASSERT_NE(secpm, nullptr);
+    ec_potentio_stm_plist stm;
+    stm.InitParms();
+    const std::string blank = std::string(43, ' ');
+    for (bool selected : {false, true}) {
+        secpm->Select(selected);
+        ASSERT_EQ(secpm->IsSelected(), selected);
+        std::vector<std::string> lines;
+        std::istringstream in(stm.ReadoutText());
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        ASSERT_EQ(lines.size(), 5u) << selected;
+        EXPECT_EQ(lines[0].rfind("I ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[2].rfind("Itip", 0), 0u) << lines[2];
+        if (selected) {
+            EXPECT_EQ(lines[3], blank);
+            EXPECT_EQ(lines[4], blank);
+        } else {
+            EXPECT_EQ(lines[3].rfind("Etip", 0), 0u) << lines[3];
+            EXPECT_EQ(lines[4].rfind("Ebias", 0), 0u) << lines[4];
+        }
+    }
+    secpm->Select(false);
 }

@@ -17,19 +17,12 @@ struct OfflineList {
         offlineParms = &list;
     }
     ~OfflineList() { offlineParms = nullptr; }
-    parm_string* AddSubtractImage() {
-        auto* p = new parm_string(&list, 80);
-        p->SetTagText("Subtract image");
-        p->SetText(".");
-        list.pi_insert(0x10cf, p, false);
-        return p;
-    }
     OfflineParms list;
 };
 
 TEST(SubtractImage, StoredOnlyOffLineIntoTheOfflineEntry) {
     OfflineList offline;
-    parm_string* entry = offline.AddSubtractImage();
+    parm_text* entry = offline.list.subtractImage();
     struct Case {
         const char* what;
         std::int32_t context;  // 0: none current
@@ -53,10 +46,8 @@ TEST(SubtractImage, StoredOnlyOffLineIntoTheOfflineEntry) {
     }
 }
 
-TEST(SubtractImage, AListWithoutTheEntryKeepsNothing) {
+TEST(SubtractImage, WithoutTheOfflineListNothingIsKept) {
     const DataContext context(DataContext::OL);
-    EXPECT_FALSE(SetSubtractImage("ref.001"));
-    OfflineList offline;
     EXPECT_FALSE(SetSubtractImage("ref.001"));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
 
 #include <gtest/gtest.h>
 
@@ -37,3 +38,18 @@ TEST(KernelClock, FileTimeCountsFrom1601) {
 }
 
 }  // namespace
+
+TEST(TimeScale, ProgramTimeRunsFasterAndStaysMonotonic) {
+    EXPECT_EQ(platform::TimeScale(), 1);
+    const std::uint64_t before = platform::PerformanceCounter();
+    platform::SetTimeScale(50);
+    EXPECT_EQ(platform::TimeScale(), 50);
+    const std::uint64_t start = platform::PerformanceCounter();
+    EXPECT_GE(start, before);
+    // A 500 ms sleep of program time: at least that much program time passes.
+    platform::SleepMs(500);
+    EXPECT_GE(platform::PerformanceCounter() - start, 500000000u);
+    platform::SetTimeScale(1);
+    EXPECT_GE(platform::PerformanceCounter(), start);
+    EXPECT_EQ(platform::TimeScale(), 1);
+}

@@ -48,8 +48,8 @@ TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
     setup[2] = 4;        // C samples per point
     setup[3] = 64;       // B lines
     Exchange(setup, 1);
-    Write(sim::kSimRegSamplePeriod, 100 << 8);  // 10 µs
-    Write(sim::kSimRegXSize, 0x4000 << 8);      // a quarter of the travel
+    Write(sim::kSimRegSamplePeriod, 99 << 8);  // 10 µs: period x 10 - 1
+    Write(sim::kSimRegXSize, 0x4000 << 8);     // a quarter of the travel
     Write(sim::kSimRegYSize, 0x2000 << 8);
     Write(sim::kSimRegXOffset, 0x4000 << 8);  // half way to the +X end
     Write(sim::kSimRegYOffset, 0xC000 << 8);  // half way to the -Y end
@@ -82,14 +82,16 @@ TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
     EXPECT_DOUBLE_EQ(inst.Model()->Feedback().Params().kp, 0.1);
 }
 
-TEST_F(ModelLinkTest, StartEngagesAndRestartsAndHaltStops) {
-    EXPECT_FALSE(inst.Model()->Engaged());
+TEST_F(ModelLinkTest, StartRestartsAndHaltStopsWithoutMovingTheHead) {
+    const int before = inst.Model()->Motor().Position();
     Exchange({9}, 1);
     EXPECT_TRUE(inst.Link().Scanning());
     sim::SimLineOrder order = Apply();
     EXPECT_TRUE(order.restart);
     EXPECT_TRUE(order.scanning);
-    EXPECT_TRUE(inst.Model()->Engaged());
+    // Only the program's motor brings the head down.
+    EXPECT_EQ(inst.Model()->Motor().Position(), before);
+    EXPECT_FALSE(inst.Model()->Engaged());
     order = Apply();
     EXPECT_FALSE(order.restart);
     EXPECT_TRUE(order.scanning);
@@ -101,11 +103,94 @@ TEST_F(ModelLinkTest, StartEngagesAndRestartsAndHaltStops) {
     EXPECT_TRUE(Apply().scanning);
 }
 
-TEST_F(ModelLinkTest, UnreachableSurfaceLeavesTheHeadUp) {
-    inst.Model()->GetScenario().SetSurfaceUnreachable(true);
-    Exchange({9}, 1);
-    Apply();
-    EXPECT_FALSE(inst.Model()->Engaged());
+// The motor output bits as the program writes them: bits 11-14 of register 0x204.
+std::uint32_t MotorWord(int bits) { return std::uint32_t(bits << 11) << 8; }
+
+TEST_F(ModelLinkTest, MotorOutputBitsMoveTheHead) {
+    struct Case {
+        const char* name;
+        bool toyo;
+        bool refuse;
+        std::vector<int> bits;
+        int position;  // steps toward the sample afterwards
+        bool released;
+    };
+    const Case cases[] = {
+        // Backwards through the half-step table is toward the sample; the first pattern only
+        // locks the rotor.
+        {"down four half steps", false, false, {1, 9, 8, 12, 4}, 4, false},
+        {"down then up", false, false, {1, 9, 8, 9, 1, 3}, 0, false},
+        {"wraps around the table", false, false, {3, 1, 9, 8}, 3, false},
+        {"zero releases and keeps the phase", false, false, {1, 9, 0, 8}, 2, false},
+        {"released at the end", false, false, {1, 9, 8, 0}, 2, true},
+        {"two patterns apart stalls", false, false, {1, 2, 6}, 0, false},
+        {"refused steps leave the head", false, true, {1, 9, 8, 12}, 0, false},
+        // TOYO: 9 powered, 4 the direction line (away), 2 the step line; a rising edge steps.
+        {"toyo down", true, false, {11, 9, 11, 9, 11, 9, 11}, 3, false},
+        {"toyo up after down", true, false, {11, 9, 11, 9, 11, 13, 15}, 1, false},
+        {"toyo unpowered", true, false, {0, 2, 0, 2}, 0, true},
+        {"toyo refused", true, true, {11, 9, 11, 9, 11}, 0, false},
+    };
+    for (const Case& c : cases) {
+        sim::model::ModelParams params;
+        params.motor.toyo = c.toyo;
+        sim::SimInstrument local(sim::DspBoard::Gen4, params);
+        ASSERT_EQ(local.Controller()->Open(platform::kDspDevicePath), 0u);
+        local.Model()->GetScenario().SetStepFailure(c.refuse);
+        for (int b : c.bits) {
+            // Through the controller, as the program's masked writes reach it.
+            auto& ctl = *local.Controller();
+            ctl.SetRegisterWord(sim::kSimRegMotor, MotorWord(b));
+        }
+        local.Link().Apply(*local.Model(), source);
+        EXPECT_EQ(local.Model()->Motor().Position(), c.position) << c.name;
+        EXPECT_EQ(local.Model()->Motor().Released(), c.released) << c.name;
+    }
+}
+
+TEST_F(ModelLinkTest, ZscanRegisterShowsTheLoop) {
+    auto zscan = [&] {
+        inst.Producer().Tick();
+        return std::int16_t(inst.Controller()->RegisterWord(sim::kSimRegZscan) >> 8);
+    };
+    // Settles within a bound of ticks (the loop runs a few cycles a tick).
+    auto settle = [&] {
+        std::int16_t last = zscan();
+        for (int i = 0; i < 400; ++i) {
+            const std::int16_t z = zscan();
+            if (z == last) return z;
+            last = z;
+        }
+        return last;
+    };
+    // Out of contact the loop extends Z fully toward the sample.
+    EXPECT_EQ(settle(), -32768);
+    // The head stepped down until the surface is in reach: Z settles on it.
+    auto& motor = inst.Model()->Motor();
+    int phase = 0;
+    const int table[8] = {1, 3, 2, 6, 4, 12, 8, 9};
+    inst.Controller()->SetRegisterWord(sim::kSimRegMotor, MotorWord(table[phase]));
+    while (!motor.Engaged()) {
+        phase = (phase + 7) % 8;
+        inst.Controller()->SetRegisterWord(sim::kSimRegMotor, MotorWord(table[phase]));
+        inst.Link().Apply(*inst.Model(), source);
+    }
+    const std::int16_t inContact = settle();
+    EXPECT_GT(inContact, -32768);
+    EXPECT_LT(inContact, 32767);
+    // The program ramping the feedback output to its end holds Z retracted.
+    inst.Controller()->SetRegisterWord(sim::kSimRegZscan, std::uint32_t(32767 << 8));
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(zscan(), 32767);
+    EXPECT_TRUE(inst.Model()->ZLimitFlag());
+    // Arming the Z trigger (command 2) lets the loop run again.
+    const std::int32_t level = inContact - 1000;
+    Exchange({2, std::uint32_t(level * 256) & 0xFFFFFF, 0}, 1);
+    EXPECT_NEAR(settle(), inContact, 200);
+    EXPECT_TRUE(inst.Model()->TriggerArmed());
+    EXPECT_TRUE(inst.Model()->TriggerTripped());
+    Exchange({2, std::uint32_t(-32768 * 256) & 0xFFFFFF, 0}, 1);
+    zscan();
+    EXPECT_FALSE(inst.Model()->TriggerArmed());
 }
 
 // The producer follows the link: lines advance only while scanning and restart at 0.

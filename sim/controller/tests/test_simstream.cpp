@@ -6,6 +6,7 @@
 
 #include "platform/dsp/dspdriver.h"
 #include "platform/kernel/thread.h"
+#include "sim/controller/siminstrument.h"
 #include "sim/controller/simcontroller.h"
 #include "sim/controller/simstream.h"
 #include "sim/model/instrumentmodel.h"
@@ -161,3 +162,96 @@ TEST_F(SimStreamTest, WithAModelTheLinesAreTheTrackedSurface) {
 }
 
 }  // namespace
+
+namespace {
+
+// A line request {length, object, function, address, count} with its program bytes.
+void AddRequest(Bytes& list, std::uint32_t object, std::uint32_t address, std::uint32_t count,
+                const Bytes& program) {
+    const std::size_t field = (program.size() + 1 + 3) & ~std::size_t{3};
+    const std::uint32_t head[5] = {std::uint32_t(20 + field), object, 1, address, count};
+    const std::size_t at = list.size();
+    list.resize(at + 20 + field, 0);
+    std::memcpy(list.data() + at, head, 20);
+    std::memcpy(list.data() + at + 20, program.data(), program.size());
+}
+Bytes LineProgram(std::uint8_t direction, std::uint8_t scanLine) {
+    return {0x09, 0x06, 0x1F, direction, 0x09, 0x0E, 0x1F, 0x0F, 0x0A, scanLine, 0x00, 0x1B, 0x01};
+}
+
+// The records of one block: object word -> payload.
+std::vector<std::pair<std::uint32_t, Bytes>> Records(const Bytes& block) {
+    std::vector<std::pair<std::uint32_t, Bytes>> out;
+    for (std::size_t at = 0; at + 20 <= block.size();) {
+        const std::uint32_t length = Get32(&block[at]);
+        if (length < 20 || at + length > block.size()) break;
+        out.emplace_back(Get32(&block[at + 4]),
+                         Bytes(block.begin() + long(at + 20), block.begin() + long(at + length)));
+        at += length;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(SimHalfLineStream, EachHalfLineIsOneBlockOfTheMatchingRequests) {
+    sim::SimInstrument inst;
+    auto& c = *inst.Controller();
+    ASSERT_EQ(c.Open(platform::kDspDevicePath), 0u);
+    // The set-up as the link sends it: 64 points, 2 ticks, 32 lines (interleave doubled 16).
+    std::vector<std::uint32_t> setup(22, 0);  // number, A, C, B, 16 group words, n, D
+    setup[1] = 64, setup[2] = 2, setup[3] = 32, setup[21] = 1;
+    for (std::uint32_t w : setup) {
+        std::size_t returned = 0;
+        std::uint32_t reply[4];
+        ASSERT_TRUE(c.Request(platform::kDspIoCommand, &w, 4, reply, 0, returned));
+    }
+    for (std::uint32_t w : {29u, 1u}) {
+        std::size_t returned = 0;
+        ASSERT_TRUE(c.Request(platform::kDspIoCommand, &w, 4, nullptr, 0, returned));
+    }
+    Bytes list;
+    AddRequest(list, 1, 0x1F00, 32, {8});
+    AddRequest(list, 2, 0x800, 128, LineProgram(3, 0));        // main trace
+    AddRequest(list, 3, 0x800 + 128, 128, LineProgram(4, 0));  // main retrace
+    AddRequest(list, 4, 0x900, 128, LineProgram(3, 1));        // interleave trace
+    list.resize(list.size() + 4, 0);
+    std::size_t returned = 0;
+    ASSERT_TRUE(
+        c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
+    ASSERT_TRUE(c.Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+    sim::SimStreamProducer& p = inst.Producer();
+    p.Tick();  // the set-up reaches the stream
+    ASSERT_TRUE(p.HalfLineList());
+
+    struct Half {
+        int frameLine, direction;
+        std::vector<std::uint32_t> objects;
+    };
+    const Half halves[] = {
+        {0, 0, {1, 2}}, {0, 1, {1, 3}}, {1, 0, {1, 4}}, {1, 1, {1}}, {40, 0, {1, 2}}};
+    for (const Half& h : halves) {
+        Bytes block(8192);
+        p.MakeHalfLineBlock(block.data(), h.frameLine, h.direction);
+        const auto records = Records(block);
+        std::vector<std::uint32_t> objects;
+        for (const auto& r : records) objects.push_back(r.first);
+        EXPECT_EQ(objects, h.objects) << h.frameLine << "/" << h.direction;
+        ASSERT_FALSE(records.empty());
+        const Bytes& status = records[0].second;
+        ASSERT_EQ(status.size(), 32u);
+        EXPECT_EQ(Get16(&status[0]), 32);  // lines as loaded
+        EXPECT_EQ(Get16(&status[2]), 64);  // samples
+        EXPECT_EQ(Get16(&status[4]), h.frameLine);
+        EXPECT_EQ(Get16(&status[6]), h.direction);
+        if (records.size() > 1) {
+            // Raster line of frame line i >= L is 2L - 1 - i; a retrace runs right to left.
+            const int raster = h.frameLine < 32 ? h.frameLine : 63 - h.frameLine;
+            const Bytes& line = records[1].second;
+            ASSERT_EQ(line.size(), 128u);
+            EXPECT_EQ(Get16(&line[0]), p.Sample(h.direction ? 63 : 0, raster));
+            EXPECT_EQ(Get16(&line[126]), p.Sample(h.direction ? 0 : 63, raster));
+        }
+    }
+    c.Close();
+}

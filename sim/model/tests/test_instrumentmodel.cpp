@@ -54,3 +54,41 @@ TEST(InstrumentModel, UnreachableSurfaceLeavesItUnengaged) {
     model.ScanLine(0);
     EXPECT_TRUE(model.Feedback().Clamped());  // Z pinned at full extension, nothing touched
 }
+
+// Intermittent contact before the approach: the reading changes sign across the setpoint range,
+// so a search over the setpoint can find where it crosses; never settling, it jumps past the
+// search's tolerance (328) on every reading.
+TEST(InstrumentModel, PreEngageReadingCrossesZeroInsideTheSetpointRange) {
+    InstrumentModel model(Small());
+    const double low = model.PreEngageReading(0);
+    const double high = model.PreEngageReading(32767);
+    EXPECT_NE(low, 0.0);
+    EXPECT_LT(low * high, 0.0);
+    EXPECT_NEAR(model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb), 0.0, 1e-9);
+
+    model.GetScenario().SetNeverSettles(true);
+    double previous = model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb);
+    for (int i = 0; i < 20; ++i) {
+        const double r = model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb);
+        EXPECT_GE(std::abs(r), 328.0) << "reading " << i;
+        EXPECT_LT(r * previous, 0.0) << "reading " << i;
+        previous = r;
+    }
+}
+
+TEST(InstrumentModel, ZLimitFlagAtTheZlimitRange) {
+    InstrumentModel model(Small());
+    struct Case {
+        double fraction;
+        std::int16_t held;
+        bool flag;
+    };
+    const Case cases[] = {{1.0, 32767, true},  {1.0, 30000, false}, {0.5, 16384, true},
+                          {0.5, -16384, true}, {0.5, 16000, false}, {0.5, 0, false}};
+    for (const Case& c : cases) {
+        model.SetZLimitFraction(c.fraction);
+        model.HoldOutput(c.held);
+        EXPECT_EQ(model.ZscanLsb(), c.held);
+        EXPECT_EQ(model.ZLimitFlag(), c.flag) << c.fraction << " " << c.held;
+    }
+}

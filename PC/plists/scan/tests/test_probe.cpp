@@ -24,7 +24,7 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
-#include "PC/params/stageplist.h"
+#include "PC/plists/stage.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scan/tests/liveinstrument.h"
@@ -79,18 +79,18 @@ private:
     equip_plist* equip_;
     dadi_scan_plist* scan_;
     stage_plist* stage_;
-    HeadMotor* motor_;
+    MotorMgr* motor_;
 };
 
 // A head motor whose step-size parameter keeps whole 0.05 um steps from 0.05 to 1 um.
-class FakeMotor : public HeadMotor {
+class FakeMotor : public MotorMgr {
 public:
     FakeMotor() : step_(nullptr) {
         step_.SetLimits(0.05f, 1);
         step_.SetQuantum(0.05f);
         step_.SetValueRaw(0.3f);
     }
-    parm_float* StepSize() override { return &step_; }
+    parm_float* StepSizeParameter() override { return &step_; }
     parm_float& Step() { return step_; }
 
 private:
@@ -107,6 +107,8 @@ protected:
         list_.InitParms();
         equip_.InitParms();
         stage_.InitParms();
+        // One SPM motor step of 0.01 um: the engage step's minimum.
+        stage_.spm_units_count()->SetValueRaw(0.01f);
     }
 
     GlobalsGuard guard_;
@@ -720,6 +722,7 @@ TEST_F(ProbeLiveZ, WithoutASensitivityLengthsAreNotConverted) {
 TEST_F(ProbeLiveZ, ZToleranceIsAtLeastOneMotorStep) {
     stage_plist stage;
     stage.InitParms();
+    stage.spm_units_count()->SetValueRaw(0.01f);
     const struct {
         const char* name;
         bool equipment;

@@ -13,6 +13,7 @@
 #include "PC/datafiles/diskfreeunits.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/forcelist.h"
+#include "PC/plists/force.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
 #include "PC/plists/scanner.h"
@@ -233,11 +234,9 @@ TEST_F(ScanRate, PeriodsPerPoint) {
     rate->SetValueRaw(0);
     EXPECT_EQ(rate->PeriodsPerPoint(), 49);
     // Force volume: a point spans the force curve's samples.
-    parmlist force;
-    auto* samples = new parm_long(&force);
-    samples->SetTagText("Samples / line");
-    force.pi_insert(kTagForceSamplesLine, samples, false);
-    samples->SetValueRaw(256);
+    dadi_force_plist force;
+    force.InitParms();
+    force.samples_line()->SetValueRaw(256);
     SetCurrentForceList(&force);
     rate->SetValueRaw(0.9766f);
     EXPECT_EQ(rate->PeriodsPerPoint(), 5) << "only in force volume";

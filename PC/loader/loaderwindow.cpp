@@ -1,0 +1,5 @@
+#include "PC/loader/loaderwindow.h"
+
+#include "PC/loader/robot.h"
+
+void LoaderWindow::ForceParameterSave() { SaveRobotParIfModified(); }
