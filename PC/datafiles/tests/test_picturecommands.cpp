@@ -23,18 +23,9 @@ protected:
         Psystem = system.get();
         offline = std::make_unique<OfflineParms>();
         offline->InitParms();
-        const std::pair<int, const char*> entries[] = {
-            {kTagTiffSource, "Import/Export tiff src"},
-            {kTagTiffDestination, "Import/Export tiff dest"},
-            {kTagTiffExport, "Import/Export tiff ex dest"},
-            {kTagJpegExport, "Export jpeg ex dest"},
-        };
-        for (const auto& [tag, key] : entries) {
-            auto* p = new parm_string(offline.get(), 80);
-            p->SetTagText(key);
-            p->SetText(".");
-            offline->pi_insert(tag, p, false);
-        }
+        // The list's own entries of the picture commands.
+        for (const int tag : {kTagTiffSource, kTagTiffDestination, kTagTiffExport, kTagJpegExport})
+            dynamic_cast<parm_string*>(offline->search(tag, true))->SetText(".");
         offlineParms = offline.get();
     }
     void TearDown() override {
