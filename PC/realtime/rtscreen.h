@@ -23,6 +23,8 @@ public:
     virtual void ResetDisplays() {}
     // The Z-limit value the screen's countdown holds for the next Z-range change (0: none).
     virtual double PendingZValue() { return 0; }
+    // The periodic update of the context's poll: true when it did work.
+    virtual bool Update() { return false; }
     // What the mode switches ask of a live screen.
     virtual void Show() {}
     virtual void Hide() {}
