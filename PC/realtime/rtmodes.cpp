@@ -244,8 +244,9 @@ void WithdrawFromProgram() {
         if (services.withdraw)
             services.withdraw();
         else
-            ServiceNoteOnce("Withdraw", "Real-time modes: no engage object is built yet; no "
-                                        "withdraw\n");
+            ServiceNoteOnce("Withdraw",
+                            "Real-time modes: no engage object is built yet; no "
+                            "withdraw\n");
         Call(services.redisplayStatus);
         withdrawing = false;
     }

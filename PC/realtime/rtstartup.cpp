@@ -52,9 +52,7 @@ constexpr int kControllerWithBit = 5;
 constexpr int kControllerRegister = 516;
 
 // The box shows "One moment please" and the step under way.
-void ShowStep(const char* step) {
-    ShowMessage(kRealtimeStartupTitle, "One moment please%s", step);
-}
+void ShowStep(const char* step) { ShowMessage(kRealtimeStartupTitle, "One moment please%s", step); }
 
 const char* EquipmentScannerFile() {
     parm_text* file = Pequip ? Pequip->scanner_file() : nullptr;
@@ -163,8 +161,7 @@ void InstallRealtimeStartup(RealtimeStartupServices s) {
 int ExpectedScannerType() {
     const int microscope = Pequip ? Pequip->GetMicroscope() : 0;
     const int controller = Pequip ? Pequip->GetController() : 0;
-    const bool tipExchanger =
-        Pequip && Pequip->tip_exchange()->StoredIndex() == tipExchangeBasic;
+    const bool tipExchanger = Pequip && Pequip->tip_exchange()->StoredIndex() == tipExchangeBasic;
     if (microscope <= 5) return microscope == 1 || microscope == 5 ? 1 : 2;
     if (controller == controllerDiduzodiv) return tipExchanger ? 6 : 5;
     if (controller == controllerDadiVuvi) return 7;
@@ -190,7 +187,8 @@ bool CheckScannerFile() {
         return false;
     }
     type->set_value(expected);
-    if (scanner.Save(name) != 0) Debug("Realtime start-up: the scanner file %s was not saved\n", name);
+    if (scanner.Save(name) != 0)
+        Debug("Realtime start-up: the scanner file %s was not saved\n", name);
     return true;
 }
 

@@ -85,7 +85,7 @@ protected:
     }
     // The offsets' commands as the start-up must send them.
     std::vector<std::vector<std::uint32_t>> Expected(std::int32_t x, std::int32_t y,
-                                                      std::int32_t z) {
+                                                     std::int32_t z) {
         sim_->ClearRecords();
         DspSync();
         DspRamp(512, 0, 655360.0);
@@ -150,10 +150,10 @@ TEST_F(Startup, ExpectedScannerTypes) {
         int microscope, controller, tipExchange, expected;
     };
     const Case cases[] = {
-        {microscopeSTM, controllerVARE, 0, 1},   {microscopeTernSTM, controllerVARE, 0, 1},
-        {microscopeAFM, controllerVARE, 0, 2},   {microscopeVitrel, controllerDiduzodiv, 0, 5},
+        {microscopeSTM, controllerVARE, 0, 1},       {microscopeTernSTM, controllerVARE, 0, 1},
+        {microscopeAFM, controllerVARE, 0, 2},       {microscopeVitrel, controllerDiduzodiv, 0, 5},
         {microscopeWren, controllerDiduzodiv, 1, 6}, {microscopeWren, controllerDadiVuvi, 0, 7},
-        {microscopeWren, controllerG4, 0, 3},    {microscopeWren, controllerG4, 1, 4},
+        {microscopeWren, controllerG4, 0, 3},        {microscopeWren, controllerG4, 1, 4},
     };
     for (const Case& c : cases) {
         equip_.microscope()->SetIndexRaw(c.microscope);
