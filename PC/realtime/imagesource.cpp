@@ -82,3 +82,11 @@ std::unique_ptr<rtImageScreen> NewRtImageScreen() {
     screen->StartData(0);
     return screen;
 }
+
+rtImageScreen* OpenRtImageScreen() {
+    InstallRtScreen(nullptr);
+    auto screen = NewRtImageScreen();
+    rtImageScreen* raw = screen.get();
+    InstallRtScreen(std::move(screen));
+    return raw;
+}

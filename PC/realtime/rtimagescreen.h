@@ -93,6 +93,9 @@ private:
     std::atomic<bool> liftWarning_{false};
 };
 
-// The start-up's entry: an image screen over the current capture set's lists (PFimage), made
-// current with its data started (StartData 0).
+// An image screen over the current capture set's lists (PFimage) with its data started
+// (StartData 0).
 std::unique_ptr<rtImageScreen> NewRtImageScreen();
+// The start-up's entry: a new image screen becomes the current real-time screen (the old one is
+// closed first); answers it.
+rtImageScreen* OpenRtImageScreen();

@@ -5,6 +5,7 @@
 namespace {
 
 rtScreen* currentScreen = nullptr;
+std::unique_ptr<rtScreen> ownedScreen;
 
 }  // namespace
 
@@ -12,17 +13,27 @@ rtScreen* GetRtScreen() { return currentScreen; }
 
 void SetRtScreen(rtScreen* screen) { currentScreen = screen; }
 
+void InstallRtScreen(std::unique_ptr<rtScreen> screen) {
+    // The old screen goes first: its destructor stops the data that would reach it.
+    currentScreen = nullptr;
+    ownedScreen.reset();
+    ownedScreen = std::move(screen);
+    currentScreen = ownedScreen.get();
+}
+
 int CurrentScreenKind() { return currentScreen != nullptr ? currentScreen->ScreenKind() : 0; }
 
 void CloseRealtimeScreen() {
     TraceServiceCall("CloseRealtimeScreen");
-    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
+    if (currentScreen) currentScreen->StopCapture();
     currentScreen = nullptr;
+    ownedScreen.reset();
+    ServiceNoteOnce("rtScreen.meter", "Real-time screens: no meter screen yet; nothing shown\n");
 }
 
 void ShowMeterScreen() {
     TraceServiceCall("ShowMeterScreen");
-    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
+    ServiceNoteOnce("rtScreen.meter", "Real-time screens: no meter screen yet; nothing shown\n");
 }
 
 bool StartRealtimeCapture() {

@@ -1,5 +1,6 @@
 // The real-time screen, as the exit request and the shutdown see it.
 #pragma once
+#include <memory>
 
 class rtScreen {
 public:
@@ -22,17 +23,20 @@ public:
     virtual double PendingZValue() { return 0; }
 };
 
-// The real-time capture screen, null while it does not exist (no real-time screens exist yet).
+// The current real-time screen, null while there is none.
 rtScreen* GetRtScreen();
-// Installs the screen (not owned); null removes it.
+// Makes the screen current without owning it; null removes it.
 void SetRtScreen(rtScreen* screen);
+// Makes the screen current and owns it until CloseRealtimeScreen or the next install.
+void InstallRtScreen(std::unique_ptr<rtScreen> screen);
 // The kind of the current real-time screen; 0 while there is none.
 int CurrentScreenKind();
 
-// Closes the current real-time screen; shows the meter (alignment) screen.
+// Closes (and deletes, when it is owned here) the current real-time screen; shows the meter
+// (alignment) screen.
 void CloseRealtimeScreen();
 void ShowMeterScreen();
 
 // Starts a capture on the real-time screen after its own checks; false when none was started
-// (no real-time screen exists yet).
+// (the screens do not capture yet).
 bool StartRealtimeCapture();

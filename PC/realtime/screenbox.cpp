@@ -4,7 +4,9 @@
 
 screenBox::screenBox() : applyZLimit_([] { ApplyZLimit(); }) { channels_.fill(-1); }
 
-screenBox::~screenBox() = default;
+screenBox::~screenBox() {
+    if (GetRtScreen() == this) SetRtScreen(nullptr);
+}
 
 void screenBox::StartData(int change) {
     if (change == 0) Show();

@@ -235,3 +235,19 @@ TEST_F(LiveScreenTest, OneFrameOfTheSurfaceMatchesItsGolden) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LiveScreenTest, InstalledScreenIsCurrentUntilClosed) {
+    MakeScreen();
+    rtImageScreen* raw = screen.get();
+    InstallRtScreen(std::move(screen));
+    EXPECT_EQ(GetRtScreen(), raw);
+    EXPECT_EQ(CurrentScreenKind(), 1);
+    const int stopsBefore = stops;
+    CloseRealtimeScreen();
+    EXPECT_EQ(GetRtScreen(), nullptr);
+    EXPECT_EQ(stops, stopsBefore + 1);  // the closed screen stopped its data
+}
+
+}  // namespace
