@@ -12,10 +12,10 @@
 namespace {
 
 // The request programs of the trace and retrace lines; 0xFF stands for the scan line selection.
-const std::uint8_t kTraceProgram[] = {0x09, 0x06, 0x1F, 0x03, 0x09, 0x0E, 0x1F, 0x0F,
-                                      0xFF, 0x1B, 0x01, 0x00};
-const std::uint8_t kRetraceProgram[] = {0x09, 0x06, 0x1F, 0x04, 0x09, 0x0E, 0x1F, 0x0F,
-                                        0xFF, 0x1B, 0x01, 0x00};
+const std::uint8_t kTraceProgram[] = {0x09, 0x06, 0x1F, 0x03, 0x09, 0x0E,
+                                      0x1F, 0x0F, 0xFF, 0x1B, 0x01, 0x00};
+const std::uint8_t kRetraceProgram[] = {0x09, 0x06, 0x1F, 0x04, 0x09, 0x0E,
+                                        0x1F, 0x0F, 0xFF, 0x1B, 0x01, 0x00};
 
 constexpr std::int32_t kScreenRows = 768;
 
@@ -40,7 +40,7 @@ void ShiftLine(std::int16_t* destination, const std::int16_t* source, std::int32
 }  // namespace
 
 const char* ChannelDisplay::ShownName(std::int32_t shown) {
-    static const char* const names[] = {"None",           "Offset",    "Line by Line", "AC",
+    static const char* const names[] = {"None",           "Offset",    "Line by Line",  "AC",
                                         "Frame by Frame", "*waiting*", "Captured Plane"};
     return shown >= 0 && shown <= 6 ? names[shown] : "";
 }
@@ -323,8 +323,7 @@ void ChannelDisplay::DrawRows(std::int32_t y, std::int32_t rows) {
     if (!grDevice || width_ < 3) return;
     for (std::int32_t r = y; r < y + rows; ++r) {
         if (r <= 0 || r >= height_ - 1) continue;  // the frame rows stay
-        grDevice->WriteRowRaw(left_ + 1, kScreenRows - 1 - (top_ + r), row_.data() + 1,
-                              width_ - 2);
+        grDevice->WriteRowRaw(left_ + 1, kScreenRows - 1 - (top_ + r), row_.data() + 1, width_ - 2);
     }
 }
 

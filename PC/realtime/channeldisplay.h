@@ -139,8 +139,8 @@ private:
     void ReadBaseline(const ChannelSetup& s, std::int32_t row, std::int32_t q, std::int16_t m1,
                       std::int16_t m2, std::int32_t& centre, std::int32_t& tilt);
     void UpdatePassPlane(std::int32_t q);
-    void FramePlane(const ChannelSetup& s, std::int32_t row, std::int32_t q,
-                    std::int32_t& centre, std::int32_t& tilt);
+    void FramePlane(const ChannelSetup& s, std::int32_t row, std::int32_t q, std::int32_t& centre,
+                    std::int32_t& tilt);
     void ConvertLine(const ChannelSetup& s, const std::int16_t* data, std::int32_t centre,
                      std::int32_t tilt);
     void DrawRows(std::int32_t y, std::int32_t rows);

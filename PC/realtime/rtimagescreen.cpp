@@ -93,8 +93,8 @@ void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels)
 std::size_t rtImageScreen::LineBufferBytes() const {
     // Two frames, so that a frame of any size the scan list allows is kept whole; never less
     // than the usual store.
-    const std::size_t lines = static_cast<std::size_t>(std::max(scan_.lines, 1)) *
-                              (scan_.bidirectional ? 2 : 1);
+    const std::size_t lines =
+        static_cast<std::size_t>(std::max(scan_.lines, 1)) * (scan_.bidirectional ? 2 : 1);
     const std::size_t frame = static_cast<std::size_t>(std::max(scan_.samples, 1)) * 2 * lines;
     return std::max(LineBuffer::kLiveImageBytes, 2 * frame);
 }
@@ -141,9 +141,10 @@ void rtImageScreen::LineHandler(const void* data) {
         const bool dropped = index < 0 || index >= 1024 || (w[3] != 0 && w[3] != 1);
         if (matches && !dropped && lines > 0) {
             if (index >= lines) index = 2 * lines - index - 1;
-            row_.store(static_cast<std::int32_t>(std::int64_t{index} *
-                                                 cachedHeight_.load(std::memory_order_acquire) / lines),
-                       std::memory_order_release);
+            row_.store(
+                static_cast<std::int32_t>(std::int64_t{index} *
+                                          cachedHeight_.load(std::memory_order_acquire) / lines),
+                std::memory_order_release);
             const std::int32_t z = (zAverage_.load(std::memory_order_relaxed) + 3 * w[14]) / 4;
             zAverage_.store(z, std::memory_order_release);
             if (w[7] == 0) NoteZValue(z);

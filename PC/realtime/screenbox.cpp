@@ -42,8 +42,7 @@ void screenBox::ClearSlots() {
 void screenBox::NoteZValue(std::int32_t value) {
     pendingZ_.store(value, std::memory_order_release);
     std::int32_t n = zCountdown_.load(std::memory_order_acquire);
-    while (n > 0 && !zCountdown_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {
-    }
+    while (n > 0 && !zCountdown_.compare_exchange_weak(n, n - 1, std::memory_order_acq_rel)) {}
 }
 
 bool screenBox::ApplyPendingZLimit() {

@@ -52,8 +52,7 @@ void BlockToRow(benchmark::State& state) {
     link.sendRequests = [&sim](const DspDataRequestList& list) {
         std::vector<std::uint8_t> bytes(list.Data(), list.Data() + list.Size() + 4);
         std::size_t returned = 0;
-        sim->Request(platform::kDspIoRequestList, bytes.data(), bytes.size(), nullptr, 0,
-                     returned);
+        sim->Request(platform::kDspIoRequestList, bytes.data(), bytes.size(), nullptr, 0, returned);
     };
     rtImageScreen screen(std::make_unique<BenchSource>(samples, lines), link);
     screen.SetZLimitApplier([] {});

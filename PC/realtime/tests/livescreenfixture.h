@@ -62,8 +62,8 @@ protected:
         link.sendRequests = [this](const DspDataRequestList& list) {
             requests.assign(list.Data(), list.Data() + list.Size() + 4);
             std::size_t returned = 0;
-            sim->Request(platform::kDspIoRequestList, requests.data(), requests.size(), nullptr,
-                         0, returned);
+            sim->Request(platform::kDspIoRequestList, requests.data(), requests.size(), nullptr, 0,
+                         returned);
         };
         screen = std::make_unique<rtImageScreen>(std::move(owned), link);
         screen->SetZLimitApplier([this] { ++zLimits; });
@@ -81,8 +81,7 @@ protected:
             for (int direction = 0; direction < 2; ++direction) {
                 producer.MakeHalfLineBlock(block.data(), line, direction);
                 DspLoDispatchRecords(block.data());
-                while (screen->Update()) {
-                }
+                while (screen->Update()) {}
             }
     }
 

@@ -28,7 +28,14 @@ struct LayoutCase {
 
 TEST_F(LiveScreenTest, LayoutFollowsTheChannelsThatAreOn) {
     const LayoutCase cases[] = {
-        {"Height, Deflection and Friction", {94, 95, 108}, 0, 3, 256, 256, {42, 383, 724}, 300,
+        {"Height, Deflection and Friction",
+         {94, 95, 108},
+         0,
+         3,
+         256,
+         256,
+         {42, 383, 724},
+         300,
          {0, 1, 2}},
         {"two channels side by side", {94, 95, 93}, 0, 2, 512, 512, {0, 512}, 200, {0, 1}},
         {"an off channel takes no slot", {94, 93, 95}, 0, 2, 512, 512, {0, 512}, 200, {0, 2}},
@@ -127,8 +134,7 @@ TEST_F(LiveScreenTest, RequestListMatchesItsGolden) {
 
 // A status record: {lines, samples, line, direction, ..., word 7, ..., word 11, ..., word 14}.
 std::array<std::int16_t, 16> Status(std::int16_t lines, std::int16_t samples, std::int16_t line,
-                                    std::int16_t z, std::int16_t limit = 0,
-                                    std::int16_t pass = 0) {
+                                    std::int16_t z, std::int16_t limit = 0, std::int16_t pass = 0) {
     std::array<std::int16_t, 16> w{};
     w[0] = lines;
     w[1] = samples;

@@ -15,10 +15,8 @@ TEST(LiveLine, ColorIndicesAroundTheBaseline) {
         std::int32_t centre, gain;
         std::uint8_t index;
     } const cases[] = {
-        {"on the baseline", 500, 500, 65536, 120},
-        {"above, unit gain", 510, 500, 65536, 130},
-        {"below, half gain", 480, 500, 32768, 110},
-        {"clamped high", 32000, 0, 65536, 239},
+        {"on the baseline", 500, 500, 65536, 120},  {"above, unit gain", 510, 500, 65536, 130},
+        {"below, half gain", 480, 500, 32768, 110}, {"clamped high", 32000, 0, 65536, 239},
         {"clamped low", -32000, 0, 65536, 0},
     };
     for (const Case& c : cases) {
