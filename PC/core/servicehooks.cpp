@@ -43,6 +43,7 @@
 #include "PC/graphics/dialogs/capturename.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtimagescreen.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtstartup.h"
 #include "PC/params/scanstate.h"
@@ -86,6 +87,7 @@ void BindRealtimeServices() {
     };
     modes.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
     modes.setView = &CGuiManager::SetView;
+    modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
     modes.redisplayStatus = [] {
         if (guiObject) guiObject->RequestRedisplay();
     };

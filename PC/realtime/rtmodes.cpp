@@ -10,9 +10,7 @@
 namespace {
 
 RealtimeModeServices services;
-// The live screen the switches made (the current one unless a test installed its own) and the
-// companion scope screen.
-std::unique_ptr<rtScreen> ownedScreen;
+// The companion scope screen (the live screen itself is owned through InstallRtScreen).
 std::unique_ptr<rtScreen> companion;
 bool withdrawing = false;
 
@@ -34,10 +32,7 @@ void Call(const std::function<void()>& call) {
     if (call) call();
 }
 
-void MakeCurrent(std::unique_ptr<rtScreen> screen) {
-    ownedScreen = std::move(screen);
-    SetRtScreen(ownedScreen.get());
-}
+void MakeCurrent(std::unique_ptr<rtScreen> screen) { InstallRtScreen(std::move(screen)); }
 
 void DeleteCompanion() { companion.reset(); }
 
@@ -84,9 +79,9 @@ rtScreen* CompanionScopeScreen() { return companion.get(); }
 void CloseRealtimeScreen(bool visionNotice) {
     TraceServiceCall("CloseRealtimeScreen");
     if (rtScreen* screen = GetRtScreen()) {
+        screen->StopCapture();
         if (visionNotice) Call(services.releaseVisionWindow);
-        SetRtScreen(nullptr);
-        if (ownedScreen.get() == screen) ownedScreen.reset();
+        InstallRtScreen(nullptr);
     }
     DeleteCompanion();
 }

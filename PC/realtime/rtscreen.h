@@ -1,6 +1,7 @@
 // The real-time screen, as the exit request and the shutdown see it.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "PC/realtime/rtmodes.h"
 
@@ -38,9 +39,12 @@ public:
     virtual void Capture() {}
 };
 
-// The real-time capture screen, null while it does not exist (no real-time screens exist yet).
+// The current real-time screen, null while there is none.
 rtScreen* GetRtScreen();
-// Installs the screen (not owned); null removes it.
+// Makes the screen current without owning it; null removes it.
 void SetRtScreen(rtScreen* screen);
+// Makes the screen current and owns it until CloseRealtimeScreen or the next install (null:
+// none).
+void InstallRtScreen(std::unique_ptr<rtScreen> screen);
 // The kind of the current real-time screen; 0 while there is none.
 int CurrentScreenKind();
