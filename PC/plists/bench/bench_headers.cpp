@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/install.h"
@@ -43,7 +44,7 @@ void BM_ReadHeaderSet(benchmark::State& state) {
     const std::string text = HeaderText();
     for (auto _ : state) {
         std::string copy = text;
-        file_plist file;
+        ListSet file;
         file.SetDynamicChildren(true);
         std::vector<std::unique_ptr<parmlist>> lists;
         char* cursor = copy.data();
@@ -62,7 +63,7 @@ BENCHMARK(BM_ReadHeaderSet)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImageSection(benchmark::State& state) {
     InstallDataListKinds();
-    file_plist file;
+    ListSet file;
     std::unique_ptr<parmlist> image(MakeListOfKind(34, nullptr, &file));
     image->InitParms();
     image->SetAllSet(true);
@@ -77,7 +78,7 @@ BENCHMARK(BM_WriteImageSection)->Unit(benchmark::kMicrosecond);
 
 // One read of a gain that follows the scan size through 32 points (the scan set-up reads seven).
 void BM_GainRead(benchmark::State& state) {
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParms();
     scanner_plist scanner(&set);
@@ -104,7 +105,7 @@ void BM_ReadScannerSection(benchmark::State& state) {
     full.SetAllSet(true);
     const std::string text = full.TextForm();
     for (auto _ : state) {
-        file_plist file;
+        ListSet file;
         std::string copy = text;
         char* cursor = copy.data();
         std::unique_ptr<parmlist> list(
