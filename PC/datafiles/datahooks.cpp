@@ -69,8 +69,16 @@ bool ValidWindow(parmlist* list, std::size_t bytes, ImageWindow& w) {
     // In whole samples, dividing first: a header's numbers must not overflow the test.
     const std::int64_t room = static_cast<std::int64_t>(bytes) / w.bytesPixel;
     const std::int64_t lastRow = w.y0 + w.ly - 1;
-    if (lastRow > room / w.samples) return false;
-    return lastRow * w.samples + w.x0 + w.lx <= room;
+    if (lastRow <= room / w.samples && lastRow * w.samples + w.x0 + w.lx <= room) {
+        w.stride = w.samples;
+        return true;
+    }
+    // A block cropped to the window by a save.
+    if (w.x0 == 0 && w.y0 == 0 && w.ly <= room / w.lx) {
+        w.stride = w.lx;
+        return true;
+    }
+    return false;
 }
 
 bool IsImageListKind(std::int32_t kind) {

@@ -13,17 +13,20 @@ class ListSet;
 class parmlist;
 
 // The valid window of an image list, in samples: its start, its lengths (below 1 in the list: the
-// whole frame) and the frame it lies in.
+// whole frame) and the row stride of the block that holds it. A block holds the whole frame
+// (rows of Samps/line samples), or, once a save has cropped it, the window alone (rows of the
+// window's width, starting at 0,0).
 struct ImageWindow {
     std::int64_t samples = 0;  // "Samps/line"
     std::int64_t lines = 0;    // "Number of lines"
     std::int64_t bytesPixel = 2;
     std::int64_t x0 = 0, y0 = 0, lx = 0, ly = 0;
+    std::int64_t stride = 0;  // samples from one row of the block to the next
     std::int64_t StoredBytes() const { return lx * ly * bytesPixel; }
-    std::int64_t StartOffset() const { return (y0 * samples + x0) * bytesPixel; }
+    std::int64_t StartOffset() const { return (y0 * stride + x0) * bytesPixel; }
 };
-// The image list's window; false when the list has no frame size or the window reaches past a
-// block of `bytes`.
+// The image list's window in a block of `bytes`; false when the list has no frame size or the
+// window lies in the block neither as part of the frame nor as the block itself.
 bool ValidWindow(parmlist* list, std::size_t bytes, ImageWindow& window);
 // The kinds of the image lists, whose blocks a save crops to their valid window.
 bool IsImageListKind(std::int32_t kind);

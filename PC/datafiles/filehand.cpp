@@ -634,8 +634,8 @@ bool filehand::WriteDataFile() {
             s.first = w.StartOffset();
             s.rowBytes = w.lx * w.bytesPixel;
             s.rows = w.ly;
-            s.stride = w.samples * w.bytesPixel;
-            if (w.lx == w.samples) {  // whole rows: one piece
+            s.stride = w.stride * w.bytesPixel;
+            if (w.lx == w.stride) {  // whole rows: one piece
                 s.rowBytes = s.bytes;
                 s.rows = 1;
                 s.stride = 0;
