@@ -5,9 +5,10 @@
 //
 // Built so far: the name (a set file part, placed in the capture directory), creating the file
 // (with the "BAD HEADER" mark when asked), writing at an offset, closing, the io-error and
-// modified flags, the open list and the name of the last captured file. Not yet: the block
-// table, the binary header and the names made from the capture date (said once in the debug
-// log; a capture that needs them fails).
+// modified flags of the handles' common part (TakeError answers true when the writes worked),
+// the open list and the name of the last captured file. Not yet: the block table, the binary
+// header and the names made from the capture date (said once in the debug log; a capture that
+// needs them fails).
 #pragma once
 #include <cstdint>
 

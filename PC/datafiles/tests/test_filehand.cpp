@@ -443,6 +443,9 @@ TEST_F(DataFileTest, ACaptureIsConvertedToTheTextFormWhenFirstOpened) {
         const char* what;
         bool plain;  // opened for its plain content
     };
+    // The capture's binary form, with the fixture's stamp of the program build.
+    WriteBinaryCapture(root / "capture" / "12312359.001");
+    ExpectGolden("two_images_capture.dat", Read(root / "capture" / "12312359.001"));
     for (const Case c : {Case{"a read of its lists", false}, Case{"a plain read", true}}) {
         WriteBinaryCapture(root / "capture" / "12312359.001");
         const FileName name("!:\\12312359.001");
