@@ -144,7 +144,11 @@ void filehand::FreeBlocks() {
 }
 
 void filehand::DeleteListHeap() {
-    delete listHeap_;
+    // A set the handle does not own (its heap is another's) is left as it is.
+    if (listHeap_ != nullptr) {
+        DeleteHeaderLists(lists_);
+        delete listHeap_;
+    }
     listHeap_ = nullptr;
     lists_ = nullptr;
     current_ = nullptr;
@@ -329,6 +333,7 @@ bool filehand::BuildPlists() {
     if (header == nullptr || HeapBlockSize(header) < kHeaderBytes) return false;
     legacy_ = IsLegacyHeader(header, kHeaderBytes);
     const bool text = !BeginsBinary(header);
+    if (listHeap_ != nullptr) DeleteHeaderLists(lists_);
     lists_ = nullptr;
     current_ = nullptr;
     if (listHeap_ == nullptr) listHeap_ = NewListHeap(name_);
@@ -337,9 +342,11 @@ bool filehand::BuildPlists() {
     // The lists in memory always come from the binary form, as undo rebuilds them.
     if (set != nullptr && text) {
         lists_ = set;
+        const bool snapshot = HeaderToBinary();
+        DeleteHeaderLists(set);
+        lists_ = nullptr;
         cursor = header;
-        set = HeaderToBinary() ? ReadFileHeader(listHeap_, cursor, header, header + kHeaderBytes)
-                               : nullptr;
+        set = snapshot ? ReadFileHeader(listHeap_, cursor, header, header + kHeaderBytes) : nullptr;
     }
     if (set == nullptr) {
         DeleteListHeap();

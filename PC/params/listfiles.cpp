@@ -23,7 +23,7 @@ namespace {
 LegacyHeaderReader legacyReader = nullptr;
 OldRtSettingsServices oldRtServices;
 
-// Lists made here may not be in a heap the caller resets; a list refused on the way is freed.
+// A list refused on the way is freed through its destructor, in whichever heap holds it.
 void Discard(parmlist* list) { delete list; }
 
 bool ReadText(const FileName& file, std::string& content) {
@@ -195,19 +195,23 @@ ListSet* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* e
     auto* set = list->Category() == 2 ? dynamic_cast<ListSet*>(list) : nullptr;
     if (set == nullptr) {
         Debug("bad file plist!\n");
-        if (h == nullptr) Discard(list);
+        Discard(list);
         return nullptr;
     }
+    // A refused header's lists go through their destructors; their heap is the caller's.
     if ((set->Version() >> 16) > (kProgramVersion >> 16)) {
         Debug("made by later version of program!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
     if (set->DataLength() > static_cast<std::int32_t>(kDataFileHeaderSize)) {
         Debug("Header too large!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
     if (!set->ReadSubLists(h, cursor, start, end)) {
         Debug("couldn't read sub plists!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
     return set;

@@ -34,12 +34,6 @@ bool HasCategorySlot(std::int32_t category) {
     return (category >= 3 && category <= 10) || (category >= 12 && category <= 14);
 }
 
-// A list made while reading and refused: in a named heap it goes with the heap; made in the
-// default heap (no heap given) it is freed here.
-void Discard(heap* h, parmlist* list) {
-    if (h == nullptr) delete list;
-}
-
 // The first of the names whose first three letters match the text without regard to case; the
 // number of names when none does.
 int MatchName(const char* text, const char* const* names, int count) {
@@ -56,6 +50,13 @@ parm_string* NewText(ListSet* set, const char* label) {
 }
 
 }  // namespace
+
+void DeleteHeaderLists(ListSet* set) {
+    if (set == nullptr) return;
+    // Data lists first: they look into the set's other lists, never the other way round.
+    for (int i = set->ListCount() - 1; i > 0; --i) delete set->List(i);
+    delete set;
+}
 
 // ---- the clock ----
 
@@ -291,12 +292,12 @@ bool ListSet::ReadSubLists(heap* h, char*& cursor, const char* start, const char
         if (list == nullptr) return true;
         if (listCount_ >= kMaxLists) {
             Debug("max number of plists read in\n");
-            Discard(h, list);
+            delete list;
             return false;
         }
         if (!Place(list)) {
             Debug("unknown plist type for %s\n", list->KindName());
-            Discard(h, list);
+            delete list;
             return false;
         }
         if (cursor == before) return true;

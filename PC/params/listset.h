@@ -128,6 +128,11 @@ private:
     std::array<parmlist*, 15> byCategory_{};
 };
 
+// Deletes a header set read from a file with every list it holds, each through its destructor (the
+// parameters of a list may own memory outside the header's heap). The heap that held them stays
+// with its owner, who empties or deletes it afterwards. Null does nothing.
+void DeleteHeaderLists(ListSet* set);
+
 // ---- the file list's parameter classes ----
 
 // "Version": the version word of the program that wrote the file, "0x%08lX" in the text. Written

@@ -166,8 +166,9 @@ void BM_HeaderParse(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<char> copy = region;
         char* cursor = copy.data();
-        if (ReadFileHeader(&h, cursor, copy.data(), copy.data() + copy.size()) == nullptr)
-            state.SkipWithError("the header did not read");
+        ListSet* set = ReadFileHeader(&h, cursor, copy.data(), copy.data() + copy.size());
+        if (set == nullptr) state.SkipWithError("the header did not read");
+        DeleteHeaderLists(set);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataFileHeaderSize));
 }
@@ -187,9 +188,11 @@ void BM_HeaderParseAndSnapshot(benchmark::State& state) {
         if (set == nullptr) state.SkipWithError("the header did not read");
         cursor = binary.data();
         set->WriteHeaderBinary(cursor, binary.data(), binary.data() + binary.size() - 1);
+        DeleteHeaderLists(set);
         cursor = binary.data();
-        if (ReadFileHeader(&h, cursor, binary.data(), binary.data() + binary.size()) == nullptr)
-            state.SkipWithError("the snapshot did not read");
+        set = ReadFileHeader(&h, cursor, binary.data(), binary.data() + binary.size());
+        if (set == nullptr) state.SkipWithError("the snapshot did not read");
+        DeleteHeaderLists(set);
     }
     state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(kDataFileHeaderSize));
 }

@@ -109,6 +109,13 @@ inline ListSet* ReadSet(const std::string& lists, const char* heapName = "test s
     return set;
 }
 
+// Frees a set that ReadSet made: its lists (through their destructors) and its heap.
+inline void FreeSet(ListSet* set) {
+    heap* h = heap::Owner(set);
+    DeleteHeaderLists(set);
+    delete h;
+}
+
 // Sample k of the block b: a pattern that tells blocks and positions apart.
 inline std::vector<std::int16_t> Samples(int b, std::size_t count) {
     std::vector<std::int16_t> out(count);

@@ -79,7 +79,7 @@ TEST_F(DataFileTest, TwoImagesSaveAsTheGoldenFileAndReadBackEqual) {
     ASSERT_EQ(back->WriteHeaderText(cursor, again.data(), again.data() + again.size()), 0);
     EXPECT_EQ(again, file.substr(0, kDataFileHeaderSize));
     EXPECT_TRUE(in.TakeError());
-    delete heap::Owner(written);
+    FreeSet(written);
 }
 
 TEST_F(DataFileTest, AValidWindowIsStoredCroppedAndWrittenFromTheOrigin) {
@@ -435,7 +435,7 @@ void WriteBinaryCapture(const fs::path& path) {
     char* cursor = header.data();
     ASSERT_EQ(set->WriteHeaderBinary(cursor, header.data(), header.data() + header.size()), 0);
     Write(path, header + Bytes(Samples(0, kImageBytes / 2)) + Bytes(Samples(1, kImageBytes / 2)));
-    delete heap::Owner(set);
+    FreeSet(set);
 }
 
 TEST_F(DataFileTest, ACaptureIsConvertedToTheTextFormWhenFirstOpened) {

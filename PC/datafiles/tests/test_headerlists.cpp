@@ -21,6 +21,9 @@ struct Read {
         set = ReadFileHeader(&h, cursor, region.data(), region.data() + region.size());
         log = DebugLines::Take();
     }
+    ~Read() { DeleteHeaderLists(set); }
+    Read(const Read&) = delete;
+    Read& operator=(const Read&) = delete;
     heap h{"header test", heap::Growable};
     std::string region;
     ListSet* set = nullptr;
@@ -199,6 +202,7 @@ TEST_F(HeaderLists, AHeaderWithoutTheEndLineReadsWhenItHoldsItsLists) {
     ListSet* set = ReadFileHeader(&h, cursor, region.data(), region.data() + region.size());
     ASSERT_NE(set, nullptr) << DebugLines::Take();
     EXPECT_EQ(set->Count(), 1);
+    DeleteHeaderLists(set);
 }
 
 TEST_F(HeaderLists, AFileListWithoutAStartContextIsOffline) {
@@ -240,11 +244,13 @@ TEST_F(HeaderLists, AddLeavesTheGivenListAsTheOnlyDataList) {
     Read r(std::string(kFileList) + kScanList + kScannerList + ImageList(8, 8) + ImageList(4, 4));
     ASSERT_NE(r.set, nullptr) << r.log;
     parmlist* first = r.set->DataList(0);
+    parmlist* second = r.set->DataList(1);
     EXPECT_EQ(r.set->Add(first), first);
     EXPECT_EQ(r.set->Count(), 1);
     EXPECT_EQ(r.set->DataList(0), first);
     EXPECT_EQ(r.set->ListCount(), 4);
     EXPECT_EQ(r.set->List(3), first) << "at the end of the set";
+    delete second;  // out of the set: its owner frees it
 }
 
 TEST_F(HeaderLists, ADataListOutOfTheFileIsNotWritten) {

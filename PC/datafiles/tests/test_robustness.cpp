@@ -52,6 +52,9 @@ struct HeaderRead {
         log = DebugLines::Take();
         inside = cursor >= region.data() && cursor <= region.data() + region.size();
     }
+    ~HeaderRead() { DeleteHeaderLists(set); }
+    HeaderRead(const HeaderRead&) = delete;
+    HeaderRead& operator=(const HeaderRead&) = delete;
     heap h{"robust header", heap::Growable};
     ListSet* set = nullptr;
     std::string log;
@@ -234,7 +237,7 @@ TEST_F(Robustness, ACaptureOfAnotherBuildIsRefused) {
     std::string header(kDataFileHeaderSize, '\0');
     char* cursor = header.data();
     ASSERT_EQ(set->WriteHeaderBinary(cursor, header.data(), header.data() + header.size() - 1), 0);
-    delete heap::Owner(set);
+    FreeSet(set);
     const std::string blocks(2 * kImageBytes, 'b');
     {
         const FileRead same(root.Path(), header + blocks);
