@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "PC/accessories/ecplots.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/datahooks.h"
 #include "PC/params/listfiles.h"
@@ -69,6 +70,19 @@ heap* HeapToOwn(const ListSet* set) {
     if (h == nullptr || h == heap::Main() || h == heap::Default() || h == FileHeap())
         return nullptr;
     return h;
+}
+
+// Deletes a header the handle read, and forgets the current electrochemistry plots when they
+// are lists of it.
+void DeleteLists(ListSet* set) {
+    if (set == nullptr) return;
+    for (int i = 0; i < 2; ++i) {
+        if (set->DataListIndex(CurrentEcPlotList(i)) >= 0) {
+            SetCurrentEcPlotLists(nullptr, nullptr);
+            break;
+        }
+    }
+    DeleteHeaderLists(set);
 }
 
 // What a save writes of one data list: its whole block, or the rows of an image window.
@@ -146,7 +160,7 @@ void filehand::FreeBlocks() {
 void filehand::DeleteListHeap() {
     // A set the handle does not own (its heap is another's) is left as it is.
     if (listHeap_ != nullptr) {
-        DeleteHeaderLists(lists_);
+        DeleteLists(lists_);
         delete listHeap_;
     }
     listHeap_ = nullptr;
@@ -333,7 +347,7 @@ bool filehand::BuildPlists() {
     if (header == nullptr || HeapBlockSize(header) < kHeaderBytes) return false;
     legacy_ = IsLegacyHeader(header, kHeaderBytes);
     const bool text = !BeginsBinary(header);
-    if (listHeap_ != nullptr) DeleteHeaderLists(lists_);
+    if (listHeap_ != nullptr) DeleteLists(lists_);
     lists_ = nullptr;
     current_ = nullptr;
     if (listHeap_ == nullptr) listHeap_ = NewListHeap(name_);
@@ -343,7 +357,7 @@ bool filehand::BuildPlists() {
     if (set != nullptr && text) {
         lists_ = set;
         const bool snapshot = HeaderToBinary();
-        DeleteHeaderLists(set);
+        DeleteLists(set);
         lists_ = nullptr;
         cursor = header;
         set = snapshot ? ReadFileHeader(listHeap_, cursor, header, header + kHeaderBytes) : nullptr;

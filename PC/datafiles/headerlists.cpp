@@ -82,8 +82,13 @@ bool ec_file_plist::ReadSubLists(heap* h, char*& cursor, const char* start, cons
     parm* context = search(kTagStartContext, false);
     if (context != nullptr && context->AsLong() == StartContextParm::kSCPOL)
         return HasDataLists(*this, 1);
+    // Only a header that reads is plotted: a refused one's lists are deleted with it.
+    if (!HasDataLists(*this, 3)) {
+        SetCurrentEcPlotLists(nullptr, nullptr);
+        return false;
+    }
     SetCurrentEcPlotLists(DataList(1), DataList(2));
-    return HasDataLists(*this, 3);
+    return true;
 }
 
 void InstallFileListKinds() {

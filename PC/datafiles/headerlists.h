@@ -8,7 +8,8 @@
 //   "Force file list" (52)  the same as "File list" and a force list
 //   "EC File list" (49)     the same as "File list" and an electrochemistry list; unless its
 //                           Start context is SCPOL, three data lists, of which the second and
-//                           third become the current electrochemistry plot lists
+//                           third become the current electrochemistry plot lists (none when
+//                           the header is refused)
 //
 // The older file lists (kinds 23, 27, 29 and 31) read their sub-lists as the plain set does.
 #pragma once

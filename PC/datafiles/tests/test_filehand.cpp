@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "PC/accessories/ecplots.h"
 #include "PC/datafiles/capturefile.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/openfiles.h"
@@ -419,6 +420,23 @@ TEST_F(LoadedFile, UndoRestoresTheStateOfSaveUndoTwice) {
         EXPECT_EQ(file.IsModified(), modifiedAtSave) << "round " << round;
     }
     EXPECT_TRUE(file.TakeError());
+}
+
+TEST_F(DataFileTest, TheElectrochemistryPlotsOfAFileAreForgottenWhenItCloses) {
+    const std::string plot = "\\*EC plot I vs. T list\r\n";
+    const std::string lists = std::string("\\*EC File list\r\n") + kScanList + kScannerList +
+                              "\\*EC Potentio list\r\n" + ImageList(8, 8) + plot + plot;
+    ASSERT_FALSE(SaveNew("c:\\ec.001", lists, {128, 64, 64})) << DebugLines::Take();
+    SetCurrentEcPlotLists(nullptr, nullptr);
+    {
+        filehand ec(FileName("c:\\ec.001"));
+        ListSet* set = ec.Open().GetPlists();
+        ASSERT_NE(set, nullptr) << DebugLines::Take();
+        EXPECT_EQ(CurrentEcPlotList(0), set->DataList(1));
+        EXPECT_EQ(CurrentEcPlotList(1), set->DataList(2));
+    }
+    EXPECT_EQ(CurrentEcPlotList(0), nullptr);
+    EXPECT_EQ(CurrentEcPlotList(1), nullptr);
 }
 
 // ---- captures not opened yet ---------------------------------------------------------------------
