@@ -281,12 +281,12 @@ bool filehand::ReadHeader() {
     const auto headerBytes =
         static_cast<std::uint32_t>(std::min<std::uint64_t>(fileBytes, kHeaderBytes));
     const FilePart headerPart[] = {{header, 0, headerBytes}, {nullptr, 0, 0}};
-    DosTime stamp;
-    if (!ReadFileParts(host.c_str(), headerPart, &stamp)) {
+    if (!ReadFileParts(host.c_str(), headerPart, nullptr)) {
         Debug("can't read %s\n", name.FullPath());
         return false;
     }
-    fileTime_ = stamp;
+    // A time that has no packed form (before 1980) is none: a save then dates the file anew.
+    fileTime_ = FileTimeOf(host.c_str());
     const bool binary = BeginsBinary(header);
     if (!BuildPlists() || lists_->Count() == 0) {
         Debug("Couldn't build plists!\n");
@@ -420,9 +420,8 @@ bool filehand::ReadPlain() {
     auto* content = static_cast<char*>(FileHeapAlloc(fileBytes + (text ? 1 : 0)));
     SlotRef(0) = content;
     const FilePart parts[] = {{content, 0, static_cast<std::uint32_t>(fileBytes)}, {nullptr, 0, 0}};
-    DosTime stamp;
-    if (!ReadFileParts(host.c_str(), parts, &stamp)) return false;
-    fileTime_ = stamp;
+    if (!ReadFileParts(host.c_str(), parts, nullptr)) return false;
+    fileTime_ = FileTimeOf(host.c_str());
     if (!text) return true;
     // A text ends at its first Ctrl-Z or zero byte, with its zero byte.
     bool changed = false;

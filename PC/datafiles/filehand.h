@@ -132,7 +132,8 @@ private:
 };
 
 // A copy of a list set in a heap of its own, as SetPlists takes one (through its binary form, so
-// it is made by the same list classes); null when the set cannot be copied.
+// it is made by the same list classes); null when the set cannot be copied. Like every write of
+// a list, it clears the changed flags of the set's lists.
 ListSet* CopyListSet(ListSet& set);
 
 // True when a file or directory of the name exists.

@@ -2,6 +2,7 @@
 // the handle's chain of operations, undo, the file heap and the refusals of a read.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <cstring>
@@ -254,6 +255,15 @@ TEST_F(DataFileTest, WithoutItsListsADataFileReadsAsPlainContent) {
     EXPECT_EQ(std::string(static_cast<const char*>(data), h.DataSize()), Read(root / "two.001"));
     EXPECT_EQ(h.GetPlists(), nullptr) << "a plain content is not read again as a data file";
     EXPECT_EQ(DebugLines::Take(), "not open\n");
+}
+
+TEST_F(DataFileTest, AFileDatedBefore1980Reads) {
+    ASSERT_FALSE(SaveNew("c:\\old.001", TwoImageLists(), {kImageBytes, kImageBytes}));
+    const timespec epoch[2] = {{0, 0}, {0, 0}};  // 1 January 1970
+    ASSERT_EQ(::utimensat(AT_FDCWD, (root / "old.001").c_str(), epoch, 0), 0);
+    filehand h(FileName("c:\\old.001"));
+    EXPECT_NE(h.Open().GetPlists(), nullptr) << DebugLines::Take();
+    EXPECT_EQ(h.FileTime(), 0u) << "no packed form: none";
 }
 
 // ---- selecting and setting -----------------------------------------------------------------------
