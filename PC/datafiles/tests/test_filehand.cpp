@@ -16,6 +16,7 @@
 #include "PC/datafiles/tests/datafixture.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
+#include "System/filespec.h"
 #include "System/safefile.h"
 
 namespace {
@@ -501,6 +502,13 @@ TEST_F(DataFileTest, ConvertDataFilesConvertsOnlyTheHiddenCaptures) {
     WriteBinaryCapture(root / "elsewhere.001");
     const DosTime old = DosTime::FromFields(2010, 3, 4, 5, 6, 8);
     SetFileTimeOf((root / "capture" / "12312359.003").c_str(), old);
+    // A directory search of the capture directory says which are hidden: nothing else is kept.
+    std::string hidden;
+    FileSpec spec(FileName("!:\\*.*"));
+    for (file_iter it(spec); it.Next().IsValid();)
+        if ((it.Attributes() & FileAttrHidden) != 0)
+            hidden += it.Current().File().Name() + std::string(" ");
+    EXPECT_EQ(hidden, "12312359.001 12312359.002 ");
     ConvertDataFiles();
     const std::string log = DebugLines::Take();
     for (const char* name : {"12312359.001", "12312359.002", "12312359.003"})
