@@ -26,8 +26,9 @@ class CaptureSetSource : public LiveImageSource {
 public:
     Scan ReadScan() override {
         Scan s;
-        if (!PFimage || !PFimage->Prealtime) return s;
-        dadi_scan_plist& scan = *PFimage->Prealtime;
+        auto* live = dynamic_cast<dadi_scan_plist*>(CaptureScanList());
+        if (!live) return s;
+        dadi_scan_plist& scan = *live;
         s.samples = scan.samps_line()->get_value(1);
         s.lines = scan.lines()->get_value(1);
         s.bidirectional = scan.bidirectional_scan()->get_value() != 0;
@@ -45,8 +46,8 @@ public:
         c.lines = scan.lines;
         c.bidirectional = scan.bidirectional;
         c.aspect = scan.aspect;
-        if (PFimage && PFimage->Prealtime) {
-            dadi_scan_plist& s = *PFimage->Prealtime;
+        if (auto* live = dynamic_cast<dadi_scan_plist*>(CaptureScanList())) {
+            dadi_scan_plist& s = *live;
             c.lineShift = static_cast<std::int32_t>(s.scan_line_shift()->get_value(1) * 65536.0);
             c.slowAxis = s.y_disable()->get_value() == 1;
             c.scanRate = s.scan_rate()->get_value(1);
@@ -70,8 +71,8 @@ public:
 
 private:
     static data_plist* List(int i) {
-        if (!PFimage || i < 0 || i > 2) return nullptr;
-        return dynamic_cast<data_plist*>(PFimage->data[i]);
+        if (i < 0 || i > 2) return nullptr;
+        return dynamic_cast<data_plist*>(CaptureDataList(i));
     }
 };
 

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/realtime/rtstartup.h"
 
 #include <cstdint>
@@ -39,7 +40,7 @@ RealtimeStartupServices services;
 // The real-time lists: built at the first entry and again after an equipment change, kept
 // across context switches.
 struct RealtimeLists {
-    file_plist set;
+    ListSet set;
     scanner_plist scanner{&set};
     dadi_scan_plist scan{&set};
     RealtimeForceLists force;
