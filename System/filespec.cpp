@@ -1,7 +1,9 @@
 #include "System/filespec.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -26,6 +28,17 @@ bool OnlyWildcards(const char* p) {
         if (*p != '*' && *p != '?') return false;
     }
     return true;
+}
+
+// A capture that was not opened yet: a file whose header is still in the binary list form
+// ("\&"). Nothing is stored for it; its first bytes say it.
+bool HoldsBinaryHeader(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    char head[2] = {};
+    const bool binary = ::pread(fd, head, sizeof head, 0) == 2 && head[0] == '\\' && head[1] == '&';
+    ::close(fd);
+    return binary;
 }
 
 DosTime PackDosTime(std::time_t t) {
@@ -272,6 +285,8 @@ std::unique_ptr<HostSearch> OpenSearch(const FileName& pattern) {
     if (!d) return search;
     const std::string base = dir.ends_with('/') ? dir : dir + "/";
     const auto shortNames = HostShortNames(dir);
+    const bool captureDir =
+        driveTable.CaptureDir().IsValid() && pattern.Dir() == driveTable.CaptureDir();
     while (const dirent* e = ::readdir(d)) {
         std::string stored = e->d_name;
         if (!HostNameReadsBack(stored)) {
@@ -289,6 +304,7 @@ std::unique_ptr<HostSearch> OpenSearch(const FileName& pattern) {
         if (::stat(path.c_str(), &st) != 0 && ::lstat(path.c_str(), &st) != 0) continue;
         std::uint32_t attrib = S_ISDIR(st.st_mode) ? std::uint32_t{FileAttrDirectory} : 0u;
         if (e->d_name[0] == '.') attrib |= FileAttrHidden;
+        if (captureDir && S_ISREG(st.st_mode) && HoldsBinaryHeader(path)) attrib |= FileAttrHidden;
         search->entries.push_back({e->d_name, stored, attrib, PackDosTime(st.st_mtime)});
     }
     if (::closedir(d) != 0) sys_abort("file_iter: the directory search cannot be closed");

@@ -15,7 +15,8 @@
 // Matches every 8.3 name.
 extern const char AllFilesPattern[];
 
-// Attribute bits of a found entry, as a directory search reports them.
+// Attribute bits of a found entry, as a directory search reports them. Hidden: a dot name, or in
+// the capture directory a capture not opened yet (its header still in binary form, "\&").
 enum FileAttr : std::uint32_t {
     FileAttrHidden = 0x02,
     FileAttrSystem = 0x04,

@@ -350,6 +350,8 @@ void SaveSystemPar() {
     if (WriteSystemPar() != 0) sys_abortfQuiet("\nError opening %s\n\n", SystemParFile.FullPath());
 }
 
+int TrySaveSystemPar() { return WriteSystemPar(); }
+
 int CoreExitStatus() { return exitStatus; }
 
 namespace {

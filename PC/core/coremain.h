@@ -55,6 +55,8 @@ bool CoreMainLoopRunning();
 // with kExitSettingsNotSaved. A system.par that could not be read and could not be kept aside
 // is never written.
 void SaveSystemPar();
+// The same write without ending the program: 0 when written, else the system's error number.
+int TrySaveSystemPar();
 
 // The program's own exit statuses (beside 0, and 255 for the fatal path).
 constexpr int kExitInstrumentDirInUse = 3;  // another Quill holds the instrument directory

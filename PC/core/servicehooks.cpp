@@ -38,8 +38,74 @@
 #include "PC/plists/robot.h"
 #include "PC/plists/scanner.h"
 #include "PC/tune/tune.h"
+#include "PC/automation/automation.h"
+#include "PC/datafiles/diskfreeunits.h"
+#include "PC/graphics/dialogs/capturename.h"
+#include "PC/plists/scan/interleave.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtimagescreen.h"
+#include "PC/realtime/rtmodes.h"
+#include "PC/realtime/rtstartup.h"
+#include "PC/params/scanstate.h"
+#include "PC/stage/steppermotor.h"
+
+#include <cstring>
+
+namespace {
+
+// The managers of the minimal instrument: the head motor (the other managers come with their
+// devices).
+void CreateDeviceManagers() {
+    deviceMgrTable.ShutdownAll();
+    Cmotor = new StepperMotor();
+    HeadMotorPtr = Cmotor;
+    deviceMgrTable.StartupAll();
+    deviceMgrTable.ResetAll();
+    deviceMgrTable.PostStartupAll();
+}
+
+void BindRealtimeServices() {
+    RealtimeStartupServices startup;
+    startup.takeEquipmentChanged = [] { return deviceMgrTable.TakeRebuild(); };
+    startup.createManagers = &CreateDeviceManagers;
+    startup.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
+    startup.saveSystemList = [](std::string& why) {
+        const int error = TrySaveSystemPar();
+        if (error != 0) why = std::strerror(error);
+        return error == 0;
+    };
+    startup.initCaptureFileName = &InitCaptureFileName;
+    InstallRealtimeStartup(std::move(startup));
+
+    RealtimeModeServices modes;
+    modes.operatingMode = []() -> int {
+        dadi_scan_plist* scan = CurrentScanList();
+        return scan ? scan->operating_mode()->StoredIndex() : -1;
+    };
+    modes.setOperatingMode = [](int mode) {
+        if (dadi_scan_plist* scan = CurrentScanList()) scan->operating_mode()->set_value(mode);
+    };
+    modes.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
+    modes.setView = &CGuiManager::SetView;
+    modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
+    modes.redisplayStatus = [] {
+        if (guiObject) guiObject->RequestRedisplay();
+    };
+    modes.captureUnitsFree = [](std::uint64_t bytes) -> std::int64_t {
+        return DiskFreeUnits("!:\\", bytes);
+    };
+    modes.withdraw = [] {
+        CurrentEngageType()->Withdraw(1);
+        ShowMeterScreen();
+        StatusBar::ShowText(2, "Tip: Secured");
+    };
+    SetRealtimeModeServices(std::move(modes));
+}
+
+}  // namespace
 
 void BindParameterLayerServices() {
+    BindRealtimeServices();
     InstallScanListKinds();
     InstallScannerListKinds();
     InstallDataListKinds();

@@ -64,8 +64,7 @@ void CaptureFile::Create(std::uint32_t /*length: the file grows as it is written
         error_ = true;
         return;
     }
-    OpenFileListAdd(
-        this, [this] { return OpenFileRow{name_.FullPath(), 0, true, modified_, error_, index_}; });
+    Register();
     {
         std::lock_guard g(namesLock);
         capturing = name_;
@@ -83,7 +82,7 @@ void CaptureFile::WriteAt(const void* buffer, std::uint32_t offset, std::uint32_
 }
 
 void CaptureFile::Close() {
-    OpenFileListRemove(this);
+    Unregister();
     if (fd_ < 0) return;
     if (::close(fd_) != 0) error_ = true;
     fd_ = -1;

@@ -5,30 +5,26 @@
 //
 // Built so far: the name (a set file part, placed in the capture directory), creating the file
 // (with the "BAD HEADER" mark when asked), writing at an offset, closing, the io-error and
-// modified flags, the open list and the name of the last captured file. Not yet: the block
-// table, the binary header and the names made from the capture date (said once in the debug
-// log; a capture that needs them fails).
+// modified flags of the handles' common part (TakeError answers true when the writes worked),
+// the open list and the name of the last captured file. Not yet: the block table, the binary
+// header and the names made from the capture date (said once in the debug log; a capture that
+// needs them fails).
 #pragma once
-#include <atomic>
 #include <cstdint>
 
+#include "PC/datafiles/openfiles.h"
 #include "System/filename.h"
 
-class CaptureFile {
+class CaptureFile : public filehand_base {
 public:
     // The text written at offset 0 by Create with the bad-header mark: a file whose writing never
     // reached its header is then unreadable instead of half right.
     static constexpr char kBadHeader[] = "BAD HEADER";
 
-    CaptureFile() = default;
-    explicit CaptureFile(const FileName& name) : name_(name) {}
+    CaptureFile() { capture_ = true; }
+    explicit CaptureFile(const FileName& name) : filehand_base(name) { capture_ = true; }
     // Closes the file.
-    ~CaptureFile();
-    CaptureFile(const CaptureFile&) = delete;
-    CaptureFile& operator=(const CaptureFile&) = delete;
-
-    // Copies the name (its drive word with it).
-    void SetFileName(const FileName& name) { name_ = name; }
+    ~CaptureFile() override;
     // Empties the block table: index 0, modified flag clear.
     void ResetBlocks();
     // Creates the file anew in the capture directory. `length` is the size the capture is
@@ -43,20 +39,10 @@ public:
     // "!:\", as the last captured file.
     void Close();
 
-    const FileName& Name() const { return name_; }
-    bool IsOpen() const { return fd_ >= 0; }
-    bool Error() const { return error_; }
-    bool TakeError() { return error_.exchange(false); }
     bool IsModified() const { return modified_; }
-    int Index() const { return index_; }
 
 private:
-    FileName name_;
     int fd_ = -1;
-    int index_ = 0;
-    // Read by the table of open handles while the worker writes.
-    std::atomic<bool> error_{false};
-    std::atomic<bool> modified_{false};
 };
 
 // The name of the last captured file, which is cleared: each capture is reported once. False

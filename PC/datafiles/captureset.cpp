@@ -1,19 +1,26 @@
 #include "PC/datafiles/captureset.h"
 
 #include "PC/params/listfiles.h"
+#include "PC/params/listset.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/toolkit/gui.h"
-#include "System/debug.h"
 
-CaptureSet* PFimage = nullptr;
+ListSet* PFimage = nullptr;
 
 namespace {
 
+constexpr int kScanCategory = 6;
+// The old settings files hold three image lists.
+constexpr int kOldImageLists = 3;
+
 OldImageTransfer oldImageTransfer = nullptr;
 
-dadi_scan_plist* RealtimeScanList() { return PFimage ? PFimage->Prealtime : nullptr; }
+// The owner puts its real-time scan list in the set, and every list of the scan category is
+// made as a scan list.
+dadi_scan_plist* RealtimeScanList() { return static_cast<dadi_scan_plist*>(CaptureScanList()); }
 
-parmlist* DataList(int index) {
-    return PFimage && index >= 0 && index < 3 ? PFimage->data[index] : nullptr;
+parmlist* OldSettingsDataList(int index) {
+    return index < kOldImageLists ? CaptureDataList(index) : nullptr;
 }
 
 void RequestUpdate() {
@@ -22,12 +29,20 @@ void RequestUpdate() {
 
 }  // namespace
 
-void SetCaptureSet(CaptureSet* set) {
+parmlist* CaptureScanList() {
+    return PFimage != nullptr ? PFimage->ListOfCategory(kScanCategory) : nullptr;
+}
+
+parmlist* CaptureDataList(int index) {
+    return PFimage != nullptr ? PFimage->DataList(index) : nullptr;
+}
+
+void SetCaptureSet(ListSet* set) {
     PFimage = set;
     OldRtSettingsServices services;
     if (set) {
         services.realtimeScanList = &RealtimeScanList;
-        services.dataList = &DataList;
+        services.dataList = &OldSettingsDataList;
         services.transferOldImage = oldImageTransfer;
         services.requestUpdate = &RequestUpdate;
     }

@@ -38,7 +38,7 @@ bool Copy(const FileName& source, const std::string& from, const FileName& desti
     Debug(dtFileMan, "copy %s -> %s\n", source.FullPath(), destination.FullPath());
     filehand in(source);
     in.Open();
-    const char* data = in.Error() ? nullptr : in.GetData();
+    const void* data = in.Error() ? nullptr : in.GetData();
     if (data == nullptr) {
         Debug("open failed %d\n", errno ? errno : EINVAL);
         return false;

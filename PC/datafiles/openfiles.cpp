@@ -5,38 +5,67 @@
 
 namespace {
 
-struct Entry {
-    const void* handle;
-    std::uint32_t id;
-    std::function<OpenFileRow()> describe;
-};
-
 std::mutex listLock;
-std::vector<Entry> openList;  // under listLock
-std::uint32_t lastId = 0;     // under listLock
+std::vector<filehand_base*> openList;  // under listLock
+std::uint32_t lastId = 0;              // under listLock
 
 }  // namespace
 
-std::uint32_t OpenFileListAdd(const void* handle, std::function<OpenFileRow()> describe) {
+filehand_base::~filehand_base() { Unregister(); }
+
+void filehand_base::Register() {
     std::lock_guard g(listLock);
-    for (const Entry& e : openList)
-        if (e.handle == handle) return e.id;
-    openList.push_back({handle, ++lastId, std::move(describe)});
-    return lastId;
+    if (std::find(openList.begin(), openList.end(), this) == openList.end()) {
+        openList.push_back(this);
+        id_ = ++lastId;
+    }
+    open_ = true;
 }
 
-void OpenFileListRemove(const void* handle) {
+void filehand_base::Unregister() {
     std::lock_guard g(listLock);
-    std::erase_if(openList, [&](const Entry& e) { return e.handle == handle; });
+    std::erase(openList, this);
+    open_ = false;
+}
+
+OpenFileRow filehand_base::Row() {
+    return OpenFileRow{name_.FullPath(), id_, capture_, modified_, error_, index_};
+}
+
+bool filehand_base::HoldsBlock(const void* block) const {
+    return std::find(blocks_.begin(), blocks_.end(), block) != blocks_.end();
+}
+
+void filehand_base::MoveBlock(const void* from, void* to) {
+    for (void*& slot : blocks_)
+        if (slot == from) slot = to;
 }
 
 std::vector<OpenFileRow> OpenFileListRows() {
     std::lock_guard g(listLock);
     std::vector<OpenFileRow> rows;
-    for (const Entry& e : openList) {
-        OpenFileRow row = e.describe();
-        row.id = e.id;
-        rows.push_back(std::move(row));
-    }
+    rows.reserve(openList.size());
+    for (filehand_base* handle : openList) rows.push_back(handle->Row());
     return rows;
+}
+
+bool OpenFileListHolds(const void* block, const filehand_base* except) {
+    if (block == nullptr) return false;
+    std::lock_guard g(listLock);
+    return std::any_of(openList.begin(), openList.end(), [&](const filehand_base* handle) {
+        return handle != except && handle->HoldsBlock(block);
+    });
+}
+
+bool OpenFileListHoldsSet(const ListSet* set, const filehand_base* except) {
+    if (set == nullptr) return false;
+    std::lock_guard g(listLock);
+    return std::any_of(openList.begin(), openList.end(), [&](const filehand_base* handle) {
+        return handle != except && handle->HoldsListSet(set);
+    });
+}
+
+void OpenFileListMoveBlock(const void* from, void* to) {
+    std::lock_guard g(listLock);
+    for (filehand_base* handle : openList) handle->MoveBlock(from, to);
 }

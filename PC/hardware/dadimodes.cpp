@@ -20,17 +20,17 @@
 
 namespace {
 
-// The real-time scan list while a capture set exists; null otherwise.
-dadi_scan_plist* Realtime() { return PFimage != nullptr ? PFimage->Prealtime : nullptr; }
+// A value of the real-time scan list while a capture set exists; -1 otherwise.
+std::int32_t Realtime(std::int32_t tag) { return ScanListValue(CaptureScanList(), tag); }
 
 bool OperatingModeIs(std::int32_t a, std::int32_t b = -2) {
     if (PFimage == nullptr) return false;
-    const std::int32_t m = ScanOperatingMode(Realtime());
+    const std::int32_t m = Realtime(kTagOperatingMode);
     return m >= 0 && (m == a || m == b);
 }
 
 bool ParameterSelectIs(std::int32_t v) {
-    return PFimage != nullptr && ScanParameterSelect(Realtime()) == v;
+    return PFimage != nullptr && Realtime(kTagParameterSelect) == v;
 }
 
 // "Linearization loop" of the current scanner list; -1 without a capture set or scanner list.
@@ -104,7 +104,7 @@ bool DadiStateMode::IsSelected() {
     case softECAFMMode:
         return Equip([](equip_plist& q) { return q.HasECPot() && q.IsAfmCapable(); });
     case softDriveFeedback:
-        return PFimage != nullptr && ModeHolds() && ScanDriveFeedback(Realtime()) > 0;
+        return PFimage != nullptr && ModeHolds() && Realtime(kTagDriveFeedback) > 0;
     case softHasThermal: return Equip([](equip_plist& q) { return q.IsThermalSensor(); });
     case softHasOldThermal: return false;
     case softHasCapacitance: return Equip([](equip_plist& q) { return q.IsSCM(); });

@@ -7,6 +7,7 @@
 
 #include "PC/datafiles/filehand.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/toolkit/messages.h"
 #include "System/action.h"
 #include "System/debug.h"
@@ -415,11 +416,11 @@ DataSource::DataSource(std::int32_t type, std::int32_t values, std::int32_t subB
 DataSource::DataSource(const FileName& file) : fileName_(file) {
     auto handle = std::make_unique<filehand>(fileName_);
     handle->Open();
-    file_plist* lists = handle->TakeError() ? nullptr : handle->GetPlists();
+    ::ListSet* lists = handle->TakeFailed() ? nullptr : handle->GetPlists();
     if (lists == nullptr || lists->DataList(0) == nullptr || handle->ImageBlock(0) == nullptr)
         return;
     file_ = std::move(handle);
-    for (int i = 0; i < filehand::kMaxImages && file_->ImageBlock(i) != nullptr; ++i)
+    for (int i = 0; i < filehand::kMaxDataLists && file_->ImageBlock(i) != nullptr; ++i)
         MakeDataChannel(i, file_->ImageBlock(i), file_->SamplesPerLine(i), file_->Lines(i));
 }
 
@@ -501,9 +502,9 @@ std::int32_t DataSource::SamplesPerLine(std::int32_t i, std::int32_t buffer) con
     return c ? c->ValuesPerSubBuffer(buffer) : -1;
 }
 
-file_plist* DataSource::ListSet() const { return file_ ? file_->GetPlists() : listSet_; }
+::ListSet* DataSource::ListSet() const { return file_ ? file_->GetPlists() : listSet_; }
 
-void DataSource::SetListSet(file_plist* lists) {
+void DataSource::SetListSet(::ListSet* lists) {
     if (file_) {
         file_->SetPlists(lists);
     } else {
@@ -512,30 +513,29 @@ void DataSource::SetListSet(file_plist* lists) {
 }
 
 parmlist* DataSource::ImageHeader(std::int32_t i) const {
-    file_plist* lists = ListSet();
+    ::ListSet* lists = ListSet();
     return lists ? lists->DataList(i) : nullptr;
 }
 
 bool DataSource::Save() {
     if (!file_) {
-        file_ = std::make_unique<filehand>(FileName("tmp.tmp"));
-        file_->Clear();
-        file_->SetPlists(listSet_);
-        // The file takes a copy of each current buffer, so every buffer keeps a single owner.
-        for (std::int32_t i = 0; i < ChannelCount() && i < filehand::kMaxImages; ++i) {
+        // The file gets a copy of the header set and of each channel's current buffer, so that
+        // every set and buffer keeps a single owner.
+        ::ListSet* lists = listSet_ != nullptr ? CopyListSet(*listSet_) : nullptr;
+        if (lists == nullptr) return false;
+        auto file = std::make_unique<filehand>(FileName("tmp.tmp"));
+        file->Clear().SetPlists(lists);
+        for (std::int32_t i = 0; i < ChannelCount() && i < lists->Count(); ++i) {
             const DataChannel* c = channels_[static_cast<std::size_t>(i)].get();
             const std::int32_t bytes = c ? c->BufferBytes(c->CurrentBuffer()) : 0;
-            if (bytes <= 0) {
-                file_->SetImageBlock(i, nullptr, 0, 0);
-                continue;
-            }
-            void* copy = HeapNew(static_cast<std::size_t>(bytes), heap::Default());
-            std::memcpy(copy, c->Buffer(), static_cast<std::size_t>(bytes));
-            file_->SetImageBlock(i, copy, c->ValuesPerSubBuffer(), c->SubBufferCount());
+            if (bytes <= 0) continue;
+            file->SelectList(lists->DataList(i));
+            file->SetData(c->Buffer(), static_cast<std::size_t>(bytes));
         }
+        file_ = std::move(file);
     }
     file_->Save();
-    return !file_->TakeError();
+    return file_->TakeError();
 }
 
 // ---- The sources opened on files ---------------------------------------------------------------

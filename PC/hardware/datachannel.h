@@ -12,7 +12,7 @@
 
 class Timer;
 class filehand;
-class file_plist;
+class ListSet;
 class parmlist;
 class DataSink;
 class DataSource;
@@ -183,8 +183,8 @@ public:
     void CancelRegistrations();
 
     // The open file's header list set, else the one stored here (not owned).
-    file_plist* ListSet() const;
-    void SetListSet(file_plist* lists);
+    ::ListSet* ListSet() const;
+    void SetListSet(::ListSet* lists);
     // The header list of image i, null without a list set.
     parmlist* ImageHeader(std::int32_t i) const;
     // Writes the source to its file ("tmp.tmp" when it has none); the file gets a copy of each
@@ -203,7 +203,7 @@ private:
     std::vector<std::unique_ptr<DataChannel>> channels_;
     FileName fileName_;
     std::unique_ptr<filehand> file_;
-    file_plist* listSet_ = nullptr;
+    ::ListSet* listSet_ = nullptr;
 };
 
 // The sources opened on files, from start-up to exit.

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "PC/datafiles/filehand.h"
+#include "PC/params/listset.h"
 #include "PC/offline/fileset.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
@@ -45,7 +46,7 @@ bool CurrentOfflineImage(OfflineImage& image) {
     image.data = static_cast<const std::int16_t*>(handle.ImageBlock(i));
     image.columns = handle.SamplesPerLine(i);
     image.rows = handle.Lines(i);
-    if (file_plist* lists = handle.GetPlists())
+    if (ListSet* lists = handle.GetPlists())
         image.list = dynamic_cast<data_plist*>(lists->DataList(i));
     image.fileName = handle.Name().File().Name();
     return image.Drawable();

@@ -52,65 +52,8 @@ constexpr std::int32_t kInSensitivity = 0x604a;
 // (PC/plists); the factory makes them through the makers it installs.
 
 // ---- file lists ----
-// The first list of a data-file header. It carries the version of the program that wrote the
-// file and the header's length, and files the header's other lists by category.
-class file_plist : public parmlist {
-public:
-    static constexpr std::int32_t kKind = 20;
-    static constexpr std::int32_t kTagVersion = 0x7000;
-    static constexpr std::int32_t kTagDataLength = 0x7003;
-    static constexpr int kMaxDataLists = 10;
-
-    explicit file_plist(parmlist* parent = nullptr) : parmlist(parent) { SetKind(kKind); }
-    ~file_plist() override;
-
-    // "Version" and "Data length".
-    void InitParms() override;
-    // Files a list read or made elsewhere in the slot of its category, as the header reader
-    // does (a data list joins the data lists while there is room).
-    void Place(parmlist* list);
-    // Reads list blocks with this list as parent until the "File list end" header, which it
-    // steps over; false when a block cannot be read or the text ends first.
-    virtual bool ReadSubLists(heap* h, char*& cursor, const char* start, const char* end);
-
-    std::uint32_t Version();
-    std::int32_t DataLength();
-
-    // The lists filed by ReadSubLists (they live in the heap given to it).
-    parmlist* ListOfCategory(std::int32_t category) const;
-    parmlist* DataList(int index) const;
-    int DataListCount() const { return dataCount_; }
-
-protected:
-    std::uint8_t subListsRead_ = 0;
-
-private:
-    std::array<parmlist*, 15> byCategory_{};
-    std::array<parmlist*, kMaxDataLists> data_{};
-    int dataCount_ = 0;
-};
-
-QUILL_LIST_CLASS(sweep_file_plist, file_plist, 21);
-QUILL_LIST_CLASS(ec_file_plist, file_plist, 49);
-QUILL_LIST_CLASS(force_file_plist, file_plist, 52);
-// Keeps the kind of its base.
-class legacy_file_plist : public file_plist {
-public:
-    explicit legacy_file_plist(parmlist* parent = nullptr) : file_plist(parent) {}
-    ~legacy_file_plist() override;
-};
-class v2_file_plist : public legacy_file_plist {
-public:
-    static constexpr std::int32_t kKind = 23;
-    explicit v2_file_plist(parmlist* parent = nullptr) : legacy_file_plist(parent) {
-        SetKind(kKind);
-        subListsRead_ = 1;
-    }
-    ~v2_file_plist() override;
-};
-QUILL_LIST_CLASS(histogram_file_plist, legacy_file_plist, 27);
-QUILL_LIST_CLASS(tip_file_plist, legacy_file_plist, 29);
-QUILL_LIST_CLASS(section_plist, legacy_file_plist, 31);
+// The header set (ListSet, listset.h) is this layer's; the file-list classes of each kind are the
+// data-file library's (PC/datafiles), which installs their makers.
 
 // ---- force, sweep, vision, accessories ----
 // The robot and cassette lists (kinds 67 and 81) are the list library's (PC/plists/robot.h).

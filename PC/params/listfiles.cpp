@@ -10,6 +10,7 @@
 
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
+#include "PC/params/listset.h"
 #include "PC/params/parmlist.h"
 #include "PC/plists/scan/scanlist.h"
 #include "System/debug.h"
@@ -22,7 +23,7 @@ namespace {
 LegacyHeaderReader legacyReader = nullptr;
 OldRtSettingsServices oldRtServices;
 
-// Lists made here may not be in a heap the caller resets; a list refused on the way is freed.
+// A list refused on the way is freed through its destructor, in whichever heap holds it.
 void Discard(parmlist* list) { delete list; }
 
 bool ReadText(const FileName& file, std::string& content) {
@@ -171,7 +172,7 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char*, const char* end, pa
 
 void SetLegacyHeaderReader(LegacyHeaderReader reader) { legacyReader = reader; }
 
-file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end) {
+ListSet* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end) {
     // The header is text up to its last byte, which becomes its terminator; nothing at or past
     // `end` is read or written.
     if (cursor == nullptr || end == nullptr || end <= cursor) {
@@ -182,7 +183,7 @@ file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char
     cursor[size - 1] = '\0';
     end = cursor + size;
     if (legacyReader != nullptr) {
-        if (file_plist* converted = legacyReader(h, cursor)) return converted;
+        if (ListSet* converted = legacyReader(h, cursor)) return converted;
     }
     if (h != nullptr) h->Reset();
     parmlist* list = ReadListBlock(h, cursor, start, end, nullptr);
@@ -191,25 +192,29 @@ file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char
         return nullptr;
     }
     // Lists of the other categories stay in the heap until it is reset.
-    auto* fileList = list->Category() == 2 ? dynamic_cast<file_plist*>(list) : nullptr;
-    if (fileList == nullptr) {
+    auto* set = list->Category() == 2 ? dynamic_cast<ListSet*>(list) : nullptr;
+    if (set == nullptr) {
         Debug("bad file plist!\n");
-        if (h == nullptr) Discard(list);
+        Discard(list);
         return nullptr;
     }
-    if ((fileList->Version() >> 16) > (kProgramVersion >> 16)) {
+    // A refused header's lists go through their destructors; their heap is the caller's.
+    if ((set->Version() >> 16) > (kProgramVersion >> 16)) {
         Debug("made by later version of program!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
-    if (fileList->DataLength() > static_cast<std::int32_t>(kDataFileHeaderSize)) {
+    if (set->DataLength() > static_cast<std::int32_t>(kDataFileHeaderSize)) {
         Debug("Header too large!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
-    if (!fileList->ReadSubLists(h, cursor, start, end)) {
+    if (!set->ReadSubLists(h, cursor, start, end)) {
         Debug("couldn't read sub plists!\n");
+        DeleteHeaderLists(set);
         return nullptr;
     }
-    return fileList;
+    return set;
 }
 
 bool ReadListsFromFile(const FileName& file, std::initializer_list<parmlist*> lists) {
@@ -241,7 +246,7 @@ bool ReadOldRtSettings(const FileName& file) {
         return false;
     }
     // The old lists convert against a file list of their own, with hardware limits beside them.
-    const auto temp = std::make_unique<file_plist>();
+    const auto temp = std::make_unique<ListSet>();
     const auto limits = std::make_unique<controller_plist>(temp.get());
     limits->InitParms();
 

@@ -7,7 +7,7 @@
 #include <initializer_list>
 
 class parmlist;
-class file_plist;
+class ListSet;
 class dadi_scan_plist;
 class heap;
 class FileName;
@@ -39,13 +39,15 @@ parmlist* ReadListBlock(heap* h, char*& cursor, const char* start, const char* e
                         parmlist* parent);
 
 // Reads a data file's header from its 40,960-byte buffer (cursor at start, end = start + 40,960)
-// into `h`, which is emptied first; the file list with its sub-lists, or null. The caller owns
-// `h` and frees the header with it.
-file_plist* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end);
+// into `h`, which is emptied first: the file list with its sub-lists (the header's list set), or
+// null with the reason in the debug log ("get_header failed!", "bad file plist!", "made by later
+// version of program!", "Header too large!", "couldn't read sub plists!"). The caller owns `h`
+// and frees the header with it.
+ListSet* ReadFileHeader(heap* h, char*& cursor, const char* start, const char* end);
 
 // Headers of the oldest data files ("Data_File") are converted by the data-file layer; it
 // installs its reader here. The reader answers null for a header it does not recognise.
-using LegacyHeaderReader = file_plist* (*)(heap* h, char* buffer);
+using LegacyHeaderReader = ListSet* (*)(heap* h, char* buffer);
 void SetLegacyHeaderReader(LegacyHeaderReader reader);
 
 // Reads a settings file into the given lists (each block goes to the first list of its kind);

@@ -5,6 +5,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/systemplist.h"
 #include "System/debug.h"
 #include "System/heap.h"
@@ -203,6 +204,15 @@ parmlist* MakeInstalled(std::int32_t kind, heap* h, parmlist* parent) {
     return list;
 }
 
+// The file lists: the installed maker, else a plain header set of the kind (which reads its
+// sub-lists without the kind's requirements).
+parmlist* MakeFileList(std::int32_t kind, heap* h, parmlist* parent) {
+    if (ListMaker maker = listMakers[kind]) return maker(kind, h, parent);
+    parmlist* list = Make<ListSet>(h, parent);
+    list->SetKind(kind);
+    return list;
+}
+
 }  // namespace
 
 void SetListMaker(std::int32_t kind, ListMaker maker) {
@@ -239,8 +249,8 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 10:
     case 11: return MakeInstalled(kind, h, parent);
     case 18: return Refused("type=FILE_BASE!\n");
-    case 20: return Make<file_plist>(h, parent);
-    case 21: return Make<sweep_file_plist>(h, parent);
+    case 20: return MakeFileList(kind, h, parent);
+    case 21: return MakeFileList(kind, h, parent);
     case 22:
     case 25:
     case 26:
@@ -248,13 +258,13 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 61:
     case 62:
     case 63: return nullptr;  // formats this program no longer reads
-    case 23: return Make<v2_file_plist>(h, parent);
+    case 23: return MakeFileList(kind, h, parent);
     case 24: return MakeInstalled(kind, h, parent);
-    case 27: return Make<histogram_file_plist>(h, parent);
+    case 27: return MakeFileList(kind, h, parent);
     case 28: return MakeInstalled(kind, h, parent);
-    case 29: return Make<tip_file_plist>(h, parent);
+    case 29: return MakeFileList(kind, h, parent);
     case 30: return MakeInstalled(kind, h, parent);
-    case 31: return Make<section_plist>(h, parent);
+    case 31: return MakeFileList(kind, h, parent);
     case 32: return MakeInstalled(kind, h, parent);
     case 33: return Refused("type=DATA!\n");
     case 34:
@@ -272,10 +282,10 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 46:
     case 47:
     case 48: return MakeInstalled(kind, h, parent);
-    case 49: return Make<ec_file_plist>(h, parent);
+    case 49: return MakeFileList(kind, h, parent);
     case 50:
     case 51: return MakeInstalled(kind, h, parent);
-    case 52: return Make<force_file_plist>(h, parent);
+    case 52: return MakeFileList(kind, h, parent);
     case 53:
     case 54:
     case 56: return MakeInstalled(kind, h, parent);

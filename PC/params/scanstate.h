@@ -41,7 +41,7 @@ constexpr std::int32_t parmSelectInterleave = 1;
 std::int32_t ScanListValue(parmlist* list, std::int32_t tag);
 
 // A scan list's "Operating mode", "Parameter select", "Drive feedback" and "Parm update retract";
-// -1 without a list. The real-time scan list is the capture set's (PFimage->Prealtime).
+// -1 without a list. The real-time scan list is the capture set's (CaptureScanList()).
 std::int32_t ScanOperatingMode(dadi_scan_plist* list);
 std::int32_t ScanParameterSelect(dadi_scan_plist* list);
 std::int32_t ScanDriveFeedback(dadi_scan_plist* list);

@@ -12,6 +12,7 @@
 #include "PC/hardware/dadiparm.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/imagelist.h"
@@ -85,7 +86,7 @@ parm* FindIgnoringCase(parmlist* list, const char* tag) {
     return nullptr;
 }
 
-file_plist* FileOf(const parmlist* list) { return dynamic_cast<file_plist*>(list->Parent()); }
+ListSet* FileOf(const parmlist* list) { return dynamic_cast<ListSet*>(list->Parent()); }
 
 }  // namespace
 
@@ -219,17 +220,17 @@ std::span<const Row> data_plist::BaseRows() { return kBaseRows; }
 std::span<const plrows::AccessorTag> data_plist::Accessors() { return kAccessors; }
 
 parmlist* data_plist::FileScanList() const {
-    file_plist* file = FileOf(this);
+    ListSet* file = FileOf(this);
     return file != nullptr ? file->ListOfCategory(6) : nullptr;
 }
 
 parmlist* data_plist::FileMicroscopeList() const {
-    file_plist* file = FileOf(this);
+    ListSet* file = FileOf(this);
     return file != nullptr ? file->ListOfCategory(5) : nullptr;
 }
 
 parmlist* data_plist::FileControllerList() const {
-    file_plist* file = FileOf(this);
+    ListSet* file = FileOf(this);
     return file != nullptr ? file->ListOfCategory(3) : nullptr;
 }
 

@@ -9,6 +9,7 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadiparm.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "PC/plists/ecparms.h"
 #include "System/debug.h"
@@ -150,7 +151,7 @@ std::span<const plrows::AccessorTag> ec_potentio_plist::Accessors() { return kAc
 
 parm* ec_potentio_plist::find(const char* tag, std::int32_t index) {
     if (parm* p = parmlist::find(tag, index)) return p;
-    auto* file = dynamic_cast<file_plist*>(Parent());
+    auto* file = dynamic_cast<ListSet*>(Parent());
     if (file == nullptr) return nullptr;
     for (std::int32_t category : {6, 5}) {
         if (parmlist* other = file->ListOfCategory(category))

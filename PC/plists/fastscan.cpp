@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/fastscan.h"
 
 #include <cmath>
@@ -25,10 +26,10 @@ constexpr int kHertz = 42;
 
 fast_scan_plist* currentGains = nullptr;
 
-file_plist* HeaderOf(parmlist& own) { return dynamic_cast<file_plist*>(own.Parent()); }
+ListSet* HeaderOf(parmlist& own) { return dynamic_cast<ListSet*>(own.Parent()); }
 
 parmlist* Member(parmlist& own, std::int32_t kind) {
-    file_plist* header = HeaderOf(own);
+    ListSet* header = HeaderOf(own);
     return header != nullptr ? header->ListOfCategory(ListKindCategory(kind)) : nullptr;
 }
 

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/force.h"
 
 #include <cctype>
@@ -197,20 +198,20 @@ dadi_force_plist::~dadi_force_plist() = default;
 std::span<const Row> dadi_force_plist::Rows() { return kRows; }
 std::span<const plrows::AccessorTag> dadi_force_plist::Accessors() { return kAccessors; }
 
-file_plist* dadi_force_plist::Set() const { return dynamic_cast<file_plist*>(Parent()); }
+ListSet* dadi_force_plist::Set() const { return dynamic_cast<ListSet*>(Parent()); }
 
 parmlist* dadi_force_plist::SetScanList() const {
-    file_plist* set = Set();
+    ListSet* set = Set();
     return set != nullptr ? set->ListOfCategory(6) : nullptr;
 }
 
 parmlist* dadi_force_plist::SetMicroscopeList() const {
-    file_plist* set = Set();
+    ListSet* set = Set();
     return set != nullptr ? set->ListOfCategory(5) : nullptr;
 }
 
 parmlist* dadi_force_plist::SetDataList(int index) const {
-    file_plist* set = Set();
+    ListSet* set = Set();
     return set != nullptr && index >= 0 && index < set->DataListCount() ? set->DataList(index)
                                                                         : nullptr;
 }

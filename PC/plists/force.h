@@ -24,7 +24,7 @@
 #include "PC/params/parmlist.h"
 #include "PC/plists/rows.h"
 
-class file_plist;
+class ListSet;
 class parm_float;
 class parm_long;
 class parm_select;
@@ -124,7 +124,7 @@ public:
     void InitAllParms() { InitParmsRealtime(); }
 
     // The header set the list belongs to, and its members; null without them.
-    file_plist* Set() const;
+    ListSet* Set() const;
     parmlist* SetScanList() const;
     parmlist* SetMicroscopeList() const;
     // The set's data list `index` (0 the first), null without it.

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/forcecal.h"
 
 #include <cmath>
@@ -37,13 +38,13 @@ const Row kRampRows[] = {
      &plrows::Make<sample_period_scan>},
 };
 
-file_plist* SetOf(const parm& p) {
+ListSet* SetOf(const parm& p) {
     auto* list = dynamic_cast<parmlist*>(p.OwningList());
-    return list != nullptr ? dynamic_cast<file_plist*>(list->Parent()) : nullptr;
+    return list != nullptr ? dynamic_cast<ListSet*>(list->Parent()) : nullptr;
 }
 
 parmlist* SetList(const parm& p, std::int32_t category) {
-    file_plist* set = SetOf(p);
+    ListSet* set = SetOf(p);
     return set != nullptr ? set->ListOfCategory(category) : nullptr;
 }
 
@@ -162,7 +163,7 @@ void ZScanStartCalParm::set_value(float value, int kind, int clamp) {
 }
 
 float ZScanStartCalParm::Max() {
-    file_plist* set = SetOf(*this);
+    ListSet* set = SetOf(*this);
     parmlist* first = set != nullptr && set->DataListCount() > 0 ? set->DataList(0) : nullptr;
     parm_float* ramp = forceterms::ImageListRampSize(first);
     return ramp != nullptr ? ToFloat(32767.0 - ramp->get_value(1), -65535, 65535) : max_;

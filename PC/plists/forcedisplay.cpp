@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/forcedisplay.h"
 
 #include <cmath>
@@ -46,7 +47,7 @@ float Length(parm& p, int kind, double nm) {
     return static_cast<float>(micro ? nm * 0.001 : nm);
 }
 
-file_plist* SetOf(const parm& p) {
+ListSet* SetOf(const parm& p) {
     dadi_force_image_plist* list = forcedisplay::ImageListOf(p);
     return list != nullptr ? list->Set() : nullptr;
 }
@@ -76,9 +77,9 @@ std::int32_t DataTypeCodeOf(const parm& p) {
 }
 
 std::uint32_t FileVersionOf(const parm& p) {
-    file_plist* set = SetOf(p);
-    return set != nullptr && set->search(file_plist::kTagVersion, false) != nullptr ? set->Version()
-                                                                                    : 0;
+    ListSet* set = SetOf(p);
+    return set != nullptr && set->search(ListSet::kTagVersion, false) != nullptr ? set->Version()
+                                                                                 : 0;
 }
 
 }  // namespace forcedisplay
@@ -211,7 +212,7 @@ namespace {
 // clear); the owning list without a set.
 data_plist* ScalingList(const parm& p) {
     dadi_force_image_plist* own = ImageListOf(p);
-    file_plist* set = SetOf(p);
+    ListSet* set = SetOf(p);
     if (set == nullptr) return own;
     for (int i = 0; i < 4 && i < set->DataListCount(); ++i) {
         auto* data = dynamic_cast<data_plist*>(set->DataList(i));
@@ -405,7 +406,7 @@ bool ZDisplayMarkParm::Factors(double& volts, double& nm) {
     const bool newStyle =
         DataContext::IsRealtime() || FileVersionOf(*this) >= kVersionZScaleScaling;
     if (newStyle) {
-        file_plist* set = list != nullptr ? list->Set() : nullptr;
+        ListSet* set = list != nullptr ? list->Set() : nullptr;
         auto* second = set != nullptr && set->DataListCount() > 1
                            ? dynamic_cast<data_plist*>(set->DataList(1))
                            : nullptr;
@@ -445,7 +446,7 @@ float ZDisplayMarkParm::get_value(int kind) {
     if (kind == 1 || kind == uCounts) return static_cast<float>(counts);
     if (kind == uOne) {
         dadi_force_image_plist* list = ImageListOf(*this);
-        file_plist* set = list != nullptr ? list->Set() : nullptr;
+        ListSet* set = list != nullptr ? list->Set() : nullptr;
         parmlist* first = set != nullptr && set->DataListCount() > 0 ? set->DataList(0) : list;
         parm_float* ramp = forceterms::ImageListRampSize(first);
         parmlist* force = ForceListFor(*this);

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/forceheight.h"
 
 #include <algorithm>
@@ -147,7 +148,7 @@ int LiftHeightParm::CutUnits(char* text) {
 
 bool ZPositionParm::ThroughZScale(double volts, double& nm) {
     dadi_force_plist* list = ListOf(*this);
-    file_plist* set = list != nullptr ? list->Set() : nullptr;
+    ListSet* set = list != nullptr ? list->Set() : nullptr;
     if (set == nullptr) return false;
     // Force-volume files show the second data list.
     auto* context = dynamic_cast<parm_select*>(set->find("Start context", 0));
@@ -171,7 +172,7 @@ float ZPositionParm::get_value(int kind) {
     case uCounts: return static_cast<float>(volts * kCounts / kZSpanVolts);
     case uNm: {
         dadi_force_plist* list = ListOf(*this);
-        file_plist* set = list != nullptr ? list->Set() : nullptr;
+        ListSet* set = list != nullptr ? list->Set() : nullptr;
         double nm = 0;
         if (set != nullptr && set->DynamicChildren() && ThroughZScale(volts, nm))
             return static_cast<float>(nm);
@@ -211,12 +212,12 @@ int ZPositionParm::CutUnits(char* text) {
 double VolumeOffsetParm::Factor(parm** zScale) {
     *zScale = nullptr;
     dadi_force_plist* list = ListOf(*this);
-    file_plist* set = list != nullptr ? list->Set() : nullptr;
+    ListSet* set = list != nullptr ? list->Set() : nullptr;
     if (set == nullptr) return 1.0;
     auto* image = dynamic_cast<data_plist*>(set->DataList(1));
     *zScale = image != nullptr ? image->ZScaleOrNull() : nullptr;
     // Live data, and a set without a version, carry the sensitivity in the Z scale.
-    parm* versionParm = set->search(file_plist::kTagVersion, false);
+    parm* versionParm = set->search(ListSet::kTagVersion, false);
     const std::uint32_t version =
         versionParm != nullptr && versionParm->IsSet() ? set->Version() : kVersionZScaleSensitivity;
     if (version < kVersionZScaleSensitivity) {
@@ -292,7 +293,7 @@ float PlotStartParm::get_value(int kind) {
     case 2: {
         // In samples of the set's force list.
         dadi_force_plist* list = ListOf(*this);
-        file_plist* set = list != nullptr ? list->Set() : nullptr;
+        ListSet* set = list != nullptr ? list->Set() : nullptr;
         parmlist* force = set != nullptr ? set->ListOfCategory(7) : nullptr;
         auto* samples = dynamic_cast<parm_long*>(
             (force != nullptr ? force : list)->search(kTagSampsLine, false));
@@ -552,7 +553,7 @@ bool ForcePlotMagnifyParm::Base(int kind, double& base) {
     case 3:
     case uNm: return TryValue(ImageListRampSize(list), uNm, base);
     case uCounts: {
-        auto* set = list != nullptr ? dynamic_cast<file_plist*>(list->Parent()) : nullptr;
+        auto* set = list != nullptr ? dynamic_cast<ListSet*>(list->Parent()) : nullptr;
         parmlist* force = set != nullptr ? set->ListOfCategory(7) : nullptr;
         auto* samples = force != nullptr
                             ? dynamic_cast<parm_long*>(force->search(kTagSampsLine, false))

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/forceimage.h"
 
 #include <cmath>
@@ -240,15 +241,15 @@ dadi_force_image_plist::~dadi_force_image_plist() = default;
 
 std::span<const Row> dadi_force_image_plist::Rows() { return DadiRows(); }
 
-file_plist* dadi_force_image_plist::Set() const { return dynamic_cast<file_plist*>(Parent()); }
+ListSet* dadi_force_image_plist::Set() const { return dynamic_cast<ListSet*>(Parent()); }
 
 parmlist* dadi_force_image_plist::SetForceList() const {
-    file_plist* set = Set();
+    ListSet* set = Set();
     return set != nullptr ? set->ListOfCategory(7) : nullptr;
 }
 
 parmlist* dadi_force_image_plist::SetDataListAt(int index) const {
-    file_plist* set = Set();
+    ListSet* set = Set();
     return set != nullptr && index >= 0 && index < set->DataListCount() ? set->DataList(index)
                                                                         : nullptr;
 }
@@ -404,7 +405,7 @@ parm* dadi_force_image_plist::CurveScaleOrNull() {
         const std::int32_t g = function != nullptr ? function->get_value() : -1;
         return sts_range(g);
     };
-    file_plist* set = Set();
+    ListSet* set = Set();
     if (set != nullptr && set->DynamicChildren() && code != datatype::kCurrent) {
         parm* z = ZScaleOrNull();
         if (z == nullptr || z->IsSet()) return z;

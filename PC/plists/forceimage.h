@@ -18,7 +18,7 @@
 #include "PC/plists/datalist.h"
 #include "PC/plists/rows.h"
 
-class file_plist;
+class ListSet;
 class parm_float;
 class parm_select;
 
@@ -91,7 +91,7 @@ public:
                       std::int16_t upper);
 
     // The header set's lists; null without them.
-    file_plist* Set() const;
+    ListSet* Set() const;
     parmlist* SetForceList() const;
     parmlist* SetDataListAt(int index) const;
 

@@ -9,6 +9,7 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/meas.h"
 #include "PC/params/systemplist.h"
 #include "PC/params/units.h"
@@ -225,7 +226,7 @@ public:
     explicit ScanLineParm(pi_list* list) : parm_select(list) {}
     std::int32_t get_value() override {
         auto* list = dynamic_cast<parmlist*>(OwningList());
-        auto* file = dynamic_cast<file_plist*>(list != nullptr ? list->Parent() : nullptr);
+        auto* file = dynamic_cast<ListSet*>(list != nullptr ? list->Parent() : nullptr);
         if ((file == nullptr || !file->DynamicChildren()) && InterleaveOff()) return 0;
         return parm_select::get_value();
     }
@@ -604,7 +605,7 @@ void old_image_plist::InitParms() {
 
 parm* old_image_plist::ZScaleOrNull() {
     if (Kind() == 35) return search(kTagZScale, false);
-    file_plist* file = dynamic_cast<file_plist*>(Parent());
+    ListSet* file = dynamic_cast<ListSet*>(Parent());
     if (file != nullptr && file->DynamicChildren()) return search(0x201c, false);
     auto* type = dynamic_cast<DataTypeParm*>(search(kTagImageData, false));
     return type != nullptr ? z_scale_for_type(type->get_value()) : nullptr;
@@ -721,9 +722,8 @@ bool old_image_plist::Complete() {
 void old_image_plist::TransferOldImagePlist(int channel) {
     if (DataContext::IsOffline())
         sys_abort("old_image_plist::TransferOldImagePlist(): can't convert lists in offline");
-    auto* live = PFimage != nullptr && channel >= 0 && channel < 3
-                     ? dynamic_cast<data_plist*>(PFimage->data[channel])
-                     : nullptr;
+    auto* live =
+        channel >= 0 && channel < 3 ? dynamic_cast<data_plist*>(CaptureDataList(channel)) : nullptr;
     if (live == nullptr) {
         Debug(
             "old_image_plist::TransferOldImagePlist(): no live image list %d; nothing "

@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/plists/microscope.h"
 
 #include <cstdio>
@@ -324,14 +325,14 @@ void microscope_plist::InitParms() {
 }
 
 microscope_plist* microscope_plist::SetMicroscope() const {
-    auto* set = dynamic_cast<file_plist*>(Parent());
+    auto* set = dynamic_cast<ListSet*>(Parent());
     return set != nullptr
                ? dynamic_cast<microscope_plist*>(set->ListOfCategory(ListKindCategory(kKind)))
                : nullptr;
 }
 
 parmlist* microscope_plist::SetScanList() const {
-    auto* set = dynamic_cast<file_plist*>(Parent());
+    auto* set = dynamic_cast<ListSet*>(Parent());
     return set != nullptr ? set->ListOfCategory(ListKindCategory(5)) : nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "PC/hardware/dadiparm.h"
 #include "PC/hardware/dadisens.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/systemplist.h"
@@ -59,7 +60,7 @@ public:
         auto* list = scanner_xy::ScannerOf(*this);
         parmlist* live = CurrentScanParmList();
         if (list == nullptr || live == nullptr || Cstage == nullptr) return;
-        if (dynamic_cast<file_plist*>(list->Parent()) == nullptr) return;
+        if (dynamic_cast<ListSet*>(list->Parent()) == nullptr) return;
         if (scanner_xy::ScanListOf(*list) != live) return;
         StageLink* link = Cstage->GetAxisLink(0);
         std::uint32_t word = 0;

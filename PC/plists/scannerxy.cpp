@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parmlist.h"
 #include "PC/plists/scanner.h"
@@ -111,7 +112,7 @@ double QuadraticDrive(double x, double s, double k) {
 scanner_plist* ScannerOf(parm& p) { return dynamic_cast<scanner_plist*>(p.OwningList()); }
 
 parmlist* SetMember(scanner_plist& list, std::int32_t kind) {
-    auto* set = dynamic_cast<file_plist*>(list.Parent());
+    auto* set = dynamic_cast<ListSet*>(list.Parent());
     return set != nullptr ? set->ListOfCategory(ListKindCategory(kind)) : nullptr;
 }
 
@@ -125,7 +126,7 @@ parmlist* ScanListOf(scanner_plist& list) {
 }
 
 void RelimitScan(scanner_plist& list, bool rate) {
-    auto* set = dynamic_cast<file_plist*>(list.Parent());
+    auto* set = dynamic_cast<ListSet*>(list.Parent());
     if (set == nullptr || set->DynamicChildren()) return;
     parmlist* scan = SetMember(list, kScanListKind);
     if (scan == nullptr) return;

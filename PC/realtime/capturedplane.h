@@ -1,6 +1,5 @@
-// The captured-plane store of the real-time image screen: whether a plane has been captured for
-// the "Captured" plane fit. The store itself comes with the image screen; until then only the
-// flag is kept, set by whoever captures a plane.
+// Whether a plane has been captured for the "Captured" plane fit: the flag of the program's
+// captured plane (PC/graphics/plots/capturedplane.h), for readers that need no more of it.
 #pragma once
 
 bool CapturedPlaneValid();

@@ -160,6 +160,12 @@ void ContextSwitcher::Switch() {
         requested_ = 0;
         return;
     }
+    // The running start still uses its context: the request waits for the main loop's first
+    // pass after the start has returned.
+    if (starting_ > 0) {
+        Debug("ContextSwitcher: context %d waits until the running start has ended\n", id);
+        return;
+    }
     TraceServiceCall("ContextSwitcher::Switch");
     BusyPollScope busy;
     DropCurrent();

@@ -135,7 +135,8 @@ public:
     void Request(std::int32_t id) { requested_ = id; }
     std::int32_t Pending() const { return requested_; }
     // Acts on the pending request as the main loop does: id 6 is refused, ids outside 1..20 and
-    // 17 build context 3; the new context starts in a fiber of its own (not waited for).
+    // 17 build context 3; the new context starts in a fiber of its own (not waited for). While a
+    // start runs the request stays pending.
     void Switch();
     // True while a new context's Start runs.
     bool Starting() const { return starting_ != 0; }

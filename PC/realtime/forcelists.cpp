@@ -1,3 +1,4 @@
+#include "PC/params/listset.h"
 #include "PC/realtime/forcelists.h"
 
 #include "PC/params/forcelist.h"
@@ -19,7 +20,7 @@ RealtimeForceLists::~RealtimeForceLists() {
     if (force != nullptr && Pforce == force.get()) SetCurrentForceList(nullptr);
 }
 
-RealtimeForceLists CreateRealtimeForceLists(file_plist& set, heap* h, int channels) {
+RealtimeForceLists CreateRealtimeForceLists(ListSet& set, heap* h, int channels) {
     TraceServiceCall("CreateRealtimeForceLists");
     RealtimeForceLists made;
     made.force.reset(h != nullptr ? new (h) dadi_force_plist(&set) : new dadi_force_plist(&set));

@@ -6,7 +6,7 @@
 #include <vector>
 
 class dadi_force_plist;
-class file_plist;
+class ListSet;
 class heap;
 class parmlist;
 
@@ -25,4 +25,4 @@ struct RealtimeForceLists {
 // Makes the force list in `h` (null: the default heap) with the set as parent, files it in the
 // set's force slot, makes it Pforce and runs its live build; then makes `channels` force image
 // lists, files them as the set's data lists and runs their live builds.
-RealtimeForceLists CreateRealtimeForceLists(file_plist& set, heap* h, int channels);
+RealtimeForceLists CreateRealtimeForceLists(ListSet& set, heap* h, int channels);

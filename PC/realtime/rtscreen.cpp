@@ -5,6 +5,7 @@
 namespace {
 
 rtScreen* currentScreen = nullptr;
+std::unique_ptr<rtScreen> ownedScreen;
 
 }  // namespace
 
@@ -12,26 +13,12 @@ rtScreen* GetRtScreen() { return currentScreen; }
 
 void SetRtScreen(rtScreen* screen) { currentScreen = screen; }
 
-int CurrentScreenKind() { return currentScreen != nullptr ? currentScreen->ScreenKind() : 0; }
-
-void CloseRealtimeScreen() {
-    TraceServiceCall("CloseRealtimeScreen");
-    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
+void InstallRtScreen(std::unique_ptr<rtScreen> screen) {
+    // The old screen goes first: its destructor stops the data that would reach it.
     currentScreen = nullptr;
+    ownedScreen.reset();
+    ownedScreen = std::move(screen);
+    currentScreen = ownedScreen.get();
 }
 
-void ShowMeterScreen() {
-    TraceServiceCall("ShowMeterScreen");
-    ServiceNoteOnce("rtScreen", "Real-time screens: none exist yet; nothing to close or show\n");
-}
-
-bool StartRealtimeCapture() {
-    if (GetRtScreen() == nullptr) {
-        ServiceNoteOnce("StartRealtimeCapture",
-                        "StartRealtimeCapture: no real-time screen; no capture started\n");
-        return false;
-    }
-    ServiceNoteOnce("StartRealtimeCapture.screen",
-                    "StartRealtimeCapture: the screens cannot capture yet\n");
-    return false;
-}
+int CurrentScreenKind() { return currentScreen != nullptr ? currentScreen->ScreenKind() : 0; }

@@ -1,5 +1,9 @@
 // The real-time screen, as the exit request and the shutdown see it.
 #pragma once
+#include <cstdint>
+#include <memory>
+
+#include "PC/realtime/rtmodes.h"
 
 class rtScreen {
 public:
@@ -20,19 +24,27 @@ public:
     virtual void ResetDisplays() {}
     // The Z-limit value the screen's countdown holds for the next Z-range change (0: none).
     virtual double PendingZValue() { return 0; }
+    // The periodic update of the context's poll: true when it did work.
+    virtual bool Update() { return false; }
+    // What the mode switches ask of a live screen.
+    virtual void Show() {}
+    virtual void Hide() {}
+    virtual void Redisplay() {}
+    virtual void EndCursorMode() {}
+    virtual bool PrepareCaptureBuffers() { return true; }
+    // True when the screen shows the optical side window.
+    virtual bool ShowsOpticalWindow() { return false; }
+    // The byte size of one capture (0: none), and the capture itself.
+    virtual std::int64_t CaptureSize() { return 0; }
+    virtual void Capture() {}
 };
 
-// The real-time capture screen, null while it does not exist (no real-time screens exist yet).
+// The current real-time screen, null while there is none.
 rtScreen* GetRtScreen();
-// Installs the screen (not owned); null removes it.
+// Makes the screen current without owning it; null removes it.
 void SetRtScreen(rtScreen* screen);
+// Makes the screen current and owns it until CloseRealtimeScreen or the next install (null:
+// none).
+void InstallRtScreen(std::unique_ptr<rtScreen> screen);
 // The kind of the current real-time screen; 0 while there is none.
 int CurrentScreenKind();
-
-// Closes the current real-time screen; shows the meter (alignment) screen.
-void CloseRealtimeScreen();
-void ShowMeterScreen();
-
-// Starts a capture on the real-time screen after its own checks; false when none was started
-// (no real-time screen exists yet).
-bool StartRealtimeCapture();

@@ -458,8 +458,8 @@ void ApplyInterleaveSetup() {
 }
 
 void SetChannelLineDirections() {
-    if (PFimage == nullptr) return;
-    for (parmlist* list : PFimage->data) {
+    for (int i = 0; i < 3; ++i) {
+        parmlist* list = CaptureDataList(i);
         if (list == nullptr) continue;
         auto* line = dynamic_cast<parm_select*>(list->search(0x2012, false));
         auto* direction = dynamic_cast<parm_select*>(list->search(0x2013, false));

@@ -101,7 +101,7 @@ TEST_F(FileUtilTest, ACaptureIsCreatedInTheCaptureDirectoryAndRewrittenInPlace) 
     EXPECT_FALSE(LastCapturedFile(last)) << "each capture is reported once";
 
     capture.WriteAt(block.data(), 0, 8192);
-    EXPECT_TRUE(capture.TakeError()) << "a write after Close";
+    EXPECT_TRUE(capture.TakeFailed()) << "a write after Close";
 }
 
 TEST_F(FileUtilTest, ACaptureThatCannotBeCreatedRaisesItsErrorAndMakesNoFile) {
@@ -120,7 +120,7 @@ TEST_F(FileUtilTest, ACaptureThatCannotBeCreatedRaisesItsErrorAndMakesNoFile) {
         DebugLines::Text().clear();
         CaptureFile capture(FileName(c.name));
         capture.Create(0, false);
-        EXPECT_TRUE(capture.TakeError()) << c.what;
+        EXPECT_TRUE(capture.TakeFailed()) << c.what;
         EXPECT_FALSE(capture.IsOpen()) << c.what;
         EXPECT_TRUE(OpenFileListRows().empty()) << c.what;
         if (*c.logged) {

@@ -47,7 +47,7 @@ DirEntry Find(const std::vector<DirEntry>& entries, std::uint16_t tag) {
 }
 
 bool MatchesGoldenBytes(const std::vector<std::uint8_t>& bytes, const std::string& name) {
-    const std::string path = std::string(DATAFILES_GOLDEN_DIR) + name;
+    const std::string path = std::string(PICTURES_GOLDEN_DIR) + name;
     if (const char* update = std::getenv("QUILL_UPDATE_GOLDEN"); update && *update == '1') {
         std::ofstream(path, std::ios::binary)
             .write(reinterpret_cast<const char*>(bytes.data()),

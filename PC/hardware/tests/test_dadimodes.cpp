@@ -11,6 +11,7 @@
 
 #include "PC/accessories/extender.h"
 #include "PC/datafiles/captureset.h"
+#include "PC/params/listset.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadimodes.h"
@@ -243,8 +244,8 @@ TEST_F(DadiBuiltinModeTest, ScanListModes) {
 
     dadi_scan_plist realtime;
     realtime.InitParms();
-    CaptureSet set;
-    set.Prealtime = &realtime;
+    ListSet set;
+    set.Place(&realtime);
     SetCaptureSet(&set);
     dadi_scan_plist scan;
     scan.InitParms();
@@ -374,8 +375,8 @@ TEST_F(DadiBuiltinModeTest, Input2SwitchedHoldsThroughEitherImageGroup) {
     // Interleave selected, main not: parameter select "Interleave", imaging, withdrawn.
     dadi_scan_plist realtime;
     realtime.InitParms();
-    CaptureSet set;
-    set.Prealtime = &realtime;
+    ListSet set;
+    set.Place(&realtime);
     SetCaptureSet(&set);
     Put(realtime, kTagOperatingMode, opModeImage);
     Put(realtime, kTagParameterSelect, parmSelectInterleave);

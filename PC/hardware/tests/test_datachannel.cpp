@@ -498,6 +498,8 @@ TEST(DataChannelLog, RegistrationEventAndGeneratorLines) {
 
 #include "PC/datafiles/filehand.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
+#include "PC/plists/install.h"
 #include "System/filename.h"
 
 namespace {
@@ -505,6 +507,7 @@ namespace {
 class FileSourceTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        InstallDataListKinds();
         instrument_.emplace("quill_filesource");
         root_ = instrument_->String();
     }
@@ -513,9 +516,16 @@ protected:
     // 1000 * i + k.
     void WriteDataFile(const char* name, const std::vector<std::pair<int, int>>& images) {
         std::string header = "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n";
-        for (const auto& [samples, lines] : images)
-            header += "\\*Dadi image list\r\n\\Samps/line: " + std::to_string(samples) +
-                      "\r\n\\Number of lines: " + std::to_string(lines) + "\r\n";
+        int offset = 40960;
+        for (const auto& [samples, lines] : images) {
+            const int length = 2 * samples * lines;
+            header += "\\*Dadi image list\r\n\\Data offset: " + std::to_string(offset) +
+                      "\r\n\\Data length: " + std::to_string(length) +
+                      "\r\n\\Samps/line: " + std::to_string(samples) +
+                      "\r\n\\Number of lines: " + std::to_string(lines) +
+                      "\r\n\\@2:Z scale: V [Sens. Zscan] (0.006714 V/LSB) 8 V\r\n";
+            offset += length;
+        }
         header += "\\*File list end\r\n\x1a";
         header.resize(40960, '\0');
         std::ofstream out(root_ + "/" + name, std::ios::binary);
@@ -592,7 +602,10 @@ TEST_F(FileSourceTest, SaveWithoutFileCopiesTheCurrentBuffers) {
         EXPECT_TRUE(source.Save());
         ASSERT_NE(source.File(), nullptr);
         EXPECT_NE(source.File()->ImageBlock(0), c->Buffer());
-        EXPECT_EQ(source.ListSet(), lists.ListSet());
+        // The file has a copy of the set: each set keeps one owner.
+        ASSERT_NE(source.ListSet(), nullptr);
+        EXPECT_NE(source.ListSet(), lists.ListSet());
+        EXPECT_EQ(source.ListSet()->DataList(0)->Kind(), lists.ListSet()->DataList(0)->Kind());
     }  // each buffer freed once: the channel's by the channel, the copies by the file
     DataSource back(FileName("c:\\tmp.tmp"));
     ASSERT_EQ(back.ChannelCount(), 1);

@@ -51,7 +51,7 @@ IOSignalChannel ReadChannel(parmlist* list, int index) {
     channel.present = true;
     channel.soft = type->get_value();
     std::int32_t line = ScanListValue(list, kTagScanLine);
-    if (line < 0) line = ScanParameterSelect(PFimage ? PFimage->Prealtime : nullptr);
+    if (line < 0) line = ScanListValue(CaptureScanList(), kTagParameterSelect);
     channel.interleave = line > 0;
     return channel;
 }
@@ -194,8 +194,7 @@ const char* IOSignalConnectorText(int reg, int in1Mux, bool switched) {
 IOSignalMapInput CurrentIOSignalMapInput() {
     IOSignalMapInput input;
     for (int i = 0; i < 3; ++i)
-        input.channels[static_cast<std::size_t>(i)] =
-            ReadChannel(PFimage ? PFimage->data[i] : nullptr, i);
+        input.channels[static_cast<std::size_t>(i)] = ReadChannel(CaptureDataList(i), i);
     input.controllerGen4 = Pequip != nullptr && Pequip->IsControllerGen4();
     return input;
 }

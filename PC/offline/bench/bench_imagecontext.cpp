@@ -6,10 +6,12 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 #include <string>
 
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filehand.h"
+#include "PC/params/listset.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/offline/fileset.h"
@@ -33,24 +35,27 @@ public:
               "\\Scan size: 10 10 ~m\r\n\\Note: benchmark image\r\n\\Image data: Height\r\n"
               "\\Z magnify image: 1\r\n\\Z scale: 2000 nm (65535)\r\n") {
         InstallDataListKinds();
-        file_.SetDynamicChildren(true);
-        char* cursor = text_.data();
-        list_.reset(
-            ReadListBlock(nullptr, cursor, text_.data(), text_.data() + text_.size(), &file_));
-        if (list_ != nullptr) file_.Place(list_.get());
-        handle_->SetPlists(&file_);
-        auto* block =
-            static_cast<std::int16_t*>(HeapNew(kN * kN * sizeof(std::int16_t), FileHeap()));
+        std::string header =
+            "\\*File list\r\n\\Version: 0x05310001\r\n\\Start context: OL\r\n"
+            "\\Data length: 40960\r\n" +
+            text_ + "\\*File list end\r\n\x1a";
+        header.resize(kDataFileHeaderSize, '\0');
+        heap* h = new (heap::Default()) heap("bench image", heap::Growable);
+        char* cursor = header.data();
+        ListSet* set = ReadFileHeader(h, cursor, header.data(), header.data() + header.size());
+        if (set == nullptr) delete h;
+        handle_->Clear().SetPlists(set);
+        if (set != nullptr && set->DataListCount() > 0) handle_->SelectList(set->DataList(0));
+        std::vector<std::int16_t> block(static_cast<std::size_t>(kN) * kN);
         for (std::int32_t i = 0; i < kN * kN; ++i)
-            block[i] = static_cast<std::int16_t>((i % kN) * 128 + (i / kN) * 64 - 32768);
-        handle_->SetImageBlock(0, block, kN, kN);
+            block[static_cast<std::size_t>(i)] =
+                static_cast<std::int16_t>((i % kN) * 128 + (i / kN) * 64 - 32768);
+        handle_->SetData(block.data(), block.size() * sizeof(std::int16_t));
     }
     bool IsOpen() const override { return true; }
     filehand* Handle() const override { return handle_.get(); }
 
 private:
-    file_plist file_;
-    std::unique_ptr<parmlist> list_;
     std::unique_ptr<filehand> handle_;
     std::string text_;
 };

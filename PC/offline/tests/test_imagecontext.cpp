@@ -19,6 +19,7 @@
 
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filehand.h"
+#include "PC/params/listset.h"
 #include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
@@ -60,32 +61,40 @@ std::vector<std::int16_t> TestImage(std::int32_t columns, std::int32_t rows) {
 class MemoryImageFile : public FileContext {
 public:
     MemoryImageFile(const std::string& section, std::int32_t columns, std::int32_t rows)
-        : handle_(std::make_unique<filehand>(FileName("c:\\capture\\sample.001"))), text_(section) {
+        : handle_(std::make_unique<filehand>(FileName("c:\\capture\\sample.001"))) {
         InstallDataListKinds();
-        file_.SetDynamicChildren(true);
-        char* cursor = text_.data();
-        list_.reset(
-            ReadListBlock(nullptr, cursor, text_.data(), text_.data() + text_.size(), &file_));
-        if (list_ != nullptr) file_.Place(list_.get());
-        handle_->SetPlists(&file_);
+        ListSet* set = ReadMemoryHeader(section);
+        handle_->Clear().SetPlists(set);
+        if (set != nullptr && set->DataListCount() > 0) handle_->SelectList(set->DataList(0));
         const std::vector<std::int16_t> samples = TestImage(columns, rows);
-        const std::size_t bytes = samples.size() * sizeof(std::int16_t);
-        void* block = HeapNew(bytes, FileHeap());
-        std::memcpy(block, samples.data(), bytes);
-        handle_->SetImageBlock(0, block, columns, rows);
+        handle_->SetData(samples.data(), samples.size() * sizeof(std::int16_t));
         FileSet::SetCurrent(this);
     }
     ~MemoryImageFile() override { FileSet::SetCurrent(nullptr); }
 
     bool IsOpen() const override { return true; }
     filehand* Handle() const override { return handle_.get(); }
-    data_plist* List() const { return dynamic_cast<data_plist*>(list_.get()); }
+    data_plist* List() const {
+        ListSet* set = handle_->GetPlists();
+        return set != nullptr ? dynamic_cast<data_plist*>(set->DataList(0)) : nullptr;
+    }
 
 private:
-    file_plist file_;
-    std::unique_ptr<parmlist> list_;
+    // The header of a data file holding the section, read into a heap the handle takes over.
+    static ListSet* ReadMemoryHeader(const std::string& section) {
+        std::string header =
+            "\\*File list\r\n\\Version: 0x05310001\r\n\\Start context: OL\r\n"
+            "\\Data length: 40960\r\n" +
+            section + "\\*File list end\r\n\x1a";
+        header.resize(kDataFileHeaderSize, '\0');
+        heap* h = new (heap::Default()) heap("image test", heap::Growable);
+        char* cursor = header.data();
+        ListSet* set = ReadFileHeader(h, cursor, header.data(), header.data() + header.size());
+        if (set == nullptr) delete h;
+        return set;
+    }
+
     std::unique_ptr<filehand> handle_;
-    std::string text_;
 };
 
 // An image list section: 2000 nm of height over the full 16-bit range, 10 um scan.

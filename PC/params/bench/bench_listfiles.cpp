@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "System/heap.h"
 
@@ -33,7 +34,7 @@ void BM_ReadFileHeader(benchmark::State& state) {
     for (auto _ : state) {
         buffer = pristine;  // the reader changes the buffer in place
         char* cursor = buffer.data();
-        file_plist* list = ReadFileHeader(&h, cursor, buffer.data(), buffer.data() + buffer.size());
+        ListSet* list = ReadFileHeader(&h, cursor, buffer.data(), buffer.data() + buffer.size());
         if (list == nullptr) state.SkipWithError("header refused");
         benchmark::DoNotOptimize(list);
     }

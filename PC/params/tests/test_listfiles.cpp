@@ -17,6 +17,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -200,7 +201,7 @@ TEST_F(ListFileHeader, ReadsTheFileListWithItsSubLists) {
     auto b = Buffer(FileListBlock("0x05310001", "40960") + kSubLists, kDataFileHeaderSize);
     b[kDataFileHeaderSize - 1] = 'x';
     char* cursor = b.data();
-    file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+    ListSet* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
     ASSERT_NE(list, nullptr) << gLog;
     EXPECT_EQ(gLog, "");
     EXPECT_EQ(list->Version(), 0x05310001u);
@@ -224,7 +225,7 @@ TEST_F(ListFileHeader, ParameterTextsLiveInTheHeadersHeap) {
     heap h("header test", heap::Growable);
     auto b = Buffer(FileListBlock("0x05310001", "40960") + kSubLists, kDataFileHeaderSize);
     char* cursor = b.data();
-    file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+    ListSet* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
     ASSERT_NE(list, nullptr) << gLog;
     auto* equip = dynamic_cast<equip_plist*>(list->ListOfCategory(4));
     ASSERT_NE(equip, nullptr);
@@ -257,7 +258,7 @@ TEST_F(ListFileHeader, VersionAndLengthLimits) {
         heap h("header test", heap::Growable);
         auto b = Buffer(FileListBlock(row.version, row.length) + kSubLists, kDataFileHeaderSize);
         char* cursor = b.data();
-        file_plist* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
+        ListSet* list = ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize);
         EXPECT_EQ(list != nullptr, row.accepted) << row.version << " " << row.length;
         EXPECT_EQ(gLog, row.log) << row.version << " " << row.length;
     }
@@ -271,9 +272,8 @@ TEST_F(ListFileHeader, Refusals) {
         {"\\*Dadi scan list\r\n\\Lines: 5\r\n" + kSubLists, "bad file plist!\n"},
         {"garbage", "no list prefix found! (garbage)\nget_header failed!\n"},
         {"\\*File list end\r\n", "type=19,UNKNOWN!\nget_header failed!\n"},
-        {FileListBlock("1", "2") + "\\*Dadi scan list\r\n\\*Stage list\r\n\\*File list end\r\n",
-         "type=STAGE!\ncouldn't read sub plists!\n"},
-        {FileListBlock("1", "2") + "\\*Dadi scan list\r\n", "couldn't read sub plists!\n"},
+        {FileListBlock("1", "2") + "\\*Dadi scan list\r\n\\*System list\r\n\\*File list end\r\n",
+         "unknown plist type for System list\ncouldn't read sub plists!\n"},
     };
     for (const auto& row : rows) {
         gLog.clear();
@@ -304,7 +304,7 @@ TEST_F(ListFileHeader, NothingAtOrPastTheEndIsReadOrWritten) {
         heap h("header test", heap::Growable);
         GuardedBytes b(row.text);
         char* cursor = b.begin();
-        file_plist* list = ReadFileHeader(&h, cursor, b.begin(), b.end());
+        ListSet* list = ReadFileHeader(&h, cursor, b.begin(), b.end());
         EXPECT_EQ(list != nullptr, row.accepted) << row.text;
         EXPECT_EQ(gLog, row.log) << row.text;
         EXPECT_LE(cursor, b.end()) << row.text;
@@ -342,12 +342,12 @@ TEST(ListKindHeaderBounds, BoundedFormsStopAtTheEnd) {
     }
 }
 
-file_plist* gLegacyList = nullptr;
+ListSet* gLegacyList = nullptr;
 
 TEST_F(ListFileHeader, LegacyHeadersGoToTheirReader) {
-    file_plist legacy;
+    ListSet legacy;
     gLegacyList = &legacy;
-    SetLegacyHeaderReader([](heap*, char* buffer) -> file_plist* {
+    SetLegacyHeaderReader([](heap*, char* buffer) -> ListSet* {
         return std::strncmp(buffer, "Data_File", 9) == 0 ? gLegacyList : nullptr;
     });
     heap h("header test", heap::Growable);
@@ -356,7 +356,7 @@ TEST_F(ListFileHeader, LegacyHeadersGoToTheirReader) {
     EXPECT_EQ(ReadFileHeader(&h, cursor, b.data(), b.data() + kDataFileHeaderSize), &legacy);
     auto c = Buffer(FileListBlock("1", "2") + kSubLists, kDataFileHeaderSize);
     cursor = c.data();
-    file_plist* list = ReadFileHeader(&h, cursor, c.data(), c.data() + kDataFileHeaderSize);
+    ListSet* list = ReadFileHeader(&h, cursor, c.data(), c.data() + kDataFileHeaderSize);
     EXPECT_NE(list, nullptr);
     EXPECT_NE(list, &legacy);
     SetLegacyHeaderReader(nullptr);
@@ -388,23 +388,26 @@ protected:
 };
 
 TEST_F(ListFileSettings, WrittenAndReadBack) {
+    // A header set writes its own lists after its parameters and ends with the end line.
     equip_plist equip;
     equip.InitParms();
     equip.robot()->set_value(2);
-    file_plist file;
+    ListSet file;
     file.InitParms();
-    file.search(file_plist::kTagVersion, true)->SetLong(0x05310001);
+    file.search(ListSet::kTagVersion, true)->SetLong(0x05310001);
+    file.AddOwnFileList(&equip);
     const FileName name("c:\\par\\rt.set");
-    ASSERT_TRUE(WriteListsToFile(name, {&file, &equip}));
+    ASSERT_TRUE(WriteListsToFile(name, {&file}));
     const std::string text = Text("rt.set");
-    EXPECT_EQ(text, file.TextForm() + equip.TextForm());
+    EXPECT_EQ(text, file.TextForm() + equip.TextForm() + "\\*File list end\r\n");
     EXPECT_EQ(text.find('\0'), std::string::npos);
 
     equip_plist equip2;
     equip2.InitParms();
-    file_plist file2;
+    ListSet file2;
     file2.InitParms();
-    parmlist* const lists[] = {&equip2, &file2, nullptr};
+    file2.Place(&equip2);
+    parmlist* const lists[] = {&file2, nullptr};
     ASSERT_TRUE(ReadListsFromFile(name, lists));
     EXPECT_EQ(equip2.GetRobot(), 2);
     EXPECT_EQ(file2.Version(), 0x05310001u);

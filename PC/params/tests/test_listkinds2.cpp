@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/microscope.h"
 #include "PC/plists/scanner.h"
 #include "PC/plists/scan/scanlist.h"
@@ -127,14 +128,14 @@ TEST(ListKindFactory, ClassesBehindTheKinds) {
     EXPECT_NE(dynamic_cast<scanner_plist*>(old.get()), nullptr);
     EXPECT_EQ(TypeOf(*old), typeid(microscope_plist));
     std::unique_ptr<parmlist> section(MakeListOfKind(31, nullptr, nullptr));
-    EXPECT_NE(dynamic_cast<legacy_file_plist*>(section.get()), nullptr);
-    // Legacy bases keep the kind of theirs.
-    EXPECT_EQ(legacy_file_plist().Kind(), 20);
+    // Without the data-file library's classes a file list is a plain header set of its kind.
+    EXPECT_NE(dynamic_cast<ListSet*>(section.get()), nullptr);
+    EXPECT_EQ(section->Kind(), 31);
 }
 
 TEST(ListKindFactory, ListsAreMadeInTheGivenHeapWithTheParent) {
     heap h("listkind test", std::size_t{1} << 20, 0);
-    file_plist parent;
+    ListSet parent;
     parmlist* list = MakeListOfKind(35, &h, &parent);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Parent(), &parent);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/install.h"
@@ -95,7 +96,7 @@ void BM_ReadHeaderSet(benchmark::State& state) {
     const long before = mallocCount.load(std::memory_order_relaxed);
     for (auto _ : state) {
         std::string copy = text;
-        file_plist file;
+        ListSet file;
         file.SetDynamicChildren(true);
         std::vector<std::unique_ptr<parmlist>> lists;
         char* cursor = copy.data();
@@ -115,7 +116,7 @@ BENCHMARK(BM_ReadHeaderSet)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteImageSection(benchmark::State& state) {
     InstallDataListKinds();
-    file_plist file;
+    ListSet file;
     std::unique_ptr<parmlist> image(MakeListOfKind(34, nullptr, &file));
     image->InitParms();
     image->SetAllSet(true);
@@ -130,7 +131,7 @@ BENCHMARK(BM_WriteImageSection)->Unit(benchmark::kMicrosecond);
 
 // One read of a gain that follows the scan size through 32 points (the scan set-up reads seven).
 void BM_GainRead(benchmark::State& state) {
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParms();
     scanner_plist scanner(&set);
@@ -159,7 +160,7 @@ void BM_ReadScannerSection(benchmark::State& state) {
     full.SetAllSet(true);
     const std::string text = full.TextForm();
     for (auto _ : state) {
-        file_plist file;
+        ListSet file;
         std::string copy = text;
         char* cursor = copy.data();
         std::unique_ptr<parmlist> list(

@@ -7,6 +7,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scanner.h"
@@ -32,7 +33,7 @@ parmlist& NewControllerLimits() {
 
 ListSet::ListSet(const parm& p) : own_(dynamic_cast<parmlist*>(p.OwningList())) {
     parent_ = own_ != nullptr ? own_->Parent() : nullptr;
-    header_ = dynamic_cast<file_plist*>(parent_);
+    header_ = dynamic_cast<::ListSet*>(parent_);
 }
 
 bool ListSet::DynamicChildren() const {
@@ -43,7 +44,9 @@ bool ListSet::DynamicChildren() const {
 bool ListSet::InHeader() const { return parent_ != nullptr && parent_->DynamicChildren(); }
 
 parmlist* ListSet::Member(std::int32_t kind) const {
-    return header_ != nullptr ? header_->ListOfCategory(ListKindCategory(kind)) : nullptr;
+    return header_ != nullptr
+               ? static_cast<::ListSet*>(header_)->ListOfCategory(ListKindCategory(kind))
+               : nullptr;
 }
 
 scanner_plist* ListSet::Scanner() const {

@@ -2,7 +2,7 @@
 // list set, its sibling parameters, the modes of the signal configuration, and the window
 // layer's redisplay.
 //
-// A list read from a file sits in a header set (file_plist) with the scanner, controller and
+// A list read from a file sits in a header set (the global ListSet) with the scanner, controller and
 // equipment lists of the same file; its conversions read those. The live list has no header set:
 // it reads the scanner file in use and the equipment in force. Where a set has no controller
 // list, the limits a new controller list holds stand in.
@@ -10,7 +10,6 @@
 #include <cstdint>
 
 class equip_plist;
-class file_plist;
 class parm;
 class parmlist;
 class scanner_plist;
@@ -23,8 +22,9 @@ public:
 
     // The list that holds the parameter; null for a parameter outside a list.
     parmlist* Own() const { return own_; }
-    // The header set of a list read from a file; null for the live list.
-    file_plist* Header() const { return header_; }
+    // The header set of a list read from a file (a global ListSet, which files that use this
+    // namespace name as ::ListSet); null for the live list.
+    parmlist* Header() const { return header_; }
     // The set's lists take dynamic children (a data-file header); a list without a set asks
     // itself.
     bool DynamicChildren() const;
@@ -43,7 +43,7 @@ public:
 private:
     parmlist* own_ = nullptr;
     parmlist* parent_ = nullptr;
-    file_plist* header_ = nullptr;
+    parmlist* header_ = nullptr;
 };
 
 // A controller limit in the units ("Sample max" in µs, the others in V, or either per count).

@@ -17,6 +17,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/instrhandle.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/meas.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/stage.h"
@@ -554,7 +555,7 @@ bool IsHeightImage(parmlist& data) {
 
 bool z_offset_scan::HeaderScales(bool reading, Scales& out) {
     auto* list = dynamic_cast<parmlist*>(OwningList());
-    auto* set = dynamic_cast<file_plist*>(list != nullptr ? list->Parent() : nullptr);
+    auto* set = dynamic_cast<::ListSet*>(list != nullptr ? list->Parent() : nullptr);
     if (set == nullptr) return false;
     const int children = std::min(set->DataListCount(), 3);
     for (int i = 0; i < children; ++i) {
@@ -576,7 +577,7 @@ bool z_offset_scan::HeaderScales(bool reading, Scales& out) {
 
 float z_offset_scan::get_value(int selector) {
     Scales scales;
-    if (ListSet(*this).InHeader()) {
+    if (scanparm::ListSet(*this).InHeader()) {
         if (!HeaderScales(true, scales)) return 0;  // no "Height" image to read it through
     } else {
         scales = LiveScales();
@@ -609,7 +610,7 @@ void z_offset_scan::set_value(float value, int selector, int clamp) {
     double x = value;
     if (selector == uMicron || selector == uNm || selector == uVolt) {
         Scales scales;
-        if (ListSet(*this).InHeader()) {
+        if (scanparm::ListSet(*this).InHeader()) {
             if (!HeaderScales(false, scales)) scales = Scales{};
         } else {
             scales = LiveScales();

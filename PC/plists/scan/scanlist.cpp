@@ -5,6 +5,7 @@
 
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/scanner.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/parm.h"
@@ -211,7 +212,7 @@ const char* dadi_scan_plist::GroupName(int index) {
 parm* dadi_scan_plist::find(const char* tag, std::int32_t index) {
     if (parm* p = parmlist::find(tag, index)) return p;
     // A name the scanner list of the same header set holds resolves there.
-    auto* set = dynamic_cast<file_plist*>(Parent());
+    auto* set = dynamic_cast<ListSet*>(Parent());
     if (set == nullptr) return nullptr;
     auto* scanner =
         dynamic_cast<scanner_plist*>(set->ListOfCategory(ListKindCategory(scanner_plist::kKind)));

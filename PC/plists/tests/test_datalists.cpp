@@ -15,6 +15,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/systemplist.h"
@@ -63,7 +64,7 @@ struct OldScanEntries : parmlist {
 
 // A header set read from text, block after block, each list filed in the file list.
 struct Header {
-    file_plist file;
+    ListSet file;
     OldScanEntries scan{&file};
     std::vector<std::unique_ptr<parmlist>> lists;
     std::string text;
@@ -188,7 +189,7 @@ TEST(DataList, DataTypeNames) {
 
 TEST(DataList, AuxResolvesByTheMicroscopeListsAuxChannel) {
     InstallDataListKinds();
-    file_plist file;
+    ListSet file;
     parmlist micro(&file);
     micro.SetKind(3);
     static const char* const kAux[] = {"Aux A", "Aux B", "Aux C", "Aux D", nullptr};
@@ -212,7 +213,7 @@ TEST(DataList, CurrentRangeConvertsWithTheFilesHardware) {
     const Case cases[] = {{4, 4, 14}, {0.5f, 500, 13}};
     for (const Case& c : cases) {
         InstallDataListKinds();
-        file_plist file;
+        ListSet file;
         controller_plist limits(&file);
         limits.InitParms();
         // 0.0005 V/lsb: the converter's span in volts over 32768 counts.

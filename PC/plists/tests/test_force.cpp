@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/params/listset.h"
 #include "PC/accessories/fennix.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/forcelist.h"
@@ -38,7 +39,7 @@ constexpr int kHertz = 42;
 
 // A header set with a scan list, and the force list read from a list text under it.
 struct ForceSet {
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan{&set};
     std::unique_ptr<parmlist> list;
 
@@ -156,7 +157,7 @@ TEST(ForceList, DynamicNamesOfAHeaderTakeTheirTags) {
 }
 
 TEST(ForceList, ALiveListRefusesDynamicLinesItCannotPlace) {
-    file_plist set;
+    ListSet set;
     set.SetDynamicChildren(true);
     dadi_force_plist live(&set);
     live.InitAllParms();
@@ -565,7 +566,7 @@ TEST(ForceTiming, VelocitiesShowInTheImagesZUnits) {
 }
 
 TEST(ForceHeight, PlotMagnificationScalesThePlotOrTheRamp) {
-    file_plist set;
+    ListSet set;
     std::unique_ptr<parmlist> image(MakeListOfKind(24, nullptr, &set));
     image->InitParms();
     static const char* const kDisplayModes[] = {"Normal", "Force",  "Force K", "Indent",

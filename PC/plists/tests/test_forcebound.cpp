@@ -9,6 +9,7 @@
 #include <set>
 #include <string>
 
+#include "PC/params/listset.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadiio.h"
@@ -71,8 +72,7 @@ protected:
         set_.Place(&scan_);
         scanner_.InitParms();
         set_.Place(&scanner_);
-        capture_.Prealtime = &scan_;
-        SetCaptureSet(&capture_);
+        SetCaptureSet(&set_);
         scan_.operating_mode()->set_value(5);
         force_.InitAllParms();
         set_.Place(&force_);
@@ -119,10 +119,9 @@ protected:
     sim::SimInstrument inst_;
     equip_plist equip_;
     equip_plist* saved_ = nullptr;
-    file_plist set_;
+    ListSet set_;
     dadi_scan_plist scan_{&set_};
     scanner_plist scanner_{&set_};
-    CaptureSet capture_;
     dadi_force_plist force_{&set_};
     std::unique_ptr<DadiParmSens> sensParm_;
 };

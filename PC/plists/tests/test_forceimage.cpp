@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/params/listset.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/forcelist.h"
 #include "PC/params/listclasses.h"
@@ -51,7 +52,7 @@ std::string ReadGolden(const std::string& name) {
 // A force file's header set: a scan list, the controller's Z max (V per count) and the
 // microscope's Z sensitivity (nm/V), and lists read from text under it.
 struct ForceFile {
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan{&set};
     controller_plist limits{&set};
     parmlist micro{&set};
@@ -242,7 +243,7 @@ TEST(ForceCal, ZRampConvertsThroughTheFilesZMaxAndSensitivity) {
 }
 
 TEST(ForceCal, WithoutHardwareListsNothingConvertsAndNothingChanges) {
-    file_plist bare;
+    ListSet bare;
     InstallDataListKinds();
     force_cal_plist cal(&bare);
     cal.InitParms();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
 #include "PC/plists/microscope.h"
@@ -29,7 +30,7 @@ std::string Written(parmlist& list) {
 // A microscope list read from text, alone or filed in a set with an old scan list that holds the
 // entries the microscope list reads ("Units", "Detect sens.").
 struct Set {
-    file_plist file;
+    ListSet file;
     parmlist scan{&file};
     std::unique_ptr<microscope_plist> micro;
     parm_select* units = nullptr;

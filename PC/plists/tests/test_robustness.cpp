@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/datalist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/ecprogram.h"
@@ -46,7 +47,7 @@ std::vector<std::string> Texts() {
 
 TEST(HeaderReaders, SurviveTruncatedOversizedAndRandomTexts) {
     InstallDataListKinds();
-    file_plist file;
+    ListSet file;
     old_image_plist image(&file, 34);
     image.InitParms();
     const std::int32_t tags[] = {0x2007, 0x2011, 0x2017,     0x201c,    0x201d,

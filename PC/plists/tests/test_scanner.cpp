@@ -21,6 +21,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/scan/geometry.h"
@@ -72,7 +73,7 @@ std::vector<std::string> Keys(const std::string& text) {
 // A capture header set: the scan list, the hardware limits and the scanner list under one file
 // list; the scanner list reads its companions through it.
 struct HeaderSet {
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan{&set};
     controller_plist limits{&set};
     scanner_plist scanner{&set};

@@ -22,6 +22,7 @@
 #include "PC/datafiles/captureset.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listkinds.h"
 #include "PC/params/profiles.h"
 #include "PC/plists/ecpotentio.h"
@@ -181,7 +182,7 @@ TEST_F(SignalBound, LivePlotListsShareThePotentiostatEntries) {
 
 TEST_F(SignalBound, LiveImageListSelectsItsChannelAndSharesTheScanEntries) {
     ASSERT_EQ(Load(2, ecPotNone), "");
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParmsRealtime();
     set.Place(&scan);
@@ -211,7 +212,7 @@ TEST_F(SignalBound, LiveImageListSelectsItsChannelAndSharesTheScanEntries) {
     }
     EXPECT_GT(withScale, 0);
     // Without the scan list the sharing is the search failure.
-    file_plist bare;
+    ListSet bare;
     dadi_image_plist lone(&bare, 35);
     lone.InitParms();
     EXPECT_THROW(lone.ShareScanEntries(), SysAbortError);
@@ -219,16 +220,14 @@ TEST_F(SignalBound, LiveImageListSelectsItsChannelAndSharesTheScanEntries) {
 
 TEST_F(SignalBound, TransferRefusesAChannelOutsideTheLiveImageLists) {
     ASSERT_EQ(Load(2, ecPotNone), "");
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParmsRealtime();
     set.Place(&scan);
     dadi_image_plist live(&set, 35);
     live.InitParmsRealtime();
-    CaptureSet capture;
-    capture.Prealtime = &scan;
-    capture.data[0] = &live;  // channels 1 and 2 have no list
-    SetCaptureSet(&capture);
+    set.Place(&live);  // channels 1 and 2 have no list
+    SetCaptureSet(&set);
     auto* select = dynamic_cast<DadiParmSelect*>(live.search(data_plist::kTagImageData, true));
     ASSERT_NE(select, nullptr);
     select->set_value(datatype::kHeight);
@@ -289,7 +288,7 @@ TEST_F(SignalBound, ScanLineIsMainWhileInterleaveIsOff) {
         {"dynamic header, interleave off", true, true, 1, false},
     };
     for (const Case& c : cases) {
-        file_plist set;
+        ListSet set;
         set.SetDynamicChildren(c.dynamicHeader);
         dadi_image_plist image(&set, 35);
         image.InitParms();

@@ -22,6 +22,8 @@ namespace {
 std::vector<std::string> life;
 enum class StartFault { None, Standard, Other };
 StartFault startFault = StartFault::None;
+// While set, a start yields until it is cleared (a start waiting for hardware).
+bool holdStart = false;
 int polls = 0;
 std::string logged;
 
@@ -40,6 +42,7 @@ public:
     ~TestContext() override { life.push_back(Said("delete ", Id())); }
     void Start() override {
         life.push_back(Said("start ", Id()));
+        while (holdStart) Yield();
         if (startFault == StartFault::Standard) throw std::runtime_error("no such screen");
         if (startFault == StartFault::Other) throw 17;
     }
@@ -133,6 +136,7 @@ TEST_F(Switching, WhereARequestEnds) {
         {"line context", DataContext::OLLINE, DataContext::NOOL, true,
          "<<Illegal Context switch>>\n"},
         {"above 20", 21, DataContext::NOOL, true, "<<Illegal Context switch>>\n"},
+        {"far above 20", 25, DataContext::NOOL, true, "<<Illegal Context switch>>\n"},
         {"negative", -4, DataContext::NOOL, true, "<<Illegal Context switch>>\n"},
         {"spectroscopy images", DataContext::OL_CITS, DataContext::TOP, false,
          "\nNo, daddy, I'm scared!\n"},
@@ -212,6 +216,37 @@ TEST_F(Switching, AStartThatThrowsLeavesTheContextInactiveAndALaterRequestStillS
             DropAll(switcher);
         });
     }
+}
+
+TEST_F(Switching, ASwitchWaitsUntilTheRunningStartHasEnded) {
+    coretest::RunOnCore([] {
+        auto* switcher = new ContextSwitcher;
+        SwitchTo(*switcher, DataContext::TOP);
+        life.clear();
+        holdStart = true;
+        switcher->Request(DataContext::RTCON);
+        switcher->Switch();
+        ASSERT_TRUE(switcher->Starting());
+        DataContext* starting = GetDataContext();
+        // Neither a direct switch nor the main loop may delete the context its start still uses.
+        switcher->Request(DataContext::OL);
+        switcher->Switch();
+        new fiber(&RunLoop);
+        for (int i = 0; i < 50; ++i) Yield();
+        EXPECT_EQ(GetDataContext(), starting);
+        EXPECT_EQ(switcher->Pending(), DataContext::OL);
+        EXPECT_EQ(life, (std::vector<std::string>{"stop 1", "delete 1", "make 2", "start 2"}));
+        holdStart = false;
+        Deadline limit;
+        limit.Set(5.0);
+        while (GetDataContext()->Id() != DataContext::OL && !limit.Expired()) Yield();
+        Settle(*switcher);
+        EXPECT_EQ(life, (std::vector<std::string>{"stop 1", "delete 1", "make 2", "start 2",
+                                                  "stop 2", "delete 2", "make 4", "start 4"}));
+        switcher->RequestStop();
+        while (switcher->Running() && !limit.Expired()) Yield();
+        DropAll(switcher);
+    });
 }
 
 TEST_F(Switching, AnIdWithoutAMakerGetsAPlainContextOfThatId) {

@@ -2,6 +2,7 @@
 // current one, and the set's channels get force image lists built after it.
 #include <gtest/gtest.h>
 
+#include "PC/params/listset.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsplink.h"
@@ -19,7 +20,7 @@
 
 TEST(RealtimeForceLists, ForceListBecomesCurrentAndChannelsGetImageLists) {
     InstallDataListKinds();
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParms();
     set.Place(&scan);
@@ -55,7 +56,7 @@ TEST(RealtimeForceLists, LiveBuildBindsTheLoadedConfiguration) {
     SetActiveDadiFiles("&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\afm.iao");
     DadiLoad();
     ASSERT_EQ(dadi_mgr.ErrorText(), nullptr);
-    file_plist set;
+    ListSet set;
     dadi_scan_plist scan(&set);
     scan.InitParms();
     set.Place(&scan);

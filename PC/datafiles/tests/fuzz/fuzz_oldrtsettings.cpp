@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "PC/datafiles/captureset.h"
-#include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/systemplist.h"
@@ -16,12 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Root().Put("par/old.rt", data, size);
     dadi_scan_plist realtime;
     realtime.InitParms();
-    dadi_scan_plist images[3];
-    CaptureSet set;
-    set.Prealtime = &realtime;
-    for (int i = 0; i < 3; ++i) {
-        images[i].InitParms();
-        set.data[i] = &images[i];
+    parmlist images[3];
+    ListSet set;
+    set.Place(&realtime);
+    for (parmlist& image : images) {
+        image.SetKind(35);
+        set.Place(&image);
     }
     SetCaptureSet(&set);
     ReadOldRtSettings(FileName("c:\\par\\old.rt"));

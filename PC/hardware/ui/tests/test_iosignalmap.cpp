@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/params/listset.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadikeywords.h"
@@ -353,6 +354,7 @@ TEST_F(IOSignalMapAuthoredTest, ALoopOnAnInputOutsideTheConvertersGetsNoFeedback
 // A data list with a channel selection (soft id) and, when given, a "Scan line".
 std::unique_ptr<parmlist> DataList(int soft, int scanLine) {
     auto list = std::make_unique<parmlist>();
+    list->SetKind(35);  // a data list of the capture set
     auto* type = new parm_select(list.get());
     type->SetIndexRaw(soft);
     list->pi_insert(0x100010cd, type, false);
@@ -371,13 +373,14 @@ TEST(IOSignalMapInputs, ChannelsComeFromTheCaptureSetsDataLists) {
     realtime.InitParms();
     realtime.parameter_select()->SetIndexRaw(parmSelectInterleave);
     parmlist noSelection;
+    noSelection.SetKind(35);
     auto first = DataList(softHeight, 0);
     auto second = DataList(softAmplitude, -1);
-    CaptureSet set;
-    set.Prealtime = &realtime;
-    set.data[0] = first.get();
-    set.data[1] = second.get();
-    set.data[2] = &noSelection;
+    ListSet set;
+    set.Place(&realtime);
+    set.Place(first.get());
+    set.Place(second.get());
+    set.Place(&noSelection);
     SetCaptureSet(&set);
 
     equip_plist equipment;
@@ -518,10 +521,10 @@ TEST_F(IOSignalMapWindowTest, ByDefaultTheMapShowsTheCaptureSetsChannels) {
     auto height = DataList(softHeight, 0);
     auto amplitude = DataList(softAmplitude, 1);
     auto off = DataList(softImageOff, 0);
-    CaptureSet set;
-    set.data[0] = height.get();
-    set.data[1] = amplitude.get();
-    set.data[2] = off.get();
+    ListSet set;
+    set.Place(height.get());
+    set.Place(amplitude.get());
+    set.Place(off.get());
     SetCaptureSet(&set);
     equip_plist equipment;
     equipment.InitParms();

@@ -4,6 +4,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/systemplist.h"
@@ -17,7 +18,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::Root().Put("par/fuzz.set", data, size);
     equip_plist equip;
     equip.InitParms();
-    file_plist file;
+    ListSet file;
     file.InitParms();
     dadi_scan_plist scan;
     scan.InitParms();

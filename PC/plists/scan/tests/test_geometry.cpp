@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/scanner.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -270,7 +271,7 @@ TEST_F(ScanGeometry, ValuesReadWithAndWithoutTheirUnitsWord) {
 }
 
 // A data-file header: the scan list, the scanner list and the controller's limits.
-file_plist* ReadHeader(heap& h, std::vector<char>& block, const std::string& scanLines) {
+::ListSet* ReadHeader(heap& h, std::vector<char>& block, const std::string& scanLines) {
     const std::string text =
         "\\*File list\r\n\\Version: 0x05310001\r\n\\Data length: 40960\r\n"
         "\\*Dadi scan list\r\n" +
@@ -287,7 +288,7 @@ file_plist* ReadHeader(heap& h, std::vector<char>& block, const std::string& sca
 TEST(ScanGeometryHeader, ASizeInDriveCountsIsConvertedThroughTheFilesCalibration) {
     heap h("scan geometry header", heap::Growable);
     std::vector<char> block;
-    file_plist* set = ReadHeader(h, block, "\\Scan size: 16384\r\n");
+    ::ListSet* set = ReadHeader(h, block, "\\Scan size: 16384\r\n");
     ASSERT_NE(set, nullptr);
     auto* scan = dynamic_cast<dadi_scan_plist*>(set->ListOfCategory(6));
     ASSERT_NE(scan, nullptr);

@@ -14,6 +14,7 @@
 
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/microscope.h"
@@ -112,7 +113,7 @@ protected:
 
     // The header's lists live in the heap and go with it.
     std::unique_ptr<heap> heap_ = std::make_unique<heap>("interleave test header", heap::Growable);
-    file_plist* set_ = nullptr;
+    ListSet* set_ = nullptr;
     std::unique_ptr<parmlist> scan_;
 };
 

@@ -21,6 +21,7 @@
 #include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
@@ -251,7 +252,7 @@ protected:
     static constexpr const char* kTypes[] = {"Height", "Deflection", nullptr};
     std::unique_ptr<heap> heap_ = std::make_unique<heap>("z offset test", heap::Growable);
     std::vector<char> buffer_;
-    file_plist* set_ = nullptr;
+    ListSet* set_ = nullptr;
     dadi_scan_plist* scan_ = nullptr;
 };
 

@@ -16,6 +16,7 @@
 #include "PC/plists/force.h"
 #include "PC/params/hwlimits.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/scanner.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/parm.h"
@@ -103,7 +104,7 @@ protected:
 
     std::unique_ptr<heap> h_{new heap("rate test", heap::Growable)};
     std::vector<char> buffer_;
-    file_plist* set_ = nullptr;
+    ListSet* set_ = nullptr;
     dadi_scan_plist* scan_ = nullptr;
     scanner_plist* scanner_ = nullptr;
     equip_plist* equip_ = nullptr;
@@ -247,7 +248,7 @@ TEST_F(ScanRate, PeriodsPerPoint) {
 }
 
 TEST_F(ScanRate, AFileReadListTakesItsSamplePeriodFromTheSavedLine) {
-    file_plist header;
+    ListSet header;
     header.SetDynamicChildren(true);
     dadi_scan_plist scan(&header);
     scan.InitParms();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/plists/scanner.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listkinds.h"
@@ -281,7 +282,7 @@ protected:
         parm* p = scan->find(name, 2);
         return p != nullptr ? scan->FindParm(p) : 0;
     }
-    file_plist header;
+    ListSet header;
     std::unique_ptr<dadi_scan_plist> scan;
 };
 
@@ -332,7 +333,7 @@ TEST(ScanListHeader, ANameOnlyTheScannerListOfTheSameHeaderHoldsResolvesThere) {
     std::vector<char> b(kDataFileHeaderSize, '\0');
     std::copy(text.begin(), text.end(), b.begin());
     char* cursor = b.data();
-    file_plist* set = ReadFileHeader(&h, cursor, b.data(), b.data() + b.size());
+    ListSet* set = ReadFileHeader(&h, cursor, b.data(), b.data() + b.size());
     ASSERT_NE(set, nullptr);
     auto* scan = dynamic_cast<dadi_scan_plist*>(set->ListOfCategory(6));
     auto* scanner =

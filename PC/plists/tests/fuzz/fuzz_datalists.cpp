@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "PC/params/listclasses.h"
+#include "PC/params/listset.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/parmlist.h"
 #include "PC/plists/install.h"
@@ -16,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<char> text(data, data + size);
     text.push_back('\0');
     const char* const end = text.data() + text.size();
-    file_plist file;
+    ListSet file;
     std::vector<std::unique_ptr<parmlist>> lists;
     char* cursor = text.data();
     for (int block = 0; block < 64 && cursor < end && *cursor != '\0'; ++block) {

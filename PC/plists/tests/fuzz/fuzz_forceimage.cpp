@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "PC/params/listset.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
 #include "PC/plists/datatypes.h"
@@ -32,7 +33,7 @@ void Read(parmlist& list, const std::vector<char>& text) {
     list.ReadText(cursor, text.data(), text.data() + text.size());
 }
 
-std::unique_ptr<parmlist> Make(int which, file_plist& set) {
+std::unique_ptr<parmlist> Make(int which, ListSet& set) {
     switch (which) {
     case 0: return std::make_unique<force_cal_plist>(&set);
     case 1: return std::make_unique<force_image_plist>(&set);
@@ -64,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)installed;
     if (size == 0) return 0;
     const int which = data[0] % 3;
-    file_plist set;
+    ListSet set;
     set.SetDynamicChildren(((data[0] / 3) & 1) != 0);
     dadi_scan_plist scan(&set);
     scan.InitParms();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "PC/params/listset.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/parm.h"
 #include "PC/plists/force.h"
@@ -33,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static const bool installed = (InstallDataListKinds(), true);
     (void)installed;
     if (size == 0) return 0;
-    file_plist set;
+    ListSet set;
     set.SetDynamicChildren((data[0] & 1) != 0);
     dadi_scan_plist scan(&set);
     scan.InitParms();

@@ -1,0 +1,93 @@
+// The image screen over the current capture set: the scan list and the three image lists of
+// PFimage answer the screen's reads.
+#include <memory>
+
+#include "PC/datafiles/captureset.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/params/meas.h"
+#include "PC/params/parm.h"
+#include "PC/params/units.h"
+#include "PC/plists/datalist.h"
+#include "PC/plists/scan/geometry.h"
+#include "PC/plists/scan/rate.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/realtime/rtimagescreen.h"
+
+namespace {
+
+std::int32_t Long(parm* p, std::int32_t otherwise = 0) { return p ? p->AsLong() : otherwise; }
+
+double InUnits(parm* p, int unitsIndex) {
+    if (!p) return 0;
+    return p->Get(Units(UnitsName(unitsIndex))).Value();
+}
+
+class CaptureSetSource : public LiveImageSource {
+public:
+    Scan ReadScan() override {
+        Scan s;
+        auto* live = dynamic_cast<dadi_scan_plist*>(CaptureScanList());
+        if (!live) return s;
+        dadi_scan_plist& scan = *live;
+        s.samples = scan.samps_line()->get_value(1);
+        s.lines = scan.lines()->get_value(1);
+        s.bidirectional = scan.bidirectional_scan()->get_value() != 0;
+        s.aspect = scan.aspect_ratio()->get_value();
+        return s;
+    }
+    std::int32_t ChannelType(int i) override {
+        data_plist* list = List(i);
+        return list ? Long(list->data_type(), softImageOff) : -1;
+    }
+    ChannelSetup ReadChannel(int i) override {
+        ChannelSetup c;
+        const Scan scan = ReadScan();
+        c.samples = scan.samples;
+        c.lines = scan.lines;
+        c.bidirectional = scan.bidirectional;
+        c.aspect = scan.aspect;
+        if (auto* live = dynamic_cast<dadi_scan_plist*>(CaptureScanList())) {
+            dadi_scan_plist& s = *live;
+            c.lineShift = static_cast<std::int32_t>(s.scan_line_shift()->get_value(1) * 65536.0);
+            c.slowAxis = s.y_disable()->get_value() == 1;
+            c.scanRate = s.scan_rate()->get_value(1);
+        }
+        data_plist* list = List(i);
+        if (!list) return c;
+        c.softId = Long(list->data_type(), softImageOff);
+        c.lineDirection = Long(list->line_direction());
+        c.scanLine = static_cast<std::uint16_t>(Long(list->scan_line()));
+        c.highpass = Long(list->highpass());
+        c.lowpass = Long(list->lowpass());
+        c.planefit = Long(list->realtime_planefit(), 2);
+        if (list->HasZScale()) {
+            c.zScale = InUnits(list->z_scale(), 4);
+            c.zOffset = static_cast<std::int32_t>(InUnits(list->z_offset(), 4));
+        }
+        // The channel's data words follow the status area, one frame line pair per channel.
+        c.address = 0x2000 + static_cast<std::uint32_t>(i) * 0x2000;
+        return c;
+    }
+
+private:
+    static data_plist* List(int i) {
+        if (i < 0 || i > 2) return nullptr;
+        return dynamic_cast<data_plist*>(CaptureDataList(i));
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<rtImageScreen> NewRtImageScreen() {
+    auto screen = std::make_unique<rtImageScreen>(std::make_unique<CaptureSetSource>());
+    screen->StartData(0);
+    return screen;
+}
+
+rtImageScreen* OpenRtImageScreen() {
+    InstallRtScreen(nullptr);
+    auto screen = NewRtImageScreen();
+    rtImageScreen* raw = screen.get();
+    InstallRtScreen(std::move(screen));
+    return raw;
+}

@@ -1,0 +1,182 @@
+#include "PC/realtime/rtimagescreen.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#include "PC/hardware/dspstream.h"
+
+namespace {
+
+// First display's left and top offset by channel count (no live video beside the images).
+struct FirstPlace {
+    std::int32_t left, top;
+};
+constexpr FirstPlace kFirst[4] = {{0, 0}, {60, 100}, {0, 200}, {42, 300}};
+
+}  // namespace
+
+rtImageScreen::rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link)
+    : source_(std::move(source)), link_(std::move(link)) {
+    if (!link_.stopData) link_.stopData = [] { DspLoStopData(); };
+    if (!link_.sendRequests)
+        link_.sendRequests = [](const DspDataRequestList& list) { DspLoSetRequestList(list); };
+}
+
+rtImageScreen::~rtImageScreen() {
+    // No handler call may reach a display that is going.
+    StopData();
+}
+
+void rtImageScreen::StopData() {
+    if (link_.stopData) link_.stopData();
+}
+
+void rtImageScreen::StartData(int change) {
+    scan_ = source_->ReadScan();
+    cachedSamples_.store(scan_.samples, std::memory_order_release);
+    cachedLines_.store(scan_.lines, std::memory_order_release);
+    cachedBidirectional_.store(scan_.bidirectional, std::memory_order_release);
+    const bool layout = change == 0 || change == 2 || change == 4;
+    screenBox::StartData(change);
+    if (layout) Layout(scan_);
+    cachedHeight_.store(height_, std::memory_order_release);
+    for (int slot = 0; slot < kCaptureSlots; ++slot)
+        if (ChannelDisplay* d = Display(slot))
+            d->Update(change, source_->ReadChannel(ChannelIndex(slot)));
+    if (layout) {
+        FitLineBuffers();
+        SendRequests();
+    }
+}
+
+void rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
+    SkipFrame();
+    std::array<int, 3> channels{-1, -1, -1};
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+        const std::int32_t type = source_->ChannelType(i);
+        if (type < 0) break;
+        if (type != kImageOff) channels[static_cast<std::size_t>(count++)] = i;
+    }
+    const std::int32_t width = count == 3 ? 256 : 512;
+    const std::int32_t height = width >> scan.aspect;
+    if (count == count_ && width == width_ && height == height_) {
+        bool same = true;
+        for (int slot = 0; slot < count; ++slot)
+            same = same && ChannelIndex(slot) == channels[static_cast<std::size_t>(slot)];
+        if (same) return;
+    }
+    StopData();
+    ClearSlots();
+    width_ = width;
+    height_ = height;
+    count_ = count;
+    BuildDisplays(count, channels);
+}
+
+void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels) {
+    Hide();
+    if (count == 0) return;
+    std::int32_t left = kFirst[count].left;
+    const std::int32_t top = (width_ - height_) / 2 + kFirst[count].top;
+    for (int slot = 0; slot < count; ++slot) {
+        auto display = std::make_unique<ChannelDisplay>(width_, height_);
+        display->Place(left, top);
+        displays_[static_cast<std::size_t>(slot)] = std::move(display);
+        channels_[static_cast<std::size_t>(slot)] = channels[static_cast<std::size_t>(slot)];
+        left += width_ + (count == 3 ? 85 : 0);
+    }
+    Show();
+}
+
+std::size_t rtImageScreen::LineBufferBytes() const {
+    // Two frames, so that a frame of any size the scan list allows is kept whole; never less
+    // than the usual store.
+    const std::size_t lines =
+        static_cast<std::size_t>(std::max(scan_.lines, 1)) * (scan_.bidirectional ? 2 : 1);
+    const std::size_t frame = static_cast<std::size_t>(std::max(scan_.samples, 1)) * 2 * lines;
+    return std::max(LineBuffer::kLiveImageBytes, 2 * frame);
+}
+
+void rtImageScreen::FitLineBuffers() {
+    const std::size_t bytes = LineBufferBytes();
+    bool stopped = false;
+    for (int slot = 0; slot < kCaptureSlots; ++slot) {
+        ChannelDisplay* d = Display(slot);
+        if (!d || (d->Buffer() && d->Buffer()->HalfBytes() * 2 >= bytes)) continue;
+        // The I/O thread may be writing into the old store: the stream stops first.
+        if (!stopped && d->Buffer()) StopData();
+        stopped = true;
+        d->SetLineBuffer(std::make_unique<LineBuffer>(bytes));
+    }
+}
+
+void rtImageScreen::SendRequests() {
+    DspDataRequestList list;
+    list.Add(this, DspMemberHandler<rtImageScreen, &rtImageScreen::LineHandler>, kDspStatusAddress,
+             kStatusRequestBytes);
+    for (int slot = 0; slot < kCaptureSlots; ++slot)
+        if (ChannelDisplay* d = Display(slot)) d->AddRequests(list);
+    link_.sendRequests(list);
+}
+
+void rtImageScreen::LineHandler(const void* data) {
+    ScanStatus status;
+    const ScanStatus* accepted = nullptr;
+    if (data) {
+        std::memcpy(status.words.data(), data, sizeof status.words);
+        const auto* w = status.words.data();
+        const std::int32_t lines = cachedLines_.load(std::memory_order_acquire);
+        const std::int32_t samples = cachedSamples_.load(std::memory_order_acquire);
+        const bool bidirectional = cachedBidirectional_.load(std::memory_order_acquire);
+        const std::int32_t frame = bidirectional ? 2 * w[0] : w[0];
+        const bool matches = (frame == lines || frame == 2 * lines) && w[1] == samples;
+        std::int32_t index = bidirectional ? w[3] + 2 * w[2] : w[2];
+        if (limit_.load(std::memory_order_relaxed) || w[11] != 0) {
+            limit_.store(true, std::memory_order_release);
+            limitCount_.fetch_add(1, std::memory_order_acq_rel);
+        }
+        if (w[7] != 0 && w[3] != 0) liftWarning_.store(w[15] != 0, std::memory_order_release);
+        const bool dropped = index < 0 || index >= 1024 || (w[3] != 0 && w[3] != 1);
+        if (matches && !dropped && lines > 0) {
+            if (index >= lines) index = 2 * lines - index - 1;
+            row_.store(
+                static_cast<std::int32_t>(std::int64_t{index} *
+                                          cachedHeight_.load(std::memory_order_acquire) / lines),
+                std::memory_order_release);
+            const std::int32_t z = (zAverage_.load(std::memory_order_relaxed) + 3 * w[14]) / 4;
+            zAverage_.store(z, std::memory_order_release);
+            if (w[7] == 0) NoteZValue(z);
+            accepted = &status;
+        }
+    }
+    for (int slot = 0; slot < kCaptureSlots; ++slot)
+        if (ChannelDisplay* d = Display(slot)) d->SetStatus(accepted);
+}
+
+bool rtImageScreen::Update() {
+    if (hold_) return false;
+    ApplyPendingZLimit();
+    const bool any = DrawDisplays();
+    const bool expired = status_.Expired();
+    if (!any || expired) UpdateStatus();
+    if (expired) status_.Set(0.5);
+    return any;
+}
+
+void rtImageScreen::UpdateStatus() {
+    switch (statusStep_) {
+    case 0:
+        // The Z-centre bar takes the average and the flag; the flag stays until shown.
+        limit_.store(false, std::memory_order_release);
+        break;
+    default: break;
+    }
+    statusStep_ = (statusStep_ + 1) % 5;
+}
+
+void rtImageScreen::EraseImage() {
+    for (int slot = 0; slot < kCaptureSlots; ++slot)
+        if (ChannelDisplay* d = Display(slot)) d->Erase();
+}

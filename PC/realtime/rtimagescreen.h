@@ -1,0 +1,101 @@
+// The live screen of the imaging modes: up to three channel images side by side, laid out by the
+// number of channels that are on, each fed by its channel display from the controller's line
+// requests; the scan-status request gives the current row, the running Z average and the limit
+// and lift-warning flags.
+//
+// The screen reads the scan list, the image lists and the signal configuration through a
+// LiveImageSource, so that it draws the same whether the lists or a test supply them.
+// LineHandler runs on the I/O thread; everything else on the core thread.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "PC/realtime/screenbox.h"
+
+class DspDataRequestList;
+
+class LiveImageSource {
+public:
+    struct Scan {
+        std::int32_t samples = 512, lines = 512;
+        bool bidirectional = false;
+        std::int32_t aspect = 0;  // "Aspect ratio" selection: the height is width >> aspect
+    };
+    virtual ~LiveImageSource() = default;
+    virtual Scan ReadScan() = 0;
+    // The data type of image list i (0..2): 93 "ImageOff" when the channel is off, -1 when the
+    // set has no list i.
+    virtual std::int32_t ChannelType(int i) = 0;
+    virtual ChannelSetup ReadChannel(int i) = 0;
+};
+
+class rtImageScreen : public screenBox {
+public:
+    static constexpr std::int32_t kImageOff = 93;
+    static constexpr std::uint32_t kStatusRequestBytes = 32;
+
+    // What the screen asks of the controller link (defaults: the DSP stream's own calls).
+    struct Link {
+        std::function<void()> stopData;
+        std::function<void(const DspDataRequestList&)> sendRequests;
+    };
+
+    explicit rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link = {});
+    ~rtImageScreen() override;
+
+    int ScreenKind() override { return 1; }
+    int DisplayCount() override { return count_; }
+    void StartData(int change) override;
+    bool Update() override;
+    void UpdateStatus() override;
+
+    // I/O thread: the scan-status record (16-bit words).
+    void LineHandler(const void* record);
+    // "Erase Image": every display that shows a channel is cleared.
+    void EraseImage();
+
+    std::int32_t DisplayWidth() const { return width_; }
+    std::int32_t DisplayHeight() const { return height_; }
+    std::int32_t CurrentRow() const { return row_.load(std::memory_order_acquire); }
+    std::int32_t ZAverage() const { return zAverage_.load(std::memory_order_acquire); }
+    bool LimitFlag() const { return limit_.load(std::memory_order_acquire); }
+    std::int32_t LimitCount() const { return limitCount_.load(std::memory_order_acquire); }
+    bool LiftWarning() const { return liftWarning_.load(std::memory_order_acquire); }
+    // The step the next UpdateStatus runs (0 to 4).
+    int StatusStep() const { return statusStep_; }
+
+private:
+    void Layout(const LiveImageSource::Scan& scan);
+    void BuildDisplays(int count, const std::array<int, 3>& channels);
+    void SendRequests();
+    // Gives every display a line store that holds two frames of the present scan.
+    void FitLineBuffers();
+    std::size_t LineBufferBytes() const;
+    void StopData();
+
+    std::unique_ptr<LiveImageSource> source_;
+    Link link_;
+    LiveImageSource::Scan scan_;
+    std::int32_t count_ = 0;
+    std::int32_t width_ = 0, height_ = 0;
+    int statusStep_ = 0;
+
+    // Geometry the I/O thread checks records against, published by StartData.
+    std::atomic<std::int32_t> cachedSamples_{0}, cachedLines_{0}, cachedHeight_{0};
+    std::atomic<bool> cachedBidirectional_{false};
+    // Written by the I/O thread, read by the core thread.
+    std::atomic<std::int32_t> row_{-1};
+    std::atomic<std::int32_t> zAverage_{0};
+    std::atomic<bool> limit_{false};
+    std::atomic<std::int32_t> limitCount_{0};
+    std::atomic<bool> liftWarning_{false};
+};
+
+// An image screen over the current capture set's lists (PFimage) with its data started
+// (StartData 0).
+std::unique_ptr<rtImageScreen> NewRtImageScreen();
+// The start-up's entry: a new image screen becomes the current real-time screen (the old one is
+// closed first); answers it.
+rtImageScreen* OpenRtImageScreen();
