@@ -9,11 +9,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "PC/datafiles/datahooks.h"
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/filemgr.h"
+#include "PC/datafiles/picturecommands.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grpen.h"
+#include "PC/graphics/dialogs/fileselect.h"
 #include "PC/offline/offline.h"
+#include "PC/params/listfiles.h"
+#include "PC/params/listset.h"
+#include "PC/params/parm.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
+#include "System/heap.h"
 
 namespace {
 
@@ -27,6 +36,11 @@ constexpr std::uint16_t kTagColorMap = 320;
 constexpr std::uint16_t kTagMarker = 32768;
 constexpr std::uint16_t kTagPrivateHeader = 32769;
 constexpr std::uint16_t kTypeShort = 3;
+// The image list entries the picture must agree with.
+constexpr std::int32_t kTagDataLength = 0x2001;
+constexpr std::int32_t kTagBytesPixel = 0x2002;
+constexpr std::int32_t kTagSampsLine = 0x200e;
+constexpr std::int32_t kTagLines = 0x200f;
 constexpr std::size_t kColorMapBytes = 768 * 2;
 // "TIFF Import" in the off-line command table.
 constexpr int kTiffImportCommand = 57;
@@ -214,6 +228,95 @@ private:
     std::uint64_t size_ = 0;
 };
 
+// The header lists read from the private header block, freed with their heap unless a handle
+// took them over.
+class ImportedLists {
+public:
+    explicit ImportedLists(const std::vector<char>& block)
+        : heap_(new (heap::Default()) heap("import", heap::Growable)), text_(block) {
+        text_.push_back('\0');
+        char* cursor = text_.data();
+        set_ = ReadFileHeader(heap_, cursor, text_.data(), text_.data() + block.size());
+    }
+    ~ImportedLists() {
+        if (set_ != nullptr) DeleteHeaderLists(set_);
+        delete heap_;
+    }
+    ImportedLists(const ImportedLists&) = delete;
+    ImportedLists& operator=(const ImportedLists&) = delete;
+
+    ListSet* Set() const { return set_; }
+    // The handle owns the lists and their heap from now on.
+    void HandOver() {
+        set_ = nullptr;
+        heap_ = nullptr;
+    }
+
+private:
+    heap* heap_;
+    std::vector<char> text_;
+    ListSet* set_ = nullptr;
+};
+
+std::int64_t Number(parmlist* list, std::int32_t tag) {
+    parm* p = list->search(tag, false);
+    return p != nullptr ? p->AsLong() : -1;
+}
+
+// The first image list of the set, when it describes the picture's block of 16-bit samples.
+bool FindPictureList(ListSet& set, const TiffPicture& picture, parmlist*& image, std::string* why) {
+    image = nullptr;
+    for (int i = 0; i < set.Count() && image == nullptr; ++i)
+        if (IsImageListKind(set.DataList(i)->Kind())) image = set.DataList(i);
+    if (image == nullptr) return Refuse(why, "the header has no image list");
+    const std::int64_t samples = Number(image, kTagSampsLine);
+    const std::int64_t lines = Number(image, kTagLines);
+    const std::int64_t bytesPixel = Number(image, kTagBytesPixel);
+    const std::int64_t length = Number(image, kTagDataLength);
+    const std::int64_t block = std::int64_t{2} * picture.width * picture.length;
+    if (samples == picture.width && lines == picture.length && bytesPixel == 2 && length == block)
+        return true;
+    return Refuse(why,
+                  "the image list has %lld x %lld samples of %lld bytes in %lld, the "
+                  "picture %d x %d",
+                  static_cast<long long>(samples), static_cast<long long>(lines),
+                  static_cast<long long>(bytesPixel), static_cast<long long>(length), picture.width,
+                  picture.length);
+}
+
+// The picture as 16-bit samples: the last row of the picture first.
+std::vector<std::int16_t> PictureSamples(const TiffPicture& picture) {
+    const auto width = static_cast<std::size_t>(picture.width);
+    const auto length = static_cast<std::size_t>(picture.length);
+    std::vector<std::int16_t> samples(width * length);
+    for (std::size_t r = 0; r < length; ++r) {
+        const std::uint8_t* from = &picture.pixels[(length - 1 - r) * width];
+        std::int16_t* to = &samples[r * width];
+        for (std::size_t x = 0; x < width; ++x)
+            to[x] = static_cast<std::int16_t>((from[x] - 128) * 256);
+    }
+    return samples;
+}
+
+bool WritePictureFile(const TiffPicture& picture, const FileName& destination, std::string* why) {
+    if (picture.header.size() != TiffPicture::kHeaderBytes || picture.width != picture.length)
+        return Refuse(why, "not a square picture with a header block");
+    ImportedLists lists(picture.header);
+    if (lists.Set() == nullptr) return Refuse(why, "its header block does not read");
+    parmlist* image = nullptr;
+    if (!FindPictureList(*lists.Set(), picture, image, why)) return false;
+    lists.Set()->Add(image);
+    const std::vector<std::int16_t> samples = PictureSamples(picture);
+    filehand file(destination);
+    file.Clear().SetPlists(lists.Set());
+    if (file.TakeFailed()) return Refuse(why, "the handle did not take the header");
+    lists.HandOver();
+    file.SelectList(image).SetData(samples.data(), samples.size() * sizeof(std::int16_t));
+    const bool saved = file.Save().TakeError();
+    file.Close();
+    return saved || Refuse(why, "the file was not saved");
+}
+
 }  // namespace
 
 bool MemoryTiffSource::ReadAt(std::uint64_t offset, void* to, std::size_t count) {
@@ -294,6 +397,17 @@ void TiffImport::Show(GrDevice& device) {
 }
 
 bool TiffImport::ToDataFile() {
-    Debug("TiffImport: data files cannot be written yet\n");
+    FileName destination(OfflinePathEntry(kTagTiffDestination).FullPath());
+    if (!FileSelect("TIFF Import Output", destination, fpbOverwriteWarn)) return false;
+    SetOfflinePathEntry(kTagTiffDestination, destination.Dir().Str());
+    FileMgr::SaveOrRevert();
+    return WriteDataFile(destination);
+}
+
+bool TiffImport::WriteDataFile(const FileName& destination) {
+    destination_ = destination;
+    std::string why;
+    if (WritePictureFile(picture_, destination, &why)) return true;
+    Debug("TiffImport: %s not written: %s\n", destination.FullPath(), why.c_str());
     return false;
 }

@@ -80,8 +80,17 @@ public:
     // Draws the picture centred in the program's drawing device with its colour map; "Image too
     // big to display" when it is wider than 1024 or longer than 768.
     void Show(GrDevice& device);
-    // Asks for the data file's name and writes it.
+    // Asks for the data file's name ("TIFF Import Output"), keeps its directory in the offline
+    // list's "Import/Export tiff dest", lets the operator save or drop changes of the current
+    // file, and writes the data file. False when cancelled or not written.
     bool ToDataFile();
+    // Writes the data file: the header block's lists with the picture as the data of the first
+    // image list, the TIFF's last row first and each byte b as (b - 128) x 256. Other data lists
+    // of the header are left out (the file holds one picture). False (the reason in the debug
+    // log) when the header does not read, its first image list does not describe the picture
+    // (Samps/line the width, Number of lines the length, Bytes/pixel 2, Data length 2 x width x
+    // length) or the file cannot be written.
+    bool WriteDataFile(const FileName& destination);
 
     const FileName& Source() const { return source_; }
     const FileName& Destination() const { return destination_; }

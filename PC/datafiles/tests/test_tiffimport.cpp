@@ -1,5 +1,6 @@
 // The TIFF import: which files the reader takes and refuses, pictures drawn centred with their
-// own colour map, and the screen export read back.
+// own colour map, the screen export read back, and square pictures with the private marker and
+// header block made data files again.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/tests/datafixture.h"
 #include "PC/datafiles/tests/picturetest.h"
 #include "PC/datafiles/tests/tifftestfile.h"
 #include "PC/datafiles/tiffexport.h"
 #include "PC/datafiles/tiffimport.h"
 #include "PC/offline/offline.h"
+#include "PC/params/listset.h"
 
 namespace {
+
+using namespace dftest;
 
 std::vector<std::uint8_t> Ramp(std::uint32_t width, std::uint32_t length) {
     std::vector<std::uint8_t> p(static_cast<std::size_t>(width) * length);
@@ -226,6 +232,112 @@ TEST_F(TiffImportTest, TheScreenExportReadsBackAsTheScreen) {
     // Shown again: the picture does not move.
     in.Show(device);
     EXPECT_EQ(Changed(), 0);
+}
+
+// ---- square pictures with the private header become data files ----------------------------------
+
+// A 64 x 64 picture whose header block holds the lists given (after the file list).
+TiffFileSpec MarkedFile(const std::string& lists) {
+    TiffFileSpec spec = RampFile(64, 64);
+    spec.strips = 8;
+    spec.marker = true;
+    spec.header = HeaderRegion(std::string(kFileList) + kScanList + kScannerList + lists);
+    return spec;
+}
+
+std::string Image64(const std::string& more = "") {
+    return ImageList(64, 64, "\\Data length: 8192\r\n\\Note: from a picture\r\n" + more);
+}
+
+class TiffDataFileTest : public DataFileTest {
+protected:
+    // Reads the spec's file and writes the data file c:\out.001; its handle when it was written.
+    bool Convert(const TiffFileSpec& spec) {
+        const std::vector<std::uint8_t> bytes = MakeTiffFile(spec);
+        MemoryTiffSource source(bytes.data(), bytes.size());
+        picture = TiffPicture{};
+        std::string why;
+        if (!ReadTiff(source, picture, &why)) {
+            ADD_FAILURE() << why;
+            return false;
+        }
+        Write(root / "in.tif", std::string(bytes.begin(), bytes.end()));
+        TiffImport job{FileName("c:\\in.tif")};
+        return job.ReadFile() && job.WriteDataFile(FileName("c:\\out.001"));
+    }
+
+    TiffPicture picture;
+};
+
+TEST_F(TiffDataFileTest, APictureBecomesItsImageListsDataLastRowFirst) {
+    TiffFileSpec spec = MarkedFile(Image64());
+    spec.pixels[63 * 64 + 0] = 64;  // the last row's first pixel
+    spec.pixels[63 * 64 + 1] = 200;
+    spec.pixels[0] = 128;  // the first row's first pixel
+    spec.pixels[1] = 0;
+    spec.pixels[2] = 255;
+    ASSERT_TRUE(Convert(spec)) << DebugLines::Take();
+
+    filehand in(FileName("c:\\out.001"));
+    ListSet* set = in.Open().GetPlists();
+    ASSERT_NE(set, nullptr) << DebugLines::Take();
+    ASSERT_EQ(set->Count(), 1);
+    EXPECT_EQ(in.SamplesPerLine(0), 64);
+    EXPECT_EQ(in.Lines(0), 64);
+    const auto* data = static_cast<const std::int16_t*>(in.ImageBlock(0));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data[0], -16384);
+    EXPECT_EQ(data[1], 18432);
+    EXPECT_EQ(data[63 * 64 + 0], 0);
+    EXPECT_EQ(data[63 * 64 + 1], -32768);
+    EXPECT_EQ(data[63 * 64 + 2], 32512);
+    for (int r = 1; r < 63; ++r)
+        ASSERT_EQ(data[r * 64 + 5], (spec.pixels[(63 - r) * 64 + 5] - 128) * 256) << r;
+    EXPECT_NE(Read(root / "out.001").find("\\Note: from a picture\r\n"), std::string::npos);
+    EXPECT_EQ(fs::file_size(root / "out.001"), 40960u + 8192u);
+}
+
+TEST_F(TiffDataFileTest, AHeaderThatDoesNotDescribeThePictureWritesNothing) {
+    struct Case {
+        const char* name;
+        std::string lists;
+    };
+    const Case cases[] = {
+        {"other width", ImageList(32, 64, "\\Data length: 4096\r\n")},
+        {"other length", ImageList(64, 32, "\\Data length: 4096\r\n")},
+        {"four bytes a pixel",
+         "\\*Dadi image list\r\n\\Bytes/pixel: 4\r\n\\Samps/line: 64\r\n\\Number of lines: "
+         "64\r\n\\Data length: 16384\r\n"},
+        {"data length too short", ImageList(64, 64, "\\Data length: 8000\r\n")},
+        {"data length too long", ImageList(64, 64, "\\Data length: 9000\r\n")},
+        {"no image list", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Convert(MarkedFile(c.lists))) << c.name;
+        EXPECT_FALSE(fs::exists(root / "out.001")) << c.name;
+        EXPECT_NE(DebugLines::Take().find("out.001 not written"), std::string::npos) << c.name;
+    }
+    TiffFileSpec garbage = MarkedFile(Image64());
+    garbage.header = "not a header";
+    EXPECT_FALSE(Convert(garbage));
+    EXPECT_FALSE(fs::exists(root / "out.001"));
+}
+
+TEST_F(TiffDataFileTest, OtherDataListsOfTheHeaderAreLeftOut) {
+    ASSERT_TRUE(Convert(MarkedFile(Image64() + ImageList(128, 128, "\\Note: second\r\n"))))
+        << DebugLines::Take();
+    filehand in(FileName("c:\\out.001"));
+    ListSet* set = in.Open().GetPlists();
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Count(), 1);
+    EXPECT_EQ(Read(root / "out.001").find("\\Note: second"), std::string::npos);
+}
+
+TEST_F(TiffImportTest, CancellingTheOutputNameFailsTheImport) {
+    // Without an operator the file selection answers Cancel.
+    EXPECT_FALSE(Import(MarkedFile(Image64())));
+    EXPECT_EQ(SaidText("Error"), "TIFF import failed");
+    EXPECT_EQ(Changed(), 0) << "a marked picture is not shown";
 }
 
 }  // namespace
