@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,32 @@ TEST(TiffReader, EveryCutOfAFileIsRefused) {
         const std::vector<std::uint8_t> cut(whole.begin(), whole.begin() + size);
         EXPECT_FALSE(Reads(cut, picture, nullptr)) << size;
     }
+}
+
+TEST(TiffReader, CorruptedFilesReadOrAreRefusedWithAReason) {
+    TiffFileSpec spec = RampFile(24, 24);
+    spec.strips = 3;
+    const std::vector<std::uint8_t> whole = MakeTiffFile(spec);
+    std::mt19937 random(29);
+    int refused = 0;
+    for (int run = 0; run < 500; ++run) {
+        std::vector<std::uint8_t> bytes = whole;
+        // A few bytes of the header and directory, where a change matters, set at random.
+        const int changes = 1 + static_cast<int>(random() % 4);
+        for (int c = 0; c < changes; ++c)
+            bytes[random() % 240] = static_cast<std::uint8_t>(random());
+        TiffPicture picture;
+        std::string why;
+        if (Reads(bytes, picture, &why)) {
+            EXPECT_EQ(picture.pixels.size(),
+                      static_cast<std::size_t>(picture.width) * picture.length)
+                << run;
+        } else {
+            EXPECT_FALSE(why.empty()) << run;
+            ++refused;
+        }
+    }
+    EXPECT_GT(refused, 50);
 }
 
 TEST(TiffReader, ThePixelsMustFitInTheFileBeforeTheyAreMade) {
