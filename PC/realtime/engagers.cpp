@@ -103,13 +103,14 @@ void ClearShortWithdraw() {
     Pengage->short_withdraw()->SetValueRaw(0);
 }
 
-// The available Z range: (half range of Zlimit in volts less its range offset) times its value.
+// The available Z range in volts: the Zlimit element's highest value (its half range) times
+// its sensitivity parameter (1 without one).
 double ZRangeVolts(DadiIO* z) {
     if (z == nullptr) return 0;
     const Units volts("V");
     Meas half(z->HalfRange(), z->Range().GetUnits());
     const double h = half.GetUnits().Compatible(volts) ? half.ValueIn(volts) : half.Value();
-    return h * z->CurrentValue();
+    return h * std::fabs(z->SensParmMeas().Value());
 }
 
 DadiElt* Element(int soft) {

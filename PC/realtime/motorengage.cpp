@@ -65,6 +65,10 @@ void Command(std::uint32_t number, int zeros, std::uint32_t ack) {
     c.Expect(ack);
 }
 
+// Command 27 switches the closed loop; "off" carries no further words (the controller reads
+// the seven words and six values only after a non-zero flag).
+void ClosedLoopOff() { Command(27, 1, 0x3800); }
+
 void Note(const char* name, const char* text) { ServiceNoteOnce(name, "engage: %s\n", text); }
 
 }  // namespace
@@ -138,7 +142,7 @@ bool StmEngager::Approach() {
         if (scan != nullptr) scan->parameter_select()->set_value(0);
         ApplyInterleaveSetup();
         Command(24, 5, 0x3700);
-        Command(27, 14, 0x3800);
+        ClosedLoopOff();
         if (GetEngageServices().resetDevices) GetEngageServices().resetDevices();
         YieldBusy();
     }
@@ -187,7 +191,7 @@ bool StmEngager::Approach() {
         while (s.paused) YieldBusy();
         if (s.abortRequest) {
             found = false;
-            Command(27, 14, 0x3800);
+            ClosedLoopOff();
             SetFailure("Aborted by user");
             SetStatusCode(5);
             break;
