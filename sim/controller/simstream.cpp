@@ -201,7 +201,14 @@ bool SimStreamProducer::ProduceHalfLine(bool advance) {
     const int frameLine = half / 2, direction = half % 2;
     // Up the frame then down it: frame line i >= L lies on raster line 2L - 1 - i.
     const int raster = frameLine < lines ? frameLine : 2 * lines - 1 - frameLine;
-    if (model_ && (direction == 0 || modelLineNumber_ != raster)) {
+    if (model_ && model_->RasterLoaded()) {
+        // Each half-line is scanned where the set-up puts it; kept left to right.
+        modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
+        model_->ScanHalfLineCounts(frameLine, direction, modelLine_.data(), modelLine_.size());
+        if (direction) std::reverse(modelLine_.begin(), modelLine_.end());
+        modelLineNumber_ = raster;
+        TakeSignals();
+    } else if (model_ && (direction == 0 || modelLineNumber_ != raster)) {
         modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
         model_->ScanLineCounts(raster, modelLine_.data(), modelLine_.size());
         modelLineNumber_ = raster;
@@ -241,6 +248,7 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
     word(7, scanningNow_ ? 0 : 1);
     word(11, model_ && model_->Feedback().Clamped() ? 1 : 0);
     word(14, n > 0 ? int(std::lround(zSum / n)) : 0);
+    word(15, LiftWarning(frameLine) ? 1 : 0);
     const int scanLine = source_.interleave ? frameLine % 2 : 0;
     const std::vector<std::uint8_t> list = controller_->RequestList();
     std::size_t in = 0, out = 0;
@@ -272,6 +280,19 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
         out += 20 + payload;
     }
     return kBlock;
+}
+
+bool SimStreamProducer::LiftWarning(int frameLine) const {
+    if (!source_.interleave || frameLine % 2 == 0 || !model_ || !link_ || modelLine_.empty())
+        return false;
+    const std::optional<std::int32_t> lift = link_->LiftHeight();
+    if (!lift) return false;
+    // The lifted tip follows the main line's heights late: it strikes the surface when the lift
+    // is no more than the line's peak to valley.
+    const auto [low, high] = std::minmax_element(modelLine_.begin(), modelLine_.end());
+    const double valleyToPeak = double(*high - *low) / model_->Area().countsPerNm;
+    const double liftNm = std::abs(double(*lift)) / 32768.0 * model_->Scanner().HalfRange(model::Axis::Z);
+    return *lift <= 0 || liftNm <= valleyToPeak;
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {

@@ -68,7 +68,7 @@ public:
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
     // The block of one half-line: the status record (word 0 the lines as loaded, 1 samples, 2 the
     // frame line 0..2L-1, 3 direction, 7 zero while scanning, 11 Z limit, 14 mean Z, 15 lift
-    // warning), then a record for each request whose direction and scan line match, holding the
+    // warning: an interleave line whose lift is no more than the line's peak to valley), then a record for each request whose direction and scan line match, holding the
     // samples in acquisition order (a retrace runs right to left).
     std::size_t MakeHalfLineBlock(std::uint8_t* block, int frameLine, int direction) const;
     // True when the request list asks for half-line blocks.
@@ -99,6 +99,7 @@ private:
     SimLineOrder ApplyLink();
     // Takes the model's signals as they stand now (under produce_).
     void TakeSignals();
+    bool LiftWarning(int frameLine) const;
 
     std::shared_ptr<SimController> controller_;
     SimStreamSource source_;
