@@ -104,7 +104,7 @@ std::optional<std::int32_t> SimModelLink::LiftHeight() const {
 }
 
 model::RasterSetup SimModelLink::RasterOf(const SetupWords& words,
-                                         const SimStreamSource& source) const {
+                                          const SimStreamSource& source) const {
     model::RasterSetup r;
     r.points = source.pixels;
     r.lines = source.lines;

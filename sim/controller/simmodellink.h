@@ -76,9 +76,9 @@ private:
     // What the line time is made of, kept across calls.
     int points_ = 0, samples_ = 1;
     std::uint32_t period_ = 0;
-    std::optional<SetupWords> setup_;  // the last set-up, once one was loaded
+    std::optional<SetupWords> setup_;         // the last set-up, once one was loaded
     double sizes_[2] = {}, offsets_[2] = {};  // X and Y geometry registers as they stand
-    std::optional<std::int32_t> lift_;  // under lock_
+    std::optional<std::int32_t> lift_;        // under lock_
 };
 
 }  // namespace sim

@@ -81,10 +81,9 @@ public:
     // and only a started scan advances the line; otherwise the tip stays on its line.
     void SetModel(std::shared_ptr<model::InstrumentModel> model,
                   std::shared_ptr<SimModelLink> link = nullptr);
-    // The model's signals as the controller's inputs carry them (zeros without a model): the
-    // lever's deflection, the engaged flag, and X, Y, Z and the loop's output in stream counts,
-    // as the model stood after the last line or tick. Takes only a leaf lock, so the controller
-    // may ask with its own lock held.
+    // The model's signals as the controller's inputs carry them (zeros without a model), each
+    // read at the tip with seeded noise, as the model stood after the last line or tick. Takes
+    // only a leaf lock, so the controller may ask with its own lock held.
     SimController::InputSignals InputSignals() const;
     // The stream's geometry and rate as they stand now.
     SimStreamSource Source();
@@ -117,6 +116,7 @@ private:
     bool restartPending_ = false;  // a start the tick applied, under produce_
     bool scanningNow_ = true;      // the half-line in hand moves the tip (status word 7)
 
+    std::uint64_t sampleCount_ = 0;   // seeds the inputs' noise, under produce_
     mutable std::mutex signalsLock_;  // a leaf: nothing else is taken under it
     SimController::InputSignals signals_;
 

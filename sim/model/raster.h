@@ -18,7 +18,7 @@ struct RasterSetup {
     int lines = 0;   // B: raster lines per frame, as loaded (interleave doubles them)
     // Shares of the X and Y output (the set-up's amplitude words / 2^23).
     double xFast = 0, xSlow = 0, yFast = 0, ySlow = 0;
-    bool yDisable = false;   // the slow axis stays at the frame's centre
+    bool yDisable = false;    // the slow axis stays at the frame's centre
     bool interleave = false;  // raster lines alternate main and interleave
     // Geometry registers: sizes as fractions of the full output span, offsets of its half.
     double xSize = 0, ySize = 0, xOffset = 0, yOffset = 0;

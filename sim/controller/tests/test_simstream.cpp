@@ -288,8 +288,8 @@ TEST(SimHalfLineStream, InterleaveLinesWarnOfALiftBelowThePeakToValley) {
         AddRequest(list, 3, 0x900, 64, LineProgram(3, 1));
         list.resize(list.size() + 4, 0);
         std::size_t returned = 0;
-        ASSERT_TRUE(c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0,
-                              returned));
+        ASSERT_TRUE(
+            c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
         ASSERT_TRUE(c.Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
         send({9});
         inst.Producer().Tick();
