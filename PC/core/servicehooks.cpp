@@ -20,6 +20,9 @@
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
+#include "PC/realtime/capturedplane.h"
+#include "PC/realtime/engagers.h"
+#include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
 #include "PC/toolkit/boxes/messageboxes.h"
@@ -65,6 +68,15 @@ void CreateDeviceManagers() {
 }
 
 void BindRealtimeServices() {
+    InstallEngagers();
+    EngageServices engage;
+    engage.showImageScreen = &ShowImageScreen;
+    engage.statusField = [](int field, const char* text) { StatusBar::ShowText(field, text); };
+    engage.capturedPlaneInvalid = [] { SetCapturedPlaneValid(false); };
+    engage.requestWindowUpdate = [] {
+        if (guiObject) guiObject->RequestRedisplay();
+    };
+    SetEngageServices(std::move(engage));
     RealtimeStartupServices startup;
     startup.takeEquipmentChanged = [] { return deviceMgrTable.TakeRebuild(); };
     startup.createManagers = &CreateDeviceManagers;
@@ -94,10 +106,12 @@ void BindRealtimeServices() {
     modes.captureUnitsFree = [](std::uint64_t bytes) -> std::int64_t {
         return DiskFreeUnits("!:\\", bytes);
     };
+    modes.engage = &EngageWithObject;
+    modes.engageRunning = &IsEngaging;
+    modes.heightEngageChosen = &HeightEngageChosen;
     modes.withdraw = [] {
-        CurrentEngageType()->Withdraw(1);
+        WithdrawWithObject();
         ShowMeterScreen();
-        StatusBar::ShowText(2, "Tip: Secured");
     };
     SetRealtimeModeServices(std::move(modes));
 }

@@ -389,14 +389,14 @@ void SimController::SampleInputs() {
 }
 
 // In0 on 256, the In1 signal the multiplexer selects on 257, InDig on 258, In1b, In1c and In1d
-// on 259, 261 and 263. In1Mux (1038) is a 16-bit variable: its value sits above the word's low
+// on 259, 261 and 263, in4 and in6 on 260 and 262. In1Mux (1038) is a 16-bit variable: its value sits above the word's low
 // byte.
 void SimController::SampleInputsLocked() {
     if (!inputSource_) return;
     const InputSignals in = inputSource_();
     const std::uint32_t mux = (RegisterWord(1038) >> 8) & 3;
     const std::int16_t values[8] = {in.in0, in.in1[mux], in.inDig, in.in1[1],
-                                    0,      in.in1[2],   0,        in.in1[3]};
+                                    in.in4, in.in1[2],   in.in6,   in.in1[3]};
     for (int i = 0; i < 8; ++i) {
         const std::uint32_t word = std::uint32_t(std::int32_t(values[i]) * 256) & 0xFFFFFF;
         registers_[256 + i] = word;

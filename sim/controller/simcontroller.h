@@ -126,13 +126,15 @@ public:
     // Where the input registers 256-263 come from: the signals In0, InDig and In1a-In1d. The DSP
     // samples them into the dual-port RAM all the time: on its own clock (SampleInputs, which
     // the virtual instrument's tick calls) and before every command it runs (command 7 asks for
-    // exactly that). Register 257 carries the In1 signal that variable In1Mux (1038) selects.
+    // exactly that). Register 257 carries the In1 signal that variable In1Mux (1038) selects,
+    // 260 and 262 the converters in4 and in6.
     // Unset: the inputs read 0. The source is called with the controller's lock held: it keeps
     // to its own state.
     struct InputSignals {
         std::int16_t in0 = 0;               // deflection
         std::int16_t inDig = 0;             // digital word
         std::array<std::int16_t, 4> in1{};  // In1a-In1d
+        std::int16_t in4 = 0, in6 = 0;      // the converters on 260 and 262
         // The loop's Z output as the Zscan register (0x217) shows it, when a model drives it.
         std::optional<std::int16_t> zscan;
         bool zLimit = false;  // |Z| has reached the Zlimit range

@@ -16,6 +16,15 @@ double Unsigned16(std::uint32_t word) { return double((word & 0xFFFFFF) >> 8); }
 double Signed16(std::uint32_t word) {
     return double(std::int16_t(std::uint16_t((word & 0xFFFFFF) >> 8)));
 }
+double Signed24(std::uint32_t word) {
+    word &= 0xFFFFFF;
+    return double((word & 0x800000) ? std::int32_t(word | 0xFF000000u) : std::int32_t(word));
+}
+
+// Command 0: A, C, B, four groups of {amplitude, c, gain, time constant}, n, the two turnaround
+// tables of 2n words each, and the final word D (the Y disable).
+constexpr std::size_t kSetupGroupWord = 3;
+constexpr std::size_t kSetupWordsBeforeTables = 20;
 
 }  // namespace
 
@@ -28,6 +37,20 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
             pending_.pixels = int(w[0]);
             pending_.samplesPerPoint = int(w[1]);
             pending_.lines = int(w[2]);
+        }
+        if (w.size() > kSetupWordsBeforeTables) {
+            SetupWords setup;
+            for (std::size_t k = 0; k < 4; ++k)
+                setup.shares[k] = Signed24(w[kSetupGroupWord + 4 * k]) / 8388608.0;
+            setup.yDisable = (w.back() & 0xFFFFFF) != 0;
+            pending_.setup = setup;
+        }
+        break;
+    case 24:
+        // The second pass: on, the two heights (<< 8), count, flag; the scan height lifts.
+        if (w.size() >= 3) {
+            lift_.reset();
+            if ((w[0] & 0xFFFFFF) != 0) lift_ = std::int32_t(Signed24(w[2])) / 256;
         }
         break;
     case 2:
@@ -75,6 +98,29 @@ bool SimModelLink::Scanning() const {
     return scanning_;
 }
 
+std::optional<std::int32_t> SimModelLink::LiftHeight() const {
+    std::lock_guard g(lock_);
+    return lift_;
+}
+
+model::RasterSetup SimModelLink::RasterOf(const SetupWords& words,
+                                          const SimStreamSource& source) const {
+    model::RasterSetup r;
+    r.points = source.pixels;
+    r.lines = source.lines;
+    r.xFast = words.shares[0];
+    r.xSlow = words.shares[1];
+    r.yFast = words.shares[2];
+    r.ySlow = words.shares[3];
+    r.yDisable = words.yDisable;
+    r.interleave = source.interleave;
+    r.xSize = sizes_[0] / 65536.0;
+    r.ySize = sizes_[1] / 65536.0;
+    r.xOffset = offsets_[0] / 32768.0;
+    r.yOffset = offsets_[1] / 32768.0;
+    return r;
+}
+
 SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource& source) {
     Pending p;
     SimLineOrder order;
@@ -95,6 +141,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         area.centerX = Signed16(*p.xOffset) / 32768.0 * scanner.HalfRange(model::Axis::X);
     if (p.yOffset)
         area.centerY = Signed16(*p.yOffset) / 32768.0 * scanner.HalfRange(model::Axis::Y);
+    if (p.xSize) sizes_[0] = Unsigned16(*p.xSize);
+    if (p.ySize) sizes_[1] = Unsigned16(*p.ySize);
+    if (p.xOffset) offsets_[0] = Signed16(*p.xOffset);
+    if (p.yOffset) offsets_[1] = Signed16(*p.yOffset);
     if (p.pixels && *p.pixels > 0) {
         area.pixels = *p.pixels;
         source.pixels = *p.pixels;
@@ -107,9 +157,13 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
 
     if (p.pixels && *p.pixels > 0) points_ = *p.pixels;
     if (p.samplesPerPoint && *p.samplesPerPoint > 0) samples_ = *p.samplesPerPoint;
-    // The register holds the sample period in 0.1 us less one.
-    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod)) + 1;
+    // The register holds the sample period in 0.1 us (256 for 25.6 us).
+    if (p.samplePeriod) period_ = std::uint32_t(Unsigned16(*p.samplePeriod));
     if (p.interleave) source.interleave = *p.interleave;
+    if (p.setup) setup_ = p.setup;
+    if (setup_ && (p.setup || p.xSize || p.ySize || p.xOffset || p.yOffset || p.interleave ||
+                   p.pixels || p.lines))
+        model.SetRaster(RasterOf(*setup_, source));
     if ((p.pixels || p.samplesPerPoint || p.samplePeriod) && points_ > 0 && period_ > 0) {
         // Trace and retrace each take points x ticks per point x sample period.
         const double lineTime = 2.0 * double(points_) * samples_ * period_ * 1e-7;

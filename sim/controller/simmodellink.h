@@ -22,7 +22,7 @@ inline constexpr int kSimRegXOffset = 528;
 inline constexpr int kSimRegYOffset = 529;
 inline constexpr int kSimRegXSize = 530;
 inline constexpr int kSimRegYSize = 531;
-inline constexpr int kSimRegSamplePeriod = 518;  // 0.1 µs
+inline constexpr int kSimRegSamplePeriod = 518;  // the sample period in 0.1 µs
 inline constexpr int kSimRegFbSet = 1027;
 inline constexpr int kSimRegFbIgain = 1029;
 inline constexpr int kSimRegFbPgain = 1030;
@@ -45,10 +45,21 @@ public:
     SimLineOrder Apply(model::InstrumentModel& model, SimStreamSource& source);
 
     bool Scanning() const;
+    // The lift of the interleave pass (command 24's scan height) in Zscan steps; none while no
+    // second pass is set.
+    std::optional<std::int32_t> LiftHeight() const;
 
 private:
+    struct SetupWords;
+    model::RasterSetup RasterOf(const SetupWords& words, const SimStreamSource& source) const;
+    // The shaping words of a loaded scan set-up: the four amplitudes and the final word.
+    struct SetupWords {
+        double shares[4] = {};
+        bool yDisable = false;
+    };
     struct Pending {
         std::optional<int> pixels, lines, samplesPerPoint;
+        std::optional<SetupWords> setup;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
         std::optional<std::uint32_t> setpoint, igain, pgain;
         std::optional<bool> interleave;
@@ -65,6 +76,9 @@ private:
     // What the line time is made of, kept across calls.
     int points_ = 0, samples_ = 1;
     std::uint32_t period_ = 0;
+    std::optional<SetupWords> setup_;         // the last set-up, once one was loaded
+    double sizes_[2] = {}, offsets_[2] = {};  // X and Y geometry registers as they stand
+    std::optional<std::int32_t> lift_;        // under lock_
 };
 
 }  // namespace sim

@@ -19,6 +19,9 @@ constexpr std::size_t kBlock = 8192;
 constexpr std::size_t kStatusOffset = 7936;
 constexpr std::size_t kStatusBytes = 32;
 constexpr std::uint32_t kStatusAddress = 0x1F00;
+constexpr double kCountsPerNm = 50.0;
+constexpr double kInputNoise = 2.0;    // peak, in counts
+constexpr double kLaserSum = 20000.0;  // the photodetector sum of a well-aligned laser
 
 std::uint32_t Get32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -201,7 +204,14 @@ bool SimStreamProducer::ProduceHalfLine(bool advance) {
     const int frameLine = half / 2, direction = half % 2;
     // Up the frame then down it: frame line i >= L lies on raster line 2L - 1 - i.
     const int raster = frameLine < lines ? frameLine : 2 * lines - 1 - frameLine;
-    if (model_ && (direction == 0 || modelLineNumber_ != raster)) {
+    if (model_ && model_->RasterLoaded()) {
+        // Each half-line is scanned where the set-up puts it; kept left to right.
+        modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
+        model_->ScanHalfLineCounts(frameLine, direction, modelLine_.data(), modelLine_.size());
+        if (direction) std::reverse(modelLine_.begin(), modelLine_.end());
+        modelLineNumber_ = raster;
+        TakeSignals();
+    } else if (model_ && (direction == 0 || modelLineNumber_ != raster)) {
         modelLine_.assign(std::size_t(std::max(source_.pixels, 0)), 0);
         model_->ScanLineCounts(raster, modelLine_.data(), modelLine_.size());
         modelLineNumber_ = raster;
@@ -241,6 +251,7 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
     word(7, scanningNow_ ? 0 : 1);
     word(11, model_ && model_->Feedback().Clamped() ? 1 : 0);
     word(14, n > 0 ? int(std::lround(zSum / n)) : 0);
+    word(15, LiftWarning(frameLine) ? 1 : 0);
     const int scanLine = source_.interleave ? frameLine % 2 : 0;
     const std::vector<std::uint8_t> list = controller_->RequestList();
     std::size_t in = 0, out = 0;
@@ -272,6 +283,20 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
         out += 20 + payload;
     }
     return kBlock;
+}
+
+bool SimStreamProducer::LiftWarning(int frameLine) const {
+    if (!source_.interleave || frameLine % 2 == 0 || !model_ || !link_ || modelLine_.empty())
+        return false;
+    const std::optional<std::int32_t> lift = link_->LiftHeight();
+    if (!lift) return false;
+    // The lifted tip follows the main line's heights late: it strikes the surface when the lift
+    // is no more than the line's peak to valley.
+    const auto [low, high] = std::minmax_element(modelLine_.begin(), modelLine_.end());
+    const double valleyToPeak = double(*high - *low) / model_->Area().countsPerNm;
+    const double liftNm =
+        std::abs(double(*lift)) / 32768.0 * model_->Scanner().HalfRange(model::Axis::Z);
+    return *lift <= 0 || liftNm <= valleyToPeak;
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {
@@ -347,18 +372,39 @@ SimController::InputSignals SimStreamProducer::InputSignals() const {
     return signals_;
 }
 
+// The inputs as the controller's signal configuration wires them (con3a.iao): 256 the Z monitor,
+// 257 the deflection (In1a, multiplexer 0), 258 the lateral signal, 259 the inverted input 2
+// (nothing on it), 260 and 261 the lock-in's amplitude and phase, 262 the tunnelling current,
+// 263 the photodetector sum. Each carries a little seeded noise, as a converter does.
 void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
     if (model_) {
-        const auto counts = [](double nm) {
-            return std::int16_t(std::clamp(nm * 50.0, -32768.0, 32767.0));
+        const std::uint64_t sample = sampleCount_++;
+        const auto counts = [&](int channel, double value) {
+            const std::uint64_t h = Mix(source_.seed ^ Mix((sample << 3) | std::uint64_t(channel)));
+            const double noise = kInputNoise * (double(h >> 11) / double(1ull << 53) * 2.0 - 1.0);
+            return std::int16_t(std::clamp(std::round(value + noise), -32768.0, 32767.0));
         };
-        in.in0 = counts(model_->Deflection());
-        in.inDig = std::int16_t(model_->Engaged() ? 1 : 0);
-        in.in1 = {counts(model_->Scanner().X()), counts(model_->Scanner().Y()),
-                  counts(model_->Scanner().Z()), counts(model_->Feedback().Output())};
-        in.zscan = model_->ZscanLsb();
-        in.zLimit = model_->ZLimitFlag();
+        model::InstrumentModel& m = *model_;
+        const double deflection = m.Deflection();
+        const bool contact = deflection > 0;
+        const double x = m.Scanner().X(), y = m.Scanner().Y();
+        // Friction twists the lever where the surface slopes along the fast axis.
+        const double slope =
+            contact ? (m.Surface().Height(x + 0.05, y) - m.Surface().Height(x - 0.05, y)) / 0.1
+                    : 0.0;
+        const double free = model::InstrumentModel::kFreeAmplitudeLsb;
+        const double damping = std::clamp(deflection / m.Params().maxDeflection, 0.0, 1.0);
+        in.in0 = counts(0, m.Scanner().Z() * kCountsPerNm);
+        in.in1[0] = counts(1, deflection * kCountsPerNm);
+        in.inDig = counts(2, slope * kCountsPerNm);
+        in.in1[1] = counts(3, 0.0);  // nothing on input 2: only its noise
+        in.in4 = counts(4, free * (1.0 - damping));
+        in.in1[2] = counts(5, 8192.0 * (1.0 + damping));  // 90 degrees free, more in contact
+        in.in6 = counts(6, contact ? deflection * kCountsPerNm / 4 : 0.0);
+        in.in1[3] = counts(7, kLaserSum);
+        in.zscan = m.ZscanLsb();
+        in.zLimit = m.ZLimitFlag();
     }
     std::lock_guard g(signalsLock_);
     signals_ = in;

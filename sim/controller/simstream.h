@@ -68,7 +68,7 @@ public:
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
     // The block of one half-line: the status record (word 0 the lines as loaded, 1 samples, 2 the
     // frame line 0..2L-1, 3 direction, 7 zero while scanning, 11 Z limit, 14 mean Z, 15 lift
-    // warning), then a record for each request whose direction and scan line match, holding the
+    // warning: an interleave line whose lift is no more than the line's peak to valley), then a record for each request whose direction and scan line match, holding the
     // samples in acquisition order (a retrace runs right to left).
     std::size_t MakeHalfLineBlock(std::uint8_t* block, int frameLine, int direction) const;
     // True when the request list asks for half-line blocks.
@@ -81,10 +81,9 @@ public:
     // and only a started scan advances the line; otherwise the tip stays on its line.
     void SetModel(std::shared_ptr<model::InstrumentModel> model,
                   std::shared_ptr<SimModelLink> link = nullptr);
-    // The model's signals as the controller's inputs carry them (zeros without a model): the
-    // lever's deflection, the engaged flag, and X, Y, Z and the loop's output in stream counts,
-    // as the model stood after the last line or tick. Takes only a leaf lock, so the controller
-    // may ask with its own lock held.
+    // The model's signals as the controller's inputs carry them (zeros without a model), each
+    // read at the tip with seeded noise, as the model stood after the last line or tick. Takes
+    // only a leaf lock, so the controller may ask with its own lock held.
     SimController::InputSignals InputSignals() const;
     // The stream's geometry and rate as they stand now.
     SimStreamSource Source();
@@ -99,6 +98,7 @@ private:
     SimLineOrder ApplyLink();
     // Takes the model's signals as they stand now (under produce_).
     void TakeSignals();
+    bool LiftWarning(int frameLine) const;
 
     std::shared_ptr<SimController> controller_;
     SimStreamSource source_;
@@ -116,6 +116,7 @@ private:
     bool restartPending_ = false;  // a start the tick applied, under produce_
     bool scanningNow_ = true;      // the half-line in hand moves the tip (status word 7)
 
+    std::uint64_t sampleCount_ = 0;   // seeds the inputs' noise, under produce_
     mutable std::mutex signalsLock_;  // a leaf: nothing else is taken under it
     SimController::InputSignals signals_;
 

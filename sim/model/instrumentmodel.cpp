@@ -7,6 +7,16 @@ namespace sim::model {
 
 namespace {
 double SizeY(const ScanArea& a) { return a.sizeY > 0 ? a.sizeY : a.size; }
+
+std::size_t ToCounts(const std::vector<double>& heights, double countsPerNm, std::int16_t* out,
+                     std::size_t capacity) {
+    const std::size_t n = std::min(capacity, heights.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        const double c = std::round(heights[i] * countsPerNm);
+        out[i] = static_cast<std::int16_t>(std::clamp(c, -32768.0, 32767.0));
+    }
+    return n;
+}
 }  // namespace
 
 InstrumentModel::InstrumentModel(ModelParams params)
@@ -21,7 +31,11 @@ InstrumentModel::InstrumentModel(ModelParams params)
 ApproachOutcome InstrumentModel::Engage(int maxSteps) {
     const ApproachOutcome out = motor_.Approach(maxSteps);
     loop_.SetBaseHeight(motor_.Gap());
-    if (out.engaged) {
+    if (out.engaged && rasterLoaded_) {
+        const RasterDrive d = RasterPoint(raster_, 0, 0, 0);
+        loop_.Dwell(d.x * scanner_.Params(Axis::X).sensitivity,
+                    d.y * scanner_.Params(Axis::Y).sensitivity, 2000);
+    } else if (out.engaged) {
         const ScanArea& a = params_.area;
         loop_.Dwell(a.centerX - a.size / 2, a.centerY - SizeY(a) / 2, 2000);
     }
@@ -29,6 +43,7 @@ ApproachOutcome InstrumentModel::Engage(int maxSteps) {
 }
 
 std::vector<double> InstrumentModel::ScanLine(int line) {
+    if (rasterLoaded_) return ScanHalfLine(line % std::max(raster_.lines, 1), 0);
     const ScanArea& a = params_.area;
     const int lines = std::max(a.lines, 1);
     const int row = ((line % lines) + lines) % lines;
@@ -39,13 +54,45 @@ std::vector<double> InstrumentModel::ScanLine(int line) {
 }
 
 std::size_t InstrumentModel::ScanLineCounts(int line, std::int16_t* out, std::size_t capacity) {
-    const std::vector<double> heights = ScanLine(line);
-    const std::size_t n = std::min(capacity, heights.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        const double c = std::round(heights[i] * params_.area.countsPerNm);
-        out[i] = static_cast<std::int16_t>(std::clamp(c, -32768.0, 32767.0));
+    return ToCounts(ScanLine(line), params_.area.countsPerNm, out, capacity);
+}
+
+void InstrumentModel::SetRaster(const RasterSetup& setup) {
+    rasterLoaded_ = true;
+    raster_ = setup;
+    placed_.assign(std::size_t(4 * std::max(setup.lines, 1)), std::nullopt);
+}
+
+std::vector<double> InstrumentModel::ScanHalfLine(int frameLine, int direction) {
+    const int lines = std::max(raster_.lines, 1);
+    const int f = ((frameLine % (2 * lines)) + 2 * lines) % (2 * lines);
+    const int points = std::max(raster_.points, 0);
+    const double sx = scanner_.Params(Axis::X).sensitivity;
+    const double sy = scanner_.Params(Axis::Y).sensitivity;
+    loop_.SetBaseHeight(motor_.Gap());
+    std::vector<double> heights;
+    heights.reserve(std::size_t(points));
+    LinePlace place;
+    for (int i = 0; i < points; ++i) {
+        const RasterDrive d = RasterPoint(raster_, f, direction, i);
+        heights.push_back(loop_.Measure(d.x * sx, d.y * sy, params_.area.cycles));
+        if (i == 0) place.x0 = scanner_.X(), place.y0 = scanner_.Y();
+        place.x1 = scanner_.X(), place.y1 = scanner_.Y();
     }
-    return n;
+    const std::size_t slot = std::size_t(2 * f + (direction ? 1 : 0));
+    if (points > 0 && slot < placed_.size()) placed_[slot] = place;
+    return heights;
+}
+
+std::size_t InstrumentModel::ScanHalfLineCounts(int frameLine, int direction, std::int16_t* out,
+                                                std::size_t capacity) {
+    return ToCounts(ScanHalfLine(frameLine, direction), params_.area.countsPerNm, out, capacity);
+}
+
+std::optional<LinePlace> InstrumentModel::Placed(int frameLine, int direction) const {
+    const std::size_t slot = std::size_t(2 * frameLine + (direction ? 1 : 0));
+    if (frameLine < 0 || slot >= placed_.size()) return std::nullopt;
+    return placed_[slot];
 }
 
 void InstrumentModel::Hold(int cycles) {

@@ -5,11 +5,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
+#include "sim/model/raster.h"
 #include "sim/model/samplesurface.h"
 #include "sim/model/scenario.h"
 
@@ -46,8 +48,21 @@ public:
     ApproachOutcome Engage(int maxSteps = 100000);
     bool Engaged() const { return motor_.Engaged(); }
 
-    // Heights in nm along raster line `line` (wraps at area.lines), left to right.
+    // Heights in nm along raster line `line` (wraps at area.lines), left to right: the trace of
+    // the upward frame where a set-up is loaded, else a line of the square area.
     std::vector<double> ScanLine(int line);
+    // A loaded scan set-up places every line from then on (RasterPoint); the square area serves
+    // only until one is loaded.
+    void SetRaster(const RasterSetup& setup);
+    bool RasterLoaded() const { return rasterLoaded_; }
+    const RasterSetup& Raster() const { return raster_; }
+    // Heights in nm along one half-line of the loaded raster, in acquisition order (a retrace
+    // runs back); frame lines 0 .. 2B-1 run up the frame and down again.
+    std::vector<double> ScanHalfLine(int frameLine, int direction);
+    std::size_t ScanHalfLineCounts(int frameLine, int direction, std::int16_t* out,
+                                   std::size_t capacity);
+    // Where the scanner took the last scan of a half-line (none before one was scanned).
+    std::optional<LinePlace> Placed(int frameLine, int direction) const;
     // The same line as signed 16-bit stream counts (saturating); returns the pixels written.
     std::size_t ScanLineCounts(int line, std::int16_t* out, std::size_t capacity);
     // Between lines the loop keeps running with the tip where it is, so a changed setpoint or
@@ -110,6 +125,9 @@ private:
     std::int32_t triggerLevel_ = -32768;
     double zLimitFraction_ = 1.0;
     std::uint64_t readings_ = 0;
+    bool rasterLoaded_ = false;
+    RasterSetup raster_;
+    std::vector<std::optional<LinePlace>> placed_;  // by frame line x 2 + direction
 };
 
 }  // namespace sim::model

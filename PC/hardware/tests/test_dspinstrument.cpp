@@ -48,7 +48,7 @@ protected:
         DspLoSetDriver(inst.Controller());
         ASSERT_TRUE(DspLoOpen());
         DspLoMapDualPort(nullptr);
-        inst.Controller()->SetRegisterWord(518, 255 << 8);  // 25.6 µs samples: period x 10 - 1
+        inst.Controller()->SetRegisterWord(518, 256 << 8);  // 25.6 µs samples, in 0.1 µs
         DspResetFeedbackCache();
         DspScanReset();
         DspLoSetStreamThread(platform::CurrentThread());
@@ -63,12 +63,13 @@ protected:
     static void Pump() {
         while (platform::RunQueuedCalls() > 0) {}
     }
-    // A 64 x 16 scan over half the travel in X and Y, centred.
+    // A 64 x 16 scan over half the output span in X and Y, centred and not rotated: the fast
+    // share all on X, the slow share all on Y.
     void SetUpScan() {
-        const DspShapingGroup groups[4] = {{0.5, 0.0, 100.0 * kPoints},
-                                           {0.5, 0.0, 400.0},
-                                           {0.5, 0.0, 100.0 * kLines},
-                                           {0.5, 0.0, 400.0}};
+        const DspShapingGroup groups[4] = {{1.0, 0.0, 100.0 * kPoints},
+                                           {0.0, 0.0, 400.0},
+                                           {0.0, 0.0, 100.0 * kLines},
+                                           {1.0, 0.0, 400.0}};
         DspSetupScan(kPoints, kLines, 1, 0, 0.0, 0.0, 0.0, groups);
         DspSetScanGeometry(0x8000, 0, 0x8000, 0);
     }
@@ -100,6 +101,12 @@ TEST_F(DspInstrumentTest, StartedScanStreamsTheModelsLines) {
     area.sizeY = 50.0;
     reference.SetArea(area);
     ASSERT_TRUE(reference.Engage().engaged);
+    sim::model::RasterSetup raster;
+    raster.points = kPoints;
+    raster.lines = kLines;
+    raster.xFast = raster.ySlow = 0x7FFFFF / 8388608.0;  // a share of 1 as its word carries it
+    raster.xSize = raster.ySize = 0.5;
+    reference.SetRaster(raster);
     EXPECT_TRUE(inst.Model()->Engaged());
     for (int line = 0; line < 3; ++line) {
         std::vector<std::int16_t> expected(kPoints);

@@ -44,7 +44,7 @@ public:
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
         DspLoMapDualPort(nullptr);
-        sim_->SetRegisterWord(518, 199 << 8);  // 20 us sample period
+        sim_->SetRegisterWord(518, 200 << 8);  // 20 us sample period, in 0.1 us
         savedEquip_ = Pequip;
         equip_.InitParms();
         Pequip = &equip_;

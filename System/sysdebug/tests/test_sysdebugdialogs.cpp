@@ -591,8 +591,8 @@ protected:
 };
 
 // The inputs are read from the dual-port RAM, which the controller keeps sampling by itself: a
-// setpoint moved by an ordinary register write shows in In0 at the next refresh, with no command
-// asking the controller to sample.
+// setpoint moved by an ordinary register write shows in In1a (the deflection, with the
+// multiplexer at 0) at the next refresh, with no command asking the controller to sample.
 TEST_F(RegistersOnModelTest, InputsFollowTheModel) {
     Run([&] {
         StartGui();
@@ -600,7 +600,8 @@ TEST_F(RegistersOnModelTest, InputsFollowTheModel) {
         Ticks(1);
         auto* dialog = ChooseAndAwait<RegistersDialog>("&Registers");
         ASSERT_NE(dialog, nullptr);
-        const std::int32_t before = dialog->Input(0).StoredValue();
+        constexpr int kIn1a = 4;
+        const std::int32_t before = dialog->Input(kIn1a).StoredValue();
         EXPECT_NEAR(before, 10 * 50, 2) << "the lever at its setpoint of 10 nm";
 
         // 200 nm of the lever's 500 nm as a 16-bit fraction.
@@ -608,14 +609,14 @@ TEST_F(RegistersOnModelTest, InputsFollowTheModel) {
         controller->ClearRecords();
         Ticks(10);
         ASSERT_TRUE(dialog->LoopRunning());
-        EXPECT_TRUE(AwaitInTime([&] { return dialog->Input(0).StoredValue() != before; }));
-        EXPECT_NEAR(dialog->Input(0).StoredValue(), 200 * 50, 5);
+        EXPECT_TRUE(AwaitInTime([&] { return dialog->Input(kIn1a).StoredValue() != before; }));
+        EXPECT_NEAR(dialog->Input(kIn1a).StoredValue(), 200 * 50, 5);
         EXPECT_TRUE(Commands(7).empty()) << "the refresh asked the controller to sample";
         char shown[kParmTextSize];
-        dialog->Input(0).FormatValue(shown, dialog->Input(0).StoredValue());
-        ParmControl* in0 = ControlOf(dialog, &dialog->Input(0));
-        ASSERT_NE(in0, nullptr);
-        auto* field = dynamic_cast<UI_STRING*>(in0->ValueField());
+        dialog->Input(kIn1a).FormatValue(shown, dialog->Input(kIn1a).StoredValue());
+        ParmControl* in1a = ControlOf(dialog, &dialog->Input(kIn1a));
+        ASSERT_NE(in1a, nullptr);
+        auto* field = dynamic_cast<UI_STRING*>(in1a->ValueField());
         ASSERT_NE(field, nullptr);
         EXPECT_STREQ(field->Text(), shown) << "the field was not redisplayed";
         Close(dialog);

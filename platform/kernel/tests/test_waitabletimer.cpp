@@ -133,7 +133,8 @@ TEST(KernelWaitableTimer, ManyTimersFireInDueOrder) {
         char c;
     };
     Mark marks[] = {{&order, 'c'}, {&order, 'a'}, {&order, 'b'}};
-    const double due[] = {0.06, 0.02, 0.04};
+    // Spaced widely enough that a thread descheduled between two arms cannot reorder them.
+    const double due[] = {0.30, 0.10, 0.20};
     WaitableTimer timers[3];
     for (int i = 0; i < 3; ++i)
         timers[i].Arm(

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "platform/dsp/dspdriver.h"
@@ -48,8 +50,8 @@ TEST_F(ModelLinkTest, ScanSetupAndRegistersSetTheModelUp) {
     setup[2] = 4;        // C samples per point
     setup[3] = 64;       // B lines
     Exchange(setup, 1);
-    Write(sim::kSimRegSamplePeriod, 99 << 8);  // 10 µs: period x 10 - 1
-    Write(sim::kSimRegXSize, 0x4000 << 8);     // a quarter of the travel
+    Write(sim::kSimRegSamplePeriod, 100 << 8);  // 10 µs in 0.1 µs
+    Write(sim::kSimRegXSize, 0x4000 << 8);      // a quarter of the travel
     Write(sim::kSimRegYSize, 0x2000 << 8);
     Write(sim::kSimRegXOffset, 0x4000 << 8);  // half way to the +X end
     Write(sim::kSimRegYOffset, 0xC000 << 8);  // half way to the -Y end
@@ -223,10 +225,12 @@ TEST_F(ModelLinkTest, ProducerHoldsTheLineUntilAScanStarts) {
     EXPECT_EQ(inst.Producer().Source().pixels, 16);
 }
 
-// The deflection input (register 256) as the dual-port RAM holds it.
-std::int16_t In0(const sim::SimInstrument& inst) {
-    return std::int16_t(inst.Controller()->DualPort()[sim::kDpBank256 / 2]);
+// Input register 256 + channel as the dual-port RAM holds it.
+std::int16_t Input(const sim::SimInstrument& inst, int channel) {
+    return std::int16_t(inst.Controller()->DualPort()[sim::kDpBank256 / 2 + std::size_t(channel)]);
 }
+// The deflection input (register 257).
+std::int16_t Deflection(const sim::SimInstrument& inst) { return Input(inst, 1); }
 
 // A setpoint of nm nanometres as the feedback register takes it.
 std::uint32_t SetpointWord(const sim::SimInstrument& inst, double nm) {
@@ -234,36 +238,131 @@ std::uint32_t SetpointWord(const sim::SimInstrument& inst, double nm) {
 }
 
 // The inputs move with the model on the controller's own clock, with no command asking for them:
-// a new setpoint reaches the loop, the loop brings the deflection there, and In0 shows it.
+// a new setpoint reaches the loop, the loop brings the deflection there, and its input shows it.
 TEST_F(ModelLinkTest, InputsFollowTheModelOnTheControllersClock) {
     ASSERT_TRUE(inst.Model()->Engage().engaged);
     inst.Producer().Tick();
     const double before = inst.Model()->Params().feedback.setpoint;
-    EXPECT_NEAR(In0(inst), before * 50, 2);
+    EXPECT_NEAR(Deflection(inst), before * 50, 2);
 
     Write(sim::kSimRegFbSet, SetpointWord(inst, 100.0));
-    EXPECT_NEAR(In0(inst), before * 50, 2) << "nothing sampled the new deflection yet";
+    EXPECT_NEAR(Deflection(inst), before * 50, 2) << "nothing sampled the new deflection yet";
     inst.Controller()->ClearRecords();
     for (int i = 0; i < 10; ++i) inst.Producer().Tick();
-    EXPECT_NEAR(In0(inst), 100.0 * 50, 5);
+    EXPECT_NEAR(Deflection(inst), 100.0 * 50, 5);
     EXPECT_TRUE(inst.Controller()->Commands().empty());
 
     // A lifted tip deflects nothing, whatever the setpoint.
     sim::SimInstrument lifted;
     ASSERT_EQ(lifted.Controller()->Open(platform::kDspDevicePath), 0u);
     lifted.Producer().Tick();
-    EXPECT_EQ(In0(lifted), 0);
+    EXPECT_NEAR(Deflection(lifted), 0, 2);
 }
 
-// The instrument's own thread ticks: In0 moves while nobody talks to the controller.
+// The instrument's own thread ticks: the deflection moves while nobody talks to the controller.
 TEST_F(ModelLinkTest, TheRunningInstrumentSamplesItsInputsByItself) {
     ASSERT_TRUE(inst.Model()->Engage().engaged);
     Write(sim::kSimRegFbSet, SetpointWord(inst, 200.0));
     inst.Start();
-    const auto settled = [&] { return std::abs(In0(inst) - 200 * 50) <= 5; };
+    const auto settled = [&] { return std::abs(Deflection(inst) - 200 * 50) <= 5; };
     for (int i = 0; i < 1000 && !settled(); ++i) platform::AlertableSleep(10);
     inst.Stop();
-    EXPECT_TRUE(settled()) << In0(inst);
+    EXPECT_TRUE(settled()) << Deflection(inst);
 }
 
 }  // namespace
+
+namespace {
+
+// Command 0 as the set-up sends it with no turnaround: A, C, B, the four groups {amplitude, c,
+// gain, time constant}, n = 0, then D.
+Words SetupWords(std::uint32_t points, std::uint32_t lines, const std::uint32_t shares[4],
+                 std::uint32_t yDisable) {
+    Words w(22, 0);
+    w[1] = points, w[2] = 1, w[3] = lines;
+    for (int k = 0; k < 4; ++k) w[std::size_t(4 + 4 * k)] = shares[k];
+    w[21] = yDisable;
+    return w;
+}
+
+}  // namespace
+
+TEST_F(ModelLinkTest, TheLoadedSetupAndGeometryRegistersPlaceEveryLine) {
+    struct Case {
+        const char* name;
+        std::uint32_t shares[4];  // XF, XS, YF, YS as 24-bit words
+        std::uint32_t yDisable;
+        double x0, y0;  // µm where the first trace starts
+    };
+    // Sizes of half the span and an X offset of an eighth of the half span; 1e-5 µm a step.
+    const double half = 8388608.0 * 1e-5, u = 0.5 / 16 - 0.5, v = 0.25 / 4 - 0.5;
+    const Case cases[] = {
+        {"plain", {0x400000, 0, 0, 0x400000}, 0, half / 8 + 0.5 * u * half, 0.5 * v * half},
+        {"quarter turn", {0, 0x400000, 0xC00000, 0}, 0, half / 8 + 0.5 * v * half, -0.5 * u * half},
+        {"Y disabled", {0x400000, 0, 0, 0x400000}, 1, half / 8 + 0.5 * u * half, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exchange(SetupWords(16, 4, c.shares, c.yDisable), 1);
+        Write(sim::kSimRegXSize, 0x8000 << 8);
+        Write(sim::kSimRegYSize, 0x8000 << 8);
+        Write(sim::kSimRegXOffset, 0x1000 << 8);
+        Apply();
+        auto& model = *inst.Model();
+        ASSERT_TRUE(model.RasterLoaded());
+        EXPECT_EQ(model.Raster().points, 16);
+        EXPECT_EQ(model.Raster().lines, 4);
+        model.ScanHalfLine(0, 0);
+        const auto placed = model.Placed(0, 0);
+        ASSERT_TRUE(placed);
+        EXPECT_NEAR(placed->x0, c.x0, 1e-4);
+        EXPECT_NEAR(placed->y0, c.y0, 1e-4);
+    }
+}
+
+TEST_F(ModelLinkTest, WithoutASetupTheSquareAreaServes) {
+    Write(sim::kSimRegXSize, 0x4000 << 8);
+    Apply();
+    EXPECT_FALSE(inst.Model()->RasterLoaded());
+    EXPECT_DOUBLE_EQ(inst.Model()->Area().size, 25.0);
+}
+
+// Every input of the controller's signal configuration reads the model at the tip: out of
+// contact and in it, with a little noise that differs from sample to sample.
+TEST_F(ModelLinkTest, EveryInputReadsTheModelAtTheTip) {
+    enum Change { Same, Up, Down, Moves };
+    struct Channel {
+        const char* name;
+        int channel;
+        Change contact;  // what contact does to the signal
+    };
+    const Channel channels[] = {
+        {"Z monitor", 0, Moves},       {"deflection", 1, Up},          {"lateral", 2, Moves},
+        {"input 2", 3, Same},          {"lock-in amplitude", 4, Down}, {"lock-in phase", 5, Up},
+        {"tunnelling current", 6, Up}, {"photodetector sum", 7, Same},
+    };
+    inst.Producer().Tick();
+    std::vector<std::int16_t> free;
+    for (const Channel& c : channels) free.push_back(Input(inst, c.channel));
+    EXPECT_GT(Input(inst, 7), 10000) << "the laser reaches the detector";
+    ASSERT_TRUE(inst.Model()->Engage().engaged);
+    Write(sim::kSimRegFbSet, SetpointWord(inst, 100.0));
+    for (int i = 0; i < 10; ++i) inst.Producer().Tick();
+    for (std::size_t i = 0; i < std::size(channels); ++i) {
+        const Channel& c = channels[i];
+        const int now = Input(inst, c.channel), before = free[i];
+        switch (c.contact) {
+        case Same: EXPECT_NEAR(now, before, 4) << c.name; break;
+        case Up: EXPECT_GT(now, before + 100) << c.name; break;
+        case Down: EXPECT_LT(now, before - 100) << c.name; break;
+        case Moves: EXPECT_GT(std::abs(now - before), 4) << c.name; break;
+        }
+    }
+    // Seeded noise: the same instrument gives the same readings, and they move between samples.
+    std::set<int> seen;
+    for (int i = 0; i < 8; ++i) {
+        inst.Producer().Tick();
+        seen.insert(Input(inst, 7));
+    }
+    EXPECT_GT(seen.size(), 1u);
+}

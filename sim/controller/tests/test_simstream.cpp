@@ -255,3 +255,60 @@ TEST(SimHalfLineStream, EachHalfLineIsOneBlockOfTheMatchingRequests) {
     }
     c.Close();
 }
+
+TEST(SimHalfLineStream, InterleaveLinesWarnOfALiftBelowThePeakToValley) {
+    struct Case {
+        const char* name;
+        std::uint32_t liftSteps;  // command 24's scan height in Zscan steps
+        int warning;
+    };
+    const Case cases[] = {{"lift of 4 steps", 4, 1}, {"lift of 0x7000 steps", 0x7000, 0}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        sim::SimInstrument inst;
+        auto& c = *inst.Controller();
+        ASSERT_EQ(c.Open(platform::kDspDevicePath), 0u);
+        auto send = [&c](std::vector<std::uint32_t> words) {
+            for (std::uint32_t w : words) {
+                std::size_t returned = 0;
+                ASSERT_TRUE(c.Request(platform::kDspIoCommand, &w, 4, nullptr, 0, returned));
+            }
+        };
+        std::vector<std::uint32_t> setup(22, 0);
+        setup[1] = 32, setup[2] = 1, setup[3] = 8;
+        setup[4] = setup[16] = 0x400000;
+        send(setup);
+        c.SetRegisterWord(530, 0x8000 << 8);  // half the span each way
+        c.SetRegisterWord(531, 0x8000 << 8);
+        send({29, 1});
+        send({24, 1, 0, k.liftSteps << 8, 1, 0});
+        Bytes list;
+        AddRequest(list, 1, 0x1F00, 32, {8});
+        AddRequest(list, 2, 0x800, 64, LineProgram(3, 0));
+        AddRequest(list, 3, 0x900, 64, LineProgram(3, 1));
+        list.resize(list.size() + 4, 0);
+        std::size_t returned = 0;
+        ASSERT_TRUE(
+            c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
+        ASSERT_TRUE(c.Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+        send({9});
+        inst.Producer().Tick();
+        ASSERT_TRUE(inst.Model()->Engage().engaged);
+        // Main trace and retrace, then interleave trace and retrace.
+        std::vector<Bytes> blocks(4, Bytes(8192));
+        for (Bytes& b : blocks) {
+            ASSERT_TRUE(c.PostRead(b.data(), b.size(), 0, platform::CurrentThread(),
+                                   [](std::uint32_t, std::size_t) {}));
+            ASSERT_TRUE(inst.Producer().ProduceLine());
+        }
+        while (platform::RunQueuedCalls() > 0) {}
+        for (int i = 0; i < 4; ++i) {
+            const auto records = Records(blocks[std::size_t(i)]);
+            ASSERT_FALSE(records.empty());
+            const Bytes& status = records[0].second;
+            EXPECT_EQ(Get16(&status[4]), i / 2);
+            EXPECT_EQ(Get16(&status[30]), i >= 2 ? k.warning : 0) << "half-line " << i;
+        }
+        c.Close();
+    }
+}

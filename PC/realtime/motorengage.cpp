@@ -1,0 +1,412 @@
+// The motor approach of the engage objects and the pre-engage checks: the controller and scan
+// parameters prepared, the type's check, the head stepped towards the sample until the Z window
+// sees the surface, the engaged state set or cleared. The intermittent-contact type searches the
+// setpoint at which the RMS error changes sign before it approaches.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadigroup.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadisens.h"
+#include "PC/hardware/dspcmd.h"
+#include "PC/params/scanstate.h"
+#include "PC/plists/scan/geometry.h"
+#include "PC/plists/scan/interleave.h"
+#include "PC/plists/scan/probe.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scanner.h"
+#include "PC/realtime/engagelist.h"
+#include "PC/realtime/engagers.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/realtime/scansetup.h"
+#include "PC/realtime/xyoffset.h"
+#include "PC/stage/headmotor.h"
+#include "System/debug.h"
+#include "System/processman.h"
+#include "System/servicetrace.h"
+
+namespace {
+
+auto& State() { return engagestate_detail::Get(); }
+
+constexpr int kRegZscan = 0x217;
+constexpr int kUnitsNm = 6;
+constexpr int kOperatingModeEngage = 3;
+// "Motor direction" of the scanner list: the step/direction driver.
+constexpr int kMotorToyo = 3;
+
+DadiElt* Element(int soft) {
+    if (!dadi_mgr.IsLoaded()) return nullptr;
+    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
+        if (DadiElt* e = group->Elt(soft)) return e;
+    return DadiGetElt(soft);
+}
+DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiSPMFeedback* Feedback() { return dynamic_cast<DadiSPMFeedback*>(Element(softSPMFb)); }
+
+dadi_scan_plist* Scan() { return dynamic_cast<dadi_scan_plist*>(CurrentScanList()); }
+
+bool ToyoMotor() {
+    auto* s = dynamic_cast<scanner_plist*>(CurrentScannerList());
+    return s != nullptr && s->motor_direction()->get_value() == kMotorToyo;
+}
+
+std::int16_t Zscan() { return static_cast<std::int16_t>(DspRefreshRegister(kRegZscan)); }
+
+void Command(std::uint32_t number, int zeros, std::uint32_t ack) {
+    DspCommand c;
+    c.Push(number);
+    for (int i = 0; i < zeros; ++i) c.Push(0);
+    c.Expect(ack);
+}
+
+// Command 27 switches the closed loop; "off" carries no further words (the controller reads
+// the seven words and six values only after a non-zero flag).
+void ClosedLoopOff() { Command(27, 1, 0x3800); }
+
+void Note(const char* name, const char* text) { ServiceNoteOnce(name, "engage: %s\n", text); }
+
+}  // namespace
+
+// ---- the approach
+
+bool StmEngager::SlowPhaseReached() {
+    if (!slowPhase_ && Cmotor != nullptr && Cmotor->AtEngageStart()) {
+        Cmotor->ResetTravel();
+        slowPhase_ = true;
+    }
+    return slowPhase_;
+}
+
+bool StmEngager::PrepareMotor() {
+    slowPhase_ = false;
+    Debug(dtEngage, "nready to motor pre-engage");
+    return Cmotor == nullptr || Cmotor->PrepareEngage();
+}
+
+bool StmEngager::PreEngageCheck() {
+    dadi_scan_plist* scan = Scan();
+    DadiIO* igain = Io(softSPMFbIgain);
+    if (scan != nullptr && igain != nullptr) {
+        const double minimum = scan->min_int_gain()->get_value(0);
+        if (igain->CurrentValue() < minimum) igain->SetValue(minimum);
+    }
+    return false;
+}
+
+bool StmEngager::ZWindowDetected() {
+    WaitSecondsBusy(0.018);
+    if (Zscan() <= nearThreshold_) return false;
+    WaitSecondsBusy(0.012);
+    return Zscan() > farThreshold_;
+}
+
+bool StmEngager::SurfaceDetected() {
+    if (!ZWindowDetected()) return false;
+    if (ToyoMotor()) Note("engage.toyo8", "TOYO motor: command 8 is the motor's");
+    return true;
+}
+
+bool StmEngager::AfterApproach() {
+    if (ToyoMotor()) Note("engage.toyo8", "TOYO motor: command 8 is the motor's");
+    return false;
+}
+
+bool StmEngager::HeightSearch() {
+    Note("engage.height", "no height search; the motor's surface stands");
+    return true;
+}
+
+bool StmEngager::Approach() {
+    auto& s = State();
+    dadi_scan_plist* scan = Scan();
+    const int savedMode = scan != nullptr ? scan->operating_mode()->get_value() : 0;
+    ShowMeterScreen();
+    DspHaltScan();
+    DspSync();
+    if (scan != nullptr) scan->operating_mode()->set_value(kOperatingModeEngage);
+
+    s.surfaceOverride = s.simulateRequest;
+    s.simulateRequest = s.abortRequest = s.skipFastRequest = false;
+    OpenStatusBox();
+    SetStatus("Pre-engage check");
+    SetStatusCode(2);
+    OpenHotKeys();
+
+    if (!s.engaged) {
+        if (scan != nullptr) scan->parameter_select()->set_value(0);
+        ApplyInterleaveSetup();
+        Command(24, 5, 0x3700);
+        ClosedLoopOff();
+        if (GetEngageServices().resetDevices) GetEngageServices().resetDevices();
+        YieldBusy();
+    }
+    double savedX = 0, savedY = 0;
+    const bool height = heightEngage_ && scan != nullptr;
+    if (height) {
+        savedX = scan->x_offset()->get_value(kUnitsNm);
+        savedY = scan->y_offset()->get_value(kUnitsNm);
+        scan->x_offset()->set_value(scan->engage_x_offset()->get_value(kUnitsNm), kUnitsNm, 1);
+        scan->y_offset()->set_value(scan->engage_y_offset()->get_value(kUnitsNm), kUnitsNm, 1);
+    }
+    SetXYOffsetMode(2);
+    bool found = false;
+    auto end = [&] {
+        ApproachEnd(found, savedMode, height, savedX, savedY);
+        return found;
+    };
+    if (PreEngageCheck()) return end();
+
+    SetZTrigger(true);
+    if (DadiSPMFeedback* fb = Feedback()) {
+        auto* out = dynamic_cast<DadiIO*>(fb->Output());
+        if (out != nullptr && out->GetLSB() <= 0) {
+            out->RampLSB(0, kOffsetRampRate);
+            DspCmd13();
+        }
+    }
+    DspHaltScan();
+    WaitSecondsBusy(1.0);
+    DspCmd13();
+    SetStatus("Pre-engage");
+    SetStatusCode(3);
+    if (PrepareMotor() || MeasureAmplitudeOffset()) return end();
+
+    ComputeZWindow();
+    stepLimit_ = Cmotor != nullptr ? Cmotor->MaxEngageSteps() : 0;
+    bool travelCheck = true;
+    if (ToyoMotor()) {
+        travelCheck = false;
+        stepLimit_ *= 5;
+    }
+    SetStatus("Approaching surface");
+    SetStatusCode(4);
+    int i = 0;
+    for (; i < stepLimit_; ++i) {
+        while (s.paused) YieldBusy();
+        if (s.abortRequest) {
+            found = false;
+            ClosedLoopOff();
+            SetFailure("Aborted by user");
+            SetStatusCode(5);
+            break;
+        }
+        if (s.surfaceOverride) {
+            found = true;
+            break;
+        }
+        if (!slowPhase_ && s.skipFastRequest) {
+            if (Cmotor != nullptr) Cmotor->ResetTravel();
+            slowPhase_ = true;
+        }
+        if (SurfaceDetected()) {
+            found = true;
+            break;
+        }
+        ShowTipState();
+        if (SlowPhaseReached()) {
+            if (travelCheck && Cmotor != nullptr && Cmotor->TravelExceeded()) {
+                SetFailure("Motor travel has exceeded normal detection range");
+                SetStatusCode(6);
+                break;
+            }
+            if (!EngageAborted()) {
+                s.withdrawn = false;
+                if (MotorStep()) {
+                    Debug(dtEngage, "Engage step failed\n");
+                    found = false;
+                    break;
+                }
+            }
+        } else {
+            i = 0;
+        }
+        YieldBusy();
+    }
+    if (!found && i == stepLimit_) {
+        SetFailure("Motor has taken too many steps");
+        SetStatusCode(6);
+    }
+    if (height && found) found = HeightSearch();
+    AfterApproach();
+    SetEngaged(found);
+    return end();
+}
+
+void StmEngager::ApproachEnd(bool found, int savedMode, bool height, double savedX, double savedY) {
+    auto& s = State();
+    (void)found;
+    dadi_scan_plist* scan = Scan();
+    if (height && scan != nullptr) {
+        scan->x_offset()->set_value(static_cast<float>(savedX), kUnitsNm, 1);
+        scan->y_offset()->set_value(static_cast<float>(savedY), kUnitsNm, 1);
+    }
+    SetZTrigger(false);
+    if (!s.engaged && scan != nullptr) scan->operating_mode()->set_value(savedMode);
+    s.engaging = false;
+    DadiUpdateModes();
+    ApplyInterleaveSetup();
+    CloseStatusBox();
+    CloseHotKeys();
+    s.busy = false;
+}
+
+// ---- intermittent contact
+
+void TappingEngager::SetEngaged(bool engaged) {
+    if (engaged && !State().engaged) {
+        DadiSPMFeedback* fb = Feedback();
+        auto* sp = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Setpoint()) : nullptr;
+        dadi_scan_plist* scan = Scan();
+        if (sp != nullptr && scan != nullptr) {
+            const double v = sp->CurrentValue() * scan->engage_setpoint()->get_value(0);
+            sp->SetValue(v);
+        }
+    }
+    StmEngager::SetEngaged(engaged);
+}
+
+bool TappingEngager::PrepareMotor() {
+    Debug(dtEngage, "\npre_engage");
+    testThreshold_ = Pengage != nullptr ? Pengage->engage_test_threshold()->get_value(0) : 100;
+    Debug(dtEngage, "\nchecking sample stage");
+    triggerSafety_ = 100000.0f;
+    Debug(dtEngage, "\nready to base class pre_engage");
+    return StmEngager::PrepareMotor();
+}
+
+bool TappingEngager::MeasureAmplitudeOffset() { return false; }
+
+bool TappingEngager::PreEngageCheck() { return RmsCheck(); }
+
+double TappingEngager::ErrorAt(std::int32_t lsb) {
+    DadiSPMFeedback* fb = Feedback();
+    auto* sp = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Setpoint()) : nullptr;
+    auto* in = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Input()) : nullptr;
+    if (sp == nullptr || in == nullptr) return 0;
+    sp->SetLSBint(lsb);
+    WaitSecondsBusy(0.1);
+    double sum = 0;
+    for (int k = 0; k < 5; ++k) {
+        if (k > 0) WaitSecondsBusy(0.02);
+        sum += in->SampleLSB();
+    }
+    return sum / 5;
+}
+
+bool TappingEngager::RmsCheck() {
+    auto& s = State();
+    Debug(dtEngage, "\npre_engage check");
+    if (s.surfaceOverride) return false;
+    Debug(dtEngage, "\ncheck meter channels");
+    DadiIO* meter = Io(softMeterAmpl);
+    if (meter != nullptr && Pengage != nullptr) {
+        const double v = std::fabs(meter->CurrentValue());
+        if (Pengage->min_rms()->get_value(0) > v) {
+            SetFailure("RMS voltage is below the minimum allowed");
+            SetStatusCode(7);
+            return true;
+        }
+        Debug(dtEngage, "\nrms voltage ok");
+    }
+    Debug(dtEngage, "\nready to get full amp");
+    if (DadiIO* igain = Io(softSPMFbIgain); igain != nullptr && Pengage != nullptr)
+        igain->SetValue(Pengage->tm_engage_gain()->get_value(0));
+    checkEnabled_ = Pengage != nullptr && Pengage->DeltaSetpointOn();
+    if (!checkEnabled_ || s.engaged) return false;
+
+    if (DadiElt* f = Element(softCantFrequency)) f->ApplyIfSelected();
+    std::int32_t lo = 0, hi = 32767;
+    double eLo = ErrorAt(lo);
+    if (s.surfaceOverride) return false;
+    if (eLo == 0) {
+        SetFailure("RMS amplitude is 0");
+        SetStatusCode(8);
+        return true;
+    }
+    double eHi = ErrorAt(hi);
+    if (eLo * eHi > 0) {
+        hi = -32768;
+        eHi = ErrorAt(hi);
+    }
+    if (s.surfaceOverride) return false;
+    if (eLo * eHi > 0) {
+        SetFailure("Bad RMS amplitude");
+        SetStatusCode(9);
+        return true;
+    }
+    int direction = 1;
+    if (eHi < eLo) {
+        direction = -1;
+        std::swap(lo, hi);
+        std::swap(eLo, eHi);
+    }
+    std::int32_t mid = 0;
+    for (int step = 0;; ++step) {
+        if (step == 301) {
+            if (std::FILE* log = std::fopen("engage.log", "a")) {
+                std::fputs("Engage failed: RMS unstable\n", log);
+                std::fclose(log);
+            }
+            SetFailure("RMS unstable");
+            SetStatusCode(10);
+            return true;
+        }
+        if (s.abortRequest) return true;
+        if (s.surfaceOverride) return false;
+        mid = (hi + lo) / 2;
+        const double eMid = ErrorAt(mid);
+        if (std::fabs(eMid) < 328) break;
+        const double d = eMid * direction;
+        if (d > 0 && d <= eHi * direction) {
+            hi = mid;
+            eHi = eMid;
+        } else if (d < 0 && eLo * direction <= d) {
+            lo = mid;
+            eLo = eMid;
+        } else {
+            break;
+        }
+    }
+    found_ = mid;
+    if (std::abs(mid) < 33) {
+        SetFailure("RMS amplitude too low");
+        SetStatusCode(7);
+        return true;
+    }
+    const auto percent = [mid](std::int32_t p) { return mid * p / 100; };
+    minSetpoint_ = Pengage != nullptr ? percent(Pengage->engage_min_setpt()->get_value(0)) : 0;
+    Debug(dtEngage, "\nmin setpt = %d", minSetpoint_);
+    startSetpoint_ =
+        Pengage != nullptr ? percent(Pengage->pre_engage_setpoint()->get_value(0)) : mid;
+    Debug(dtEngage, "\nstart setpt = %d", startSetpoint_);
+    sewSetpoint_ = Pengage != nullptr && Pengage->sew_tip()->get_value() >= 2
+                       ? percent(Pengage->sewing_trigger()->get_value(0))
+                       : 0;
+    Debug(dtEngage, "\nsewing setpt = %d", sewSetpoint_);
+    if (DadiSPMFeedback* fb = Feedback())
+        if (auto* sp = dynamic_cast<DadiIO*>(fb->Setpoint())) {
+            sp->SetLSBint(startSetpoint_);
+            sp->UpdateParm();
+        }
+    return false;
+}
+
+// ---- the manual types without their panel
+
+bool ManualEngager::PrepareMotor() {
+    if (Cmotor != nullptr) Note("engage.manual", "no stage: no slow engage position to move to");
+    return tapping_ ? TappingEngager::PrepareMotor() : StmEngager::PrepareMotor();
+}
+
+bool ManualEngager::PreEngageCheck() {
+    if (tapping_) RmsCheck();
+    return false;
+}
+
+bool ManualEngager::SurfaceDetected() { return StmEngager::SurfaceDetected(); }

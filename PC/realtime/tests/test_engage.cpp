@@ -1,0 +1,223 @@
+// The engage objects over the virtual instrument: a harness fiber runs the controller's clock
+// between the engage's own yields, scripted answers stand in for the operator, and the
+// controller's transcript shows what reached the head and the loop. Time runs scaled.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "PC/hardware/dadi.h"
+#include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/hardware/dsplink.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/profiles.h"
+#include "PC/params/scanstate.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scanner.h"
+#include "PC/realtime/engagelist.h"
+#include "PC/realtime/engagers.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/realtime/scansetup.h"
+#include "PC/realtime/xyoffset.h"
+#include "PC/stage/steppermotor.h"
+#include "PC/toolkit/messages.h"
+#include "System/processman.h"
+#include "System/tests/coretest.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/siminstrument.h"
+
+namespace {
+
+struct RecordingBox : EngageStatusBox {
+    std::vector<std::string>* texts;
+    explicit RecordingBox(std::vector<std::string>* t) : texts(t) {}
+    void Open() override {}
+    void SetText(const char* text) override { texts->push_back(text); }
+    void Close() override {}
+};
+
+class EngageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        StepperMotor::ResetDrive();
+        DspLoSetDriver(inst_.Controller());
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
+        inst_.Controller()->SetRegisterWord(518, 199 << 8);
+        savedEquip_ = Pequip;
+        equip_.InitParms();
+        Pequip = &equip_;
+        DadiSelection s;
+        s.controller = 2;
+        s.microscope = 2;
+        SetActiveDadiFiles(BuildDadiFileList(s).c_str());
+        DadiLoad();
+        ASSERT_EQ(dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "", std::string());
+        scanner_.InitParms();
+        scanner_.motor_direction()->set_value(1);  // "Forward"
+        SetCurrentScannerList(&scanner_);
+        scan_.InitParmsRealtime();
+        SetCurrentScanList(&scan_);
+        InstallScanSetup();
+        list_.InitParms();
+        Pengage = &list_;
+        motor_ = std::make_unique<StepperMotor>();
+        Cmotor = motor_.get();
+        SetEngageState(EngageState::withdrawn);
+        SetEngageStatusBoxFactory([this] { return std::make_unique<RecordingBox>(&texts_); });
+        SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+            asked_.push_back(r.text);
+            return answer_;
+        });
+        DadiForceUpdateModes();
+        SelectEngageType();
+        platform::SetTimeScale(50);
+    }
+    void TearDown() override {
+        platform::SetTimeScale(1);
+        SetMessageBoxAnswerHook({});
+        SetEngageStatusBoxFactory({});
+        SetEngageState(EngageState::withdrawn);
+        DeleteEngager();
+        Cmotor = nullptr;
+        Pengage = nullptr;
+        SetScanSetupServices({});
+        SetCurrentScanList(nullptr);
+        SetCurrentScannerList(nullptr);
+        dadi_mgr.Reset();
+        SetActiveDadiFiles(nullptr);
+        Pequip = savedEquip_;
+        if (DspLoIsOpen()) DspLoClose();
+        platform::RunQueuedCalls();
+        DspLoSetDriver(nullptr);
+    }
+
+    // Runs `body` on the core thread beside a harness fiber that ticks the controller's clock
+    // whenever the engage yields.
+    void OnCore(std::function<void()> body) {
+        coretest::RunOnCore([&] {
+            bool done = false;
+            struct Harness {
+                sim::SimInstrument* inst;
+                bool* done;
+            };
+            static Harness harness;
+            harness = {&inst_, &done};
+            new fiber([] {
+                while (!*harness.done) {
+                    harness.inst->Producer().Tick();
+                    Yield();
+                }
+            });
+            body();
+            done = true;
+            Yield();
+        });
+    }
+
+    // The motor bits of every write to register 0x204.
+    std::vector<int> MotorBits() const {
+        std::vector<int> bits;
+        for (const auto& c : inst_.Controller()->Commands())
+            if (c.number == 35 && c.words.size() >= 4 && c.words[1] == 0x204)
+                bits.push_back(int((c.words[2] >> 19) & 0xF));
+        return bits;
+    }
+
+    sim::SimInstrument inst_;
+    equip_plist equip_;
+    equip_plist* savedEquip_ = nullptr;
+    scanner_plist scanner_;
+    dadi_scan_plist scan_;
+    engage_plist list_;
+    std::unique_ptr<StepperMotor> motor_;
+    std::vector<std::string> texts_;
+    std::vector<std::string> asked_;
+    bool answer_ = true;
+};
+
+// The first motor position at which the settled loop's Z (the gap it spans, in Zscan LSB) is
+// above the engager's far threshold.
+int ExpectedSteps(sim::model::InstrumentModel& m, int far) {
+    const auto& p = m.Motor().Params();
+    const double half = m.Scanner().HalfRange(sim::model::Axis::Z);
+    for (int k = 0; k < 100000; ++k) {
+        const double gap = p.initialGap - k * p.stepSize;
+        if (gap <= p.engageReach && -gap / half * 32768.0 > far) return k;
+    }
+    return -1;
+}
+
+TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
+    ASSERT_NE(GetEngager(), nullptr);
+    EXPECT_EQ(CurrentEngageKind(), dadi_mgr.Engage());
+    bool engaged = false;
+    OnCore([&] { engaged = EngageWithObject(false, false) == 0 && TipIsEngaged(); });
+    EXPECT_TRUE(engaged);
+    EXPECT_EQ(GetEngager()->Status(), 0);
+    EXPECT_EQ(texts_,
+              (std::vector<std::string>{"Pre-engage check", "Pre-engage", "Approaching surface"}));
+    EXPECT_TRUE(asked_.empty());
+    auto& model = *inst_.Model();
+    EXPECT_TRUE(model.Motor().Engaged());
+    EXPECT_EQ(model.Motor().Position(), ExpectedSteps(model, GetEngager()->FarThreshold()));
+    EXPECT_TRUE(TipIsEngaged());
+    EXPECT_FALSE(TipIsWithdrawn());
+}
+
+TEST_F(EngageTest, DecliningTheInterleaveQuestionMovesNothing) {
+    auto* list = dynamic_cast<DadiParmSelect*>(scan_.search(0x100010D1, true));
+    ASSERT_NE(list, nullptr);
+    DadiElt* on = nullptr;
+    for (DadiElt* e : list->SelectorChoices())
+        if (e->Soft() != softInterleaveOffMode) on = e;
+    ASSERT_NE(on, nullptr);
+    list->set_value(on->SerialNo());
+    DadiUpdateModes();
+    answer_ = false;
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { EngageWithObject(false, false); });
+    EXPECT_EQ(GetEngager()->Status(), 5);
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Interleave mode is enabled - continue?"}));
+    EXPECT_TRUE(MotorBits().empty());
+    EXPECT_TRUE(texts_.empty());
+    EXPECT_FALSE(IsEngaging());
+    EXPECT_TRUE(TipIsWithdrawn());
+}
+
+TEST_F(EngageTest, WithdrawRaisesTheHeadAndSecuresTheTip) {
+    OnCore([&] { EngageWithObject(false, false); });
+    ASSERT_TRUE(TipIsEngaged());
+    std::vector<std::string> fields;
+    EngageServices s;
+    s.statusField = [&](int field, const char* text) {
+        fields.push_back(std::to_string(field) + text);
+    };
+    SetEngageServices(s);
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { WithdrawWithObject(); });
+    SetEngageServices({});
+    EXPECT_TRUE(TipIsWithdrawn());
+    EXPECT_EQ(fields, (std::vector<std::string>{"2Tip: Secured"}));
+    const auto commands = inst_.Controller()->Commands();
+    ASSERT_GE(commands.size(), 3u);
+    EXPECT_EQ(commands[0].number, 5u);  // halt
+    EXPECT_EQ(commands[1].number, 3u);  // sync
+    const std::vector<int> bits = MotorBits();
+    ASSERT_EQ(bits.size(), std::size_t(StepperMotor::kWithdrawSteps) + 1);
+    EXPECT_EQ(bits.back(), 0);  // windings off
+    bool wrote208 = false;
+    for (const auto& c : commands)
+        if (c.number == 35 && c.words.size() >= 2 && c.words[1] == 0x208) wrote208 = true;
+    EXPECT_TRUE(wrote208);
+    EXPECT_EQ(XYOffsetMode(), 1);
+}
+
+}  // namespace
