@@ -728,6 +728,11 @@ std::size_t filehand::DataSize() const {
 
 void* filehand::ImageBlock(int i) const { return lists_ != nullptr ? Slot(i + 1) : nullptr; }
 
+std::size_t filehand::ImageBlockSize(int i) const {
+    const void* block = ImageBlock(i);
+    return block != nullptr ? HeapBlockSize(block) : 0;
+}
+
 std::int32_t filehand::SamplesPerLine(int i) const {
     return lists_ != nullptr
                ? static_cast<std::int32_t>(Value(lists_->DataList(i), kTagSampsLine, 0))

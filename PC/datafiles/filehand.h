@@ -100,6 +100,8 @@ public:
     std::size_t DataSize() const;
     // The block of data list i (from 0); null when there is none.
     void* ImageBlock(int i) const;
+    // The bytes that block holds (0 without one): a header's sizes need not agree with it.
+    std::size_t ImageBlockSize(int i) const;
     // "Samps/line" and "Number of lines" of data list i; 0 without them.
     std::int32_t SamplesPerLine(int i) const;
     std::int32_t Lines(int i) const;

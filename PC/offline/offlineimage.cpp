@@ -1,6 +1,7 @@
 #include "PC/offline/offlineimage.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "PC/datafiles/filehand.h"
@@ -46,6 +47,14 @@ bool CurrentOfflineImage(OfflineImage& image) {
     image.data = static_cast<const std::int16_t*>(handle.ImageBlock(i));
     image.columns = handle.SamplesPerLine(i);
     image.rows = handle.Lines(i);
+    // A header may claim more samples than its block holds: such an image is not drawn.
+    if (image.columns > 0 && image.rows > 0 &&
+        static_cast<std::uint64_t>(image.columns) * static_cast<std::uint64_t>(image.rows) *
+                sizeof(std::int16_t) >
+            handle.ImageBlockSize(i)) {
+        image.data = nullptr;
+        return false;
+    }
     if (ListSet* lists = handle.GetPlists())
         image.list = dynamic_cast<data_plist*>(lists->DataList(i));
     image.fileName = handle.Name().File().Name();

@@ -217,7 +217,9 @@ std::int32_t ForwardVelParm::RampDecimation() {
     if (v <= 0 || s == 0 || p <= 0 || n <= 0) return 0;
     const double rate = v / (2 * s);
     const double count = (1e6 / rate) / p * 0.5 / n - 0.5;
-    return std::isfinite(count) ? ToInt32(static_cast<long long>(count)) : 0;
+    if (!std::isfinite(count)) return 0;
+    // A tiny rate or period read from a file gives a count beyond any integer: held first.
+    return ToInt32(static_cast<long long>(std::clamp(count, -2147483648.0, 2147483647.0)));
 }
 
 // ---- "Samps/line" and its kin --------------------------------------------------------------

@@ -223,6 +223,10 @@ void ColorBarEditor::DrawPreviewImage() {
     const auto* samples = static_cast<const std::int16_t*>(handle.ImageBlock(0));
     const std::int32_t n = handle.SamplesPerLine(0);
     if (!samples || n < 1 || handle.Lines(0) != n) return;
+    if (std::uint64_t{static_cast<std::uint32_t>(n)} * static_cast<std::uint32_t>(n) *
+            sizeof(std::int16_t) >
+        handle.ImageBlockSize(0))
+        return;  // the header claims more samples than the block holds
     if (n == kPreviewSize) {
         GrPlot::drawScaleBar(samples, kPreviewSize, kPreviewX, kPreviewY, 0);
         return;

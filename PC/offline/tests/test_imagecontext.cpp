@@ -342,6 +342,15 @@ TEST_F(ImageScreen, NoCurrentFileDrawsNoImage) {
     EXPECT_EQ(display.Pixel(48 + 100, 176 + 100), 254);
 }
 
+TEST_F(ImageScreen, AHeaderClaimingMoreSamplesThanItsBlockDrawsNoImage) {
+    const MemoryImageFile file(ImageSection(512, 512), 64, 32);
+    OfflineImage image;
+    EXPECT_FALSE(CurrentOfflineImage(image));
+    EXPECT_EQ(image.data, nullptr);
+    ShowScreen();
+    EXPECT_EQ(display.Pixel(48 + 300, 176 + 300), 254);
+}
+
 TEST_F(ImageScreen, LeavingTheContextRewritesOfflinePar) {
     DirName dir;
     list->Directory(dir);
