@@ -32,6 +32,7 @@ constexpr std::uint16_t kTagBitsPerSample = 258;
 constexpr std::uint16_t kTagCompression = 259;
 constexpr std::uint16_t kTagStripOffsets = 273;
 constexpr std::uint16_t kTagSamplesPerPixel = 277;
+constexpr std::uint16_t kTagRowsPerStrip = 278;
 constexpr std::uint16_t kTagColorMap = 320;
 constexpr std::uint16_t kTagMarker = 32768;
 constexpr std::uint16_t kTagPrivateHeader = 32769;
@@ -79,6 +80,7 @@ struct Entry {
 struct Directory {
     bool width = false, length = false, strips = false, colorMap = false, headerTag = false;
     std::uint32_t stripCount = 0;
+    std::uint32_t rowsPerStrip = 0;  // 0: not given
     std::uint16_t stripType = 0;
     std::uint32_t stripField = 0;
     std::uint32_t colorMapOffset = 0;
@@ -112,6 +114,7 @@ bool TakeEntry(const Entry& e, Directory& d, TiffPicture& picture, std::string* 
         d.stripType = e.type;
         d.stripField = Get32(e.value);
         return true;
+    case kTagRowsPerStrip: d.rowsPerStrip = e.Number(); return true;
     case kTagColorMap:
         d.colorMap = true;
         d.colorMapOffset = Get32(e.value);
@@ -182,13 +185,28 @@ bool ReadPixels(TiffSource& source, const Directory& d, TiffPicture& picture, st
                       static_cast<unsigned long long>(source.Size()));
     std::vector<std::uint64_t> offsets;
     if (!ReadStripOffsets(source, d, offsets, why)) return false;
+    // Every strip holds whole rows, the last one what is left. Without the rows-per-strip tag
+    // the rows are shared out evenly.
+    const std::uint64_t rows = static_cast<std::uint64_t>(picture.length);
+    const std::uint64_t perStrip = d.rowsPerStrip != 0
+                                       ? std::min<std::uint64_t>(d.rowsPerStrip, rows)
+                                       : (rows + d.stripCount - 1) / d.stripCount;
+    if ((rows + perStrip - 1) / perStrip != d.stripCount)
+        return Refuse(why, "%u strips for %llu rows of %llu", d.stripCount,
+                      static_cast<unsigned long long>(rows),
+                      static_cast<unsigned long long>(perStrip));
     picture.pixels.assign(static_cast<std::size_t>(total), 0);
-    const std::size_t share = static_cast<std::size_t>(total) / d.stripCount;
-    for (std::size_t k = 0; k < offsets.size(); ++k)
-        if (!source.ReadAt(offsets[k], &picture.pixels[k * share], share)) {
+    const std::size_t width = static_cast<std::size_t>(picture.width);
+    for (std::size_t k = 0; k < offsets.size(); ++k) {
+        const std::uint64_t first = k * perStrip;
+        const std::size_t bytes =
+            static_cast<std::size_t>(std::min(perStrip, rows - first)) * width;
+        if (!source.ReadAt(offsets[k], &picture.pixels[static_cast<std::size_t>(first) * width],
+                           bytes)) {
             picture.pixels.clear();
             return Refuse(why, "strip %zu cut short", k);
         }
+    }
     return true;
 }
 

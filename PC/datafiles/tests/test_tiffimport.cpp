@@ -46,17 +46,20 @@ TEST(TiffReader, TakesPalettePicturesInStripsOfEitherSideType) {
         const char* name;
         std::uint32_t width, length, strips;
         bool longSides;
+        std::uint32_t rowsPerStrip = 0;
     };
     const Case cases[] = {
         {"one strip", 200, 100, 1, false},
         {"four strips", 64, 64, 4, false},
         {"a strip per row", 30, 20, 20, false},
         {"LONG sides", 300, 200, 8, true},
+        {"ten rows in strips of four, the last one short", 30, 10, 0, false, 4},
     };
     for (const Case& c : cases) {
         TiffFileSpec spec = RampFile(c.width, c.length);
         spec.strips = c.strips;
         spec.longSides = c.longSides;
+        spec.rowsPerStrip = c.rowsPerStrip;
         TiffPicture picture;
         std::string why;
         ASSERT_TRUE(Reads(MakeTiffFile(spec), picture, &why)) << c.name << ": " << why;

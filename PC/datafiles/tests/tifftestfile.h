@@ -26,6 +26,7 @@ struct TiffFileSpec {
     std::string header;            // the private header block's text (padded to 40960 bytes)
     std::set<std::uint16_t> omit;  // tags left out
     std::uint16_t compression = 1;
+    std::uint32_t rowsPerStrip = 0;  // set: tag 278 and strips of whole rows (`strips` ignored)
 };
 
 inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
@@ -54,7 +55,16 @@ inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
     };
     const bool withHeader = !spec.header.empty();
     const std::size_t pixelCount = static_cast<std::size_t>(spec.width) * spec.length;
-    const std::uint32_t share = static_cast<std::uint32_t>(pixelCount / spec.strips);
+    const std::uint32_t rps = spec.rowsPerStrip;
+    const std::uint32_t strips = rps != 0 ? (spec.length + rps - 1) / rps : spec.strips;
+    const std::uint32_t share =
+        static_cast<std::uint32_t>(rps != 0 ? std::size_t{rps} * spec.width : pixelCount / strips);
+    // Strip k's bytes: an even share, or its rows (the last strip what is left).
+    auto stripBytes = [&](std::uint32_t k) -> std::uint32_t {
+        if (rps == 0) return share;
+        const std::uint32_t rows = std::min(rps, spec.length - k * rps);
+        return rows * spec.width;
+    };
 
     std::vector<Entry> entries;
     auto add = [&](std::uint16_t tag, std::uint16_t type, std::uint32_t count,
@@ -65,12 +75,13 @@ inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
     std::uint32_t n = 0;
     for (std::uint16_t tag : {256, 257, 258, 259, 262, 273, 277, 279, 320})
         n += spec.omit.count(tag) ? 0 : 1;
+    n += rps != 0 ? 1 : 0;
     n += spec.marker ? 1 : 0;
     n += withHeader ? 1 : 0;
     const std::uint32_t mapAt = 8 + 2 + 12 * n + 4;
     const std::uint32_t tableAt = mapAt + 1536;
-    const std::uint32_t countsAt = tableAt + 4 * spec.strips;
-    const std::uint32_t headerAt = countsAt + 4 * spec.strips;
+    const std::uint32_t countsAt = tableAt + 4 * strips;
+    const std::uint32_t headerAt = countsAt + 4 * strips;
     const std::uint32_t pixelsAt = headerAt + (withHeader ? 40960 : 0);
 
     add(256, spec.longSides ? 4 : 3, 1, spec.width);
@@ -78,9 +89,10 @@ inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
     add(258, 3, 1, 8);
     add(259, 3, 1, spec.compression);
     add(262, 3, 1, 3);
-    add(273, 4, spec.strips, spec.strips == 1 ? pixelsAt : tableAt);
+    add(273, 4, strips, strips == 1 ? pixelsAt : tableAt);
     add(277, 3, 1, 1);
-    add(279, 4, spec.strips, spec.strips == 1 ? share : countsAt);
+    if (rps != 0) add(278, 4, 1, rps);
+    add(279, 4, strips, strips == 1 ? stripBytes(0) : countsAt);
     add(320, 3, 768, mapAt);
     if (spec.marker) add(32768, 7, 2, 0);
     if (withHeader) add(32769, 4, 1, headerAt);
@@ -113,8 +125,8 @@ inline std::vector<std::uint8_t> MakeTiffFile(const TiffFileSpec& spec) {
                                                      : (c / 2) * 257;
         put16(v);
     }
-    for (std::uint32_t k = 0; k < spec.strips; ++k) put32(pixelsAt + share * k);
-    for (std::uint32_t k = 0; k < spec.strips; ++k) put32(share);
+    for (std::uint32_t k = 0; k < strips; ++k) put32(pixelsAt + share * k);
+    for (std::uint32_t k = 0; k < strips; ++k) put32(stripBytes(k));
     if (withHeader) {
         f.insert(f.end(), spec.header.begin(), spec.header.end());
         f.resize(pixelsAt, 0);
