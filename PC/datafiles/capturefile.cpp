@@ -84,7 +84,10 @@ std::uint64_t BlockList::Total() const {
 
 CaptureFile::CaptureFile() { capture_ = true; }
 CaptureFile::CaptureFile(const FileName& name) : filehand_base(name) { capture_ = true; }
-CaptureFile::CaptureFile(const FileBase& file) { capture_ = true, name_.SetFile(file); }
+CaptureFile::CaptureFile(const FileBase& file) {
+    capture_ = true;
+    name_.SetFile(file);
+}
 CaptureFile::CaptureFile(const DirName& dir) : filehand_base(FileName(dir)) { capture_ = true; }
 
 CaptureFile::~CaptureFile() { Close(); }
@@ -266,8 +269,12 @@ CaptureFile& CaptureFile::Create(bool badHeader) {
     Close();
     name_.SetDir(captureDir);
     const FileBase& file = name_.File();
-    const bool created = !file.IsEmpty() ? file.IsValid() && !file.HasWildcards() && CreateNamed()
-                                         : CreateFromDate();
+    if (!file.IsEmpty() && (!file.IsValid() || file.HasWildcards())) {
+        Debug("capture %s: not the name of one file\n", name_.FullPath());
+        error_ = true;
+        return *this;
+    }
+    const bool created = !file.IsEmpty() ? CreateNamed() : CreateFromDate();
     if (!created) {
         error_ = true;
         return *this;

@@ -118,6 +118,10 @@ TEST_F(CaptureTest, ASetNameIsUsedAsItIsAndRefusedWhenItExists) {
     EXPECT_EQ(Read(root / "capture" / "scan.007"), before);
     EXPECT_TRUE(OpenFileListRows().empty());
 
+    CaptureFile pattern(FileBase("scan.*"));
+    EXPECT_EQ(Capture(pattern), "");
+    EXPECT_NE(DebugLines::Take().find("not the name of one file"), std::string::npos);
+
     SetCaptureDir(DirName());
     CaptureFile nowhere;
     EXPECT_EQ(Capture(nowhere), "");
