@@ -214,9 +214,9 @@ bool CaptureFile::CreateNamed() {
 
 std::string CaptureFile::DateBase() const {
     std::tm when{};
-    auto* date = lists_ != nullptr ? dynamic_cast<DateParm*>(lists_->search(
-                                         ListSet::kTagDate, false))
-                                   : nullptr;
+    auto* date = lists_ != nullptr
+                     ? dynamic_cast<DateParm*>(lists_->search(ListSet::kTagDate, false))
+                     : nullptr;
     if (date != nullptr && date->GetText() != nullptr && date->GetText()[0] != '\0') {
         when = date->Parse();
     } else {
@@ -289,8 +289,7 @@ CaptureFile& CaptureFile::Create(bool badHeader) {
     return *this;
 }
 
-CaptureFile& CaptureFile::WriteAt(const void* buffer, std::uint64_t offset,
-                                  std::uint32_t length) {
+CaptureFile& CaptureFile::WriteAt(const void* buffer, std::uint64_t offset, std::uint32_t length) {
     if (fd_ < 0 || buffer == nullptr ||
         !WriteWhole(fd_, static_cast<const char*>(buffer), length, static_cast<off_t>(offset))) {
         error_ = true;

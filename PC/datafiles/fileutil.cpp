@@ -111,8 +111,8 @@ bool StreamCopy(const std::string& from, const std::string& to, int& error) {
         return false;
     }
     const std::size_t slash = to.rfind('/');
-    std::string temp = (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) +
-                       ".quillcopyXXXXXX";
+    std::string temp =
+        (slash == std::string::npos ? std::string() : to.substr(0, slash + 1)) + ".quillcopyXXXXXX";
     Fd out(::mkostemp(temp.data(), O_CLOEXEC));
     if (!out.Valid()) {
         error = errno;

@@ -122,9 +122,9 @@ TEST_F(CaptureInstrumentTest, AStreamedTwoChannelFrameIsCapturedAndOpensWithItsS
     EXPECT_GT(*hi - *lo, 1000);
     for (int line : {0, 63, 127}) {
         const auto row = trace.samples.begin() + line * kPoints;
-        EXPECT_TRUE(std::equal(row, row + kPoints,
-                               std::make_reverse_iterator(retrace.samples.begin() +
-                                                          (line + 1) * kPoints)))
+        EXPECT_TRUE(
+            std::equal(row, row + kPoints,
+                       std::make_reverse_iterator(retrace.samples.begin() + (line + 1) * kPoints)))
             << "line " << line;
     }
 

@@ -148,7 +148,8 @@ TEST_F(FileUtilTest, AFailedCopyChangesNothingAndSaysWhy) {
 TEST_F(FileUtilTest, LargeFilesAreStreamedWithTheirTime) {
     // Far over what a whole-file read held (2 MiB), and not a multiple of any chunk.
     std::string content(5u << 20, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 4096);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 4096);
     content += "tail";
     struct Case {
         const char* what;
