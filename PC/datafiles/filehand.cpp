@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "PC/accessories/ecplots.h"
+#include "PC/datafiles/capturefile.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/datahooks.h"
 #include "PC/params/listfiles.h"
@@ -271,6 +272,10 @@ bool filehand::ReadHeader() {
         Debug("can't read %s\n", name.FullPath());
         return false;
     }
+    if (CaptureLockHeld(host)) {
+        Debug("%s is being captured\n", name.FullPath());
+        return false;
+    }
     // The limit is checked before anything is read: a larger file is refused, not a heap fault.
     if (fileBytes > kFileHeapLimit || !FileHeapHasRoom(kHeaderBytes)) {
         Debug("%s: %llu bytes do not fit the file heap\n", name.FullPath(),
@@ -406,13 +411,17 @@ bool filehand::ReadPlain() {
     FreeBlocks();
     FileName name = name_;
     ResolveCaptureDir(name);
+    const std::string host = name.IsValid() ? name.HostPath() : std::string();
+    if (CaptureLockHeld(host)) {
+        Debug("%s is being captured\n", name.FullPath());
+        return false;
+    }
     if (IsHiddenCapture(name)) {
         Debug(dtFileMan, "Converting %s\n", name.FullPath());
         filehand capture(name);
         capture.Open().GetPlists();
         capture.TakeError();
     }
-    const std::string host = name.IsValid() ? name.HostPath() : std::string();
     std::uint64_t fileBytes = 0;
     if (!HostFileSize(host, fileBytes) || fileBytes > kMaxPlainBytes) return false;
     const bool text = (kind_ & kText) != 0;

@@ -41,6 +41,11 @@ void filehand_base::MoveBlock(const void* from, void* to) {
         if (slot == from) slot = to;
 }
 
+void RestartOpenFileIds() {
+    std::lock_guard g(listLock);
+    if (openList.empty()) lastId = 0;
+}
+
 std::vector<OpenFileRow> OpenFileListRows() {
     std::lock_guard g(listLock);
     std::vector<OpenFileRow> rows;

@@ -98,6 +98,9 @@ private:
     std::uint32_t id_ = 0;
 };
 
+// While no handle is open, the next handle opened gets identity 1 again (for tables compared with
+// a golden); otherwise nothing.
+void RestartOpenFileIds();
 // The open handles' rows, in the order of opening.
 std::vector<OpenFileRow> OpenFileListRows();
 // True when an open handle other than `except` holds the block in one of its slots.

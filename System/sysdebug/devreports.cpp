@@ -78,7 +78,7 @@ void ShowHeapReport() {
 
 void ShowFileReport() {
     std::string text(kReportBytes, '\0');
-    FileHandleReport(text.data(), text.size());
+    DumpFileHandles(text.data(), text.size());
     text.resize(std::char_traits<char>::length(text.c_str()));
     ShowReport("File", text);
 }
@@ -128,7 +128,7 @@ int StartWriterThread() {
     auto capture = std::make_unique<CaptureFile>();
     capture->SetFileName(FileName("!:\\garbage"));
     capture->ResetBlocks();
-    capture->Create(kWriterBuffer, true);
+    capture->Create(true);
     testCapture = capture.get();
     ++testThreads;
     std::thread(&WriterThreadMain, std::move(capture)).detach();

@@ -20,7 +20,7 @@ TEST(FileExports, TheLastCapturedFileIsReportedOnce) {
     EXPECT_TRUE(name.IsEmpty()) << "none captured yet";
 
     CaptureFile capture(FileName("!:\\12312359.001"));
-    capture.Create(0, false);
+    capture.Create();
     capture.Close();
     ASSERT_TRUE(capture.TakeError());
     LastCapturedFileName(name);

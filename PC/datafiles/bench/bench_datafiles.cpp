@@ -129,26 +129,21 @@ void BM_Save(benchmark::State& state) {
 }
 BENCHMARK(BM_Save)->Arg(512)->Arg(2048)->Unit(benchmark::kMillisecond);
 
-// The writes of a capture: the binary header and the blocks at their offsets, on a new file.
+// A capture as a screen makes one: the header set and the blocks into the table, a new file,
+// the binary header and the blocks written at their offsets, closed.
 void BM_CaptureWrite(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     filehand source(DataFile(n));
     ListSet* set = source.Open().GetPlists();
     if (set == nullptr) state.SkipWithError("the file did not read");
-    std::vector<char> header(kDataFileHeaderSize, '\0');
-    const auto block = static_cast<std::uint32_t>(n) * n * 2;
     int serial = 0;
     for (auto _ : state) {
         const std::string name = "bench" + std::to_string(serial++ % 1000);
         CaptureFile capture(FileName(("!:\\" + name).c_str()));
-        capture.Create(static_cast<std::uint32_t>(FileBytes(n)), false);
-        char* cursor = header.data();
-        set->WriteHeaderBinary(cursor, header.data(), header.data() + header.size());
-        capture.WriteAt(header.data(), 0, static_cast<std::uint32_t>(header.size()));
+        capture.ResetBlocks().SetHeader(set);
         for (int i = 0; i < kImages; ++i)
-            capture.WriteAt(source.ImageBlock(i),
-                            static_cast<std::uint32_t>(kDataFileHeaderSize) + i * block, block);
-        capture.Close();
+            capture.SelectList(set->DataList(i)).AddBlock(source.ImageBlock(i));
+        capture.Create().WriteBlocks().Close();
         if (capture.TakeFailed()) state.SkipWithError("the capture failed");
         state.PauseTiming();
         fs::remove(Root().Path() / "capture" / name);

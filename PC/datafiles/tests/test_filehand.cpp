@@ -544,7 +544,7 @@ TEST_F(DataFileTest, CaptureThreadsCloseWhileTheCoreWalksTheOpenList) {
         workers.emplace_back([&stop, w] {
             for (int i = 0; i < 200 && !stop; ++i) {
                 CaptureFile capture(FileName(StringPrintf("!:\\w%d.%03d", w, i).c_str()));
-                capture.Create(0, false);
+                capture.Create();
                 capture.Close();
             }
         });

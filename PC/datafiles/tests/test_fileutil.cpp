@@ -1,4 +1,4 @@
-// The capture file, the copy and move of one file and the table of open handles, on a private
+// Copying, moving and removing files, directories, and the table of open handles, on a private
 // instrument directory (drive c:, a second drive d: and the capture directory c:\capture).
 #include <gtest/gtest.h>
 
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "PC/datafiles/capturefile.h"
+#include "PC/datafiles/tests/datafixture.h"
+#include "PC/params/listset.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/fileutil.h"
 #include "PC/datafiles/openfiles.h"
@@ -66,71 +68,6 @@ protected:
     DebugLines debug;
 };
 
-// ---- The capture file ----------------------------------------------------------------------------
-
-TEST_F(FileUtilTest, ACaptureIsCreatedInTheCaptureDirectoryAndRewrittenInPlace) {
-    CaptureFile capture;
-    capture.SetFileName(FileName("!:\\garbage"));
-    capture.ResetBlocks();
-    capture.Create(1048576, true);
-    ASSERT_FALSE(capture.Error());
-    ASSERT_TRUE(capture.IsOpen());
-    EXPECT_TRUE(capture.IsModified());
-    EXPECT_EQ(Read(root / "capture" / "garbage"), CaptureFile::kBadHeader);
-
-    std::vector<char> block(8192, '\0');
-    const std::string text = "Captured garbage\n";
-    std::copy(text.begin(), text.end(), block.begin());
-    for (int i = 0; i < 3; ++i) capture.WriteAt(block.data(), 0, 8192);
-    EXPECT_FALSE(capture.Error());
-    EXPECT_EQ(Read(root / "capture" / "garbage"), std::string(block.begin(), block.end()))
-        << "every write goes to offset 0";
-
-    // Listed while open, as a capture.
-    const std::vector<OpenFileRow> rows = OpenFileListRows();
-    ASSERT_EQ(rows.size(), 1u);
-    EXPECT_TRUE(rows[0].capture);
-    EXPECT_NE(rows[0].path.find("garbage"), std::string::npos) << rows[0].path;
-
-    capture.Close();
-    EXPECT_FALSE(capture.IsOpen());
-    EXPECT_TRUE(OpenFileListRows().empty());
-    FileName last;
-    ASSERT_TRUE(LastCapturedFile(last));
-    EXPECT_STREQ(last.FullPath(), "!:\\garbage");
-    EXPECT_FALSE(LastCapturedFile(last)) << "each capture is reported once";
-
-    capture.WriteAt(block.data(), 0, 8192);
-    EXPECT_TRUE(capture.TakeFailed()) << "a write after Close";
-}
-
-TEST_F(FileUtilTest, ACaptureThatCannotBeCreatedRaisesItsErrorAndMakesNoFile) {
-    struct Case {
-        const char* what;
-        const char* name;
-        bool captureDir;
-        const char* logged;
-    };
-    const Case cases[] = {
-        {"no capture directory", "!:\\garbage", false, "No capture directory\n"},
-        {"no file part", "!:\\", true, ""},
-    };
-    for (const Case& c : cases) {
-        if (!c.captureDir) SetCaptureDir(DirName());
-        DebugLines::Text().clear();
-        CaptureFile capture(FileName(c.name));
-        capture.Create(0, false);
-        EXPECT_TRUE(capture.TakeFailed()) << c.what;
-        EXPECT_FALSE(capture.IsOpen()) << c.what;
-        EXPECT_TRUE(OpenFileListRows().empty()) << c.what;
-        if (*c.logged) {
-            EXPECT_EQ(DebugLines::Text(), c.logged) << c.what;
-        }
-        EXPECT_TRUE(fs::is_empty(root / "capture")) << c.what;
-        SetCaptureDir(DirName("c:\\capture"));
-    }
-}
-
 // ---- Copy and move ------------------------------------------------------------------------------
 
 TEST_F(FileUtilTest, CopiesAndMovesOverDrivesAndTheCaptureDrive) {
@@ -177,32 +114,89 @@ TEST_F(FileUtilTest, CopiesAndMovesOverDrivesAndTheCaptureDrive) {
 TEST_F(FileUtilTest, AFailedCopyChangesNothingAndSaysWhy) {
     struct Case {
         const char* what;
-        std::string content;  // empty: no source file
+        bool source;  // the source exists
+        const char* destination;
         bool move;
         const char* logged;
     };
     const Case cases[] = {
-        {"no source", "", false, "open failed"},
-        {"a source over 2 MiB", std::string(3u << 20, 'x'), false, "open failed"},
-        {"a move across drives of a large source", std::string(3u << 20, 'x'), true, "open failed"},
+        {"no source", false, "d:\\dst.bin", false, "open failed"},
+        {"a move of no source", false, "d:\\dst.bin", true, "open failed"},
+        {"a destination with wildcards", true, "d:\\*.bin", true, "wildcards"},
+        {"a destination pattern", true, "d:\\dst.?in", false, "wildcards"},
+        {"a destination on the capture drive without one", true, "!:\\dst.bin", false,
+         "open failed"},
     };
     for (const Case& c : cases) {
         fs::remove(root / "data" / "src.bin");
-        if (!c.content.empty()) Write(root / "data" / "src.bin", c.content);
+        if (c.source) Write(root / "data" / "src.bin", "source");
         Write(root / "other" / "dst.bin", "kept");
+        Write(root / "other" / "dst2.bin", "kept too");
+        if (std::string(c.destination).starts_with("!")) SetCaptureDir(DirName());
         DebugLines::Text().clear();
-        EXPECT_FALSE(file_copy(FileName("c:\\data\\src.bin"), FileName("d:\\dst.bin"), c.move))
+        EXPECT_FALSE(file_copy(FileName("c:\\data\\src.bin"), FileName(c.destination), c.move))
             << c.what;
+        SetCaptureDir(DirName("c:\\capture"));
         EXPECT_NE(DebugLines::Text().find(c.logged), std::string::npos)
             << c.what << ": " << DebugLines::Text();
         EXPECT_EQ(Read(root / "other" / "dst.bin"), "kept") << c.what;
-        EXPECT_EQ(fs::exists(root / "data" / "src.bin"), !c.content.empty()) << c.what;
+        EXPECT_EQ(Read(root / "other" / "dst2.bin"), "kept too") << c.what;
+        EXPECT_EQ(fs::exists(root / "data" / "src.bin"), c.source) << c.what;
     }
+}
+
+TEST_F(FileUtilTest, LargeFilesAreStreamedWithTheirTime) {
+    // Far over what a whole-file read held (2 MiB), and not a multiple of any chunk.
+    std::string content(5u << 20, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 4096);
+    content += "tail";
+    struct Case {
+        const char* what;
+        const char* destination;
+        bool move;
+        fs::path to;
+    };
+    const Case cases[] = {
+        {"a copy on one drive", "c:\\data\\big.cpy", false, "data/big.cpy"},
+        {"a move across drives", "d:\\big.bin", true, "other/big.bin"},
+    };
+    const DosTime stamp = DosTime::FromFields(2019, 2, 3, 4, 5, 6);
+    for (const Case& c : cases) {
+        Write(root / "data" / "big.bin", content);
+        SetFileTimeOf((root / "data" / "big.bin").c_str(), stamp);
+        EXPECT_TRUE(file_copy(FileName("c:\\data\\big.bin"), FileName(c.destination), c.move))
+            << c.what << ": " << DebugLines::Text();
+        EXPECT_TRUE(Read(root / c.to) == content) << c.what;
+        EXPECT_EQ(FileTimeOf((root / c.to).c_str()), stamp) << c.what;
+        EXPECT_EQ(fs::exists(root / "data" / "big.bin"), !c.move) << c.what;
+        fs::remove(root / c.to);
+    }
+    // No temporary file is left beside the destinations.
+    for (const fs::path& dir : {root / "data", root / "other"})
+        for (const auto& e : fs::directory_iterator(dir))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".")) << e.path();
+}
+
+TEST_F(FileUtilTest, AMoveOverAFileReplacesThatFileAlone) {
+    Write(root / "data" / "a.001", "new");
+    Write(root / "other" / "a.001", "old");
+    Write(root / "other" / "a.002", "neighbour");
+    Write(root / "data" / "b.001", "moved");
+    Write(root / "data" / "b.002", "neighbour");
+    EXPECT_TRUE(file_copy(FileName("c:\\data\\a.001"), FileName("d:\\a.001"), true));
+    EXPECT_TRUE(file_copy(FileName("c:\\data\\b.001"), FileName("c:\\data\\a.001"), true));
+    EXPECT_EQ(Read(root / "other" / "a.001"), "new");
+    EXPECT_EQ(Read(root / "other" / "a.002"), "neighbour");
+    EXPECT_EQ(Read(root / "data" / "a.001"), "moved");
+    EXPECT_EQ(Read(root / "data" / "b.002"), "neighbour");
+    EXPECT_FALSE(fs::exists(root / "data" / "b.001"));
 }
 
 // ---- The table of open handles --------------------------------------------------------------
 
-std::tm June14() {
+// 15:07:09 on 14 June 2004, local time.
+std::time_t June14() {
     std::tm t{};
     t.tm_year = 2004 - 1900;
     t.tm_mon = 5;
@@ -210,48 +204,78 @@ std::tm June14() {
     t.tm_hour = 15;
     t.tm_min = 7;
     t.tm_sec = 9;
-    return t;
+    t.tm_isdst = -1;
+    return std::mktime(&t);
 }
 
-const std::string kTableHead =
-    "Clock time 14-06-2004 15:07:09 \n"
-    "  Handle  Modified     Error   Sub \n"
-    "  ------  --------     -----   --- \n";
-
 TEST_F(FileUtilTest, TheHandleTableListsEveryOpenHandleInOrder) {
-    EXPECT_EQ(FileHandleTable(June14()), kTableHead) << "no handle open";
-
+    SetDataFileClock([] { return June14(); });
+    RestartOpenFileIds();
     Write(root / "data" / "a.txt", "a");
+    Write(root / "data" / "b.txt", "b");
     filehand text(FileName("c:\\data\\a.txt"), filehand::kText);
     text.Open();
     CaptureFile capture(FileName("!:\\cap.001"));
-    capture.Create(0, false);
-    const std::vector<OpenFileRow> rows = OpenFileListRows();
-    ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(FileHandleTable(June14()),
-              kTableHead + text.Name().FullPath() + "\n" +
-                  StringPrintf("%8X%10s%10s  %4d \n", rows[0].id, "", "", 0) +
-                  capture.Name().FullPath() + "\n" +
-                  StringPrintf("%8X%10s%10s  %4d \n", rows[1].id, "cap", "", 0));
-    EXPECT_NE(rows[0].id, rows[1].id);
-
-    // A changed handle says "mod"; a failed one "error".
-    text.SetData("b", 1);
-    text.SetPlists(nullptr);
-    text.Open();  // already open: the error flag
-    const std::string table = FileHandleTable(June14());
-    EXPECT_NE(table.find(StringPrintf("%8X%10s%10s  %4d \n", rows[0].id, "mod", "error", 0)),
-              std::string::npos)
-        << table;
+    capture.Create();
+    filehand changed(FileName("c:\\data\\b.txt"));
+    changed.Open().SetData("b", 1);
+    changed.Open();  // already open: the error flag
+    char table[4096];
+    DumpFileHandles(table, sizeof table);
+    dftest::ExpectGolden("filehandles.txt", table);
 
     text.Close();
     capture.Close();
-    EXPECT_EQ(FileHandleTable(June14()), kTableHead);
-
-    // The report into a buffer is cut to fit and always ended.
+    changed.Close();
+    DumpFileHandles(table, sizeof table);
+    EXPECT_EQ(std::string(table),
+              "Clock time 14-06-2004 15:07:09 \n"
+              "  Handle  Modified     Error   Sub \n"
+              "  ------  --------     -----   --- \n");
+    // Cut to fit and always ended.
     char small[12];
-    FileHandleReport(small, sizeof small);
+    DumpFileHandles(small, sizeof small);
     EXPECT_EQ(std::string(small), "Clock time ");
+    // The date alone is month first.
+    EXPECT_STREQ(FormatDateMDY(), "06-14-2004");
+    EXPECT_STREQ(FormatTimeHMS(), "15:07:09");
+    SetDataFileClock(nullptr);
+}
+
+// ---- Existence, removal, directories --------------------------------------------------------
+
+TEST_F(FileUtilTest, ExistenceAndRemovalOfNamesAndPatterns) {
+    EXPECT_FALSE(FileNameExists(FileSpec(FileName("c:\\data\\*.001")))) << "none yet";
+    EXPECT_TRUE(DirectoryIsEmpty("c:\\data"));
+    for (const char* name : {"a.001", "b.001", "c.002"}) Write(root / "data" / name, name);
+    EXPECT_TRUE(FileNameExists(FileSpec(FileName("c:\\data\\*.001"))));
+    EXPECT_TRUE(FileNameExists(FileSpec(FileName("c:\\data\\c.002"))));
+    EXPECT_FALSE(FileNameExists(FileSpec(FileName("c:\\data\\d.002"))));
+    EXPECT_EQ(CountFiles("c:\\data"), 3);
+    EXPECT_FALSE(DirectoryIsEmpty("c:\\data"));
+
+    EXPECT_TRUE(RemoveFiles(FileName())) << "an empty name removes nothing";
+    EXPECT_EQ(CountFiles("c:\\data"), 3);
+    EXPECT_TRUE(RemoveFiles(FileName("c:\\data\\*.001")));
+    EXPECT_EQ(CountFiles("c:\\data"), 1);
+    DebugLines::Text().clear();
+    EXPECT_FALSE(RemoveFile(FileName("c:\\data\\a.001")));
+    EXPECT_NE(DebugLines::Text().find("remove failed c:\\data\\a.001 2"), std::string::npos)
+        << DebugLines::Text();
+
+    // Directories: never on the capture drive unresolved; made and removed one level at a time.
+    SetCaptureDir(DirName());
+    EXPECT_FALSE(MakeDir(DirName("!:\\new")));
+    SetCaptureDir(DirName("c:\\capture"));
+    EXPECT_TRUE(MakeDir(DirName("c:\\data\\new")));
+    EXPECT_TRUE(fs::is_directory(root / "data" / "new"));
+    EXPECT_FALSE(MakeDir(DirName("c:\\data\\x\\y")));
+    EXPECT_TRUE(RenameDir(FileName("c:\\data\\new"), FileName("c:\\data\\old")));
+    EXPECT_FALSE(RenameDir(FileName("c:\\data\\old"), FileName("c:\\data\\c.002")))
+        << "a rename never replaces what is there";
+    EXPECT_TRUE(RemovePath(FileName("c:\\data\\old")));
+    EXPECT_FALSE(fs::exists(root / "data" / "old"));
+    EXPECT_EQ(Read(root / "data" / "c.002"), "c.002");
 }
 
 }  // namespace

@@ -520,13 +520,13 @@ TEST_F(FileToolsTest, CopyFileCopiesWarnsOnFailureAndStopsOnCancel) {
         EXPECT_FALSE(fs::exists(root / "data" / "c.txt"));
         EXPECT_TRUE(boxes.Said("Warning").empty());
 
-        // A source the copy cannot take whole.
+        // A source over 2 MiB is copied whole.
         Write("data/big.bin", std::string(3u << 20, 'x'));
         Choose("Copy File");
         Select("Copy Source", "c:\\data\\big.bin");
         Select("Copy Destination", "c:\\data\\c.bin");
-        EXPECT_EQ(boxes.Said("Warning"), (std::vector<std::string>{"Copy failed"}));
-        EXPECT_FALSE(fs::exists(root / "data" / "c.bin"));
+        EXPECT_EQ(fs::file_size(root / "data" / "c.bin"), 3u << 20);
+        EXPECT_TRUE(boxes.Said("Warning").empty());
     });
 }
 
