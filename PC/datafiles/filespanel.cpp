@@ -15,7 +15,8 @@ namespace {
 
 constexpr int kDefaultSection = 175;
 
-LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
+// The two panes stand side by side.
+LayoutItem* Pane() { return new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT); }
 
 }  // namespace
 
@@ -29,7 +30,7 @@ public:
     };
 
     FilesList(LayoutItem* layout, FilesPanel& owner)
-        : UI_LIST_BOX(layout, 16, 12, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL),
+        : UI_LIST_BOX(layout, 16, 10, 1, LF_ENTER_DOUBLE, WOPT_SELECT_CURRENT | LOPT_VSCROLL),
           owner_(owner) {}
 
     int Event(const UI_EVENT& event) override {
@@ -145,7 +146,7 @@ namespace {
 // The directory pane: the operator's step into it makes the directory the selection.
 class PanelDirs : public DirListBox {
 public:
-    PanelDirs(LayoutItem* layout, FilesList*& files) : DirListBox(layout, 16, 12), files_(files) {}
+    PanelDirs(LayoutItem* layout, FilesList*& files) : DirListBox(layout, 16, 10), files_(files) {}
     int Event(const UI_EVENT& event) override {
         if (event.type == S_CURRENT && files_) files_->fileListCurrent = false;
         return DirListBox::Event(event);
@@ -168,8 +169,8 @@ FilesPanel::FilesPanel(LayoutItem* layout, int section,
                     "stands for them)\n");
     auto* row = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
     AddToLayout(row);
-    dirs_ = new (ToolkitHeap()) PanelDirs(Column(), files_);
-    files_ = new (ToolkitHeap()) FilesList(Column(), *this);
+    dirs_ = new (ToolkitHeap()) PanelDirs(Pane(), files_);
+    files_ = new (ToolkitHeap()) FilesList(Pane(), *this);
     dirs_->onChange = [this](const DirName& dir) {
         if (files_ && !(dir == files_->Dir())) {
             files_->SetSortMode(dir.Drive() == '!' ? captureSort_ : sort_);
