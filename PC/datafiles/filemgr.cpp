@@ -207,7 +207,8 @@ void FileMgr::SetOpenFileName(const FileName& name) {
     s.current.SetFileName(name);
     UpdateStatusBar();
     if (s.window) s.window->SetOpenFile(name);
-    if (name.IsValid() && !name.IsEmpty() && Psystem) Psystem->open_file()->SetText(name.FullPath());
+    if (name.IsValid() && !name.IsEmpty() && Psystem)
+        Psystem->open_file()->SetText(name.FullPath());
 }
 
 void FileMgr::SetOpenFileName(const char* path) { SetOpenFileName(FileName(path ? path : "")); }
@@ -323,13 +324,13 @@ struct Entry {
 
 }  // namespace
 
-int OpenMultiView() {
-    return CommandNotAvailable("OpenMultiView", "The Multi View panel");
-}
+int OpenMultiView() { return CommandNotAvailable("OpenMultiView", "The Multi View panel"); }
 
 PullDownItem* FilePullDown() {
     auto* file = new (ToolkitHeap()) PullDownItem("&File", -1, 0);
-    auto item = [](const Entry& e) { return new (ToolkitHeap()) MenuItem(e.text, e.function, -1, 0); };
+    auto item = [](const Entry& e) {
+        return new (ToolkitHeap()) MenuItem(e.text, e.function, -1, 0);
+    };
     auto cascade = [&](const char* text, std::initializer_list<Entry> entries) {
         auto* entry = new (ToolkitHeap()) MenuItem(text, static_cast<MenuFunction>(nullptr), -1, 0);
         for (const Entry& e : entries) entry->menu.AddObject(item(e));

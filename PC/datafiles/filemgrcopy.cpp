@@ -74,17 +74,17 @@ Overwrite AskOverwrite(const FileName& target, bool several) {
     if (several) {
         switch (AskBut("Overwrite Confirm", text, 0, 2, "&Yes", "Yes to &All", "&No", "&Cancel",
                        adtButtons)) {
-            case 0: return Overwrite::Yes;
-            case 1: return Overwrite::All;
-            case 2: return Overwrite::Skip;
-            default: return Overwrite::Stop;
+        case 0: return Overwrite::Yes;
+        case 1: return Overwrite::All;
+        case 2: return Overwrite::Skip;
+        default: return Overwrite::Stop;
         }
     }
-    switch (AskBut("Overwrite Confirm", text, 0, 1, "&Yes", "&No", "&Cancel", nullptr,
-                   adtButtons)) {
-        case 0: return Overwrite::Yes;
-        case 1: return Overwrite::Skip;
-        default: return Overwrite::Stop;
+    switch (
+        AskBut("Overwrite Confirm", text, 0, 1, "&Yes", "&No", "&Cancel", nullptr, adtButtons)) {
+    case 0: return Overwrite::Yes;
+    case 1: return Overwrite::Skip;
+    default: return Overwrite::Stop;
     }
 }
 
@@ -110,8 +110,8 @@ bool MoveCopyRenameFiles(const FileSpec& source, const FileName& dest, int op, b
 
     if (op == kOpRename && srcIsDir) {
         if (Parent(srcDir) == Parent(AsDir(dest))) {
-            const std::string from = srcDir.HostPath(), to = Parent(srcDir).HostPath() + "/" +
-                                                             dest.File().Name();
+            const std::string from = srcDir.HostPath(),
+                              to = Parent(srcDir).HostPath() + "/" + dest.File().Name();
             ok = !from.empty() && std::rename(from.c_str(), to.c_str()) == 0;
             if (ok && curValid && Within(cur.Dir(), srcDir)) {
                 const std::string rest = cur.Dir().Str() + std::strlen(srcDir.Str());
@@ -123,13 +123,16 @@ bool MoveCopyRenameFiles(const FileSpec& source, const FileName& dest, int op, b
             Snapshot(srcIsDir ? FileSpec(srcDir, FileBase("*.*")) : source);
         const bool several = files.size() > 1;
         std::unique_ptr<OperationBox> box;
-        if (several) box = OperationBox::Make(words.progress);
-        else if (guiObject) guiObject->BeginBusy();
+        if (several)
+            box = OperationBox::Make(words.progress);
+        else if (guiObject)
+            guiObject->BeginBusy();
         FileName target = dest;
         bool ask = askOverwrite;
         bool failed = false;
         for (const FileName& file : files) {
-            if (dstIsDir) target = FileName(dstDir, file.File());
+            if (dstIsDir)
+                target = FileName(dstDir, file.File());
             else if (dest.File().HasWildcards()) {
                 target = dest;
                 target.Substitute(file);
@@ -140,12 +143,13 @@ bool MoveCopyRenameFiles(const FileSpec& source, const FileName& dest, int op, b
             }
             const FileName& capturing = CaptureInProgress();
             if (!capturing.IsEmpty() && file.Compare(capturing)) {
-                AskOk("Warning", "%s is currently being captured and cannot be %s",
-                      file.FullPath(), words.participle);
+                AskOk("Warning", "%s is currently being captured and cannot be %s", file.FullPath(),
+                      words.participle);
                 continue;
             }
             if (!capturing.IsEmpty() && target.Compare(capturing)) {
-                if (!AskYesNo("Warning", "%s is currently being captured.\nDo you wish to copy over it?",
+                if (!AskYesNo("Warning",
+                              "%s is currently being captured.\nDo you wish to copy over it?",
                               target.FullPath()))
                     continue;
                 if (auto abort = s.services.abortCapture) abort();
@@ -248,16 +252,16 @@ std::string CheckMoveCopyRename(const FileSpec& selection, bool several, int op,
             name = FileName(AsDir(name), FileBase("*.*"));
             srcIsDir = false;
         }
-        const bool exists = (op == kOpMove || op == kOpRename) ? FileExistsAt(FileSpec(name))
-                                                                : FileNameExists(name) ||
-                                                                      FileExistsAt(FileSpec(name));
+        const bool exists = (op == kOpMove || op == kOpRename)
+                                ? FileExistsAt(FileSpec(name))
+                                : FileNameExists(name) || FileExistsAt(FileSpec(name));
         if (!exists && !srcIsDir) return MissingSource(name, op);
         if (IsRootDir(name)) return Printed("The root directory cannot be %s\n", words.participle);
         source = FileSpec(name);
     }
     const bool rename = op == kOpRename || op == kOpRenameSequence;
-    DirName start = rename ? (srcIsDir ? Parent(AsDir(source.Name())) : source.Dir())
-                           : selection.Dir();
+    DirName start =
+        rename ? (srcIsDir ? Parent(AsDir(source.Name())) : source.Dir()) : selection.Dir();
     dest = FileName(start);
     if (toText && *toText) dest.Set(toText);
     bool dstIsDir = IsExistingDir(dest);
@@ -313,16 +317,19 @@ std::string MoveCopyRenameQuestion(const FileSpec& source, const FileName& dest,
         target = shown.File().Name();
     }
     if (op == kOpRenameSequence) target += "...";
-    if (SpecIsSeveral(source)) return Printed("Files will be %s to %s", words.participle, target.c_str());
-    return Printed("%s %s will be %s to %s",
-                   srcIsDir ? "Directory" : (dest.File().HasWildcards() ? "Files matching" : "File"),
-                   source.Name().FullPath(), words.participle, target.c_str());
+    if (SpecIsSeveral(source))
+        return Printed("Files will be %s to %s", words.participle, target.c_str());
+    return Printed(
+        "%s %s will be %s to %s",
+        srcIsDir ? "Directory" : (dest.File().HasWildcards() ? "Files matching" : "File"),
+        source.Name().FullPath(), words.participle, target.c_str());
 }
 
 bool FileMgr::MoveCopyRename(const FileSpec& spec, int op, bool reopen) {
     const OpWords& words = Words(op);
     DirName remembered(Psystem ? Psystem->copy_path()->GetText() : "");
-    const DirName startDir = remembered.IsValid() && !remembered.IsEmpty() ? remembered : spec.Dir();
+    const DirName startDir =
+        remembered.IsValid() && !remembered.IsEmpty() ? remembered : spec.Dir();
     const bool several = spec.Count() >= 2;
     EntryRequest request;
     request.title = words.title;
@@ -350,8 +357,8 @@ bool FileMgr::MoveCopyRename(const FileSpec& spec, int op, bool reopen) {
     const auto check = [&](const EntryRequest& r) {
         const char* from = several ? "" : r.fields[0].c_str();
         const char* to = r.fields.back().c_str();
-        const std::string error = CheckMoveCopyRename(spec, several, op, from, to, r.checked,
-                                                      source, dest, finalOp);
+        const std::string error =
+            CheckMoveCopyRename(spec, several, op, from, to, r.checked, source, dest, finalOp);
         if (!error.empty()) {
             SayError("%s", error.c_str());
             return EntryCheck::Retry;
@@ -359,7 +366,7 @@ bool FileMgr::MoveCopyRename(const FileSpec& spec, int op, bool reopen) {
         const std::string question = MoveCopyRenameQuestion(source, dest, finalOp);
         const std::string title = std::string(Words(finalOp).title) + " Confirm";
         return AskOkCancel(title.c_str(), "%s", question.c_str()) ? EntryCheck::Accept
-                                                                   : EntryCheck::Retry;
+                                                                  : EntryCheck::Retry;
     };
     if (!RunEntryDialog(request, check)) return false;
     if (!MoveCopyRenameFiles(source, dest, finalOp, true, reopen, true)) {

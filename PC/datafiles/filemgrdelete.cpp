@@ -54,8 +54,10 @@ bool RemoveDirectory(const DirName& dir) {
 class DeleteRun {
 public:
     explicit DeleteRun(bool several) {
-        if (several) box_ = OperationBox::Make("Deleting Files");
-        else if (guiObject) guiObject->BeginBusy();
+        if (several)
+            box_ = OperationBox::Make("Deleting Files");
+        else if (guiObject)
+            guiObject->BeginBusy();
     }
     ~DeleteRun() {
         if (!box_ && guiObject) guiObject->EndBusy();
@@ -150,8 +152,8 @@ bool DeleteDataFiles(const FileSpec& spec, bool resetContext) {
     const bool isDir = SpecNamesDirectory(spec);
     const DirName dir = isDir ? DirName(spec.Name().FullPath()) : spec.Dir();
     const FileName& cur = FileMgr::CurrentFile().Name();
-    const bool affected = cur.IsValid() && !cur.IsEmpty() &&
-                          (isDir ? DirHolds(dir, cur.Dir()) : spec.Matches(cur));
+    const bool affected =
+        cur.IsValid() && !cur.IsEmpty() && (isDir ? DirHolds(dir, cur.Dir()) : spec.Matches(cur));
     if (affected) FileMgr::FileClose(false, resetContext, true);
 
     bool ok;
@@ -194,8 +196,8 @@ bool ConfirmDeleteTarget(const FileName& target) {
         file_iter it(all, FileAttrHidden | FileAttrDirectory);
         it.Next();
         if (it.Valid() && std::strcmp(it.Current().File().Name(), "browse") == 0) it.Next();
-        if (!it.Valid()) return AskOkCancel("Delete Confirm", "Directory %s will be deleted",
-                                            asDir.Str());
+        if (!it.Valid())
+            return AskOkCancel("Delete Confirm", "Directory %s will be deleted", asDir.Str());
         if (!AskOkCancel("Delete Confirm", "Directory %s will be deleted", asDir.Str()))
             return false;
         Beep880();
@@ -204,8 +206,7 @@ bool ConfirmDeleteTarget(const FileName& target) {
                            asDir.Str());
     }
     return AskOkCancel("Delete Confirm", "%s %s will be deleted",
-                       target.File().HasWildcards() ? "Files matching" : "File",
-                       target.FullPath());
+                       target.File().HasWildcards() ? "Files matching" : "File", target.FullPath());
 }
 
 bool FileMgr::DeleteFiles(const FileSpec& given, bool resetContext) {

@@ -118,8 +118,7 @@ std::string CheckCreateDir(const DirName& start, const char* text, DirName& resu
     if (text && *text) result.Set(text);
     if (!result.IsValid() || result.IsEmpty() || std::strlen(result.Str()) == 3)
         return "Invalid directory specification";
-    if (!DriveExists(result.Drive()))
-        return Printed("Drive '%c' does not exist\n", result.Drive());
+    if (!DriveExists(result.Drive())) return Printed("Drive '%c' does not exist\n", result.Drive());
     if (Exists(result)) return Printed("%s already exists", result.Str());
     if (result.Drive() == '!') return "Cannot create directories on capture drive";
     const DirName parent = Parent(result);
@@ -148,9 +147,8 @@ int ShowCreateDirDialog(const DirName& start, DirName& made) {
 
 void FileMgr::CreateDirectoryCommand() {
     const DirName shown = GetCurrentDir();
-    const DirName start = shown.IsValid() && !shown.IsEmpty() && shown.Drive() != '!'
-                              ? shown
-                              : CurrentDirectory();
+    const DirName start =
+        shown.IsValid() && !shown.IsEmpty() && shown.Drive() != '!' ? shown : CurrentDirectory();
     DirName made;
     ShowCreateDirDialog(start, made);
 }

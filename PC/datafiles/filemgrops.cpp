@@ -39,8 +39,8 @@ public:
         for (std::size_t i = 0; i < request.fields.size(); ++i) {
             if (i < request.fieldLabels.size())
                 column->Add(new (ToolkitHeap()) Label(Column(), request.fieldLabels[i].c_str()));
-            auto* field = new (ToolkitHeap())
-                EditField(Column(), 30, request.fields[i].c_str(), 80, 0, 0);
+            auto* field =
+                new (ToolkitHeap()) EditField(Column(), 30, request.fields[i].c_str(), 80, 0, 0);
             fields_.push_back(field);
             column->Add(field);
         }
@@ -50,8 +50,8 @@ public:
         }
         auto* buttons = new (ToolkitHeap()) DialogLayout(LP_CENTRE_X, LP_BELOW);
         AddToLayout(buttons);
-        auto* ok = new (ToolkitHeap())
-            FnAction(static_cast<void*>(this), FnRef(&EntryDialog::OnOk), 1, ActionArgs::List(acInt));
+        auto* ok = new (ToolkitHeap()) FnAction(static_cast<void*>(this), FnRef(&EntryDialog::OnOk),
+                                                1, ActionArgs::List(acInt));
         buttons->Add(new (ToolkitHeap()) PushButton(
             new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), "&Ok", ok, 1, uibDefault));
         buttons->Add(new (ToolkitHeap()) PushButton(
@@ -143,9 +143,7 @@ bool IsRootOnly(const FileSpec& spec) {
     return spec.Count() == 0 && std::strlen(spec.Dir().Str()) == 3;
 }
 
-bool IsRootDir(const FileName& name) {
-    return name.IsValid() && std::strlen(name.FullPath()) == 3;
-}
+bool IsRootDir(const FileName& name) { return name.IsValid() && std::strlen(name.FullPath()) == 3; }
 
 bool SpecIsSeveral(const FileSpec& spec) {
     return spec.Count() > 1 || (spec.Count() == 1 && spec.Names().At(0).HasWildcards());

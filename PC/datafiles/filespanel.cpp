@@ -49,8 +49,8 @@ public:
         if (sameDir)
             for (const Entry& e : entries_)
                 if (e.marked) kept.push_back(e.name);
-        const std::string keepCurrent = highlight.IsEmpty() && sameDir ? CurrentName()
-                                                                        : std::string(highlight.Name());
+        const std::string keepCurrent =
+            highlight.IsEmpty() && sameDir ? CurrentName() : std::string(highlight.Name());
         dir_ = dir;
         entries_.clear();
         FileSpec spec(dir, FileBase("*.*"));

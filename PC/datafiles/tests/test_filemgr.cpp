@@ -157,8 +157,8 @@ TEST_F(FileMgrOps, PatternsCopyAndSequentialRenamesNumberEachFileOnce) {
     std::vector<std::string> imgs;
     for (const std::string& n : Listing())
         if (n.rfind("img.", 0) == 0) imgs.push_back(n);
-    EXPECT_EQ(imgs, (std::vector<std::string>{"img.012", "img.013", "img.014", "img.015",
-                                              "img.016"}));
+    EXPECT_EQ(imgs,
+              (std::vector<std::string>{"img.012", "img.013", "img.014", "img.015", "img.016"}));
 }
 
 TEST_F(FileMgrOps, TheDialogRefusesWhatCannotBeDone) {
@@ -176,12 +176,25 @@ TEST_F(FileMgrOps, TheDialogRefusesWhatCannotBeDone) {
     };
     const Case cases[] = {
         {{"img.*"}, kOpRename, "", "img.x1", true, "File extension must be a number"},
-        {{"one.dat", "two.dat"}, kOpCopy, "", "new.dat", false,
+        {{"one.dat", "two.dat"},
+         kOpCopy,
+         "",
+         "new.dat",
+         false,
          "Multiple files cannot be copied into one"},
-        {{"cap.001"}, kOpCopy, "cap.001", "c:\\", false,
+        {{"cap.001"},
+         kOpCopy,
+         "cap.001",
+         "c:\\",
+         false,
          "c:\\data\\cap.001 is currently being captured and cannot be copied"},
         {{"one.dat"}, kOpMove, "one.dat", "c:\\data", false, "File cannot be moved to itself"},
-        {{"one.dat"}, kOpCopy, "gone.dat", "x.dat", false, "File c:\\data\\gone.dat does not exist"},
+        {{"one.dat"},
+         kOpCopy,
+         "gone.dat",
+         "x.dat",
+         false,
+         "File c:\\data\\gone.dat does not exist"},
     };
     for (const Case& c : cases) {
         FileSpec source;
@@ -200,15 +213,15 @@ TEST_F(FileMgrOps, ACopyStoppedPartWayAnswersFalse) {
     fs::create_directories(data / "out");
     for (const char* n : {"a.001", "a.002"}) std::ofstream(data / "out" / n) << "old";
     buttons = {0, 3};  // "&Yes" for a.001, "&Cancel" at a.002
-    EXPECT_FALSE(MoveCopyRenameFiles(FileSpec(FileName("c:\\data\\a.*")),
-                                     FileName("c:\\data\\out"), kOpCopy, true, false, false));
+    EXPECT_FALSE(MoveCopyRenameFiles(FileSpec(FileName("c:\\data\\a.*")), FileName("c:\\data\\out"),
+                                     kOpCopy, true, false, false));
     EXPECT_FALSE(fs::exists(data / "out" / "a.003"));
 
     // A move whose later file cannot be written answers false though the first one went.
     fs::create_directories(data / "ro");
     std::ofstream(data / "b.001") << "b";
-    EXPECT_TRUE(MoveCopyRenameFiles(FileSpec(FileName("c:\\data\\b.001")),
-                                    FileName("c:\\data\\ro"), kOpMove, false, false, false));
+    EXPECT_TRUE(MoveCopyRenameFiles(FileSpec(FileName("c:\\data\\b.001")), FileName("c:\\data\\ro"),
+                                    kOpMove, false, false, false));
     EXPECT_FALSE(MoveCopyRenameFiles(FileSpec(FileName("c:\\data\\gone.*")),
                                      FileName("c:\\data\\ro"), kOpMove, false, false, false));
 }

@@ -28,5 +28,6 @@ TEST(FilesWindowScreenshot, MatchesTheGolden) {
         FileMgr::CloseWindow();
     }
     ASSERT_EQ(render.size(), QSize(640, 480));
-    EXPECT_TRUE(tkt::MatchesScreenGolden(render, FILES_GOLDEN_DIR, FILES_OUTPUT_DIR, "files_window"));
+    EXPECT_TRUE(
+        tkt::MatchesScreenGolden(render, FILES_GOLDEN_DIR, FILES_OUTPUT_DIR, "files_window"));
 }

@@ -46,7 +46,6 @@ constexpr char kFileMenu[] =
     "&File: &Open\tEnter, &Save, Save &As, -, &Browse, Multi &View, Se&lect, Sor&t, -, &Move, "
     "&Copy, &Delete\tDel, &Rename, Cr&eate Directory";
 
-
 using DC = DataContext;
 
 // ---- Snapshots ---------------------------------------------------------------------------------
@@ -139,20 +138,15 @@ TEST_F(OfflineMenusTest, EachContextGetsItsPullDownsAndEntries) {
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII I&mport, "
           "Pr&ofile Import"}},
-        {"FOL2",
-         DC::FOL2,
-         false,
-         {"main", kFileMenu, "&View: &Parameter", "&Plot", kUtilityAll}},
+        {"FOL2", DC::FOL2, false, {"main", kFileMenu, "&View: &Parameter", "&Plot", kUtilityAll}},
         {"OLHIST",
          DC::OLHIST,
          false,
-         {"main", kFileMenu, "&View: &Parameter", "&Analyze: Bearing &Compare",
-          kUtilityAll}},
+         {"main", kFileMenu, "&View: &Parameter", "&Analyze: Bearing &Compare", kUtilityAll}},
         {"OLPSD",
          DC::OLPSD,
          false,
-         {"main", kFileMenu, "&View: &Parameter", "&Analyze: PSD C&ompare",
-          kUtilityAll}},
+         {"main", kFileMenu, "&View: &Parameter", "&Analyze: PSD C&ompare", kUtilityAll}},
         {"OLPROF",
          DC::OLPROF,
          false,
@@ -160,14 +154,8 @@ TEST_F(OfflineMenusTest, EachContextGetsItsPullDownsAndEntries) {
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII E&xport, "
           "ASCII I&mport, Pr&ofile Import"}},
-        {"OL1BIG",
-         DC::OL1BIG,
-         true,
-         {"main", kFileMenu, "&Modify: &Plane Fit Auto, &Zoom, -"}},
-        {"SCPOL",
-         DC::SCPOL,
-         false,
-         {"main", kFileMenu, "&View: &Graph, &Parameter", kUtilityAll}},
+        {"OL1BIG", DC::OL1BIG, true, {"main", kFileMenu, "&Modify: &Plane Fit Auto, &Zoom, -"}},
+        {"SCPOL", DC::SCPOL, false, {"main", kFileMenu, "&View: &Graph, &Parameter", kUtilityAll}},
         {"OL2", DC::OL2, false, {"main", kFileMenu, "&Image", kUtilityAll}},
         {"OL",
          DC::OL,
