@@ -20,6 +20,8 @@
 #include "PC/accessories/accessories.h"
 #include "PC/automation/automation.h"
 #include "PC/datafiles/datafiles.h"
+#include "PC/datafiles/filemgr.h"
+#include "PC/graphics/dialogs/fileselect.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/graphicsstartup.h"
 #include "PC/graphics/help/helpsystem.h"
@@ -435,7 +437,7 @@ DirName MainParameterDir() {
 void MakeParameterDirectory() {
     const DirName mainDir = MainParameterDir();
     const bool existed = mainDir.IsValid() && mainDir.Exists();
-    if (mainDir.IsValid() && (existed || MakeDirectory(mainDir))) {
+    if (mainDir.IsValid() && (existed || FileMgr::CreateNestedDir(mainDir))) {
         if (!existed) WriteBuiltinColorPar(mainDir);
         RemoveStaleTempFilesIn(mainDir.HostPath());
         return;
@@ -445,7 +447,7 @@ void MakeParameterDirectory() {
     path->SetText(kDefaultMainParameterPath);
     path->MarkSet(false);
     const DirName fallback = MainParameterDir();
-    if (!fallback.Exists() && MakeDirectory(fallback)) WriteBuiltinColorPar(fallback);
+    if (!fallback.Exists() && FileMgr::CreateNestedDir(fallback)) WriteBuiltinColorPar(fallback);
     NoteForOperator(Printed(
         "The system parameter \"Main parameter path\" (%s) is not a usable directory; %s is "
         "used instead.",
@@ -468,7 +470,7 @@ void LoadPanelStateAndDirectories() {
 // 12: the capture directory.
 void SetUpCaptureDirectory() {
     const DirName capture(TextOf(Psystem->current_capture_path()));
-    if (!capture.Exists() && !MakeDirectory(capture)) {
+    if (!capture.Exists() && !FileMgr::CreateNestedDir(capture)) {
         sys_abortfQuiet("\nError opening %s\n\n", "capture directory");
     }
     SetCaptureDirectory(capture);
@@ -493,7 +495,7 @@ void BindSysDebugServices() {
 // 13: the debug logs; the server is a host process, so it gets the host directory.
 void SetUpDebugLogs() {
     LogDir.Set(TextOf(Psystem->log_directory()));
-    if (!LogDir.Exists() && !MakeDirectory(LogDir)) {
+    if (!LogDir.Exists() && !FileMgr::CreateNestedDir(LogDir)) {
         sys_abortfQuiet("\nError opening %s\n\n", "Failed to create log directory");
     }
     const std::string hostLogDir = LogDir.HostPath();
@@ -507,7 +509,12 @@ void LoadColorTables() { OpenColorTables(FileName(MainParameterDir(), FileBase("
 // 16-17: the offline file manager, then the controller (the virtual instrument unless switched
 // off); without one the run is in workstation mode (not saved).
 void StartOfflineFilesAndController(const CommandLine& cl) {
-    OfflineFileMgr::Initialize();
+    FileMgrServices services;
+    services.saveAsDialog = [](const char* title, FileName& path, std::uint32_t flags) {
+        return FileSelect(title, path, static_cast<FPBFlags>(flags));
+    };
+    SetFileMgrServices(services);
+    FileMgr::Initialize();
     ChooseController(cl);
     if (Psystem->workstation_mode()->StoredIndex() == system_plist::kModeWorkstation) return;
     if (!DownloadDspFirmware()) {
@@ -772,7 +779,7 @@ void CoreShutdownSteps() {
         delete xmasTree;
         xmasTree = nullptr;
     }
-    OfflineFileMgr::Shutdown();
+    FileMgr::Shutdown();
     ConvertDataFiles();
     delete colorTables;
     colorTables = nullptr;

@@ -28,7 +28,6 @@ public:
 };
 
 heap* fileHeap = nullptr;
-bool offlineFileMgrUp = false;
 
 }  // namespace
 
@@ -65,40 +64,10 @@ void DataFileLayerClose() {
     FileHeapDestroy();
 }
 
-bool MakeDirectory(const DirName& dir) {
-    TraceServiceCall("MakeDirectory");
-    if (dir.Exists()) return true;
-    const std::string host = dir.HostPath();
-    int error = EINVAL;
-    if (!host.empty()) {
-        std::error_code ec;
-        std::filesystem::create_directories(host, ec);
-        if (dir.Exists()) return true;
-        error = ec ? ec.value() : ENOENT;
-    }
-    Debug("mkdir failed %s %d\n", dir.Str(), error);
-    return false;
-}
-
 void SetCaptureDirectory(const DirName& dir) {
     TraceServiceCall("SetCaptureDirectory");
     SetCaptureDir(dir);
 }
-
-void OfflineFileMgr::Initialize() {
-    TraceServiceCall("OfflineFileMgr::Initialize");
-    Debug("fi initialize\n");
-    ServiceNoteOnce("OfflineFileMgr",
-                    "OfflineFileMgr: no offline file index yet; nothing is indexed\n");
-    offlineFileMgrUp = true;
-}
-
-void OfflineFileMgr::Shutdown() {
-    TraceServiceCall("OfflineFileMgr::Shutdown");
-    offlineFileMgrUp = false;
-}
-
-bool OfflineFileMgr::IsInitialized() { return offlineFileMgrUp; }
 
 void ConvertDataFiles() {
     TraceServiceCall("ConvertDataFiles");

@@ -27,21 +27,12 @@ bool FileHeapHasRoom(std::uint64_t bytes);
 // A zero-filled block of the file heap (the heap is created first when the layer is closed).
 void* FileHeapAlloc(std::size_t bytes);
 
-// Creates the directory (and missing parents); true when it exists afterwards. Logs
-// "mkdir failed %s %d\n" (name, error number) otherwise.
+// Creates one directory level (never on the capture drive); "Error creating %s" when it cannot,
+// with the system's reason in the debug log. FileMgr::CreateNestedDir makes missing parents.
 bool MakeDirectory(const DirName& dir);
 
 // Makes the directory the capture directory.
 void SetCaptureDirectory(const DirName& dir);
-
-// The offline file manager.
-class OfflineFileMgr {
-public:
-    // Writes "fi initialize\n" to the debug log and starts the manager.
-    static void Initialize();
-    static void Shutdown();
-    static bool IsInitialized();
-};
 
 // Converts every capture of the capture directory that was not opened yet (its header is still
 // in binary form) to the text form; nothing without a valid capture directory.

@@ -143,9 +143,3 @@ int DirListBox::Event(const UI_EVENT& event) {
     }
     return code;
 }
-
-int ShowCreateDirDialog(const DirName& start, DirName& made) {
-    Debug("create directory under %s: not built yet, nothing made\n", start.Str());
-    made.Reset();
-    return 0;
-}

@@ -68,6 +68,6 @@ private:
     std::vector<std::string> names_;
 };
 
-// The file manager's create-directory question: asks for a new directory under `start` and
-// leaves it in `made`. Not built yet: logs so and answers 0 (nothing made).
+// The file manager's create-directory dialog: asks for a new directory under `start`, leaves it
+// in `made` and creates it (one level); 1 when it was made.
 int ShowCreateDirDialog(const DirName& start, DirName& made);

@@ -197,15 +197,6 @@ bool FileNameExists(const FileSpec& specIn) {
     return !host.empty() && ::stat(host.c_str(), &st) == 0;
 }
 
-bool FileExistsAt(FileSpec& spec) {
-    if (!spec.Name().IsValid() || spec.IsDirOnly()) return false;
-    if (spec.Name().Drive() == '!') return FileNameExists(spec);
-    FileName name = spec.Name();
-    const std::string host = name.HostPath();
-    struct stat st {};
-    return !host.empty() && ::stat(host.c_str(), &st) == 0;
-}
-
 // ---- removal ----
 
 bool RemoveFile(const FileName& nameIn) {

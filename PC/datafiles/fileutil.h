@@ -14,8 +14,6 @@
 // True when a file of the specification exists: with wildcards or several names, when any file
 // matches; a plain name, when a file or directory of its path exists. False when invalid.
 bool FileNameExists(const FileSpec& spec);
-// False for an invalid specification or a directory alone; otherwise whether its path exists.
-bool FileExistsAt(FileSpec& spec);
 
 // Deletes one file. The file a capture is being written to is refused (the capture is not
 // aborted from here). "remove failed %s %d" on failure.

@@ -22,29 +22,6 @@ TEST(DataFiles, LayerMakesAndClosesTheFileHeap) {
     EXPECT_EQ(FileHeap(), nullptr);
 }
 
-TEST(DataFiles, MakeDirectoryCreatesNestedDirectories) {
-    const ScopedInstrumentRoot instrument("quill_datafiles");
-    const std::string root = instrument.String();
-    DirName dir("c:\\capture\\day1");
-    ASSERT_TRUE(dir.IsValid());
-    EXPECT_FALSE(dir.Exists());
-    EXPECT_TRUE(MakeDirectory(dir));
-    EXPECT_TRUE(dir.Exists());
-    EXPECT_TRUE(MakeDirectory(dir));
-    // A file in the way: the directory cannot be made.
-    std::FILE* f = std::fopen((root + "/blocker").c_str(), "w");
-    ASSERT_NE(f, nullptr);
-    std::fclose(f);
-    EXPECT_FALSE(MakeDirectory(DirName("c:\\blocker\\sub")));
-}
-
-TEST(DataFiles, OfflineFileManagerStartsAndStops) {
-    OfflineFileMgr::Initialize();
-    EXPECT_TRUE(OfflineFileMgr::IsInitialized());
-    OfflineFileMgr::Shutdown();
-    EXPECT_FALSE(OfflineFileMgr::IsInitialized());
-}
-
 }  // namespace
 
 #include <fstream>

@@ -42,6 +42,10 @@
 
 namespace {
 
+constexpr char kFileMenu[] =
+    "&File: &Open\tEnter, &Save, Save &As, -, &Browse, Multi &View, Se&lect, Sor&t, -, &Move, "
+    "&Copy, &Delete\tDel, &Rename, Cr&eate Directory";
+
 using DC = DataContext;
 
 // ---- Snapshots ---------------------------------------------------------------------------------
@@ -130,44 +134,33 @@ TEST_F(OfflineMenusTest, EachContextGetsItsPullDownsAndEntries) {
         {"NOOL",
          DC::NOOL,
          false,
-         {"main", "&File: &Open..., &Browse",
+         {"main", kFileMenu,
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII I&mport, "
           "Pr&ofile Import"}},
-        {"FOL2",
-         DC::FOL2,
-         false,
-         {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Plot", kUtilityAll}},
+        {"FOL2", DC::FOL2, false, {"main", kFileMenu, "&View: &Parameter", "&Plot", kUtilityAll}},
         {"OLHIST",
          DC::OLHIST,
          false,
-         {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Analyze: Bearing &Compare",
-          kUtilityAll}},
+         {"main", kFileMenu, "&View: &Parameter", "&Analyze: Bearing &Compare", kUtilityAll}},
         {"OLPSD",
          DC::OLPSD,
          false,
-         {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Analyze: PSD C&ompare",
-          kUtilityAll}},
+         {"main", kFileMenu, "&View: &Parameter", "&Analyze: PSD C&ompare", kUtilityAll}},
         {"OLPROF",
          DC::OLPROF,
          false,
-         {"main", "&File: &Open..., &Browse", "&View: &Parameter", "&Modify: Parameter",
+         {"main", kFileMenu, "&View: &Parameter", "&Modify: Parameter",
           "&Utility: &Print, &Auto Program File, Reci&pe Auto Program File, Auto &Result File, "
           "Autoca&libration, Clo&sed Loop Calibration, TIFF &Import, ASCII E&xport, "
           "ASCII I&mport, Pr&ofile Import"}},
-        {"OL1BIG",
-         DC::OL1BIG,
-         true,
-         {"main", "&File: &Open..., &Browse", "&Modify: &Plane Fit Auto, &Zoom, -"}},
-        {"SCPOL",
-         DC::SCPOL,
-         false,
-         {"main", "&File: &Open..., &Browse", "&View: &Graph, &Parameter", kUtilityAll}},
-        {"OL2", DC::OL2, false, {"main", "&File: &Open..., &Browse", "&Image", kUtilityAll}},
+        {"OL1BIG", DC::OL1BIG, true, {"main", kFileMenu, "&Modify: &Plane Fit Auto, &Zoom, -"}},
+        {"SCPOL", DC::SCPOL, false, {"main", kFileMenu, "&View: &Graph, &Parameter", kUtilityAll}},
+        {"OL2", DC::OL2, false, {"main", kFileMenu, "&Image", kUtilityAll}},
         {"OL",
          DC::OL,
          false,
-         {"main", "&File: &Open..., &Browse",
+         {"main", kFileMenu,
           "&View: &Top View, &Line Plot, &Surface Plot, &Quick Surface Plot, &Parameter",
           "&Analyze: &Autocovariance, AutoStepheight, &Bearing, Bearing &Compare, B&ump Analysis, "
           "CD&/DVD Analysis, &Depth, &Grain Size, Grain Si&ze Average, Particle Anal&ysis, "
@@ -440,6 +433,9 @@ TEST_F(OfflineMenusTest, StartingTheFileManagerAsksForTheContextOfNoFile) {
         FileMgr::Start(1);
         EXPECT_EQ(switcher.Pending(), DC::NOOL);
         EXPECT_EQ(FileMgr::StartForm(), 1);
+        // Going off-line shows the Files window; the switch to real time takes it away.
+        EXPECT_NE(FileMgr::Window(), nullptr);
+        FileMgr::Close();
         EXPECT_EQ(FileMgr::Window(), nullptr);
     });
 }
@@ -533,7 +529,7 @@ TEST_F(OfflineMenusTest, OffLineAndRealTimeSwitchOnTheMainLoopsNextPass) {
         const auto menus = MenuSnapshot(OfflineMenuBar());
         ASSERT_EQ(menus.size(), 3u);
         EXPECT_EQ(menus[0], "main");
-        EXPECT_EQ(menus[1], "&File: &Open..., &Browse");
+        EXPECT_EQ(menus[1], kFileMenu);
         EXPECT_EQ(menus[2].rfind("&Utility: ", 0), 0u) << menus[2];
         EXPECT_EQ(ToolBarSnapshot(OfflineToolBar()), "&Browse | &Auto Program File | >Realtime");
 
