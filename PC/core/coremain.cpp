@@ -19,6 +19,7 @@
 
 #include "PC/accessories/accessories.h"
 #include "PC/automation/automation.h"
+#include "PC/datafiles/browsedb.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/graphicsstartup.h"
@@ -606,7 +607,7 @@ void StartServices() {
         ConfigureIllumination();
     automan = new (heap::Main()) Automan();
     automan->Start();
-    BrowseDbInit();
+    BrowseDb::Start();
     offlineParms = new (heap::Main()) OfflineParms();
     offlineParms->Init();
     // An offline.par that cannot be read is kept aside and the defaults written in its place.

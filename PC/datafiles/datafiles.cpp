@@ -113,5 +113,3 @@ void ConvertDataFiles() {
         capture.TakeError();
     }
 }
-
-void BrowseDbInit() { TraceServiceCall("BrowseDbInit"); }

@@ -47,5 +47,3 @@ public:
 // in binary form) to the text form; nothing without a valid capture directory.
 void ConvertDataFiles();
 
-// The browse database's initialisation: an empty routine.
-void BrowseDbInit();
