@@ -20,6 +20,7 @@
 #include "PC/accessories/accessories.h"
 #include "PC/automation/automation.h"
 #include "PC/datafiles/browsedb.h"
+#include "PC/datafiles/browsescreen.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/graphics/graphics.h"
 #include "PC/graphics/graphicsstartup.h"
@@ -608,6 +609,7 @@ void StartServices() {
     automan = new (heap::Main()) Automan();
     automan->Start();
     BrowseDb::Start();
+    InstallBrowser();
     offlineParms = new (heap::Main()) OfflineParms();
     offlineParms->Init();
     // An offline.par that cannot be read is kept aside and the defaults written in its place.
