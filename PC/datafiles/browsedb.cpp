@@ -269,11 +269,10 @@ bool BrowseDb::Set(int type, const void* data, std::size_t size) {
         // A link planted in the browse directory is not followed.
         const std::string path = BrowseHostPath(name);
         Fd fd(path.empty() ? -1
-                           : ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW |
-                                                      O_CLOEXEC, 0666));
+                           : ::open(path.c_str(),
+                                    O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666));
         if (!fd.ok()) {
-            Debug("error opening browse file %s for writing - %d\n", browseFile_.FullPath(),
-                  errno);
+            Debug("error opening browse file %s for writing - %d\n", browseFile_.FullPath(), errno);
             return false;
         }
         if (WriteFully(fd.get(), data, size) < size) {

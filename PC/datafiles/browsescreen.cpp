@@ -118,13 +118,28 @@ GrMenuEntry Item(GrMenuItemData& d, std::int32_t subKind = 0) {
 }
 
 GrMenuEntry* MenuTable() {
-    static GrMenuEntry table[] = {
-        Header(kGrEntryBar, 2), Item(fileItem, kGrEntryList), Item(selectItem, kGrEntryList),
-        Item(viewItem, kGrEntryList), Item(autoItem), Item(pageUpItem), Item(pageDownItem),
-        Header(kGrEntryList), Item(moveItem), Item(copyItem), Item(deleteItem), Item(renameItem),
-        Header(kGrEntryList), Item(allItem), Item(noneItem), Item(pageItem), Item(nameItem),
-        Item(invertItem), Header(kGrEntryList), Item(dualItem), Item(multiItem),
-        Header(kGrEntryEnd)};
+    static GrMenuEntry table[] = {Header(kGrEntryBar, 2),
+                                  Item(fileItem, kGrEntryList),
+                                  Item(selectItem, kGrEntryList),
+                                  Item(viewItem, kGrEntryList),
+                                  Item(autoItem),
+                                  Item(pageUpItem),
+                                  Item(pageDownItem),
+                                  Header(kGrEntryList),
+                                  Item(moveItem),
+                                  Item(copyItem),
+                                  Item(deleteItem),
+                                  Item(renameItem),
+                                  Header(kGrEntryList),
+                                  Item(allItem),
+                                  Item(noneItem),
+                                  Item(pageItem),
+                                  Item(nameItem),
+                                  Item(invertItem),
+                                  Header(kGrEntryList),
+                                  Item(dualItem),
+                                  Item(multiItem),
+                                  Header(kGrEntryEnd)};
     static const bool paired = (PairMenuEntries(table), true);
     (void)paired;
     return table;
@@ -570,10 +585,10 @@ int OpenBrowser() {
     auto* dialog = new (ToolkitHeap()) Dialog("Browse");
     auto* layout = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT);
     dialog->AddToLayout(layout);
-    layout->Add(new (ToolkitHeap()) PushButton(
-        new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), "&Quit", nullptr, 0, uibClose));
-    dialog->AddCloseAction(
-        new (ToolkitHeap()) FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
+    layout->Add(new (ToolkitHeap()) PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                               "&Quit", nullptr, 0, uibClose));
+    dialog->AddCloseAction(new (ToolkitHeap())
+                               FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
     screen->SetDialog(dialog);
     dialog->Show();
     return 0;

@@ -48,33 +48,40 @@ parmlist* BrowseChannelList(ListSet& lists) {
 
 int BrowseTypeOfDataType(int dataType, bool ol2) {
     switch (dataType) {
-        case 0: case 1: case 2: case 3: case 11:  // STM, AFM, ECSTM, ECAFM, TIP
-            return ol2 ? kBrowseImageOL2 : kBrowseImage;
-        case 4: return kBrowseStsIs;
-        case 5: return kBrowseStsIv;
-        case 6: return kBrowseForce;
-        case 7: case 8: return kBrowseScope;
-        case 9: return kBrowseHistogram;
-        case 10: return kBrowseBearing;
-        case 12: return kBrowseSection;
-        case 13: return kBrowseProfile;
-        default: return kBrowseUnknown;
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 11:  // STM, AFM, ECSTM, ECAFM, TIP
+        return ol2 ? kBrowseImageOL2 : kBrowseImage;
+    case 4: return kBrowseStsIs;
+    case 5: return kBrowseStsIv;
+    case 6: return kBrowseForce;
+    case 7:
+    case 8: return kBrowseScope;
+    case 9: return kBrowseHistogram;
+    case 10: return kBrowseBearing;
+    case 12: return kBrowseSection;
+    case 13: return kBrowseProfile;
+    default: return kBrowseUnknown;
     }
 }
 
 const char* BrowseTypeLabel(int type) {
     switch (type) {
-        case kBrowseImage: case kBrowseImageOL2: case kBrowseNone: return "";
-        case kBrowseStsIs: return "STS I(s)";
-        case kBrowseStsIv: return "STS I(v)";
-        case kBrowseForce: return "Force Plot";
-        case kBrowseScope: return "Scope Trace";
-        case kBrowseHistogram: return "Histogram";
-        case kBrowseBearing: return "Bearing";
-        case kBrowseTip: return "Tip";
-        case kBrowseSection: return "Section";
-        case kBrowseProfile: return "Profile";
-        default: return "Unknown";
+    case kBrowseImage:
+    case kBrowseImageOL2:
+    case kBrowseNone: return "";
+    case kBrowseStsIs: return "STS I(s)";
+    case kBrowseStsIv: return "STS I(v)";
+    case kBrowseForce: return "Force Plot";
+    case kBrowseScope: return "Scope Trace";
+    case kBrowseHistogram: return "Histogram";
+    case kBrowseBearing: return "Bearing";
+    case kBrowseTip: return "Tip";
+    case kBrowseSection: return "Section";
+    case kBrowseProfile: return "Profile";
+    default: return "Unknown";
     }
 }
 

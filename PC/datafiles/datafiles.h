@@ -46,4 +46,3 @@ public:
 // Converts every capture of the capture directory that was not opened yet (its header is still
 // in binary form) to the text form; nothing without a valid capture directory.
 void ConvertDataFiles();
-

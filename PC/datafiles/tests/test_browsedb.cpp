@@ -136,7 +136,7 @@ TEST_F(BrowseDbTest, StrayFilesAndRecordsOfMissingFilesVanishAtTheNextSwitch) {
     fs::create_directories(root / "other");
     Write(root / "other" / "x.dat", "x");
 
-    db.Select(FileName("c:\\other\\x.dat"));   // away ...
+    db.Select(FileName("c:\\other\\x.dat"));  // away ...
     db.Select(kept);                          // ... and back: the list is read and cleaned
     EXPECT_TRUE(fs::exists(Browse("kept.dat")));
     EXPECT_FALSE(fs::exists(Browse("gone.dat")));
@@ -154,11 +154,10 @@ TEST_F(BrowseDbTest, RecordNamesAreOnlyEverLiteralNamesOfOneBrowseFile) {
     fs::create_directories(Browse());
     Write(Browse("keep.dat"), std::string(8, 'k'));
     const std::string longName(33, 'n');
-    const std::string list = ListHeader() + RecordBytes("keep.dat", kTime1, 0, 8) +
-                             RecordBytes("*", kTime1, 0, 8) + RecordBytes("..", kTime1, 0, 8) +
-                             RecordBytes("..\\victim.dat", kTime1, 0, 8) +
-                             RecordBytes("../victim.dat", kTime1, 0, 8) +
-                             RecordBytes(longName, kTime1, 0, 8);
+    const std::string list =
+        ListHeader() + RecordBytes("keep.dat", kTime1, 0, 8) + RecordBytes("*", kTime1, 0, 8) +
+        RecordBytes("..", kTime1, 0, 8) + RecordBytes("..\\victim.dat", kTime1, 0, 8) +
+        RecordBytes("../victim.dat", kTime1, 0, 8) + RecordBytes(longName, kTime1, 0, 8);
     Write(Browse("browse.dat"), list);
 
     db.Select(FileName("c:\\data\\keep.dat"));
@@ -169,9 +168,16 @@ TEST_F(BrowseDbTest, RecordNamesAreOnlyEverLiteralNamesOfOneBrowseFile) {
     struct Case {
         const char* name;
         bool literal;
-    } cases[] = {{"a.dat", true}, {"*.dat", false}, {"a?.dat", false}, {"..", false},
-                 {".", false},   {"a\\b", false},  {"a/b", false},     {"c:x", false},
-                 {"", false},    {"12345678901234567890123456789012", true},
+    } cases[] = {{"a.dat", true},
+                 {"*.dat", false},
+                 {"a?.dat", false},
+                 {"..", false},
+                 {".", false},
+                 {"a\\b", false},
+                 {"a/b", false},
+                 {"c:x", false},
+                 {"", false},
+                 {"12345678901234567890123456789012", true},
                  {"123456789012345678901234567890123", false}};
     for (const Case& c : cases)
         EXPECT_EQ(BrowseRecordNameIsLiteral(c.name), c.literal) << "'" << c.name << "'";

@@ -20,10 +20,11 @@ namespace {
 std::string ImageFile(int w, int h, const std::vector<std::int16_t>& samples,
                       const std::string& more = "") {
     const std::string block = Bytes(samples);
-    const std::string lists = std::string(kFileList) + kScanList + kScannerList +
-                              ImageList(w, h,
-                                        "\\Data offset: 40960\r\n\\Data length: " +
-                                            std::to_string(block.size()) + "\r\n" + more);
+    const std::string lists =
+        std::string(kFileList) + kScanList + kScannerList +
+        ImageList(w, h,
+                  "\\Data offset: 40960\r\n\\Data length: " + std::to_string(block.size()) +
+                      "\r\n" + more);
     return HeaderRegion(lists) + block;
 }
 
@@ -112,7 +113,7 @@ TEST_F(BrowseScreenTest, ThumbnailColoursFollowZMagnify) {
         double zMagnify;
         std::int16_t sample;
         int colour;
-    } cases[] = {{2, 32767, 179}, {2, -32768, 60},  {2, 0, 120},    {1, 32767, 239},
+    } cases[] = {{2, 32767, 179}, {2, -32768, 60},   {2, 0, 120},     {1, 32767, 239},
                  {1, -32768, 0},  {300, 32767, 120}, {0, 32767, 239}, {-5, -32768, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(ThumbnailColour(c.sample, ThumbnailFactor(c.zMagnify)), c.colour)
@@ -134,8 +135,9 @@ TEST_F(BrowseScreenTest, ThumbnailsUseBothDimensionsAndCheckTheBlock) {
         if (c.samples != static_cast<std::size_t>(c.w) * c.h) {
             // A header that claims more lines than the block holds.
             file = HeaderRegion(std::string(kFileList) + kScanList + kScannerList +
-                                ImageList(c.w, c.h, "\\Data offset: 40960\r\n\\Data length: " +
-                                                        std::to_string(c.samples * 2) + "\r\n")) +
+                                ImageList(c.w, c.h,
+                                          "\\Data offset: 40960\r\n\\Data length: " +
+                                              std::to_string(c.samples * 2) + "\r\n")) +
                    Bytes(samples);
         }
         Write(root / "data" / "t.dat", file);
