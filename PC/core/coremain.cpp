@@ -19,6 +19,8 @@
 
 #include "PC/accessories/accessories.h"
 #include "PC/automation/automation.h"
+#include "PC/datafiles/browsedb.h"
+#include "PC/datafiles/browsescreen.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filemgr.h"
 #include "PC/graphics/dialogs/fileselect.h"
@@ -613,7 +615,8 @@ void StartServices() {
         ConfigureIllumination();
     automan = new (heap::Main()) Automan();
     automan->Start();
-    BrowseDbInit();
+    BrowseDb::Start();
+    InstallBrowser();
     offlineParms = new (heap::Main()) OfflineParms();
     offlineParms->Init();
     // An offline.par that cannot be read is kept aside and the defaults written in its place.

@@ -82,5 +82,3 @@ void ConvertDataFiles() {
         capture.TakeError();
     }
 }
-
-void BrowseDbInit() { TraceServiceCall("BrowseDbInit"); }

@@ -37,6 +37,3 @@ void SetCaptureDirectory(const DirName& dir);
 // Converts every capture of the capture directory that was not opened yet (its header is still
 // in binary form) to the text form; nothing without a valid capture directory.
 void ConvertDataFiles();
-
-// The browse database's initialisation: an empty routine.
-void BrowseDbInit();

@@ -10,7 +10,17 @@ int CommandNotAvailable(const char* command, const char* what) {
     return 0;
 }
 
-int UserBrowse() { return CommandNotAvailable("UserBrowse", "The file browser"); }
+namespace {
+int (*browseCommand)() = nullptr;
+}
+
+void SetBrowseCommand(int (*command)()) { browseCommand = command; }
+
+int UserBrowse() {
+    if (!browseCommand) return CommandNotAvailable("UserBrowse", "The file browser");
+    TraceServiceCall("UserBrowse");
+    return browseCommand();
+}
 int UserAsciiExport() { return CommandNotAvailable("UserAsciiExport", "ASCII export"); }
 int UserAsciiImport() { return CommandNotAvailable("UserAsciiImport", "ASCII import"); }
 int UserProfileImport() { return CommandNotAvailable("UserProfileImport", "Profile import"); }

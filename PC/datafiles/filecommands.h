@@ -7,8 +7,10 @@
 // says so to the operator and in the debug log (once), and reads or writes nothing.
 #pragma once
 
-// The "&Browse" tool button: the off-line file browse panel.
+// The "&Browse" tool button: the off-line file browse panel (the command installed by
+// SetBrowseCommand; none installed: not available).
 int UserBrowse();
+void SetBrowseCommand(int (*command)());
 int UserTiffExport();
 int UserTiffImport();
 int UserAsciiExport();

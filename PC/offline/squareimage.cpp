@@ -16,6 +16,22 @@ void ResizeSquareImage(std::int16_t* destination, const std::int16_t* source, in
     }
 }
 
+void ResizeRotateImage(std::int16_t* destination, const std::int16_t* source, int dstWidth,
+                       int dstHeight, int srcWidth, int srcHeight, int angle, int flags) {
+    (void)flags;
+    if (angle != 0)
+        ServiceNoteOnce("ResizeRotateImage",
+                        "ResizeRotateImage: rotation is not built yet; resampled unrotated\n");
+    if (dstWidth < 1 || dstHeight < 1 || srcWidth < 1 || srcHeight < 1) return;
+    for (int row = 0; row < dstHeight; ++row) {
+        const std::ptrdiff_t from =
+            static_cast<std::ptrdiff_t>(std::int64_t{row} * srcHeight / dstHeight) * srcWidth;
+        std::int16_t* out = destination + static_cast<std::ptrdiff_t>(row) * dstWidth;
+        for (int column = 0; column < dstWidth; ++column)
+            out[column] = source[from + std::int64_t{column} * srcWidth / dstWidth];
+    }
+}
+
 void GrPlot::drawScaleBar(const std::int16_t* image, int size, int x, int y, int scaleBar) {
     if (scaleBar)
         ServiceNoteOnce("GrPlot::drawScaleBar",

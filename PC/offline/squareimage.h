@@ -8,6 +8,12 @@
 void ResizeSquareImage(std::int16_t* destination, const std::int16_t* source, int newSize,
                        int oldSize);
 
+// Resamples the srcWidth x srcHeight image into the dstWidth x dstHeight destination (nearest
+// sample; rows first). Rotation is not built yet: a non-zero angle is said once in the debug log
+// and the image is resampled unrotated. Nothing for a size below 1.
+void ResizeRotateImage(std::int16_t* destination, const std::int16_t* source, int dstWidth,
+                       int dstHeight, int srcWidth, int srcHeight, int angle, int flags);
+
 class GrPlot {
 public:
     // Draws the size x size image with its lower-left corner at screen point (x, y), the full

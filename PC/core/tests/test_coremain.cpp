@@ -268,7 +268,7 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
                                           "ContextSwitcher::ContextSwitcher",
                                           "Automan::Automan",
                                           "Automan::Start",
-                                          "BrowseDbInit",
+                                          "BrowseDb::Start",
                                           "OfflineParms::OfflineParms",
                                           "LoadOfflineParms",
                                           "MainLoop",

@@ -1,0 +1,597 @@
+#include "PC/datafiles/browsescreen.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "PC/datafiles/browsedb.h"
+#include "PC/datafiles/browsethumb.h"
+#include "PC/datafiles/filecommands.h"
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/filemgr.h"
+#include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/device/grtext.h"
+#include "PC/graphics/windows/grmenu.h"
+#include "PC/graphics/windows/grwindow.h"
+#include "PC/graphics/windows/gwinlist.h"
+#include "PC/params/listset.h"
+#include "PC/params/parm.h"
+#include "PC/offline/offline.h"
+#include "PC/realtime/datacontext.h"
+#include "PC/toolkit/controls/button.h"
+#include "PC/toolkit/dialog/dialog.h"
+#include "PC/toolkit/dialog/dialogcontrols.h"
+#include "PC/toolkit/gui.h"
+#include "PC/toolkit/messages.h"
+#include "System/action.h"
+#include "System/debug.h"
+#include "System/servicetrace.h"
+
+namespace {
+
+BrowseScreen* current = nullptr;
+std::unique_ptr<BrowseFiles> installedFiles;
+
+constexpr int kSize = kThumbnailSize;
+constexpr int kContextOL = 4;
+
+bool Contains(const FileSpec& spec, const std::string& name) {
+    return spec.IndexOf(FileBase(name.c_str())) >= 0;
+}
+
+int StartContext(filehand& file) {
+    ListSet* lists = file.GetPlists();
+    if (!lists || lists->DataListCount() < 1) return -1;
+    auto* select = dynamic_cast<parm_select*>(lists->start_context());
+    return select ? select->get_value() : -1;
+}
+
+// ---- the menu bar --------------------------------------------------------------------------------
+
+template <void (BrowseScreen::*Command)()>
+int OnScreen() {
+    BrowseScreen* screen = BrowseScreen::Current();
+    if (screen && !screen->Busy()) (screen->*Command)();
+    return 0;
+}
+int OnCopy() {
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->FileOperation(0);
+    return 0;
+}
+int OnMove() {
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->FileOperation(1);
+    return 0;
+}
+int OnRename() {
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->FileOperation(2);
+    return 0;
+}
+int OnDual() {
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->DualView();
+    return 0;
+}
+int OnMulti() {
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->MultiView();
+    return 0;
+}
+int OnName() {
+    BrowseScreen* s = BrowseScreen::Current();
+    if (!s || s->Busy()) return 0;
+    char pattern[33] = "";
+    if (AskStringOkCancel("Select By Name", "Files:", pattern, 32)) s->SelectByName(pattern);
+    return 0;
+}
+int OnAuto() {
+    BrowseScreen* s = BrowseScreen::Current();
+    if (!s || s->Busy()) return 0;
+    if (s->Selection().Count() == 0) {
+        SayError("There are no selected files");
+        return 0;
+    }
+    if (s->Selection().Count() > 1000) {
+        SayError("Can't handle more than %d files", 1000);
+        return 0;
+    }
+    ServiceNoteOnce("BrowseAuto", "Browse Auto: the auto-program engine runs no programs yet\n");
+    SayError("Invalid or no auto program loaded");
+    return 0;
+}
+
+constexpr std::uint16_t kInk = 243;
+GrMenuItemData fileItem{"File", nullptr, kInk}, selectItem{"Select", nullptr, kInk},
+    viewItem{"View", nullptr, kInk}, autoItem{"Auto", &OnAuto, kInk},
+    pageUpItem{"Page Up", &OnScreen<&BrowseScreen::PageUp>, kInk},
+    pageDownItem{"Page Down", &OnScreen<&BrowseScreen::PageDown>, kInk},
+    moveItem{"Move", &OnMove, kInk}, copyItem{"Copy", &OnCopy, kInk},
+    deleteItem{"Delete", &OnScreen<&BrowseScreen::DeleteSelected>, kInk},
+    renameItem{"Rename", &OnRename, kInk},
+    allItem{"All", &OnScreen<&BrowseScreen::SelectAll>, kInk},
+    noneItem{"None", &OnScreen<&BrowseScreen::SelectNone>, kInk},
+    pageItem{"Page", &OnScreen<&BrowseScreen::SelectPage>, kInk}, nameItem{"Name", &OnName, kInk},
+    invertItem{"Invert", &OnScreen<&BrowseScreen::SelectInvert>, kInk},
+    dualItem{"Dual", &OnDual, kInk}, multiItem{"Multi", &OnMulti, kInk};
+
+GrMenuEntry Header(std::int32_t kind, std::int32_t root = 0) {
+    return GrMenuEntry{kind, root, nullptr, 0, nullptr};
+}
+GrMenuEntry Item(GrMenuItemData& d, std::int32_t subKind = 0) {
+    return GrMenuEntry{kGrEntryItem, 0, nullptr, subKind, &d};
+}
+
+GrMenuEntry* MenuTable() {
+    static GrMenuEntry table[] = {Header(kGrEntryBar, 2),
+                                  Item(fileItem, kGrEntryList),
+                                  Item(selectItem, kGrEntryList),
+                                  Item(viewItem, kGrEntryList),
+                                  Item(autoItem),
+                                  Item(pageUpItem),
+                                  Item(pageDownItem),
+                                  Header(kGrEntryList),
+                                  Item(moveItem),
+                                  Item(copyItem),
+                                  Item(deleteItem),
+                                  Item(renameItem),
+                                  Header(kGrEntryList),
+                                  Item(allItem),
+                                  Item(noneItem),
+                                  Item(pageItem),
+                                  Item(nameItem),
+                                  Item(invertItem),
+                                  Header(kGrEntryList),
+                                  Item(dualItem),
+                                  Item(multiItem),
+                                  Header(kGrEntryEnd)};
+    static const bool paired = (PairMenuEntries(table), true);
+    (void)paired;
+    return table;
+}
+constexpr std::int16_t kMenuRect[4] = {0, 746, 1022, 766};
+
+// The thumbnail window: a left click goes to the screen in a fiber of its own.
+class ThumbnailWindow : public GrWindow {
+public:
+    ThumbnailWindow()
+        : GrWindow(BrowseScreen::kLeft, BrowseScreen::kBottom, BrowseScreen::kRight,
+                   BrowseScreen::kTop, 243, 240) {}
+    void Draw() override {}
+    int HandleEvent() override {
+        if (!PointerInRegion()) return GrNotMine;
+        if (LeftClick()) {
+            BrowseScreen* screen = BrowseScreen::Current();
+            if (!screen) {
+                SayError("internal: browse doesn't exist");
+            } else if (!screen->Busy()) {
+                screen->OnClick(GrEventState.x - BrowseScreen::kLeft,
+                                GrEventState.y - BrowseScreen::kBottom);
+            }
+        }
+        return GrKeep;
+    }
+};
+
+int QuitBrowser() {
+    if (BrowseScreen* screen = BrowseScreen::Current()) screen->Close();
+    return 0;
+}
+
+}  // namespace
+
+// ---- the file manager's side ---------------------------------------------------------------------
+
+BrowseFiles::~BrowseFiles() = default;
+
+DirName BrowseFiles::CurrentDir() {
+    const char* open = FileMgr::OpenFileName();
+    if (open && *open) return FileName(open).Dir();
+    return driveTable.CurrentDir();
+}
+
+std::vector<FileName> BrowseFiles::Files() {
+    std::vector<FileName> out;
+    FileSpec spec(CurrentDir(), FileBase("*.*"));
+    for (file_iter it(spec, FileAttrHidden); it.Next().IsValid();)
+        if (!it.IsDirectory()) out.push_back(it.Current());
+    std::sort(out.begin(), out.end(), [](const FileName& a, const FileName& b) {
+        return std::strcmp(a.File().Name(), b.File().Name()) < 0;
+    });
+    return out;
+}
+
+FileName BrowseFiles::HighlightedFile() {
+    const char* open = FileMgr::OpenFileName();
+    if (open && *open) return FileName(open);
+    const std::vector<FileName> files = Files();
+    return files.empty() ? FileName() : files.front();
+}
+
+void BrowseFiles::CloseCurrent() {}
+void BrowseFiles::ReopenCurrent() {}
+
+void BrowseFiles::SelectFile(const FileName& file) { FileMgr::SetOpenFileName(file.FullPath()); }
+
+bool BrowseFiles::MoveCopyRename(const FileSpec&, int) {
+    ServiceNoteOnce("BrowseFiles::MoveCopyRename",
+                    "Browse: the file manager's copy, move and rename are not installed\n");
+    return false;
+}
+
+bool BrowseFiles::DeleteFiles(const FileSpec&) {
+    ServiceNoteOnce("BrowseFiles::DeleteFiles",
+                    "Browse: the file manager's deletion is not installed\n");
+    return false;
+}
+
+void BrowseFiles::OpenDual(const FileName& first, const FileName&) {
+    FileMgr::SetOpenFileName(first.FullPath());
+    if (ContextSwitcher* switcher = GetContextSwitcher()) switcher->Request(DataContext::OL2);
+}
+
+void SetBrowseFiles(std::unique_ptr<BrowseFiles> files) { installedFiles = std::move(files); }
+
+BrowseFiles& GetBrowseFiles() {
+    if (!installedFiles) installedFiles = std::make_unique<BrowseFiles>();
+    return *installedFiles;
+}
+
+// ---- the screen ----------------------------------------------------------------------------------
+
+BrowseScreen* BrowseScreen::Current() { return current; }
+
+BrowseScreen::BrowseScreen() {
+    if (current) SayError("internal: browse already exists");
+    current = this;
+    selection_.SetDir(GetBrowseFiles().CurrentDir());
+}
+
+BrowseScreen::~BrowseScreen() {
+    browseDb.Flush();
+    browseDb.SetStatusHook(nullptr);
+    if (gwinList) {
+        if (window_) gwinList->Remove(window_.get(), false);
+        if (menu_) gwinList->Remove(menu_.get(), false);
+    }
+    if (current == this) current = nullptr;
+}
+
+void BrowseScreen::BuildWindows() {
+    window_ = std::make_unique<ThumbnailWindow>();
+    menu_ = std::make_unique<GrMenuWin>(kMenuRect, MenuTable());
+    if (gwinList) {
+        gwinList->Add(menu_.get());
+        gwinList->Add(window_.get());
+    } else {
+        menu_->Draw();
+    }
+}
+
+bool BrowseScreen::Aborted() {
+    if (!abort_ && guiObject && guiObject->Run(true)) abort_ = true;
+    return abort_;
+}
+
+void BrowseScreen::ClearScreen() {
+    ClearMarks();
+    if (grDevice) grDevice->Clear(-1);
+}
+
+void BrowseScreen::ShowPage(const FileName& first) {
+    files_ = GetBrowseFiles().Files();
+    int index = 0;
+    for (std::size_t i = 0; i < files_.size(); ++i)
+        if (files_[i].Compare(first)) index = static_cast<int>(i);
+    ShowPageAt(index);
+}
+
+void BrowseScreen::ShowPageAt(int index) {
+    const bool wasBusy = busy_;
+    busy_ = true;
+    if (files_.empty()) files_ = GetBrowseFiles().Files();
+    pageFiles_.clear();
+    pageDir_ = GetBrowseFiles().CurrentDir();
+    ClearScreen();
+    if (menu_ && gwinList) gwinList->Add(menu_.get());
+    firstIndex_ = std::clamp(index, 0, std::max(0, static_cast<int>(files_.size()) - 1));
+    abort_ = false;
+    std::vector<std::uint8_t> data;
+    for (std::size_t i = static_cast<std::size_t>(firstIndex_);
+         i < files_.size() && pageFiles_.size() < kSlots; ++i) {
+        const FileName& file = files_[i];
+        int type = kBrowseNone;
+        browseDb.Select(file);
+        const void* stored = nullptr;
+        browseDb.Get(stored);
+        // Every thumbnail is made again when its page is shown, and kept.
+        filehand handle(file);
+        handle.Open();
+        if (!handle.TakeFailed()) {
+            type = MakeThumbnail(handle, kSize, data, [this] { return Aborted(); });
+            if (type != kBrowseNone && !abort_)
+                browseDb.Set(type, data.empty() ? nullptr : data.data(), data.size());
+            handle.Close();
+        }
+        if (type != kBrowseNone) {
+            const int slot = static_cast<int>(pageFiles_.size());
+            pageFiles_.emplace_back(file.File().Name());
+            DrawThumbnail(type, data.data(), data.size(), pageFiles_.back(), kSize, SlotX(slot),
+                          SlotY(slot));
+            if (Contains(selection_, pageFiles_.back())) MarkSlot(slot);
+        }
+        if (abort_) break;
+    }
+    files_.clear();
+    busy_ = wasBusy;
+}
+
+void BrowseScreen::DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
+                                 const std::string& name, int size, std::int32_t x,
+                                 std::int32_t y) {
+    if (!grDevice || type == kBrowseNone) return;
+    grDevice->SetColor(253);
+    grDevice->Rectangle(x - 1, y - 1, x + size, y + size, 0);
+    GrPort origin(0, 0);
+    GrText writer(origin, 0, 255, 8, 16, 0);
+    const std::string label = ThumbnailLabel(name, size);
+    writer.Draw(static_cast<std::int16_t>(x + size / 2 - 4 * static_cast<int>(label.size())),
+                static_cast<std::int16_t>(y - 18), 0, label.c_str());
+    if (type == kBrowseImage || type == kBrowseImageOL2) {
+        if (type == kBrowseImageOL2) {
+            const std::int16_t xs[] = {static_cast<std::int16_t>(size),
+                                       static_cast<std::int16_t>(size + 5),
+                                       static_cast<std::int16_t>(size + 5), 4, 4};
+            const std::int16_t ys[] = {static_cast<std::int16_t>(size - 5),
+                                       static_cast<std::int16_t>(size - 5), -6, -6, -1};
+            grDevice->PolylineOffset(xs, ys, x, y, 5, 0);
+        }
+        grDevice->SetColor(1);
+        const std::size_t need = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+        if (data == nullptr || bytes < need) {
+            Debug("draw: bad browse data %x %d\n",
+                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)),
+                  static_cast<int>(bytes));
+            return;
+        }
+        for (int r = 0; r < size; ++r)
+            grDevice->WriteRowRaw(x, y + r, data + static_cast<std::size_t>(r) * size, size);
+        return;
+    }
+    const char* text = BrowseTypeLabel(type);
+    writer.Draw(static_cast<std::int16_t>(x + size / 2 - 4 * static_cast<int>(std::strlen(text))),
+                static_cast<std::int16_t>(y + size / 2), 0, text);
+}
+
+void BrowseScreen::PageUp() {
+    if (firstIndex_ > 0) ShowPageAt(std::max(firstIndex_ - kSlots, 0));
+}
+
+void BrowseScreen::PageDown() {
+    if (PageCount() == 0) return;
+    const int next = firstIndex_ + PageCount();
+    files_ = GetBrowseFiles().Files();
+    if (next < static_cast<int>(files_.size()))
+        ShowPageAt(next);
+    else
+        files_.clear();
+}
+
+void BrowseScreen::Refresh() {
+    files_ = GetBrowseFiles().Files();
+    const int count = static_cast<int>(files_.size());
+    if (count == 0) {
+        files_.clear();
+        return;
+    }
+    int at = std::min(firstIndex_, count - 1);
+    if (!pageFiles_.empty())
+        for (int i = 0; i < count; ++i)
+            if (pageFiles_.front() == files_[static_cast<std::size_t>(i)].File().Name()) at = i;
+    if (count - at < kSlots && at > 0) at = std::max(0, count - kSlots);
+    ShowPageAt(at);
+}
+
+// ---- selection -----------------------------------------------------------------------------------
+
+int BrowseScreen::SlotOf(const std::string& name) const {
+    for (std::size_t i = 0; i < pageFiles_.size(); ++i)
+        if (pageFiles_[i] == name) return static_cast<int>(i);
+    return -1;
+}
+
+void BrowseScreen::DrawMark(int slot, bool on) {
+    if (!grDevice) return;
+    const std::int32_t x = SlotX(slot), y = SlotY(slot);
+    grDevice->SetOperation(on ? 0 : 0);
+    grDevice->SetColor(on ? 243 : 1);
+    if (!on) return;  // the page is drawn again to take marks off
+    grDevice->SetPenSize(3);
+    grDevice->Line(x, y, x + kSize, y + kSize, 0);
+    grDevice->Line(x + kSize, y, x, y + kSize, 0);
+    grDevice->SetPenSize(0);
+}
+
+void BrowseScreen::MarkSlot(int slot) {
+    marked_[static_cast<std::size_t>(slot)] = true;
+    DrawMark(slot, true);
+    const FileBase name(pageFiles_[static_cast<std::size_t>(slot)].c_str());
+    if (selection_.IndexOf(name) < 0) selection_.AddName(name);
+}
+
+void BrowseScreen::UnmarkSlot(int slot) {
+    marked_[static_cast<std::size_t>(slot)] = false;
+    selection_.RemoveName(FileBase(pageFiles_[static_cast<std::size_t>(slot)].c_str()));
+}
+
+void BrowseScreen::ClearMarks() { marked_.fill(false); }
+
+void BrowseScreen::SelectFile(const FileName& file) {
+    const int slot = SlotOf(file.File().Name());
+    if (slot >= 0)
+        MarkSlot(slot);
+    else if (selection_.IndexOf(file.File()) < 0)
+        selection_.AddName(file.File());
+}
+
+void BrowseScreen::SelectAll() {
+    for (int i = 0; i < PageCount(); ++i) MarkSlot(i);
+    selection_.ClearNames();
+    for (const FileName& f : GetBrowseFiles().Files()) selection_.AddName(f.File());
+}
+
+void BrowseScreen::SelectNone() {
+    ClearMarks();
+    selection_.ClearNames();
+}
+
+void BrowseScreen::SelectPage() {
+    for (int i = 0; i < PageCount(); ++i) MarkSlot(i);
+}
+
+bool BrowseScreen::SelectByName(const char* text) {
+    const FileBase pattern(text);
+    bool any = false;
+    for (const FileName& f : GetBrowseFiles().Files())
+        if (pattern.Matches(f.File())) {
+            SelectFile(f);
+            any = true;
+        }
+    if (!any) SayError("No files matching '%s'", pattern.Name());
+    return any;
+}
+
+void BrowseScreen::SelectInvert() {
+    const FileSpec before = selection_;
+    SelectNone();
+    for (const FileName& f : GetBrowseFiles().Files())
+        if (before.IndexOf(f.File()) < 0) SelectFile(f);
+}
+
+void BrowseScreen::ToggleSlot(int slot) {
+    if (slot < 0 || slot >= PageCount()) return;
+    if (marked_[static_cast<std::size_t>(slot)])
+        UnmarkSlot(slot);
+    else
+        MarkSlot(slot);
+}
+
+void BrowseScreen::OnClick(std::int32_t x, std::int32_t y) {
+    int slot = -1;
+    for (int i = 0; i < PageCount(); ++i) {
+        const std::int32_t sx = 158 * (i % kColumns), sy = 168 * (3 - i / kColumns);
+        if (sx < x && x < sx + kSize && sy < y && y < sy + kSize) slot = i;
+    }
+    if (slot < 0) return;
+    const bool twice = slot == lastSlot_ && click_.IsSet() && !click_.Expired();
+    lastSlot_ = twice ? -1 : slot;
+    click_.Set(0.5);
+    const std::string name = pageFiles_[static_cast<std::size_t>(slot)];
+    const bool alone = selection_.Count() == 0 ||
+                       (selection_.Count() == 1 && marked_[static_cast<std::size_t>(slot)]);
+    if (twice && alone) {
+        const FileName file(pageDir_, FileBase(name.c_str()));
+        closing_ = true;
+        Close();
+        GetBrowseFiles().SelectFile(file);
+        return;
+    }
+    ToggleSlot(slot);
+}
+
+// ---- commands on the selection -------------------------------------------------------------------
+
+void BrowseScreen::CheckEmpty() {
+    if (!GetBrowseFiles().Files().empty()) return;
+    SayMessage("Browse", "No files left in directory");
+    Close();
+}
+
+void BrowseScreen::FileOperation(int operation) {
+    busy_ = true;
+    if (GetBrowseFiles().MoveCopyRename(FileSpec(selection_), operation)) {
+        SelectNone();
+        Refresh();
+    }
+    busy_ = false;
+    CheckEmpty();
+}
+
+void BrowseScreen::DeleteSelected() {
+    busy_ = true;
+    if (GetBrowseFiles().DeleteFiles(FileSpec(selection_))) {
+        SelectNone();
+        Refresh();
+    }
+    busy_ = false;
+    CheckEmpty();
+}
+
+bool BrowseScreen::DualView() {
+    if (selection_.Count() != 2) {
+        SayError("Select two and only two files");
+        return false;
+    }
+    const FileName first = selection_.NameAt(0), second = selection_.NameAt(1);
+    filehand a(first), b(second);
+    a.Open();
+    b.Open();
+    const bool images = !a.TakeFailed() && !b.TakeFailed() && StartContext(a) == kContextOL &&
+                        StartContext(b) == kContextOL;
+    a.Close();
+    b.Close();
+    if (!images) {
+        SayWarning("Select image files only");
+        return false;
+    }
+    Close();
+    GetBrowseFiles().OpenDual(first, second);
+    return true;
+}
+
+bool BrowseScreen::MultiView() {
+    if (selection_.Count() == 0) {
+        SayError("No files have been selected");
+        return false;
+    }
+    CommandNotAvailable("MultiImageView", "The multi-image view");
+    return false;
+}
+
+void BrowseScreen::Close() {
+    if (this != current) return;
+    if (menu_ && gwinList) gwinList->Remove(menu_.get(), true);
+    ClearScreen();
+    Dialog* dialog = dialog_;
+    dialog_ = nullptr;
+    const bool back = !closing_;
+    delete this;
+    if (dialog && guiObject && !dialog->IsClosed()) guiObject->TakeDown(dialog);
+    if (back) GetBrowseFiles().ReopenCurrent();
+}
+
+// ---- the command ---------------------------------------------------------------------------------
+
+int OpenBrowser() {
+    TraceServiceCall("OpenBrowser");
+    if (GetBrowseFiles().Files().empty()) {
+        SayError("Empty directory, nothing to browse");
+        return 0;
+    }
+    GetBrowseFiles().CloseCurrent();
+    auto* screen = new BrowseScreen;
+    if (grDevice) screen->BuildWindows();
+    if (auto* context = dynamic_cast<OfflineContext*>(GetDataContext()))
+        context->setCurrentCommand(1);
+    screen->ShowPage(GetBrowseFiles().HighlightedFile());
+    if (BrowseScreen::Current() != screen) return 0;
+    if (!guiObject) return 0;
+    // The "Browse" dialog: Quit (or closing it otherwise) closes the browser.
+    auto* dialog = new (ToolkitHeap()) Dialog("Browse");
+    auto* layout = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT);
+    dialog->AddToLayout(layout);
+    layout->Add(new (ToolkitHeap()) PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                               "&Quit", nullptr, 0, uibClose));
+    dialog->AddCloseAction(new (ToolkitHeap())
+                               FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
+    screen->SetDialog(dialog);
+    dialog->Show();
+    return 0;
+}
+
+void InstallBrowser() { SetBrowseCommand(&OpenBrowser); }

@@ -1,0 +1,140 @@
+// The Browse panel: the data files of the file manager's current directory as pages of up to 24
+// thumbnails (six columns by four rows of 128 x 128 pixels) on the analysis screen, with a menu
+// bar (File, Select, View, Auto, Page Up, Page Down), selection by clicks and commands, and a
+// small "Browse" dialog whose Quit closes it. Every thumbnail is made when its page is shown and
+// kept in the browse database. One browse screen at a time; core thread only.
+//
+// What the panel needs of the file manager (its directory, its file list in the Files window's
+// order, the file it highlights, opening, closing and the file operations) goes through
+// BrowseFiles, which the file manager installs; the plain one lists the directory by name and
+// refuses the operations it cannot do.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "System/filename.h"
+#include "System/filespec.h"
+#include "System/timer.h"
+
+class GrMenuWin;
+class GrWindow;
+class Dialog;
+
+class BrowseFiles {
+public:
+    virtual ~BrowseFiles();
+    virtual DirName CurrentDir();
+    // The directory's data files, in the order the Files window lists them.
+    virtual std::vector<FileName> Files();
+    virtual FileName HighlightedFile();
+    // Closes the current file before browsing (asking to save it) and returns to it afterwards.
+    virtual void CloseCurrent();
+    virtual void ReopenCurrent();
+    // Makes the file the current data file.
+    virtual void SelectFile(const FileName& file);
+    // The file manager's copy (0), move (1), rename (2) and deletion of the set; true when done.
+    virtual bool MoveCopyRename(const FileSpec& files, int operation);
+    virtual bool DeleteFiles(const FileSpec& files);
+    // Makes the two files the current and second file and opens the two-image view.
+    virtual void OpenDual(const FileName& first, const FileName& second);
+};
+// Installs the file manager's side (taken); null puts the plain one back.
+void SetBrowseFiles(std::unique_ptr<BrowseFiles> files);
+BrowseFiles& GetBrowseFiles();
+
+class BrowseScreen {
+public:
+    static constexpr int kSlots = 24;
+    static constexpr int kColumns = 6;
+    // The thumbnail window's rectangle on the drawing device (the area of the 24 slots).
+    static constexpr std::int16_t kLeft = 53, kBottom = 68, kRight = 971, kTop = 700;
+
+    BrowseScreen();
+    ~BrowseScreen();
+    BrowseScreen(const BrowseScreen&) = delete;
+    BrowseScreen& operator=(const BrowseScreen&) = delete;
+
+    static BrowseScreen* Current();
+
+    // Fills the page that begins at the file (the first of the list when it is not listed).
+    void ShowPage(const FileName& first);
+    void ShowPageAt(int index);
+    void PageUp();
+    void PageDown();
+    void Refresh();
+
+    // ---- selection ----
+    void SelectAll();
+    void SelectNone();
+    void SelectPage();
+    // Selects the files whose stem.ext matches the pattern; false (and the error box) for none.
+    bool SelectByName(const char* pattern);
+    void SelectInvert();
+    void ToggleSlot(int slot);
+    // A click at a point of the thumbnail window (its own coordinates); `now` drives the double
+    // click's 0.5 s.
+    void OnClick(std::int32_t x, std::int32_t y);
+
+    // ---- commands on the selection ----
+    void FileOperation(int operation);
+    void DeleteSelected();
+    // False when it refused (the message told) and the browser stays.
+    bool DualView();
+    bool MultiView();
+
+    // The thumbnail window and menu bar on the analysis screen, and the "Browse" dialog.
+    void BuildWindows();
+    void SetDialog(Dialog* dialog) { dialog_ = dialog; }
+
+    // Takes the screen down and returns to the file current before it.
+    void Close();
+
+    // ---- inspection ----
+    const std::vector<std::string>& PageFiles() const { return pageFiles_; }
+    int PageCount() const { return static_cast<int>(pageFiles_.size()); }
+    int FirstIndex() const { return firstIndex_; }
+    bool Marked(int slot) const { return marked_[static_cast<std::size_t>(slot)]; }
+    const FileSpec& Selection() const { return selection_; }
+    bool Busy() const { return busy_; }
+    // The device origin (lower-left corner) of a slot's square.
+    static std::int32_t SlotX(int slot) { return 53 + 158 * (slot % kColumns); }
+    static std::int32_t SlotY(int slot) { return 68 + 168 * (3 - slot / kColumns); }
+    // Draws one thumbnail: its frame, its name and its image or label.
+    static void DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
+                              const std::string& name, int size, std::int32_t x, std::int32_t y);
+
+private:
+    bool Aborted();
+    void ClearScreen();
+    void ClearMarks();
+    void MarkSlot(int slot);
+    void UnmarkSlot(int slot);
+    void DrawMark(int slot, bool on);
+    void SelectFile(const FileName& file);
+    int SlotOf(const std::string& name) const;
+    void CheckEmpty();
+
+    std::vector<FileName> files_;  // the file list while a page is filled
+    std::vector<std::string> pageFiles_;
+    DirName pageDir_;
+    int firstIndex_ = 0;
+    std::array<bool, kSlots> marked_{};
+    FileSpec selection_;
+    bool busy_ = false;
+    bool abort_ = false;
+    int lastSlot_ = -1;
+    Deadline click_;
+    std::unique_ptr<GrWindow> window_;
+    std::unique_ptr<GrMenuWin> menu_;
+    Dialog* dialog_ = nullptr;  // the gui's
+    bool closing_ = false;
+};
+
+// The Browse command: says "Empty directory, nothing to browse" for an empty directory, else
+// builds the browse screen and keeps it up until it is closed.
+int OpenBrowser();
+// Makes the Browse command of the menus open the browser.
+void InstallBrowser();
