@@ -13,6 +13,8 @@
 #include "PC/params/listfiles.h"
 #include "PC/params/listset.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scanner.h"
 #include "PC/toolkit/messages.h"
 #include "System/heap.h"
 #include "System/tests/instrumentroot.h"

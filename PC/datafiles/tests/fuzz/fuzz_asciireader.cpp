@@ -7,6 +7,8 @@
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/plists/install.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/plists/scanner.h"
 #include "PC/toolkit/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
