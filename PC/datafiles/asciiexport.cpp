@@ -22,13 +22,17 @@ namespace {
 ExportBusyHooks busyHooks;
 
 void BeginBusy() {
-    if (busyHooks.begin != nullptr) busyHooks.begin();
-    else if (guiObject != nullptr) guiObject->BeginBusy();
+    if (busyHooks.begin != nullptr)
+        busyHooks.begin();
+    else if (guiObject != nullptr)
+        guiObject->BeginBusy();
 }
 
 void EndBusy() {
-    if (busyHooks.end != nullptr) busyHooks.end();
-    else if (guiObject != nullptr) guiObject->EndBusy();
+    if (busyHooks.end != nullptr)
+        busyHooks.end();
+    else if (guiObject != nullptr)
+        guiObject->EndBusy();
 }
 
 // Raises the busy state for its lifetime, so that no return path leaves it raised.
@@ -45,8 +49,8 @@ public:
 int PutInteger(char* out, std::int32_t value, int width) {
     char digits[12];
     int n = 0;
-    std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value)
-                                        : static_cast<std::uint32_t>(value);
+    std::uint32_t magnitude =
+        value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
     do {
         digits[n++] = static_cast<char>('0' + magnitude % 10);
         magnitude /= 10;
@@ -128,9 +132,8 @@ int FormatRawValues(char* buffer, std::size_t capacity, const void* data, std::s
                         });
 }
 
-int FormatScaledValues(char* buffer, std::size_t capacity, const void* data,
-                       std::size_t byteCount, int bytesPerPixel, int columns, int format,
-                       float factor) {
+int FormatScaledValues(char* buffer, std::size_t capacity, const void* data, std::size_t byteCount,
+                       int bytesPerPixel, int columns, int format, float factor) {
     if (bytesPerPixel != 2 && bytesPerPixel != 4) return -1;
     const char* form = format == kSpreadsheetFormat ? "%e ," : "%e ";
     return FormatValues(buffer, capacity, byteCount / static_cast<std::size_t>(bytesPerPixel),
@@ -185,8 +188,7 @@ bool AsciiExport::OpenDestination() {
     name.push_back('\0');
     fd_ = mkostemp(name.data(), O_CLOEXEC);
     if (fd_ < 0) {
-        Debug("ascii export: cannot create beside %s: %s\n", target.c_str(),
-              std::strerror(errno));
+        Debug("ascii export: cannot create beside %s: %s\n", target.c_str(), std::strerror(errno));
         return false;
     }
     temp_ = name.data();
@@ -319,8 +321,8 @@ bool AsciiExport::WriteImage(parmlist* list, int index, char* buffer) {
         const std::size_t count = usable - at < chunk ? usable - at : chunk;
         const int n = physical ? FormatScaledValues(buffer, kAsciiBufferBytes, data + at, count,
                                                     bpp, columns_, format_, factor)
-                               : FormatRawValues(buffer, kAsciiBufferBytes, data + at, count,
-                                                 bpp, columns_, format_);
+                               : FormatRawValues(buffer, kAsciiBufferBytes, data + at, count, bpp,
+                                                 columns_, format_);
         if (n < 0) {
             SayError("Buffer overrun in data translation");
             return false;

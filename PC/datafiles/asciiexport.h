@@ -58,9 +58,8 @@ constexpr int kUnitsRaw = 4;
 // usable).
 int FormatRawValues(char* buffer, std::size_t capacity, const void* data, std::size_t byteCount,
                     int bytesPerPixel, int columns, int format);
-int FormatScaledValues(char* buffer, std::size_t capacity, const void* data,
-                       std::size_t byteCount, int bytesPerPixel, int columns, int format,
-                       float factor);
+int FormatScaledValues(char* buffer, std::size_t capacity, const void* data, std::size_t byteCount,
+                       int bytesPerPixel, int columns, int format, float factor);
 
 // The columns an export dialog accepts: 1 to 512 and a power of two (so that every chunk but an
 // image's last ends on a line end).

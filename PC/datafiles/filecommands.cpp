@@ -13,7 +13,5 @@ int CommandNotAvailable(const char* command, const char* what) {
 int UserBrowse() { return CommandNotAvailable("UserBrowse", "The file browser"); }
 int UserTiffExport() { return CommandNotAvailable("UserTiffExport", "TIFF export"); }
 int UserTiffImport() { return CommandNotAvailable("UserTiffImport", "TIFF import"); }
-int UserAsciiExport() { return CommandNotAvailable("UserAsciiExport", "ASCII export"); }
-int UserAsciiImport() { return CommandNotAvailable("UserAsciiImport", "ASCII import"); }
 int UserJpegExport() { return CommandNotAvailable("UserJpegExport", "JPEG export"); }
 int UserProfileImport() { return CommandNotAvailable("UserProfileImport", "Profile import"); }

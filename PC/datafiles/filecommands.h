@@ -2,8 +2,9 @@
 // ASCII, JPEG and profile imports and exports. Each runs as a menu command in a fiber of its
 // own, takes no arguments and its result is ignored.
 //
-// None of them is built yet: each says so to the operator and in the debug log (once), and
-// reads or writes nothing.
+// The ASCII commands (UserAsciiExport, UserAsciiImport) are those of asciicommands.h, in the
+// library datafiles_text. None of the others is built yet: each says so to the operator and in
+// the debug log (once), and reads or writes nothing.
 #pragma once
 
 // The "&Browse" tool button: the off-line file browse panel.

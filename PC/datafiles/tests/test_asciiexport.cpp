@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "PC/datafiles/asciicommands.h"
 #include "PC/datafiles/asciiexport.h"
 #include "PC/datafiles/tests/asciifixture.h"
 
@@ -56,14 +57,16 @@ TEST_F(AsciiExportTest, ImageWithHeaderInBothForms) {
         const char* name;
         int format;
         std::size_t lineBytes;
-    } cases[] = {{"img64_ascii.txt", kAsciiFormat, 130}, {"img64_sheet.txt", kSpreadsheetFormat, 160}};
+    } cases[] = {{"img64_ascii.txt", kAsciiFormat, 130},
+                 {"img64_sheet.txt", kSpreadsheetFormat, 160}};
     for (const Case& c : cases) {
         const std::string to = std::string("c:\\") + c.name;
         ASSERT_TRUE(Export(to.c_str(), c.format, 0, 16)) << c.name << boxes.All();
         const std::string text = HostFile(to.c_str());
         ExpectGolden(c.name, text);
         const std::vector<std::string> lines = Lines(text);
-        const std::string first = c.format == kSpreadsheetFormat ? "\"?*File list\"" : "?*File list";
+        const std::string first =
+            c.format == kSpreadsheetFormat ? "\"?*File list\"" : "?*File list";
         EXPECT_EQ(lines.front(), first) << c.name;
         std::size_t end = 0;
         while (end < lines.size() && lines[end] != "        ") ++end;
@@ -153,9 +156,12 @@ TEST(AsciiColumns, PowersOfTwoUpTo512) {
     const struct {
         int columns;
         bool valid;
-    } cases[] = {{0, false}, {1, true}, {2, true}, {3, false}, {6, false}, {16, true},
-                 {512, true}, {1024, false}, {-4, false}};
-    for (const auto& c : cases) EXPECT_EQ(AsciiColumnsValid(c.columns), c.valid) << c.columns;
+    } cases[] = {{0, false}, {1, true},   {2, true},     {3, false}, {6, false},
+                 {16, true}, {512, true}, {1024, false}, {-4, false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(AsciiColumnsValid(c.columns), c.valid) << c.columns;
+        EXPECT_EQ(DefaultAsciiColumns(c.columns), c.valid ? c.columns : 1) << c.columns;
+    }
 }
 
 TEST(AsciiFormat, ValueLines) {
@@ -170,16 +176,18 @@ TEST(AsciiFormat, ValueLines) {
         int format;
         const char* text;
     } cases[] = {
-        {"ascii 16", s16, 10, 2, 2, kAsciiFormat, "  -32768       0\r\n   32767       5\r\n      -1\r\n"},
+        {"ascii 16", s16, 10, 2, 2, kAsciiFormat,
+         "  -32768       0\r\n   32767       5\r\n      -1\r\n"},
         {"sheet 16", s16, 6, 2, 3, kSpreadsheetFormat, "  -32768 ,       0 ,   32767\r\n"},
-        {"sheet short line", s16, 6, 2, 2, kSpreadsheetFormat, "  -32768 ,       0\r\n   32767\r\n"},
+        {"sheet short line", s16, 6, 2, 2, kSpreadsheetFormat,
+         "  -32768 ,       0\r\n   32767\r\n"},
         {"ascii 32", s32, 8, 4, 4, kAsciiFormat, "     -2147483648               7\r\n"},
         {"empty", s16, 0, 2, 4, kAsciiFormat, "\r\n"},
     };
     char buffer[256];
     for (const auto& c : cases) {
-        const int n = FormatRawValues(buffer, sizeof buffer, c.data, c.bytes, c.width, c.columns,
-                                      c.format);
+        const int n =
+            FormatRawValues(buffer, sizeof buffer, c.data, c.bytes, c.width, c.columns, c.format);
         ASSERT_GE(n, 0) << c.name;
         EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), c.text) << c.name;
     }
@@ -198,9 +206,9 @@ TEST(AsciiFormat, RefusesWhatDoesNotFitOrIsNoWidth) {
     // A whole chunk of 4096 spreadsheet values in one column fills the work buffer exactly.
     std::vector<std::int16_t> chunk(4096, -32768);
     std::vector<char> work(kAsciiBufferBytes);
-    EXPECT_EQ(FormatRawValues(work.data(), work.size(), chunk.data(), 8192, 2, 1,
-                              kSpreadsheetFormat),
-              static_cast<int>(kAsciiBufferBytes));
+    EXPECT_EQ(
+        FormatRawValues(work.data(), work.size(), chunk.data(), 8192, 2, 1, kSpreadsheetFormat),
+        static_cast<int>(kAsciiBufferBytes));
 }
 
 TEST(AsciiFormat, ScaledValues) {

@@ -56,8 +56,8 @@ TEST_F(AsciiImportTest, BothFormsReadBackToIdenticalBlocks) {
     const std::string original(static_cast<const char*>(file->ImageBlock(0)), 64 * 48 * 2);
     for (int format : {kAsciiFormat, kSpreadsheetFormat}) {
         ExportAs("c:\\round.txt", format, 0, format == kAsciiFormat ? 16 : 512);
-        ASSERT_TRUE(Import("c:\\round.txt", "c:\\round.dat")) << format << boxes.All()
-                                                              << DebugLines::Take();
+        ASSERT_TRUE(Import("c:\\round.txt", "c:\\round.dat"))
+            << format << boxes.All() << DebugLines::Take();
         auto back = OpenFile("c:\\round.dat");
         ASSERT_NE(back->ImageBlock(0), nullptr) << format;
         EXPECT_EQ(back->SamplesPerLine(0), 64);
@@ -133,8 +133,7 @@ TEST(AsciiParse, Windows) {
     };
     for (const auto& c : cases) {
         std::memset(out, 0, sizeof out);
-        const ParsedValues p =
-            ParseValues(out, c.room, c.text, std::strlen(c.text), 2, c.ended);
+        const ParsedValues p = ParseValues(out, c.room, c.text, std::strlen(c.text), 2, c.ended);
         EXPECT_EQ(p.bytes, 2 * c.values.size()) << c.name;
         EXPECT_EQ(p.used, c.used) << c.name;
         EXPECT_EQ(p.full, c.full) << c.name;
