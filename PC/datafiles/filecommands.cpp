@@ -21,6 +21,4 @@ int UserBrowse() {
     TraceServiceCall("UserBrowse");
     return browseCommand();
 }
-int UserAsciiExport() { return CommandNotAvailable("UserAsciiExport", "ASCII export"); }
-int UserAsciiImport() { return CommandNotAvailable("UserAsciiImport", "ASCII import"); }
 int UserProfileImport() { return CommandNotAvailable("UserProfileImport", "Profile import"); }
