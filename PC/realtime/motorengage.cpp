@@ -167,6 +167,7 @@ bool StmEngager::Approach() {
         auto* out = dynamic_cast<DadiIO*>(fb->Output());
         if (out != nullptr && out->GetLSB() <= 0) {
             out->RampLSB(0, kOffsetRampRate);
+            fb->SetOutputLSBint(0);  // the loop starts again from there
             DspCmd13();
         }
     }

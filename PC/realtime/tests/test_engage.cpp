@@ -43,6 +43,18 @@ struct RecordingBox : EngageStatusBox {
     void Close() override {}
 };
 
+// The model built as the loaded configuration describes the instrument: the Z element spans
+// 440 V at 15 nm/V (tube.iao), so one Zscan LSB is the same length in the program and the model.
+sim::model::ModelParams ConfiguredModel() {
+    sim::model::ModelParams p;
+    const double zTravel = 440.0 * 15.0;
+    p.scanner.z.range = zTravel;
+    p.feedback.zMin = -zTravel / 2;
+    p.feedback.zMax = zTravel / 2;
+    p.motor.engageReach = zTravel / 2;
+    return p;
+}
+
 class EngageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +65,9 @@ protected:
         inst_.Controller()->SetRegisterWord(518, 199 << 8);
         savedEquip_ = Pequip;
         equip_.InitParms();
+        // The equipment file of this head: one motor step is the model's step.
+        equip_.motor_sensitivity()->set_value(float(inst_.Model()->Motor().Params().stepSize), 1,
+                                              1);
         Pequip = &equip_;
         DadiSelection s;
         s.controller = 2;
@@ -131,7 +146,7 @@ protected:
         return bits;
     }
 
-    sim::SimInstrument inst_;
+    sim::SimInstrument inst_{sim::DspBoard::Gen4, ConfiguredModel()};
     equip_plist equip_;
     equip_plist* savedEquip_ = nullptr;
     scanner_plist scanner_;
@@ -143,8 +158,16 @@ protected:
     bool answer_ = true;
 };
 
+// The Z window the approach should use for the model's head: the trigger is half a motor step
+// in Zscan LSB over the model's whole Z travel, the far threshold 300 LSB above its negative.
+int ModelFarThreshold(sim::model::InstrumentModel& m) {
+    const double step = m.Motor().Params().stepSize;
+    const double travel = 2 * m.Scanner().HalfRange(sim::model::Axis::Z);
+    return -int(step / 2 / travel * 65536 + 0.5) + 300;
+}
+
 // The first motor position at which the settled loop's Z (the gap it spans, in Zscan LSB) is
-// above the engager's far threshold.
+// above the far threshold; the gap is then within the Z travel of the surface.
 int ExpectedSteps(sim::model::InstrumentModel& m, int far) {
     const auto& p = m.Motor().Params();
     const double half = m.Scanner().HalfRange(sim::model::Axis::Z);
@@ -166,8 +189,13 @@ TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
               (std::vector<std::string>{"Pre-engage check", "Pre-engage", "Approaching surface"}));
     EXPECT_TRUE(asked_.empty());
     auto& model = *inst_.Model();
+    const int far = ModelFarThreshold(model);
+    EXPECT_EQ(GetEngager()->FarThreshold(), far);
+    const int steps = ExpectedSteps(model, far);
+    EXPECT_EQ(steps, 100);  // 100 um above the sample in 1 um steps
     EXPECT_TRUE(model.Motor().Engaged());
-    EXPECT_EQ(model.Motor().Position(), ExpectedSteps(model, GetEngager()->FarThreshold()));
+    EXPECT_EQ(model.Motor().Position(), steps);
+    EXPECT_GE(model.Motor().Gap(), 0.0) << "the head went past the surface";
     EXPECT_TRUE(TipIsEngaged());
     EXPECT_FALSE(TipIsWithdrawn());
 }
