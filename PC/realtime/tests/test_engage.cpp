@@ -3,7 +3,12 @@
 // controller's transcript shows what reached the head and the loop. Time runs scaled.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,6 +28,7 @@
 #include "PC/realtime/engagelist.h"
 #include "PC/realtime/engagers.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtmodes.h"
 #include "PC/realtime/scansetup.h"
 #include "PC/realtime/xyoffset.h"
 #include "PC/stage/steppermotor.h"
@@ -98,6 +104,7 @@ protected:
     void TearDown() override {
         platform::SetTimeScale(1);
         SetMessageBoxAnswerHook({});
+        SetRealtimeModeServices({});
         SetEngageStatusBoxFactory({});
         SetEngageState(EngageState::withdrawn);
         DeleteEngager();
@@ -122,12 +129,14 @@ protected:
             struct Harness {
                 sim::SimInstrument* inst;
                 bool* done;
+                std::function<void()>* onTick;
             };
             static Harness harness;
-            harness = {&inst_, &done};
+            harness = {&inst_, &done, &onTick_};
             new fiber([] {
                 while (!*harness.done) {
                     harness.inst->Producer().Tick();
+                    if (*harness.onTick) (*harness.onTick)();
                     Yield();
                 }
             });
@@ -135,6 +144,7 @@ protected:
             done = true;
             Yield();
         });
+        inst_.Producer().Tick();  // the controller's clock runs on: the last writes reach the model
     }
 
     // The motor bits of every write to register 0x204.
@@ -146,7 +156,35 @@ protected:
         return bits;
     }
 
+    // In the scan list's selection bound to the list element `listSoft`, chooses the member
+    // `soft` (or, with match false, another member).
+    void SelectMode(int listSoft, int soft, bool match) {
+        auto* list = dynamic_cast<DadiParmSelect*>(scan_.find(DadiKeywordName(listSoft), 0));
+        ASSERT_NE(list, nullptr);
+        DadiElt* chosen = nullptr;
+        for (DadiElt* e : list->SelectorChoices())
+            if ((e->Soft() == soft) == match) chosen = e;
+        ASSERT_NE(chosen, nullptr);
+        list->set_value(chosen->SerialNo());
+        DadiUpdateModes();
+    }
+    void InterleaveOn() { SelectMode(softInterleaveList, softInterleaveOffMode, false); }
+
+    // The mode switches' entry points, wired to the engage object as the core wires them, with
+    // the views they ask for recorded.
+    void WireModeSwitches() {
+        RealtimeModeServices m;
+        m.engage = &EngageWithObject;
+        m.engageRunning = &IsEngaging;
+        m.heightEngageChosen = &HeightEngageChosen;
+        m.withdraw = &WithdrawWithObject;
+        m.setView = [this](int view) { views_.push_back(view); };
+        SetRealtimeModeServices(std::move(m));
+    }
+
     sim::SimInstrument inst_{sim::DspBoard::Gen4, ConfiguredModel()};
+    std::function<void()> onTick_;  // runs in the harness fiber after every tick
+    std::vector<int> views_;
     equip_plist equip_;
     equip_plist* savedEquip_ = nullptr;
     scanner_plist scanner_;
@@ -201,14 +239,7 @@ TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
 }
 
 TEST_F(EngageTest, DecliningTheInterleaveQuestionMovesNothing) {
-    auto* list = dynamic_cast<DadiParmSelect*>(scan_.search(0x100010D1, true));
-    ASSERT_NE(list, nullptr);
-    DadiElt* on = nullptr;
-    for (DadiElt* e : list->SelectorChoices())
-        if (e->Soft() != softInterleaveOffMode) on = e;
-    ASSERT_NE(on, nullptr);
-    list->set_value(on->SerialNo());
-    DadiUpdateModes();
+    InterleaveOn();
     answer_ = false;
     inst_.Controller()->ClearRecords();
     OnCore([&] { EngageWithObject(false, false); });
@@ -246,6 +277,125 @@ TEST_F(EngageTest, WithdrawRaisesTheHeadAndSecuresTheTip) {
         if (c.number == 35 && c.words.size() >= 2 && c.words[1] == 0x208) wrote208 = true;
     EXPECT_TRUE(wrote208);
     EXPECT_EQ(XYOffsetMode(), 1);
+}
+
+// The outcomes of a failed or cut-short engage, each from the operator's side: what the status
+// word says, which box came up, and what the head did.
+TEST_F(EngageTest, OutOfReachTakesTheMaximumOfSlowStepsAndFails) {
+    inst_.Model()->GetScenario().SetSurfaceUnreachable(true);
+    platform::SetTimeScale(5000);
+    OnCore([&] { EngageWithObject(false, false); });
+    EXPECT_EQ(GetEngager()->Status(), 6);
+    const std::vector<int> bits = MotorBits();
+    EXPECT_EQ(std::count_if(bits.begin(), bits.end(), [](int b) { return b != 0; }),
+              Cmotor->MaxEngageSteps());
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Motor has taken too many steps"}));
+    EXPECT_FALSE(TipIsEngaged());
+    EXPECT_FALSE(TipIsWithdrawn());  // it took slow steps and nobody asked for a withdraw
+    EXPECT_EQ(MotorBits().back(), 0);  // windings off
+}
+
+TEST_F(EngageTest, AbortAfterSlowStepsWithdraws) {
+    constexpr int kStepsBeforeAbort = 10;
+    int stepsAtAbort = -1;
+    onTick_ = [&] {
+        const int steps = inst_.Model()->Motor().StepsCommanded();
+        if (stepsAtAbort < 0 && steps >= kStepsBeforeAbort) {
+            stepsAtAbort = steps;
+            RequestEngageAbort();  // the status box's "&Abort"
+        }
+    };
+    OnCore([&] { EngageWithObject(false, false); });
+    onTick_ = {};
+    EXPECT_EQ(GetEngager()->Status(), 5);
+    EXPECT_EQ(GetEngager()->FailureText(), "Engage failed: Aborted by user");
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Aborted by user"}));
+    ASSERT_GE(stepsAtAbort, kStepsBeforeAbort);
+    // No step after the abort; then the withdraw raises the head.
+    EXPECT_EQ(inst_.Model()->Motor().StepsCommanded(), stepsAtAbort + StepperMotor::kWithdrawSteps);
+    EXPECT_EQ(inst_.Model()->Motor().Position(), 0);
+    EXPECT_TRUE(inst_.Model()->Motor().Released());
+    EXPECT_TRUE(TipIsWithdrawn());
+    EXPECT_FALSE(TipIsEngaged());
+}
+
+TEST_F(EngageTest, FalseEngageWithInterleaveAsksNothingAndMovesNothing) {
+    InterleaveOn();
+    WireModeSwitches();
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { DoFalseEngage(); });  // Ctrl+Alt+F
+    EXPECT_TRUE(asked_.empty());
+    for (int bits : MotorBits()) EXPECT_EQ(bits, 0) << "only the windings released";
+    EXPECT_EQ(inst_.Model()->Motor().StepsCommanded(), 0);
+    EXPECT_EQ(GetEngager()->Status(), 0);
+    EXPECT_TRUE(TipIsEngaged());
+    EXPECT_TRUE(engagestate_detail::Get().withdrawn) << "no slow step was taken";
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 2);
+}
+
+TEST_F(EngageTest, EngageShowsTheImageViewAndWithdrawTheMeterView) {
+    WireModeSwitches();
+    OnCore([&] { EngageFromProgram(); });  // Ctrl+E
+    EXPECT_TRUE(TipIsEngaged());
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 2);
+    views_.clear();
+    OnCore([&] { WithdrawFromProgram(); });  // Ctrl+W
+    EXPECT_TRUE(TipIsWithdrawn());
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 1);
+}
+
+// Intermittent contact: the setpoint search reads the amplitude input against the setpoint the
+// controller holds. Runs in a directory of its own, since the engage log is written to the
+// working directory.
+class TappingEngageTest : public EngageTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/engagelogXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        EngageTest::SetUp();
+        SelectMode(softMicroscopeList, softTMMode, true);
+        SelectEngageType();
+        ASSERT_NE(dynamic_cast<TappingEngager*>(GetEngager()), nullptr);
+    }
+    void TearDown() override {
+        EngageTest::TearDown();
+        EXPECT_EQ(chdir(saved_), 0);
+        std::remove((dir_ + "/engage.log").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string Log() const {
+        std::ifstream in(dir_ + "/engage.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir_;
+    char saved_[4096] = {};
+};
+
+TEST_F(TappingEngageTest, SetpointSearchFindsTheFreeAmplitude) {
+    OnCore([&] { EngageWithObject(false, false); });
+    auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+    const double tolerance = 328 / sim::model::InstrumentModel::kPreEngageGain;
+    EXPECT_NEAR(tapping->FoundSetpoint(), sim::model::InstrumentModel::kFreeAmplitudeLsb,
+                tolerance);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TappingEngageTest, NeverSettlingFailsWithOneLogLine) {
+    inst_.Model()->GetScenario().SetNeverSettles(true);
+    platform::SetTimeScale(1000);
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { EngageWithObject(false, false); });
+    EXPECT_EQ(GetEngager()->Status(), 10);
+    EXPECT_EQ(Log(), "Engage failed: RMS unstable\n");
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: RMS unstable"}));
+    EXPECT_TRUE(MotorBits().empty());
+    EXPECT_TRUE(TipIsWithdrawn());
 }
 
 }  // namespace
