@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/automation/automation.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadikeywords.h"
@@ -178,7 +179,10 @@ protected:
         m.engageRunning = &IsEngaging;
         m.heightEngageChosen = &HeightEngageChosen;
         m.withdraw = &WithdrawWithObject;
-        m.setView = [this](int view) { views_.push_back(view); };
+        m.setView = [this](int view) {
+            views_.push_back(view);
+            CGuiManager::SetView(view);
+        };
         SetRealtimeModeServices(std::move(m));
     }
 
@@ -340,11 +344,13 @@ TEST_F(EngageTest, EngageShowsTheImageViewAndWithdrawTheMeterView) {
     EXPECT_TRUE(TipIsEngaged());
     ASSERT_FALSE(views_.empty());
     EXPECT_EQ(views_.back(), 2);
+    EXPECT_EQ(CGuiManager::CurrentView(), 2);
     views_.clear();
     OnCore([&] { WithdrawFromProgram(); });  // Ctrl+W
     EXPECT_TRUE(TipIsWithdrawn());
     ASSERT_FALSE(views_.empty());
     EXPECT_EQ(views_.back(), 1);
+    EXPECT_EQ(CGuiManager::CurrentView(), 1);
 }
 
 // Intermittent contact: the setpoint search reads the amplitude input against the setpoint the
