@@ -34,8 +34,8 @@ TEST(AutomationServices, SetViewKeepsOnlyViewsZeroToNine) {
         int current;
         bool traced;
     };
-    const Case cases[] = {{2, 2, false}, {0, 0, false}, {9, 9, false}, {10, 9, true},
-                          {-1, 9, true}, {1, 1, false}};
+    const Case cases[] = {{2, 2, false}, {0, 0, false}, {9, 9, false},
+                          {10, 9, true}, {-1, 9, true}, {1, 1, false}};
     for (const Case& c : cases) {
         ::testing::internal::CaptureStderr();
         CGuiManager::SetView(c.view);

@@ -295,7 +295,7 @@ TEST_F(EngageTest, OutOfReachTakesTheMaximumOfSlowStepsAndFails) {
               Cmotor->MaxEngageSteps());
     EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Motor has taken too many steps"}));
     EXPECT_FALSE(TipIsEngaged());
-    EXPECT_FALSE(TipIsWithdrawn());  // it took slow steps and nobody asked for a withdraw
+    EXPECT_FALSE(TipIsWithdrawn());    // it took slow steps and nobody asked for a withdraw
     EXPECT_EQ(MotorBits().back(), 0);  // windings off
 }
 

@@ -374,8 +374,8 @@ namespace {
 TEST_F(ModelLinkTest, SetpointAndZlimitRegistersReachTheModel) {
     const double free = sim::model::InstrumentModel::kFreeAmplitudeLsb;
     const double gain = sim::model::InstrumentModel::kPreEngageGain;
-    for (std::int16_t setpoint : {std::int16_t(0), std::int16_t(12000), std::int16_t(20000),
-                                  std::int16_t(-8000)}) {
+    for (std::int16_t setpoint :
+         {std::int16_t(0), std::int16_t(12000), std::int16_t(20000), std::int16_t(-8000)}) {
         Write(sim::kSimRegFbSet, (std::uint32_t(std::uint16_t(setpoint)) << 8));
         inst.Producer().Tick();
         EXPECT_NEAR(Input(inst, 4), gain * (free - setpoint), 2) << setpoint;
