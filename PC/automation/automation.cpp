@@ -1,5 +1,6 @@
 #include "PC/automation/automation.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "PC/realtime/datacontext.h"
@@ -15,6 +16,7 @@ std::mutex automationMutex;
 ShutdownRequestHandler shutdownHandler;
 CGuiManager::FrontEnd frontEnd;
 bool frontEndSet = false;
+std::atomic<int> currentView{0};
 
 }  // namespace
 
@@ -128,10 +130,17 @@ bool IsRealTime() { return DataContext::IsRealtime(); }
 
 void CGuiManager::SetView(int view) {
     TraceServiceCall("CGuiManager::SetView");
+    if (view < 0 || view > 9) {
+        OutputDebugPrintf("ERROR in CGuiManager::SetView() invalid _view: %d", view);
+        return;
+    }
+    currentView.store(view);
     ServiceNoteOnce("CGuiManager::SetView",
                     "CGuiManager::SetView: the shell has no views yet; view %d is not shown\n",
                     view);
 }
+
+int CGuiManager::CurrentView() { return currentView.load(); }
 
 void CGuiManager::GEMStatusDialog() {
     TraceServiceCall("CGuiManager::GEMStatusDialog");

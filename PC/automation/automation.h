@@ -26,9 +26,12 @@ public:
     static void ShowWindow();
     static void MinimizeWindow();
     static void HideWindow();
-    // Shows one of the shell's views (1 real time, 7 off-line). The shell's views do not exist
-    // yet: noted once in the debug log.
+    // Selects page `view` (0 to 9) of the shell's main view (1 the optical/meter page, 2 image,
+    // 3 scope) and keeps it as the current view; any other value is only traced. The shell's
+    // views do not exist yet: the page is not shown (noted once in the debug log).
     static void SetView(int view);
+    // The last view SetView accepted (0 before any).
+    static int CurrentView();
     // The shell's factory-host status dialog (not built yet: noted once).
     static void GEMStatusDialog();
 };

@@ -15,6 +15,7 @@
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/meas.h"
+#include "PC/params/units.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/interleave.h"
@@ -254,8 +255,8 @@ int AbortableEngager::TriggerLsb() {
             length *= z->SoftSensMeas();
         else if (zs != nullptr && zs->HasSoftSens())
             length *= zs->SoftSensMeas();
-        const Units microns("~m");
-        if (length.GetUnits().Compatible(microns)) zmax = length.ValueIn(microns);
+        // "~m" is only how a text draws the micro sign; the units themselves are "um".
+        if (length.GetUnits().Compatible(unitsUm)) zmax = length.ValueIn(unitsUm);
     }
     Debug(dtEngage, "\nZmax = %.3f", zmax);
     const double d = Cmotor != nullptr ? Cmotor->BackoffDistance() : 0;

@@ -167,6 +167,7 @@ bool StmEngager::Approach() {
         auto* out = dynamic_cast<DadiIO*>(fb->Output());
         if (out != nullptr && out->GetLSB() <= 0) {
             out->RampLSB(0, kOffsetRampRate);
+            fb->SetOutputLSBint(0);  // the loop starts again from there
             DspCmd13();
         }
     }
@@ -340,9 +341,9 @@ bool TappingEngager::RmsCheck() {
         SetStatusCode(9);
         return true;
     }
-    int direction = 1;
+    // Orient the search so that the hi end holds the positive error; comparing the swapped
+    // errors with the direction again would leave every midpoint outside the bracket.
     if (eHi < eLo) {
-        direction = -1;
         std::swap(lo, hi);
         std::swap(eLo, eHi);
     }
@@ -362,11 +363,11 @@ bool TappingEngager::RmsCheck() {
         mid = (hi + lo) / 2;
         const double eMid = ErrorAt(mid);
         if (std::fabs(eMid) < 328) break;
-        const double d = eMid * direction;
-        if (d > 0 && d <= eHi * direction) {
+        const double d = eMid;
+        if (d > 0 && d <= eHi) {
             hi = mid;
             eHi = eMid;
-        } else if (d < 0 && eLo * direction <= d) {
+        } else if (d < 0 && eLo <= d) {
             lo = mid;
             eLo = eMid;
         } else {

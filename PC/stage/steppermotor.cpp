@@ -1,6 +1,6 @@
 #include "PC/stage/steppermotor.h"
 
-#include <chrono>
+#include <cstdint>
 
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/equipplist.h"
@@ -8,6 +8,7 @@
 #include "PC/plists/scanner.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/toolkit/messages.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 
@@ -25,11 +26,13 @@ constexpr int kPowered = 9;
 constexpr int kDirectionLine = 4;
 constexpr int kStepLine = 2;
 
-// The pulse timing is the controller's: the wait holds the fiber.
+// The pulse timing is the controller's: the wait holds the fiber. In program time, so that a
+// scaled clock (the virtual instrument under test) scales the pulses with everything else.
 void BusyWaitMicroseconds(int us) {
     if (us <= 0) return;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(us);
-    while (std::chrono::steady_clock::now() < end) {}
+    const std::uint64_t ticks = std::uint64_t(us) * platform::PerformanceFrequency() / 1000000;
+    const std::uint64_t end = platform::PerformanceCounter() + ticks;
+    while (platform::PerformanceCounter() < end) {}
 }
 
 scanner_plist* ScannerList() { return dynamic_cast<scanner_plist*>(CurrentScannerList()); }

@@ -87,6 +87,8 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegFbSet: pending_.setpoint = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
+    case kSimRegFbAccum: pending_.accum = word; break;
+    case kSimRegZlimit: pending_.zLimit = word; break;
     case kSimRegMotor: pending_.motorBits.push_back(int((word >> 19) & 0xF)); break;
     case kSimRegZscan: pending_.zHold = std::int16_t(Signed16(word)); break;
     default: break;
@@ -171,8 +173,11 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     }
 
     model::ZFeedback& fb = model.Feedback();
-    if (p.setpoint)
+    if (p.setpoint) {
         fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+        model.SetSetpointLsb(Signed16(*p.setpoint));
+    }
+    if (p.zLimit) model.SetZLimitFraction(Unsigned16(*p.zLimit) / 65536.0);
     if (p.pgain || p.igain)
         fb.SetGains(p.pgain ? Unsigned16(*p.pgain) / 65536.0 : fb.Params().kp,
                     p.igain ? Unsigned16(*p.igain) / 65536.0 : fb.Params().ki);
@@ -180,6 +185,7 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     // The head moves only under the program's motor bits, in the order they were written.
     for (int bits : p.motorBits) model.Motor().ApplyOutputBits(bits);
     if (p.zHold) model.HoldOutput(*p.zHold);
+    if (p.accum) model.SetAccumulator(std::int16_t(Signed16(*p.accum)));
     if (p.trigger) model.SetTrigger(p.trigger->first, p.trigger->second);
     return order;
 }

@@ -26,8 +26,10 @@ inline constexpr int kSimRegSamplePeriod = 518;  // the sample period in 0.1 µs
 inline constexpr int kSimRegFbSet = 1027;
 inline constexpr int kSimRegFbIgain = 1029;
 inline constexpr int kSimRegFbPgain = 1030;
-inline constexpr int kSimRegMotor = 0x204;  // motor output bits 11-14
-inline constexpr int kSimRegZscan = 0x217;  // the loop's Z output
+inline constexpr int kSimRegFbAccum = 1032;  // the loop's integrator
+inline constexpr int kSimRegZlimit = 1059;   // MDAC0: the Z range multiplier
+inline constexpr int kSimRegMotor = 0x204;   // motor output bits 11-14
+inline constexpr int kSimRegZscan = 0x217;   // the loop's Z output
 
 // What the producer does with the next line.
 struct SimLineOrder {
@@ -61,7 +63,7 @@ private:
         std::optional<int> pixels, lines, samplesPerPoint;
         std::optional<SetupWords> setup;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
-        std::optional<std::uint32_t> setpoint, igain, pgain;
+        std::optional<std::uint32_t> setpoint, igain, pgain, accum, zLimit;
         std::optional<bool> interleave;
         bool start = false;
         bool halt = false;

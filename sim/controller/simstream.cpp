@@ -375,7 +375,8 @@ SimController::InputSignals SimStreamProducer::InputSignals() const {
 // The inputs as the controller's signal configuration wires them (con3a.iao): 256 the Z monitor,
 // 257 the deflection (In1a, multiplexer 0), 258 the lateral signal, 259 the inverted input 2
 // (nothing on it), 260 and 261 the lock-in's amplitude and phase, 262 the tunnelling current,
-// 263 the photodetector sum. Each carries a little seeded noise, as a converter does.
+// 263 the photodetector sum. Each carries a little seeded noise, as a converter does. The
+// amplitude on 260 is the loop's error at the setpoint the controller holds (register 1027).
 void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
     if (model_) {
@@ -393,13 +394,12 @@ void SimStreamProducer::TakeSignals() {
         const double slope =
             contact ? (m.Surface().Height(x + 0.05, y) - m.Surface().Height(x - 0.05, y)) / 0.1
                     : 0.0;
-        const double free = model::InstrumentModel::kFreeAmplitudeLsb;
         const double damping = std::clamp(deflection / m.Params().maxDeflection, 0.0, 1.0);
         in.in0 = counts(0, m.Scanner().Z() * kCountsPerNm);
         in.in1[0] = counts(1, deflection * kCountsPerNm);
         in.inDig = counts(2, slope * kCountsPerNm);
         in.in1[1] = counts(3, 0.0);  // nothing on input 2: only its noise
-        in.in4 = counts(4, free * (1.0 - damping));
+        in.in4 = counts(4, m.AmplitudeReading());
         in.in1[2] = counts(5, 8192.0 * (1.0 + damping));  // 90 degrees free, more in contact
         in.in6 = counts(6, contact ? deflection * kCountsPerNm / 4 : 0.0);
         in.in1[3] = counts(7, kLaserSum);

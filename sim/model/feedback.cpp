@@ -27,6 +27,13 @@ void ZFeedback::Reset() {
     clamped_ = false;
 }
 
+void ZFeedback::Preset(double output) {
+    output_ = std::clamp(output, params_.zMin, params_.zMax);
+    integral_ = -output_;
+    error_ = 0.0;
+    clamped_ = false;
+}
+
 ContactLoop::ContactLoop(const SampleSurface& surface, PiezoScanner& scanner,
                          const Cantilever& lever, ZFeedback& feedback, double baseHeight)
     : surface_(surface), scanner_(scanner), lever_(lever), feedback_(feedback), base_(baseHeight) {}

@@ -41,6 +41,8 @@ public:
     // One loop cycle: takes the measured deflection and returns the new Z extension in nm.
     double Step(double deflection);
     void Reset();
+    // Starts the loop from `output` (the controller writing its integrator).
+    void Preset(double output);
 
     double Output() const { return output_; }
     double Error() const { return error_; }

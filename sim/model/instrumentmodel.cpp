@@ -96,10 +96,25 @@ std::optional<LinePlace> InstrumentModel::Placed(int frameLine, int direction) c
 }
 
 void InstrumentModel::Hold(int cycles) {
-    // Out of contact the loop sees no deflection and extends Z fully toward the sample.
     if (held_) return;
     loop_.SetBaseHeight(motor_.Gap());
+    if (triggerArmed_ && !SurfaceInReach()) {
+        feedback_.Preset(feedback_.Params().zMax);
+        scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, feedback_.Output()));
+        return;
+    }
     loop_.Dwell(scanner_.X(), scanner_.Y(), cycles);
+}
+
+bool InstrumentModel::SurfaceInReach() const {
+    const double reach = std::min(feedback_.Params().zMax, scanner_.HalfRange(Axis::Z));
+    return motor_.Gap() - reach <= surface_.Height(scanner_.X(), scanner_.Y());
+}
+
+void InstrumentModel::SetAccumulator(std::int16_t lsb) {
+    held_ = false;
+    feedback_.Preset(-double(lsb) / 32768.0 * scanner_.HalfRange(Axis::Z));
+    scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, feedback_.Output()));
 }
 
 std::int16_t InstrumentModel::ZscanLsb() const {
@@ -131,11 +146,17 @@ bool InstrumentModel::ZLimitFlag() const {
     return std::abs(double(ZscanLsb())) >= limit;
 }
 
-double InstrumentModel::PreEngageReading(double setpointLsb) {
-    double e = kPreEngageGain * (kFreeAmplitudeLsb - setpointLsb);
-    const std::uint64_t n = readings_++;
-    if (scenario_.NeverSettles()) e += (n % 2 == 0) ? kUnsettledSwing : -kUnsettledSwing;
+double InstrumentModel::PreEngageReading(double setpointLsb) const {
+    const double e = kPreEngageGain * (kFreeAmplitudeLsb - setpointLsb);
+    if (scenario_.NeverSettles()) return e >= 0 ? kUnsettledLsb : -kUnsettledLsb;
     return e;
+}
+
+double InstrumentModel::AmplitudeReading() const {
+    const double deflection = loop_.Deflection();
+    if (deflection <= 0) return PreEngageReading(setpointLsb_);
+    const double damping = std::clamp(deflection / params_.maxDeflection, 0.0, 1.0);
+    return kPreEngageGain * (kFreeAmplitudeLsb * (1.0 - damping) - setpointLsb_);
 }
 
 }  // namespace sim::model

@@ -66,8 +66,12 @@ public:
     // The same line as signed 16-bit stream counts (saturating); returns the pixels written.
     std::size_t ScanLineCounts(int line, std::int16_t* out, std::size_t capacity);
     // Between lines the loop keeps running with the tip where it is, so a changed setpoint or
-    // gain shows in the deflection. A lifted tip has nothing to follow: nothing happens.
+    // gain shows in the deflection. A lifted tip has nothing to follow: nothing happens. With the
+    // trigger armed and the surface beyond the Z travel, the controller holds Z at full
+    // extension, reaching for it.
     void Hold(int cycles);
+    // The surface lies within the Z travel below the tip at its present place.
+    bool SurfaceInReach() const;
     // The lever's deflection in nm, as the deflection input reads it.
     double Deflection() const { return loop_.Deflection(); }
 
@@ -80,6 +84,9 @@ public:
     // the loop stops following until the hold is released.
     void HoldOutput(std::int16_t lsb);
     void ReleaseOutput() { held_ = false; }
+    // The controller writing the loop's integrator (register SPMFbAccum, in Zscan LSB): the loop
+    // runs again from there.
+    void SetAccumulator(std::int16_t lsb);
     bool OutputHeld() const { return held_; }
     // Command 2: level and sign word; a level of -32768 disarms. Arming starts the loop again.
     void SetTrigger(std::int32_t level, std::int32_t sign);
@@ -94,12 +101,19 @@ public:
     // ---- intermittent contact before the approach
     // The error the loop's input reads at setpoint `setpointLsb` (signed 16-bit), the lever
     // oscillating freely: proportional to the free amplitude less the setpoint, so that it
-    // changes sign inside the setpoint range. Under the never-settling scenario every reading
-    // jumps by kUnsettledSwing one way or the other.
-    double PreEngageReading(double setpointLsb);
+    // changes sign inside the setpoint range. Never settling, the lever jumps between free
+    // oscillation and striking, and the reading rails (kUnsettledLsb, beyond what a 16-bit
+    // input shows) on the side of the free amplitude where the setpoint lies.
+    double PreEngageReading(double setpointLsb) const;
     static constexpr double kFreeAmplitudeLsb = 16000.0;
     static constexpr double kPreEngageGain = 0.5;
-    static constexpr double kUnsettledSwing = 2000.0;
+    static constexpr double kUnsettledLsb = 40000.0;
+    // The setpoint the controller holds (register SPMFbSet, signed 16-bit).
+    void SetSetpointLsb(double lsb) { setpointLsb_ = lsb; }
+    double SetpointLsb() const { return setpointLsb_; }
+    // What the lock-in amplitude input reads: the pre-engage reading at the held setpoint, the
+    // free amplitude damped by the deflection while the tip is in contact.
+    double AmplitudeReading() const;
 
     Scenario& GetScenario() { return scenario_; }
     const SampleSurface& Surface() const { return surface_; }
@@ -124,7 +138,7 @@ private:
     bool triggerArmed_ = false;
     std::int32_t triggerLevel_ = -32768;
     double zLimitFraction_ = 1.0;
-    std::uint64_t readings_ = 0;
+    double setpointLsb_ = 0.0;
     bool rasterLoaded_ = false;
     RasterSetup raster_;
     std::vector<std::optional<LinePlace>> placed_;  // by frame line x 2 + direction

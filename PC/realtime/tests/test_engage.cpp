@@ -3,12 +3,18 @@
 // controller's transcript shows what reached the head and the loop. Time runs scaled.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "PC/automation/automation.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadikeywords.h"
@@ -23,6 +29,7 @@
 #include "PC/realtime/engagelist.h"
 #include "PC/realtime/engagers.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtmodes.h"
 #include "PC/realtime/scansetup.h"
 #include "PC/realtime/xyoffset.h"
 #include "PC/stage/steppermotor.h"
@@ -43,6 +50,18 @@ struct RecordingBox : EngageStatusBox {
     void Close() override {}
 };
 
+// The model built as the loaded configuration describes the instrument: the Z element spans
+// 440 V at 15 nm/V (tube.iao), so one Zscan LSB is the same length in the program and the model.
+sim::model::ModelParams ConfiguredModel() {
+    sim::model::ModelParams p;
+    const double zTravel = 440.0 * 15.0;
+    p.scanner.z.range = zTravel;
+    p.feedback.zMin = -zTravel / 2;
+    p.feedback.zMax = zTravel / 2;
+    p.motor.engageReach = zTravel / 2;
+    return p;
+}
+
 class EngageTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -53,6 +72,9 @@ protected:
         inst_.Controller()->SetRegisterWord(518, 199 << 8);
         savedEquip_ = Pequip;
         equip_.InitParms();
+        // The equipment file of this head: one motor step is the model's step.
+        equip_.motor_sensitivity()->set_value(float(inst_.Model()->Motor().Params().stepSize), 1,
+                                              1);
         Pequip = &equip_;
         DadiSelection s;
         s.controller = 2;
@@ -83,6 +105,7 @@ protected:
     void TearDown() override {
         platform::SetTimeScale(1);
         SetMessageBoxAnswerHook({});
+        SetRealtimeModeServices({});
         SetEngageStatusBoxFactory({});
         SetEngageState(EngageState::withdrawn);
         DeleteEngager();
@@ -107,12 +130,14 @@ protected:
             struct Harness {
                 sim::SimInstrument* inst;
                 bool* done;
+                std::function<void()>* onTick;
             };
             static Harness harness;
-            harness = {&inst_, &done};
+            harness = {&inst_, &done, &onTick_};
             new fiber([] {
                 while (!*harness.done) {
                     harness.inst->Producer().Tick();
+                    if (*harness.onTick) (*harness.onTick)();
                     Yield();
                 }
             });
@@ -120,6 +145,7 @@ protected:
             done = true;
             Yield();
         });
+        inst_.Producer().Tick();  // the controller's clock runs on: the last writes reach the model
     }
 
     // The motor bits of every write to register 0x204.
@@ -131,7 +157,38 @@ protected:
         return bits;
     }
 
-    sim::SimInstrument inst_;
+    // In the scan list's selection bound to the list element `listSoft`, chooses the member
+    // `soft` (or, with match false, another member).
+    void SelectMode(int listSoft, int soft, bool match) {
+        auto* list = dynamic_cast<DadiParmSelect*>(scan_.find(DadiKeywordName(listSoft), 0));
+        ASSERT_NE(list, nullptr);
+        DadiElt* chosen = nullptr;
+        for (DadiElt* e : list->SelectorChoices())
+            if ((e->Soft() == soft) == match) chosen = e;
+        ASSERT_NE(chosen, nullptr);
+        list->set_value(chosen->SerialNo());
+        DadiUpdateModes();
+    }
+    void InterleaveOn() { SelectMode(softInterleaveList, softInterleaveOffMode, false); }
+
+    // The mode switches' entry points, wired to the engage object as the core wires them, with
+    // the views they ask for recorded.
+    void WireModeSwitches() {
+        RealtimeModeServices m;
+        m.engage = &EngageWithObject;
+        m.engageRunning = &IsEngaging;
+        m.heightEngageChosen = &HeightEngageChosen;
+        m.withdraw = &WithdrawWithObject;
+        m.setView = [this](int view) {
+            views_.push_back(view);
+            CGuiManager::SetView(view);
+        };
+        SetRealtimeModeServices(std::move(m));
+    }
+
+    sim::SimInstrument inst_{sim::DspBoard::Gen4, ConfiguredModel()};
+    std::function<void()> onTick_;  // runs in the harness fiber after every tick
+    std::vector<int> views_;
     equip_plist equip_;
     equip_plist* savedEquip_ = nullptr;
     scanner_plist scanner_;
@@ -143,8 +200,16 @@ protected:
     bool answer_ = true;
 };
 
+// The Z window the approach should use for the model's head: the trigger is half a motor step
+// in Zscan LSB over the model's whole Z travel, the far threshold 300 LSB above its negative.
+int ModelFarThreshold(sim::model::InstrumentModel& m) {
+    const double step = m.Motor().Params().stepSize;
+    const double travel = 2 * m.Scanner().HalfRange(sim::model::Axis::Z);
+    return -int(step / 2 / travel * 65536 + 0.5) + 300;
+}
+
 // The first motor position at which the settled loop's Z (the gap it spans, in Zscan LSB) is
-// above the engager's far threshold.
+// above the far threshold; the gap is then within the Z travel of the surface.
 int ExpectedSteps(sim::model::InstrumentModel& m, int far) {
     const auto& p = m.Motor().Params();
     const double half = m.Scanner().HalfRange(sim::model::Axis::Z);
@@ -166,21 +231,19 @@ TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
               (std::vector<std::string>{"Pre-engage check", "Pre-engage", "Approaching surface"}));
     EXPECT_TRUE(asked_.empty());
     auto& model = *inst_.Model();
+    const int far = ModelFarThreshold(model);
+    EXPECT_EQ(GetEngager()->FarThreshold(), far);
+    const int steps = ExpectedSteps(model, far);
+    EXPECT_EQ(steps, 100);  // 100 um above the sample in 1 um steps
     EXPECT_TRUE(model.Motor().Engaged());
-    EXPECT_EQ(model.Motor().Position(), ExpectedSteps(model, GetEngager()->FarThreshold()));
+    EXPECT_EQ(model.Motor().Position(), steps);
+    EXPECT_GE(model.Motor().Gap(), 0.0) << "the head went past the surface";
     EXPECT_TRUE(TipIsEngaged());
     EXPECT_FALSE(TipIsWithdrawn());
 }
 
 TEST_F(EngageTest, DecliningTheInterleaveQuestionMovesNothing) {
-    auto* list = dynamic_cast<DadiParmSelect*>(scan_.search(0x100010D1, true));
-    ASSERT_NE(list, nullptr);
-    DadiElt* on = nullptr;
-    for (DadiElt* e : list->SelectorChoices())
-        if (e->Soft() != softInterleaveOffMode) on = e;
-    ASSERT_NE(on, nullptr);
-    list->set_value(on->SerialNo());
-    DadiUpdateModes();
+    InterleaveOn();
     answer_ = false;
     inst_.Controller()->ClearRecords();
     OnCore([&] { EngageWithObject(false, false); });
@@ -218,6 +281,127 @@ TEST_F(EngageTest, WithdrawRaisesTheHeadAndSecuresTheTip) {
         if (c.number == 35 && c.words.size() >= 2 && c.words[1] == 0x208) wrote208 = true;
     EXPECT_TRUE(wrote208);
     EXPECT_EQ(XYOffsetMode(), 1);
+}
+
+// The outcomes of a failed or cut-short engage, each from the operator's side: what the status
+// word says, which box came up, and what the head did.
+TEST_F(EngageTest, OutOfReachTakesTheMaximumOfSlowStepsAndFails) {
+    inst_.Model()->GetScenario().SetSurfaceUnreachable(true);
+    platform::SetTimeScale(5000);
+    OnCore([&] { EngageWithObject(false, false); });
+    EXPECT_EQ(GetEngager()->Status(), 6);
+    const std::vector<int> bits = MotorBits();
+    EXPECT_EQ(std::count_if(bits.begin(), bits.end(), [](int b) { return b != 0; }),
+              Cmotor->MaxEngageSteps());
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Motor has taken too many steps"}));
+    EXPECT_FALSE(TipIsEngaged());
+    EXPECT_FALSE(TipIsWithdrawn());    // it took slow steps and nobody asked for a withdraw
+    EXPECT_EQ(MotorBits().back(), 0);  // windings off
+}
+
+TEST_F(EngageTest, AbortAfterSlowStepsWithdraws) {
+    constexpr int kStepsBeforeAbort = 10;
+    int stepsAtAbort = -1;
+    onTick_ = [&] {
+        const int steps = inst_.Model()->Motor().StepsCommanded();
+        if (stepsAtAbort < 0 && steps >= kStepsBeforeAbort) {
+            stepsAtAbort = steps;
+            RequestEngageAbort();  // the status box's "&Abort"
+        }
+    };
+    OnCore([&] { EngageWithObject(false, false); });
+    onTick_ = {};
+    EXPECT_EQ(GetEngager()->Status(), 5);
+    EXPECT_EQ(GetEngager()->FailureText(), "Engage failed: Aborted by user");
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Aborted by user"}));
+    ASSERT_GE(stepsAtAbort, kStepsBeforeAbort);
+    // No step after the abort; then the withdraw raises the head.
+    EXPECT_EQ(inst_.Model()->Motor().StepsCommanded(), stepsAtAbort + StepperMotor::kWithdrawSteps);
+    EXPECT_EQ(inst_.Model()->Motor().Position(), 0);
+    EXPECT_TRUE(inst_.Model()->Motor().Released());
+    EXPECT_TRUE(TipIsWithdrawn());
+    EXPECT_FALSE(TipIsEngaged());
+}
+
+TEST_F(EngageTest, FalseEngageWithInterleaveAsksNothingAndMovesNothing) {
+    InterleaveOn();
+    WireModeSwitches();
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { DoFalseEngage(); });  // Ctrl+Alt+F
+    EXPECT_TRUE(asked_.empty());
+    for (int bits : MotorBits()) EXPECT_EQ(bits, 0) << "only the windings released";
+    EXPECT_EQ(inst_.Model()->Motor().StepsCommanded(), 0);
+    EXPECT_EQ(GetEngager()->Status(), 0);
+    EXPECT_TRUE(TipIsEngaged());
+    EXPECT_TRUE(engagestate_detail::Get().withdrawn) << "no slow step was taken";
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 2);
+}
+
+TEST_F(EngageTest, EngageShowsTheImageViewAndWithdrawTheMeterView) {
+    WireModeSwitches();
+    OnCore([&] { EngageFromProgram(); });  // Ctrl+E
+    EXPECT_TRUE(TipIsEngaged());
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 2);
+    EXPECT_EQ(CGuiManager::CurrentView(), 2);
+    views_.clear();
+    OnCore([&] { WithdrawFromProgram(); });  // Ctrl+W
+    EXPECT_TRUE(TipIsWithdrawn());
+    ASSERT_FALSE(views_.empty());
+    EXPECT_EQ(views_.back(), 1);
+    EXPECT_EQ(CGuiManager::CurrentView(), 1);
+}
+
+// Intermittent contact: the setpoint search reads the amplitude input against the setpoint the
+// controller holds. Runs in a directory of its own, since the engage log is written to the
+// working directory.
+class TappingEngageTest : public EngageTest {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/engagelogXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        EngageTest::SetUp();
+        SelectMode(softMicroscopeList, softTMMode, true);
+        SelectEngageType();
+        ASSERT_NE(dynamic_cast<TappingEngager*>(GetEngager()), nullptr);
+    }
+    void TearDown() override {
+        EngageTest::TearDown();
+        EXPECT_EQ(chdir(saved_), 0);
+        std::remove((dir_ + "/engage.log").c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string Log() const {
+        std::ifstream in(dir_ + "/engage.log", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    std::string dir_;
+    char saved_[4096] = {};
+};
+
+TEST_F(TappingEngageTest, SetpointSearchFindsTheFreeAmplitude) {
+    OnCore([&] { EngageWithObject(false, false); });
+    auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+    const double tolerance = 328 / sim::model::InstrumentModel::kPreEngageGain;
+    EXPECT_NEAR(tapping->FoundSetpoint(), sim::model::InstrumentModel::kFreeAmplitudeLsb,
+                tolerance);
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(TappingEngageTest, NeverSettlingFailsWithOneLogLine) {
+    inst_.Model()->GetScenario().SetNeverSettles(true);
+    platform::SetTimeScale(1000);
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { EngageWithObject(false, false); });
+    EXPECT_EQ(GetEngager()->Status(), 10);
+    EXPECT_EQ(Log(), "Engage failed: RMS unstable\n");
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: RMS unstable"}));
+    EXPECT_TRUE(MotorBits().empty());
+    EXPECT_TRUE(TipIsWithdrawn());
 }
 
 }  // namespace

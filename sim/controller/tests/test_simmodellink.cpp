@@ -366,3 +366,26 @@ TEST_F(ModelLinkTest, EveryInputReadsTheModelAtTheTip) {
     }
     EXPECT_GT(seen.size(), 1u);
 }
+
+namespace {
+
+// Before the approach the amplitude input reads the loop's error at the setpoint the controller
+// holds (register 1027, signed), and MDAC0 (register 1059) scales the Z-limit range.
+TEST_F(ModelLinkTest, SetpointAndZlimitRegistersReachTheModel) {
+    const double free = sim::model::InstrumentModel::kFreeAmplitudeLsb;
+    const double gain = sim::model::InstrumentModel::kPreEngageGain;
+    for (std::int16_t setpoint :
+         {std::int16_t(0), std::int16_t(12000), std::int16_t(20000), std::int16_t(-8000)}) {
+        Write(sim::kSimRegFbSet, (std::uint32_t(std::uint16_t(setpoint)) << 8));
+        inst.Producer().Tick();
+        EXPECT_NEAR(Input(inst, 4), gain * (free - setpoint), 2) << setpoint;
+    }
+    Write(sim::kSimRegZlimit, 0x8000 << 8);  // half the range
+    Apply();
+    inst.Model()->HoldOutput(16000);
+    EXPECT_FALSE(inst.Model()->ZLimitFlag());
+    inst.Model()->HoldOutput(16400);
+    EXPECT_TRUE(inst.Model()->ZLimitFlag());
+}
+
+}  // namespace

@@ -56,8 +56,8 @@ TEST(InstrumentModel, UnreachableSurfaceLeavesItUnengaged) {
 }
 
 // Intermittent contact before the approach: the reading changes sign across the setpoint range,
-// so a search over the setpoint can find where it crosses; never settling, it jumps past the
-// search's tolerance (328) on every reading.
+// so a search over the setpoint can find where it crosses; never settling, it stays railed on
+// either side of the crossing, never within the search's tolerance (328).
 TEST(InstrumentModel, PreEngageReadingCrossesZeroInsideTheSetpointRange) {
     InstrumentModel model(Small());
     const double low = model.PreEngageReading(0);
@@ -67,13 +67,33 @@ TEST(InstrumentModel, PreEngageReadingCrossesZeroInsideTheSetpointRange) {
     EXPECT_NEAR(model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb), 0.0, 1e-9);
 
     model.GetScenario().SetNeverSettles(true);
-    double previous = model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb);
-    for (int i = 0; i < 20; ++i) {
-        const double r = model.PreEngageReading(InstrumentModel::kFreeAmplitudeLsb);
-        EXPECT_GE(std::abs(r), 328.0) << "reading " << i;
-        EXPECT_LT(r * previous, 0.0) << "reading " << i;
-        previous = r;
+    const double free = InstrumentModel::kFreeAmplitudeLsb;
+    for (double setpoint : {0.0, free - 1, free, free + 1, 32767.0}) {
+        const double r = model.PreEngageReading(setpoint);
+        EXPECT_GE(std::abs(r), 32768.0) << setpoint;
+        EXPECT_EQ(r > 0, setpoint <= free) << setpoint;
     }
+}
+
+// The amplitude input reads the pre-engage reading at the held setpoint while the lever is free.
+TEST(InstrumentModel, AmplitudeReadsTheErrorAtTheHeldSetpoint) {
+    InstrumentModel model(Small());
+    model.SetSetpointLsb(12000);
+    EXPECT_DOUBLE_EQ(model.AmplitudeReading(), model.PreEngageReading(12000));
+}
+
+// Armed, the controller holds Z at full extension while the surface is beyond its travel, and
+// the loop follows the surface once it is in reach.
+TEST(InstrumentModel, ArmedTriggerReachesForTheSurface) {
+    InstrumentModel model(Small());
+    model.SetTrigger(0, 0);
+    model.Hold(20);
+    ASSERT_FALSE(model.SurfaceInReach());
+    EXPECT_EQ(model.ZscanLsb(), -32768);
+    while (!model.SurfaceInReach()) ASSERT_EQ(model.Motor().Step(-1), StepResult::Moved);
+    for (int i = 0; i < 200; ++i) model.Hold(20);
+    EXPECT_GT(model.ZscanLsb(), -32768);
+    EXPECT_GT(model.Deflection(), 0.0);
 }
 
 TEST(InstrumentModel, ZLimitFlagAtTheZlimitRange) {
