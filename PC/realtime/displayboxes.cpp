@@ -203,7 +203,8 @@ void ScaleDisplay::DrawLabels() {
     }
     for (std::size_t k = 0; k + 1 < texts.size(); k += 2) {
         const int row = static_cast<int>(k / 2);
-        const int y = row == 0 ? r.bottom + tickLength_ + 2 : r.top - tickLength_ - 18 - 20 * (row - 1);
+        const int y =
+            row == 0 ? r.bottom + tickLength_ + 2 : r.top - tickLength_ - 18 - 20 * (row - 1);
         draw(r.left, y, texts[k]);
         draw(r.right - static_cast<int>(texts[k + 1].size()) * 8, y, texts[k + 1]);
     }

@@ -76,8 +76,8 @@ class ScaleDisplay : public DisplayBox {
 public:
     // Up to three sources (the second and third optional); numeric: the labels of the numeric
     // variant.
-    ScaleDisplay(Orientation orientation, BoxRect rect, std::vector<ScaleSource> sources,
-                 int ticks, int tickLength, bool numeric = false, BoxCanvas* canvas = nullptr);
+    ScaleDisplay(Orientation orientation, BoxRect rect, std::vector<ScaleSource> sources, int ticks,
+                 int tickLength, bool numeric = false, BoxCanvas* canvas = nullptr);
 
     // 0 frame, labels and colour bar; 2, 3 and 9 the labels; 4 the colour bar.
     void StartData(int change) override;
@@ -121,8 +121,7 @@ public:
 
     // now: seconds of a monotonic clock (default: the system's); setup: read at change 0.
     ZCenterBar(Orientation orientation, BoxRect rect, BoxCanvas* canvas = nullptr,
-               std::function<ZBarSetup()> setup = &ReadZBarSetup,
-               std::function<double()> now = {});
+               std::function<ZBarSetup()> setup = &ReadZBarSetup, std::function<double()> now = {});
 
     // 0 frame and texts (and the marker and label); 3 the marker and label.
     void StartData(int change) override;

@@ -161,10 +161,14 @@ TEST_F(VirtualInstrumentDir, TheFilesDescribeTheModel) {
         std::int32_t tag = 0;
     };
     const Case cases[] = {
-        {"X sensitivity", xSpan / kSpanVolts},        {"Y sensitivity", xSpan / kSpanVolts},
-        {"X slow sensitivity", xSpan / kSpanVolts},   {"Y fast sensitivity", xSpan / kSpanVolts},
-        {"X offset sens", xSpan / kSpanVolts, 0x6030}, {"Y offset sens", xSpan / kSpanVolts, 0x6031},
-        {"Sens. X sensitivity", xSpan / kSpanVolts},  {"Sens. Y sensitivity", xSpan / kSpanVolts},
+        {"X sensitivity", xSpan / kSpanVolts},
+        {"Y sensitivity", xSpan / kSpanVolts},
+        {"X slow sensitivity", xSpan / kSpanVolts},
+        {"Y fast sensitivity", xSpan / kSpanVolts},
+        {"X offset sens", xSpan / kSpanVolts, 0x6030},
+        {"Y offset sens", xSpan / kSpanVolts, 0x6031},
+        {"Sens. X sensitivity", xSpan / kSpanVolts},
+        {"Sens. Y sensitivity", xSpan / kSpanVolts},
         {"Sens. Z sensitivity", zSpan / kSpanVolts},
     };
     for (const Case& c : cases) {

@@ -130,8 +130,8 @@ TEST_F(ZBar, TheMarkerTurnsToTheFarColourAtNinetyPercentOfHalfTheRange) {
         int pixel, colour;
     };
     // p = v / 440 x 256 + 128 + 1, truncated.
-    const Case cases[] = {{0, 129, 243}, {197, 243, 243}, {198, 244, 241}, {-198, 13, 241},
-                          {-197, 14, 243}};
+    const Case cases[] = {
+        {0, 129, 243}, {197, 243, 243}, {198, 244, 241}, {-198, 13, 241}, {-197, 14, 243}};
     for (const Case& c : cases) {
         bar->SetValue(c.raw, false);
         EXPECT_EQ(bar->MarkerPixel(), c.pixel) << c.raw;
@@ -169,8 +169,9 @@ TEST_F(ZBar, TheLimitStaysForTwoSecondsThenTheVoltageReturns) {
 }
 
 TEST_F(ZBar, TheScanBarMovesItsMarkersAndKeepsTheCentreLine) {
-    ZScanBar bar(DisplayBox::kVertical, {852, 356, 884, 613}, &canvas_, [this] { return Setup(); },
-                 [this] { return now_; });
+    ZScanBar bar(
+        DisplayBox::kVertical, {852, 356, 884, 613}, &canvas_, [this] { return Setup(); },
+        [this] { return now_; });
     bar.StartData(0);
     EXPECT_EQ(canvas_.entries, std::vector<int>{0});
     // Start at 0, span a quarter: markers at L/2 + 1 and 3L/4 + 1.
@@ -189,10 +190,13 @@ TEST_F(ZBar, TheScanBarMovesItsMarkersAndKeepsTheCentreLine) {
 TEST(MessageDisplayBox, SubscribedCodesFillTheTextAndLinesAreCut) {
     Recording canvas;
     int asked = 0;
-    MessageDisplay box({645, 80, 1022, 230}, [&asked](int code, std::string& text) {
-        ++asked;
-        text = code == 1 ? "Scan rate 1 Hz\n" + std::string(40, 'x') : "";
-    }, &canvas);
+    MessageDisplay box(
+        {645, 80, 1022, 230},
+        [&asked](int code, std::string& text) {
+            ++asked;
+            text = code == 1 ? "Scan rate 1 Hz\n" + std::string(40, 'x') : "";
+        },
+        &canvas);
     box.Subscribe({1, 5, 0});
     box.Message(3);
     EXPECT_EQ(asked, 0);
