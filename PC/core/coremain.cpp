@@ -407,7 +407,7 @@ bool FindInstrumentDirectory(const CommandLine& cl) {
 }
 
 // 8-9: the data-file layer, then the system list before any other list.
-void LoadSystemList(bool freshInstrumentDir) {
+void LoadSystemList(bool freshInstrumentDir, const CommandLine& cl) {
     DataFileLayerInit();
     Psystem = new (heap::Main()) system_plist();
     Psystem->Init();
@@ -415,6 +415,8 @@ void LoadSystemList(bool freshInstrumentDir) {
     // A new instrument directory starts from the defaults, written out at once, and with the
     // built-in help file in the help directory they name.
     if (freshInstrumentDir) {
+        // The first run is on the virtual instrument unless it is switched off for it.
+        if (cl.virtualInstrument.value_or(true)) SetUpVirtualInstrumentDirectory();
         SaveSystemPar();
         InstallBuiltinHelp(HelpDirectory());
     }
@@ -697,7 +699,7 @@ void WarnAndRunStartupScript(const CommandLine& cl) {
 int CoreBoot(int argc, char** argv) {
     const std::string product2 = SetIdentityTexts();
     const CommandLine cl = ReadCommandLine(argc, argv);
-    LoadSystemList(FindInstrumentDirectory(cl));
+    LoadSystemList(FindInstrumentDirectory(cl), cl);
     MakeParameterDirectory();
     LoadPanelStateAndDirectories();
     SetUpCaptureDirectory();

@@ -21,3 +21,10 @@ bool VirtualInstrumentChosen(std::optional<bool> commandLine);
 // tool): the program's virtual instrument when chosen; when not, none, and the debug log says
 // that this run has no controller.
 void ChooseController(const CommandLine& cl);
+
+// A new instrument directory is the virtual instrument's: its equipment list, its scanner file and
+// the master of the "default" hardware profile are written into the equipment directory (a file
+// already there is kept), and the System list names that equipment list, so that real time can be
+// entered without any set-up. False (with the reason in the debug log) when the directory could
+// not be made or a file not written; the System list then names no equipment file.
+bool SetUpVirtualInstrumentDirectory();

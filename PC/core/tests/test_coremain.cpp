@@ -247,6 +247,12 @@ TEST_F(CoreMainTest, NewInstrumentDirectoryBootsAndShutsDownInOrder) {
         EXPECT_EQ(boxes.Find(kMissingQuestion), nullptr);
         EXPECT_TRUE(requests.codes.empty());
         EXPECT_TRUE(CoreMainLoopRunning() || Contains(ServiceTrace(), "MainLoop"));
+        // ... and is the virtual instrument's: its equipment list is the one in force.
+        EXPECT_TRUE(fs::is_regular_file(root + "/equip/virtual.eqp"));
+        EXPECT_STREQ(Psystem->equipment_file()->GetText(), "virtual.eqp");
+        ASSERT_NE(Pequip, nullptr);
+        EXPECT_EQ(Pequip->GetMicroscope(), microscopeAFM);
+        EXPECT_STREQ(Pequip->scanner_file()->GetText(), "virtual.scn");
 
         ExpectInOrder(ServiceTrace(), {
                                           "DataFileLayerInit",

@@ -1,0 +1,6 @@
+Panel state
+
+Profiles:
+{
+	Name = Default
+}

@@ -1,0 +1,16 @@
+// The virtual instrument's equipment files (resources/instrument/), registered as built-in files
+// under their upper-case names: its equipment list (VIRTUAL.EQP: VARE controller, AFM head with
+// the tube scanner, no accessories), its scanner file (VIRTUAL.SCN: an "AFM" scanner whose
+// sensitivities and motor step are those of the model in sim/) and the master of the "default"
+// hardware profile (DEFAULT.PAN). A new instrument directory starts with them, so that real time
+// can be entered at once.
+#pragma once
+#include "System/binfile.h"
+
+inline constexpr const char* kVirtualEquipmentFile = "virtual.eqp";
+inline constexpr const char* kVirtualScannerFile = "virtual.scn";
+inline constexpr const char* kDefaultProfileMaster = "default.pan";
+
+// Number of the files and the i-th (in name order); null outside 0 <= i < count.
+int InstrumentBuiltinFileCount();
+const BuiltinFile* InstrumentBuiltinFile(int i);
