@@ -462,7 +462,7 @@ void SimController::Execute() {
     auto info = DspCommandReplies(number);
     // A sequence still running owes its acknowledgement until it ends.
     if (info.hasAck && !(number == 33 && run_)) Reply(info.ack);
-    Note(SimTranscriptEntry::Kind::Command, Now(), number, current_.words);
+    Note(SimTranscriptEntry::Kind::Command, advanced_, number, current_.words);
     commands_.push_back(current_);
     inCommand_ = false;
     if (observer_) observer_->OnCommand(current_);
@@ -473,7 +473,7 @@ void SimController::Execute() {
 void SimController::RunSequence(int seq, std::size_t commandIndex) {
     run_ = Run{};
     run_->sequence = seq;
-    run_->at = Now();
+    run_->at = advanced_;
     run_->command = commandIndex;
     starting_ = true;
     AdvanceLocked();
@@ -497,6 +497,7 @@ void SimController::SetClock(std::function<double()> seconds) {
     clock_ = std::move(seconds);
     origin_ = 0;
     origin_ = Now();
+    advanced_ = 0;
 }
 
 void SimController::Advance() {
@@ -523,6 +524,7 @@ std::uint32_t RampWord(std::int64_t start, std::int64_t whole, std::int64_t frac
 
 void SimController::AdvanceLocked() {
     const double now = Now();
+    advanced_ = now;
     while (run_) {
         Run& r = *run_;
         if (r.ramp) {

@@ -307,6 +307,7 @@ private:
     std::function<InputSignals()> inputSource_;
     std::function<double()> clock_;
     double origin_ = 0;
+    double advanced_ = 0;  // the clock when the controller last caught up: commands' time
     std::optional<Run> run_;
     bool starting_ = false;  // inside command 33, before it answers
     std::vector<SimTranscriptEntry> transcript_;

@@ -206,7 +206,7 @@ protected:
         scanner_.motor_direction()->set_value(1);  // "Forward"
         for (std::int32_t tag :
              {sx::kXSensitivity, sx::kYSensitivity, sx::kXSlowSensitivity, sx::kYFastSensitivity})
-            dynamic_cast<parm_float*>(scanner_.search(tag, true))->SetValueRaw(227.27f);
+            dynamic_cast<parm_float*>(scanner_.search(tag, true))->SetValueRaw(381.3f);
         SetCurrentScannerList(&scanner_);
         scan_.InitParmsRealtime();
         scan_.samps_line()->SetValueRaw(kSamples);
@@ -391,6 +391,10 @@ TEST_F(ScanEndToEnd, EngageScanAFrameAndWithdraw) {
     Image measured, model;
     Frames(measured, model);
     ASSERT_EQ(measured.size(), std::size_t(kLines));
+    // The frame lies where the scan list puts it: 40 um wide, a quarter of that high.
+    const auto first = inst_.Model()->Placed(0, 0), last = inst_.Model()->Placed(kLines - 1, 0);
+    EXPECT_NEAR(first->x1 - first->x0, 40.0, 0.4);
+    EXPECT_NEAR(last->y0 - first->y0, 10.0, 0.2);
     LevelPlane(measured);
     LevelPlane(model);
     double low = 0, high = 0, sum = 0;
