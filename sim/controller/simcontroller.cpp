@@ -1,14 +1,24 @@
 #include "sim/controller/simcontroller.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <thread>
 #include <utility>
+
+#include "platform/kernel/clock.h"
 
 namespace sim {
 
 namespace {
 
 constexpr std::uint32_t kSharingViolation = 32;
+constexpr std::uint32_t kSemaphoreTimeout = 121;  // the driver's wait ran out
+constexpr std::uint32_t kSeqRunAck = 0x3922;
+// The longest a waiting exchange sleeps before it looks at the clock again.
+constexpr auto kWaitSlice = std::chrono::milliseconds(2);
 constexpr int kResetLine = 8;
 constexpr int kSequenceDoneLine = 2;
 // Guards the word counts taken from command words against garbage.
@@ -89,6 +99,7 @@ DspImageCheck CheckDspImage(const void* data, std::size_t size) {
 }
 
 SimController::SimController(DspBoard board) : dualPort_(platform::kDspDualPortWords, 0) {
+    origin_ = Now();
     SetBoard(board);
 }
 
@@ -176,8 +187,9 @@ bool SimController::Request(std::uint32_t code, const void* in, std::size_t inLe
     if (inLen) std::memcpy(input.data(), in, inLen);
     std::vector<std::uint8_t> output(outLen, 0);
 
-    std::lock_guard g(lock_);
-    bool ok = DoRequest(code, input.data(), inLen, output.data(), outLen, returned);
+    std::unique_lock g(lock_);
+    AdvanceLocked();
+    bool ok = DoRequest(g, code, input.data(), inLen, output.data(), outLen, returned);
     if (!ok) returned = 0;
     if (returned) std::memcpy(out, output.data(), returned);
 
@@ -198,8 +210,9 @@ bool SimController::Request(std::uint32_t code, const void* in, std::size_t inLe
     return ok;
 }
 
-bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::size_t inLen,
-                              std::uint8_t* out, std::size_t outLen, std::size_t& returned) {
+bool SimController::DoRequest(std::unique_lock<std::mutex>& g, std::uint32_t code,
+                              const std::uint8_t* in, std::size_t inLen, std::uint8_t* out,
+                              std::size_t outLen, std::size_t& returned) {
     using namespace platform;
     if (!open_) return Fail(kDspErrorNotOpen);
     switch (code) {
@@ -229,6 +242,7 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
             // The DSP stops whatever it was doing.
             replies_.clear();
             inCommand_ = false;
+            run_.reset();
         }
         return true;
     }
@@ -237,8 +251,7 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
         int line = in[0] | in[1] << 8;
         auto it = lines_.find(line);
         std::uint8_t v = it == lines_.end() ? 0 : it->second;
-        // Sequences run at once here, so a started one has always finished.
-        if (line == kSequenceDoneLine) v |= 1;
+        if (line == kSequenceDoneLine && !run_) v |= 1;
         out[0] = v;
         returned = 1;
         return true;
@@ -246,6 +259,7 @@ bool SimController::DoRequest(std::uint32_t code, const std::uint8_t* in, std::s
     case kDspIoCommand: {
         if (inLen % 4 || outLen % 4) return Fail(kDspErrorInvalidParameter);
         for (std::size_t i = 0; i < inLen; i += 4) FeedWord(Le32(in + i));
+        if (!AwaitReplies(g, outLen / 4)) return Fail(kSemaphoreTimeout);
         std::size_t m = std::min(outLen / 4, replies_.size());
         for (std::size_t i = 0; i < m; ++i) {
             std::uint32_t w = replies_.front();
@@ -385,6 +399,7 @@ bool SimController::WriteStatusWord(std::size_t byteOffset, std::uint16_t value)
 
 void SimController::SampleInputs() {
     std::lock_guard g(lock_);
+    AdvanceLocked();
     SampleInputsLocked();
 }
 
@@ -423,7 +438,7 @@ void SimController::Execute() {
     case 22: syncWord_ = w[0]; break;
     case 31: attributes_[int(w[0])] = int(w[1]); break;
     case 32: sequences_[int(w[0])].clear(); break;
-    case 33: RunSequence(int(w[0])); break;
+    case 33: RunSequence(int(w[0]), commands_.size()); break;
     case 34:
     case 35:
     case 36: sequences_[int(w[0])].push_back(Step{int(number), w}); break;
@@ -445,32 +460,210 @@ void SimController::Execute() {
     default: break;
     }
     auto info = DspCommandReplies(number);
-    if (info.hasAck) Reply(info.ack);
+    // A sequence still running owes its acknowledgement until it ends.
+    if (info.hasAck && !(number == 33 && run_)) Reply(info.ack);
+    Note(SimTranscriptEntry::Kind::Command, advanced_, number, current_.words);
     commands_.push_back(current_);
     inCommand_ = false;
     if (observer_) observer_->OnCommand(current_);
 }
 
-void SimController::RunSequence(int seq) {
-    for (const auto& step : sequences_[seq]) {
-        const auto& w = step.words;
-        if (step.kind == 34) {
-            StoreRegister(int(w[1]), w[2]);
-        } else if (step.kind == 35) {
-            int reg = int(w[1]);
-            std::uint32_t old = RegisterWord(reg);
-            StoreRegister(reg, (old & ~w[3]) | (w[2] & w[3]));
-        } else {
-            // 768, steps, samples per step, register, start word, increment, fraction. The
-            // accumulator carries the fraction and the register takes it rounded to the nearest
-            // word, so a step whose fraction was cut short still ends on the target.
-            std::int64_t n = w[1];
-            std::int64_t value = SignExtend24(w[4]) + n * SignExtend24(w[5]) +
-                                 ((n * std::int64_t(w[6] & 0xFFFFFF) + (1 << 23)) >> 24);
-            value = std::clamp<std::int64_t>(value, -0x800000, 0xFFFFFF);
-            StoreRegister(int(w[3]), std::uint32_t(value));
+// The run goes as far as the clock allows at once; a ramp or a wait leaves it running, and
+// AdvanceLocked takes it on from there.
+void SimController::RunSequence(int seq, std::size_t commandIndex) {
+    run_ = Run{};
+    run_->sequence = seq;
+    run_->at = advanced_;
+    run_->command = commandIndex;
+    starting_ = true;
+    AdvanceLocked();
+    starting_ = false;
+}
+
+double SimController::Now() const {
+    return clock_
+               ? clock_() - origin_
+               : double(platform::PerformanceCounter()) / double(platform::PerformanceFrequency()) -
+                     origin_;
+}
+
+// As the program reckons it: the register's 16-bit value in 0.1 us, at least one.
+double SimController::SampleSeconds() const {
+    return double(std::max<std::uint32_t>(RegisterWord(kSamplePeriodRegister) >> 8, 1)) * 1e-7;
+}
+
+void SimController::SetClock(std::function<double()> seconds) {
+    std::lock_guard g(lock_);
+    clock_ = std::move(seconds);
+    origin_ = 0;
+    origin_ = Now();
+    advanced_ = 0;
+}
+
+void SimController::Advance() {
+    std::lock_guard g(lock_);
+    AdvanceLocked();
+}
+
+bool SimController::SequenceRunning() const {
+    std::lock_guard g(lock_);
+    return bool(run_);
+}
+
+namespace {
+
+// The accumulator carries the fraction and the register takes it rounded to the nearest word,
+// so a step whose fraction was cut short still ends on the target.
+std::uint32_t RampWord(std::int64_t start, std::int64_t whole, std::int64_t fraction,
+                       std::int64_t k) {
+    const std::int64_t value = start + k * whole + ((k * fraction + (1 << 23)) >> 24);
+    return std::uint32_t(std::clamp<std::int64_t>(value, -0x800000, 0xFFFFFF));
+}
+
+}  // namespace
+
+void SimController::AdvanceLocked() {
+    const double now = Now();
+    advanced_ = now;
+    while (run_) {
+        Run& r = *run_;
+        if (r.ramp) {
+            Run::Ramp& ramp = *r.ramp;
+            if (now < ramp.end) {
+                const auto k = std::min(ramp.steps, std::int64_t((now - r.at) / ramp.stepSeconds));
+                if (k > ramp.done) {
+                    ramp.done = k;
+                    StoreRegister(ramp.reg, RampWord(ramp.start, ramp.whole, ramp.fraction, k));
+                }
+                return;
+            }
+            const std::uint32_t word =
+                RampWord(ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
+            StoreRegister(ramp.reg, word);
+            Note(SimTranscriptEntry::Kind::RampDone, ramp.end, std::uint32_t(ramp.reg), {word});
+            r.at = ramp.end;
+            r.ramp.reset();
+            continue;
         }
+        if (now < r.at) return;  // a wait
+        const std::vector<Step>& steps = sequences_[r.sequence];
+        if (r.step >= steps.size()) {
+            EndRun();
+            return;
+        }
+        const Step step = steps[r.step++];
+        RunStep(step);
     }
+}
+
+void SimController::RunStep(const Step& step) {
+    const auto& w = step.words;
+    if (step.kind == 36) {
+        BeginRamp(step);
+        return;
+    }
+    const int reg = int(w[1]);
+    std::uint32_t word = w[2] & 0xFFFFFF;
+    if (step.kind == 35) word = (RegisterWord(reg) & ~w[3]) | (w[2] & w[3]);
+    StoreRegister(reg, word);
+    if (DspRegisterOffset(reg) < 0) return;
+    word &= 0xFFFFFF;
+    Note(SimTranscriptEntry::Kind::Register, run_->at, std::uint32_t(reg), {word});
+    if (reg == kMotorRegister && int((word >> 19) & 0xF) != motorBits_) {
+        motorBits_ = int((word >> 19) & 0xF);
+        Note(SimTranscriptEntry::Kind::Motor, run_->at, std::uint32_t(reg),
+             {std::uint32_t(motorBits_)});
+    }
+    // The DSP holds the sequence for as many samples as the Wait register is given.
+    if (reg == kWaitRegister) run_->at += double(word) * SampleSeconds();
+}
+
+// 768, steps, samples per step, register, start word, increment, fraction.
+void SimController::BeginRamp(const Step& step) {
+    const auto& w = step.words;
+    Run::Ramp ramp;
+    ramp.reg = int(w[3]);
+    ramp.steps = std::int64_t(w[1] & 0xFFFFFF);
+    ramp.start = SignExtend24(w[4]);
+    ramp.whole = SignExtend24(w[5]);
+    ramp.fraction = std::int64_t(w[6] & 0xFFFFFF);
+    ramp.stepSeconds = double(std::max<std::uint32_t>(w[2] & 0xFFFFFF, 1)) * SampleSeconds();
+    ramp.end = run_->at + double(ramp.steps) * ramp.stepSeconds;
+    const std::uint32_t target =
+        RampWord(ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
+    Note(SimTranscriptEntry::Kind::Ramp, run_->at, std::uint32_t(ramp.reg),
+         {w[4] & 0xFFFFFF, target, w[1] & 0xFFFFFF, w[2] & 0xFFFFFF});
+    StoreRegister(ramp.reg, w[4]);
+    run_->ramp = ramp;
+}
+
+void SimController::EndRun() {
+    const std::size_t command = run_->command;
+    run_.reset();
+    // Inside command 33 itself the acknowledgement goes out with the command.
+    if (starting_) return;
+    replies_.push_back(kSeqRunAck);
+    if (command < commands_.size()) commands_[command].replies.push_back(kSeqRunAck);
+}
+
+bool SimController::AwaitReplies(std::unique_lock<std::mutex>& g, std::size_t words) {
+    const double start = Now();
+    while (run_ && replies_.size() < words) {
+        if (timeout_ && Now() - start > double(timeout_) / 1000.0) return false;
+        const double due = run_->ramp
+                               ? run_->at + double(run_->ramp->done + 1) * run_->ramp->stepSeconds
+                               : run_->at;
+        const auto wall = std::chrono::duration<double>(std::max(due - Now(), 0.0) /
+                                                        std::max(platform::TimeScale(), 1e-6));
+        g.unlock();
+        std::this_thread::sleep_for(std::min<std::chrono::duration<double>>(wall, kWaitSlice));
+        g.lock();
+        AdvanceLocked();
+    }
+    return true;
+}
+
+void SimController::Note(SimTranscriptEntry::Kind kind, double time, std::uint32_t number,
+                         std::vector<std::uint32_t> words) {
+    transcript_.push_back(SimTranscriptEntry{time, kind, number, std::move(words)});
+}
+
+std::vector<SimTranscriptEntry> SimController::Transcript() const {
+    std::lock_guard g(lock_);
+    return transcript_;
+}
+
+std::string SimController::TranscriptText() const {
+    std::string text;
+    for (const SimTranscriptEntry& e : Transcript()) text += SimTranscriptLine(e) + "\n";
+    return text;
+}
+
+std::string SimTranscriptLine(const SimTranscriptEntry& e) {
+    char head[64];
+    std::snprintf(head, sizeof head, "%10.1f ", e.time * 1e6);
+    std::string line = head;
+    auto word = [](std::uint32_t w) {
+        char b[16];
+        std::snprintf(b, sizeof b, "0x%06X", unsigned(w & 0xFFFFFF));
+        return std::string(b);
+    };
+    const auto at = [&e](std::size_t i) { return i < e.words.size() ? e.words[i] : 0u; };
+    using Kind = SimTranscriptEntry::Kind;
+    switch (e.kind) {
+    case Kind::Command:
+        line += "command " + std::to_string(e.number);
+        for (std::uint32_t w : e.words) line += " " + std::to_string(w);
+        break;
+    case Kind::Register: line += "write " + std::to_string(e.number) + " " + word(at(0)); break;
+    case Kind::Ramp:
+        line += "ramp " + std::to_string(e.number) + " " + word(at(0)) + " -> " + word(at(1)) +
+                " " + std::to_string(at(2)) + " x " + std::to_string(at(3));
+        break;
+    case Kind::RampDone: line += "ramped " + std::to_string(e.number) + " " + word(at(0)); break;
+    case Kind::Motor: line += "motor " + std::to_string(at(0)); break;
+    }
+    return line;
 }
 
 void SimController::StoreRegister(int reg, std::uint32_t word) {
@@ -544,6 +737,8 @@ void SimController::ClearRecords() {
     std::lock_guard g(lock_);
     requests_.clear();
     commands_.clear();
+    transcript_.clear();
+    if (run_) run_->command = std::size_t(-1);  // its record is gone
 }
 
 std::vector<std::uint32_t> SimController::DownloadedWords() const {

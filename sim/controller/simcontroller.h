@@ -64,6 +64,26 @@ struct DspCommandRecord {
     bool known = true;                   // false: a number the DSP program does not have
 };
 
+// One entry of the controller's transcript: what the DSP program did, in the order it did it,
+// with the time on the controller's clock (program seconds since the clock was set, so scaled
+// with platform::TimeScale) at which it did it.
+struct SimTranscriptEntry {
+    enum class Kind {
+        Command,   // number: the command; words: its words
+        Register,  // a sequence's write: number the register, words {the word stored}
+        Ramp,      // a ramp starts: number the register, words {start, target, steps, samples}
+        RampDone,  // a ramp has reached its target: number the register, words {the word}
+        Motor,     // the motor output bits (11-14 of register 0x204) changed: words {bits}
+    };
+    double time = 0;
+    Kind kind = Kind::Command;
+    std::uint32_t number = 0;
+    std::vector<std::uint32_t> words;
+};
+// One line of text: the time in microseconds, the kind and the numbers in hex where they are
+// DSP words ("  1234.5 ramp 513 0x000100 -> 0x00010F 10 x 7").
+std::string SimTranscriptLine(const SimTranscriptEntry& entry);
+
 // Acknowledgement of a command (0 for none) and its data reply count; -1 ack for unknown.
 struct DspCommandInfo {
     int dataReplies;
@@ -148,11 +168,29 @@ public:
     // window's watch reads); false for any other offset.
     bool WriteStatusWord(std::size_t byteOffset, std::uint16_t value);
 
+    // The controller's clock in program seconds. Unset: the program's performance counter (so
+    // scaled time). Sequences run on it: a ramp of n steps of q samples takes n x q sample
+    // periods (register 518 in 0.1 us), a write to the Wait register (1025) holds the sequence
+    // that many samples, and command 33 is acknowledged when its sequence has run, so a command
+    // exchange that waits for that acknowledgement waits (in wall time, TimeScale faster) until
+    // then, at most the driver's timeout. An injected clock is read under the controller's lock.
+    void SetClock(std::function<double()> seconds);
+    // Brings a running sequence up to the clock's present (every request and input sample does).
+    void Advance();
+    bool SequenceRunning() const;
+    static constexpr int kWaitRegister = 1025;
+    static constexpr int kSamplePeriodRegister = 518;
+    static constexpr int kMotorRegister = 0x204;
+
     // What happened.
     std::vector<DspRequestRecord> Requests() const;
     std::vector<DspCommandRecord> Commands() const;
     // The commands as word lists {number, words...}, the form golden transcripts are written in.
     std::vector<std::vector<std::uint32_t>> CommandWords() const;
+    // Every command, sequence write, ramp and motor output change in order, with its time.
+    std::vector<SimTranscriptEntry> Transcript() const;
+    std::string TranscriptText() const;
+    // Clears the requests, commands and transcript.
     void ClearRecords();
     std::vector<std::uint32_t> DownloadedWords() const;
     int DownloadCount() const;
@@ -188,6 +226,20 @@ private:
         int kind;  // 34 write, 35 masked write, 36 ramp
         std::vector<std::uint32_t> words;
     };
+    // The sequence command 33 started, while it runs.
+    struct Run {
+        int sequence = 0;
+        std::size_t step = 0;     // the next step
+        double at = 0;            // when the next step is due (after a wait: later than now)
+        std::size_t command = 0;  // the command 33 record whose acknowledgement waits
+        struct Ramp {
+            int reg = 0;
+            std::int64_t steps = 0, done = 0;
+            std::int64_t start = 0, whole = 0, fraction = 0;
+            double stepSeconds = 0, end = 0;
+        };
+        std::optional<Ramp> ramp;
+    };
     struct PendingRead {
         void* buffer = nullptr;
         std::size_t size = 0;
@@ -197,14 +249,24 @@ private:
     };
 
     bool Fail(std::uint32_t error);
-    bool DoRequest(std::uint32_t code, const std::uint8_t* in, std::size_t inLen, std::uint8_t* out,
-                   std::size_t outLen, std::size_t& returned);
+    bool DoRequest(std::unique_lock<std::mutex>& g, std::uint32_t code, const std::uint8_t* in,
+                   std::size_t inLen, std::uint8_t* out, std::size_t outLen, std::size_t& returned);
+    double Now() const;
+    double SampleSeconds() const;
+    void AdvanceLocked();
+    void RunStep(const Step& step);
+    void BeginRamp(const Step& step);
+    void EndRun();
+    // Waits (unlocked) while a running sequence still owes replies the exchange reads.
+    bool AwaitReplies(std::unique_lock<std::mutex>& g, std::size_t words);
+    void Note(SimTranscriptEntry::Kind kind, double time, std::uint32_t number,
+              std::vector<std::uint32_t> words);
     void FeedWord(std::uint32_t word);
     void FeedBytes(const std::uint8_t* bytes, std::size_t n);
     long WordsNeeded() const;
     void Execute();
     void Reply(std::uint32_t word);
-    void RunSequence(int seq);
+    void RunSequence(int seq, std::size_t commandIndex);
     void StoreRegister(int reg, std::uint32_t word);
     void WriteIdText();
     void TurnaroundReplies();
@@ -243,6 +305,13 @@ private:
     std::shared_ptr<SimControllerObserver> observer_;
     std::map<std::size_t, std::uint16_t> stuckWords_;
     std::function<InputSignals()> inputSource_;
+    std::function<double()> clock_;
+    double origin_ = 0;
+    double advanced_ = 0;  // the clock when the controller last caught up: commands' time
+    std::optional<Run> run_;
+    bool starting_ = false;  // inside command 33, before it answers
+    std::vector<SimTranscriptEntry> transcript_;
+    int motorBits_ = 0;
 };
 
 // Makes a simulated controller and installs it as the driver backend in use.

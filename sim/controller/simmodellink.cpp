@@ -42,7 +42,9 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
             SetupWords setup;
             for (std::size_t k = 0; k < 4; ++k)
                 setup.shares[k] = Signed24(w[kSetupGroupWord + 4 * k]) / 8388608.0;
-            setup.yDisable = (w.back() & 0xFFFFFF) != 0;
+            // D is the "Y disable" item as the list holds it: 1 "Enabled" runs the slow axis,
+            // 0 "Disabled" keeps it on one line.
+            setup.yDisable = (w.back() & 0xFFFFFF) == 0;
             pending_.setup = setup;
         }
         break;

@@ -31,6 +31,7 @@
 #include "System/fatal.h"
 #include "sim/controller/simcontroller.h"
 #include "System/tests/aborttext.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ const char* const kElements =
 class DadiIOTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Ramps run on the controller's clock: seconds of them pass in milliseconds.
+        platform::SetTimeScale(1000);
         sim = sim::InstallSimController();
         DspLoSetDriver(sim);
         ASSERT_TRUE(DspLoOpen());
@@ -88,6 +91,7 @@ protected:
     }
     void TearDown() override {
         dadi_mgr.Reset();
+        platform::SetTimeScale(1);
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }

@@ -70,7 +70,7 @@ protected:
                                            {0.0, 0.0, 400.0},
                                            {0.0, 0.0, 100.0 * kLines},
                                            {1.0, 0.0, 400.0}};
-        DspSetupScan(kPoints, kLines, 1, 0, 0.0, 0.0, 0.0, groups);
+        DspSetupScan(kPoints, kLines, 1, 1, 0.0, 0.0, 0.0, groups);  // slow axis on
         DspSetScanGeometry(0x8000, 0, 0x8000, 0);
     }
 

@@ -14,6 +14,7 @@
 #include "PC/hardware/dspscan.h"
 #include "System/debug.h"
 #include "sim/controller/simcontroller.h"
+#include "platform/kernel/clock.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ std::uint32_t W24(std::int32_t w) { return static_cast<std::uint32_t>(w) & 0xFFF
 class DspScanTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        // Ramps run on the controller's clock: seconds of them pass in milliseconds.
+        platform::SetTimeScale(1000);
         sim = std::make_shared<sim::SimController>(sim::DspBoard::Gen4);
         DspLoSetDriver(sim);
         ASSERT_TRUE(DspLoOpen());
@@ -36,6 +39,7 @@ protected:
     }
     void TearDown() override {
         SetDspGeometryBitHook(nullptr);
+        platform::SetTimeScale(1);
         if (DspLoIsOpen()) DspLoClose();
         DspLoSetDriver(nullptr);
     }

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "System/binfile.h"
 
@@ -258,14 +261,8 @@ TEST(SimControllerRegisters, SequencesWriteTheRegisterFileAndRam) {
     EXPECT_EQ(ram(0x1E00 + 2 * 10), 0x5678);
     EXPECT_EQ(l.dsp.RegisterWord(700), 0u);  // unknown registers read 0
 
-    // A ramp of 10 steps of 1.5 from 0x100 ends at 0x10F.
-    l.Exchange({32, 768}, 1);
-    l.Exchange({36, 768, 10, 7, 513, 0x100, 1, 0x800000}, 1);
-    l.Exchange({33, 768}, 1);
-    EXPECT_EQ(l.dsp.RegisterWord(513), 0x10Fu);
-    EXPECT_EQ(ram(0x1F80 + 2), 0x0001);
-
     // Command 38 reports the scan-start registers.
+    l.dsp.SetRegisterWord(513, 0x10F);
     l.dsp.SetRegisterWord(514, 0xFFFF00);
     l.dsp.SetRegisterWord(1039, 0x000200);
     auto r = l.Exchange({38}, 5);
@@ -275,6 +272,136 @@ TEST(SimControllerRegisters, SequencesWriteTheRegisterFileAndRam) {
     EXPECT_EQ(l.dsp.RegisterAttribute(530), 1);
     EXPECT_EQ(l.Exchange({39, 0x100, 0x300, 0, 1}, 1), std::vector<std::uint32_t>{0x1181});
     EXPECT_EQ(l.dsp.FeedbackPair(), (std::vector<std::uint32_t>{0x100, 0x300, 0, 1}));
+}
+
+// A controller on a clock the test moves: sequences run only as far as it says.
+struct ClockedLink : Link {
+    std::atomic<double> now{0};
+    ClockedLink() {
+        dsp.SetClock([this] { return now.load(); });
+        dsp.SetRegisterWord(518, 100 << 8);  // 10 us a sample
+    }
+    void At(double seconds) {
+        now = seconds;
+        dsp.Advance();
+    }
+    bool SequenceDone() {
+        std::vector<std::uint8_t> out;
+        return Plain(kDspIoReadLine, {2, 0}, 1, &out) && !out.empty() && (out[0] & 1);
+    }
+};
+
+using Kind = sim::SimTranscriptEntry::Kind;
+
+TEST(SimControllerSequences, RampAdvancesOnTheClock) {
+    ClockedLink l;
+    // A ramp of 10 steps of 1.5 from 0x100 (7 samples, 70 us a step), then the target written.
+    l.Exchange({32, 768}, 1);
+    l.Exchange({36, 768, 10, 7, 513, 0x100, 1, 0x800000}, 1);
+    l.Exchange({35, 768, 513, 0x10F00, 0xFFFF00}, 1);
+    EXPECT_TRUE(l.Exchange({33, 768}, 0).empty());  // started; the ack waits for the end
+    EXPECT_TRUE(l.dsp.SequenceRunning());
+    EXPECT_FALSE(l.SequenceDone());
+    const struct {
+        double at;
+        std::uint32_t word;
+    } progress[] = {{0, 0x100}, {69e-6, 0x100}, {71e-6, 0x102}, {351e-6, 0x108}, {699e-6, 0x10E}};
+    for (const auto& p : progress) {
+        l.At(p.at);
+        EXPECT_EQ(l.dsp.RegisterWord(513), p.word) << "at " << p.at;
+        EXPECT_TRUE(l.dsp.SequenceRunning()) << "at " << p.at;
+    }
+    l.At(701e-6);
+    EXPECT_FALSE(l.dsp.SequenceRunning());
+    EXPECT_TRUE(l.SequenceDone());
+    EXPECT_EQ(l.dsp.RegisterWord(513), 0x10F0Fu);  // the mask keeps the low byte
+    EXPECT_EQ(l.dsp.DualPort()[(0x1F80 + 2) / 2], 0x010F);
+    EXPECT_EQ(l.Exchange({}, 1), std::vector<std::uint32_t>{0x3922});
+    EXPECT_EQ(l.dsp.Commands().back().replies, std::vector<std::uint32_t>{0x3922});
+
+    const auto t = l.dsp.Transcript();
+    ASSERT_EQ(t.size(), 7u);
+    const struct {
+        Kind kind;
+        std::uint32_t number;
+        double time;
+    } expected[] = {{Kind::Command, 32, 0},       {Kind::Command, 36, 0},
+                    {Kind::Command, 35, 0},       {Kind::Ramp, 513, 0},
+                    {Kind::Command, 33, 0},       {Kind::RampDone, 513, 700e-6},
+                    {Kind::Register, 513, 700e-6}};
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        EXPECT_EQ(t[i].kind, expected[i].kind) << "entry " << i;
+        EXPECT_EQ(t[i].number, expected[i].number) << "entry " << i;
+        EXPECT_NEAR(t[i].time, expected[i].time, 1e-9) << "entry " << i;
+    }
+    EXPECT_EQ(t[3].words, (std::vector<std::uint32_t>{0x100, 0x10F, 10, 7}));
+    EXPECT_EQ(sim::SimTranscriptLine(t[3]), "       0.0 ramp 513 0x000100 -> 0x00010F 10 x 7");
+    EXPECT_EQ(sim::SimTranscriptLine(t[5]), "     700.0 ramped 513 0x00010F");
+}
+
+TEST(SimControllerSequences, WaitRegisterHoldsTheSequence) {
+    ClockedLink l;
+    l.Exchange({32, 768}, 1);
+    l.Exchange({34, 768, 1025, 250}, 1);  // 250 samples: 2.5 ms
+    l.Exchange({34, 768, 1034, 0x123400}, 1);
+    l.Exchange({33, 768}, 0);
+    l.At(2.4e-3);
+    EXPECT_EQ(l.dsp.RegisterWord(1034), 0u);
+    l.At(2.6e-3);
+    EXPECT_EQ(l.dsp.RegisterWord(1034), 0x123400u);
+    EXPECT_TRUE(l.SequenceDone());
+    const auto t = l.dsp.Transcript();
+    ASSERT_FALSE(t.empty());
+    EXPECT_EQ(t.back().kind, Kind::Register);
+    EXPECT_NEAR(t.back().time, 2.5e-3, 1e-9);
+}
+
+TEST(SimControllerSequences, RunWaitsForItsSequenceUpToTheDriverTimeout) {
+    ClockedLink l;
+    std::atomic<bool> done{false};
+    // The clock runs on in another thread, as time does.
+    std::thread clock([&] {
+        while (!done) {
+            l.now = l.now + 1e-4;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    l.Exchange({32, 768}, 1);
+    l.Exchange({36, 768, 10, 7, 513, 0x100, 1, 0}, 1);
+    EXPECT_EQ(l.Exchange({33, 768}, 1), std::vector<std::uint32_t>{0x3922});
+    EXPECT_GE(l.now.load(), 700e-6);
+    EXPECT_EQ(l.dsp.RegisterWord(513), 0x10Au);
+
+    // A ramp longer than the driver's wait: the exchange fails as the driver's does.
+    std::uint32_t ms = 5;
+    ASSERT_TRUE(l.Plain(kDspIoSetTimeout, {std::uint8_t(ms), 0, 0, 0}, 0));
+    l.Exchange({32, 768}, 1);
+    l.Exchange({36, 768, 100000, 7, 513, 0x100, 1, 0}, 1);
+    std::vector<std::uint8_t> in(8), out(4);
+    const std::uint32_t run[2] = {33, 768};
+    std::memcpy(in.data(), run, 8);
+    std::size_t got = 0;
+    EXPECT_FALSE(l.dsp.Request(kDspIoCommand, in.data(), in.size(), out.data(), 4, got));
+    EXPECT_EQ(l.dsp.LastError(), 121u);
+    EXPECT_EQ(got, 0u);
+    done = true;
+    clock.join();
+}
+
+TEST(SimControllerSequences, MotorOutputChangesAreInTheTranscript) {
+    ClockedLink l;
+    // Half-step patterns on bits 11-14 of register 0x204; the same pattern twice is one entry.
+    for (std::uint32_t bits : {1u, 3u, 3u, 2u, 0u}) {
+        l.Exchange({32, 768}, 1);
+        l.Exchange({35, 768, 0x204, bits << 19, 0x7800 << 8}, 1);
+        l.Exchange({33, 768}, 1);
+    }
+    std::vector<std::uint32_t> motor;
+    for (const auto& e : l.dsp.Transcript())
+        if (e.kind == Kind::Motor) motor.push_back(e.words.at(0));
+    EXPECT_EQ(motor, (std::vector<std::uint32_t>{1, 3, 2, 0}));
+    l.dsp.ClearRecords();
+    EXPECT_TRUE(l.dsp.Transcript().empty());
 }
 
 TEST(SimControllerRecords, ExactWordListsPerRequest) {

@@ -277,11 +277,11 @@ namespace {
 // Command 0 as the set-up sends it with no turnaround: A, C, B, the four groups {amplitude, c,
 // gain, time constant}, n = 0, then D.
 Words SetupWords(std::uint32_t points, std::uint32_t lines, const std::uint32_t shares[4],
-                 std::uint32_t yDisable) {
+                 std::uint32_t slowAxis) {
     Words w(22, 0);
     w[1] = points, w[2] = 1, w[3] = lines;
     for (int k = 0; k < 4; ++k) w[std::size_t(4 + 4 * k)] = shares[k];
-    w[21] = yDisable;
+    w[21] = slowAxis;
     return w;
 }
 
@@ -291,19 +291,19 @@ TEST_F(ModelLinkTest, TheLoadedSetupAndGeometryRegistersPlaceEveryLine) {
     struct Case {
         const char* name;
         std::uint32_t shares[4];  // XF, XS, YF, YS as 24-bit words
-        std::uint32_t yDisable;
-        double x0, y0;  // µm where the first trace starts
+        std::uint32_t slowAxis;   // the final word: 1 the slow axis runs, 0 it stays
+        double x0, y0;            // µm where the first trace starts
     };
     // Sizes of half the span and an X offset of an eighth of the half span; 1e-5 µm a step.
     const double half = 8388608.0 * 1e-5, u = 0.5 / 16 - 0.5, v = 0.25 / 4 - 0.5;
     const Case cases[] = {
-        {"plain", {0x400000, 0, 0, 0x400000}, 0, half / 8 + 0.5 * u * half, 0.5 * v * half},
-        {"quarter turn", {0, 0x400000, 0xC00000, 0}, 0, half / 8 + 0.5 * v * half, -0.5 * u * half},
-        {"Y disabled", {0x400000, 0, 0, 0x400000}, 1, half / 8 + 0.5 * u * half, 0.0},
+        {"plain", {0x400000, 0, 0, 0x400000}, 1, half / 8 + 0.5 * u * half, 0.5 * v * half},
+        {"quarter turn", {0, 0x400000, 0xC00000, 0}, 1, half / 8 + 0.5 * v * half, -0.5 * u * half},
+        {"slow axis disabled", {0x400000, 0, 0, 0x400000}, 0, half / 8 + 0.5 * u * half, 0.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Exchange(SetupWords(16, 4, c.shares, c.yDisable), 1);
+        Exchange(SetupWords(16, 4, c.shares, c.slowAxis), 1);
         Write(sim::kSimRegXSize, 0x8000 << 8);
         Write(sim::kSimRegYSize, 0x8000 << 8);
         Write(sim::kSimRegXOffset, 0x1000 << 8);
