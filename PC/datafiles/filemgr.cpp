@@ -190,6 +190,10 @@ void FileMgr::CloseWindow() {
         if (guiObject->IsShown(s.window)) guiObject->TakeDown(s.window);
         guiObject->ForgetWindowReferences(s.window);
     }
+    // The off-line screen set holds the window as its auxiliary window: it must not delete it
+    // again, nor put it up after it is gone.
+    for (int i = 0; i < ScreenSet::kCount; ++i)
+        if (GetScreenSet(i).AuxWindow() == s.window) GetScreenSet(i).SetWindow(nullptr);
     delete s.window;
     s.window = nullptr;
 }

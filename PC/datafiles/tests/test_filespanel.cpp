@@ -7,6 +7,7 @@
 
 #include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/filespanel.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/tests/instrumentroot.h"
 
@@ -69,6 +70,18 @@ TEST_F(FilesWindow, SortOnTheCaptureDriveChangesOnlyTheCaptureSort) {
         EXPECT_STREQ(FileMgr::StatusText(), "Open File:   c:\\data\\b.001");
         FileMgr::CloseWindow();
         EXPECT_EQ(Stored("Offline file manager:", "Capture sort"), "Date");
+    });
+}
+
+TEST_F(FilesWindow, AClosedWindowLeavesNoScreenSetHoldingIt) {
+    Run([&] {
+        FileMgr::ShowWindow(FileName("c:\\data\\a.002"));
+        ScreenSet& offline = GetScreenSet(2);
+        offline.SetWindow(FileMgr::Window());
+        ASSERT_NE(offline.AuxWindow(), nullptr);
+        FileMgr::CloseWindow();
+        EXPECT_EQ(offline.AuxWindow(), nullptr);
+        offline.DeleteWindows();  // deleted once, by the file manager
     });
 }
 
