@@ -1,6 +1,6 @@
 // The off-line context's data files as the screens ask for them: the current file, whether it
-// is open, and which of its images is shown. The off-line file handling is not built yet: no
-// file becomes current unless one is set (tests set a file held in memory).
+// is open, and which of its images is shown. The current file is the file manager's unless
+// another was made current (tests set a file held in memory).
 #pragma once
 
 class filehand;
@@ -18,7 +18,8 @@ public:
 
 class FileSet {
 public:
-    // The off-line context's current data file; null while there is none.
+    // The off-line context's current data file (the one set, else the file manager's open
+    // file); null while there is none.
     static FileContext* Current();
     // Makes the file current (null: none); the file stays the caller's.
     static void SetCurrent(FileContext* file);
