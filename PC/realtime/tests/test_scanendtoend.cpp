@@ -346,8 +346,8 @@ protected:
                       "\\*Dadi image list\r\n\\Bytes/pixel: 2\r\n\\Samps/line: %d\r\n"
                       "\\Number of lines: %d\r\n\\@2:Z scale: V [Sens. Zscan] (%.9g V/LSB) 8 V\r\n",
                       kSamples, kLines, voltsPerCount);
-        ListSet* set = dftest::ReadSet(std::string(dftest::kFileList) + dftest::kScanList + scanner +
-                                       zscale);
+        ListSet* set =
+            dftest::ReadSet(std::string(dftest::kFileList) + dftest::kScanList + scanner + zscale);
         EXPECT_NE(set, nullptr);
         if (!set) return {};
         CaptureServices services;

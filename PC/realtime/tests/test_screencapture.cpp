@@ -226,7 +226,8 @@ TEST_F(CaptureScreenTest, AFailedWriteIsReportedInsteadOfDone) {
     // Files may not grow past the header: the data blocks fail to write.
     rlimit saved{};
     getrlimit(RLIMIT_FSIZE, &saved);
-    struct sigaction ignore{}, old{};
+    struct sigaction ignore {
+    }, old{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &old);
     rlimit small = saved;
