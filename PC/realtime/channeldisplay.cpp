@@ -143,6 +143,7 @@ void ChannelDisplay::LineHandler(const void* data) {
         auto* place = buffer_->BeginLine(n * 2, c, i, position, pass, w[6]);
         if (!place) return;
         target = reinterpret_cast<std::int16_t*>(place);
+        if (position == 1) passesBegun_.fetch_add(1, std::memory_order_acq_rel);
     }
     const auto* source = static_cast<const std::int16_t*>(data);
     std::int16_t m1 = 0, m2 = 0;
@@ -173,6 +174,9 @@ void ChannelDisplay::LineHandler(const void* data) {
         std::fill(std::begin(sums_), std::end(sums_), 0);
     }
     buffer_->EndLine(m1, m2);
+    // Published after the last line's samples are in the store.
+    if (position == 2)
+        passEnded_.store(passesBegun_.load(std::memory_order_acquire), std::memory_order_release);
 }
 
 // ---- Core thread -----------------------------------------------------------------------------
@@ -386,4 +390,70 @@ double ChannelDisplay::RemainingTime() const {
     const std::int32_t lines = s->bidirectional ? 2 * s->lines : s->lines;
     const std::int32_t remaining = std::max(lines - buffer_->LinesWritten(), 0);
     return s->scanRate > 0 ? remaining / s->scanRate : 0;
+}
+
+// ---- Capture ---------------------------------------------------------------------------------
+
+void ChannelDisplay::ArmNextFrame() {
+    armedPass_ = passesBegun_.load(std::memory_order_acquire) + 1;
+    armed_ = true;
+    if (buffer_) buffer_->ArmCapture();
+}
+
+void ChannelDisplay::ArmCurrentFrame() {
+    armedPass_ = std::max<std::int64_t>(passesBegun_.load(std::memory_order_acquire), 1);
+    armed_ = true;
+    if (buffer_) buffer_->ArmCapture();
+}
+
+bool ChannelDisplay::CaptureStarted() const {
+    return armed_ && passesBegun_.load(std::memory_order_acquire) >= armedPass_;
+}
+
+bool ChannelDisplay::FrameComplete() const {
+    return armed_ && buffer_ && passEnded_.load(std::memory_order_acquire) >= armedPass_ &&
+           buffer_->IsCaptured();
+}
+
+bool ChannelDisplay::TakeFrame(std::vector<std::int16_t>& out) {
+    if (!FrameComplete()) return false;
+    const std::int64_t ended = passEnded_.load(std::memory_order_acquire);
+    std::int32_t size = 0;
+    const std::uint8_t* half = buffer_->TakeMarked(size);
+    const std::int32_t length = DataLength();
+    out.assign(static_cast<std::size_t>(std::max(length, 0) / 2), 0);
+    if (!half || size <= 0) return false;
+    std::memcpy(out.data(), half, static_cast<std::size_t>(std::min(size, length)));
+    buffer_->ClearCaptured();
+    // The half a pass ended in is written again by the pass after next: a copy made while
+    // that one began is not the frame.
+    return passesBegun_.load(std::memory_order_acquire) <= ended + 1;
+}
+
+void ChannelDisplay::TakeCurrent(std::vector<std::int16_t>& out) {
+    const std::int32_t length = DataLength();
+    out.assign(static_cast<std::size_t>(std::max(length, 0) / 2), 0);
+    if (!buffer_) return;
+    std::int32_t size = 0, offset = 0;
+    const std::uint8_t* part = buffer_->CurrentFrame(size, offset);
+    if (!part || size <= 0 || offset < 0 || offset >= length) return;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(out.data()) + offset, part,
+                static_cast<std::size_t>(std::min(size, length - offset)));
+}
+
+void ChannelDisplay::EndCapture() {
+    armed_ = false;
+    if (buffer_) buffer_->DisarmCapture();
+}
+
+bool ChannelDisplay::CapturePlane(Plane& out) const {
+    const std::int32_t q = lastPass_.load(std::memory_order_acquire);
+    PassSnapshot r;
+    if (!Snapshot(q, r) || !r.valid || r.lines < 2) return false;
+    const double half = r.lines / 2;
+    out.xSlope = double((r.tr - r.tl) + (r.br - r.bl)) / half;
+    out.ySlope = double((r.bl - r.tl) + (r.br - r.tr)) / half;
+    out.offset = double(r.tl + r.tr + r.bl + r.br) / 4 / half;
+    out.computed = true;
+    return true;
 }

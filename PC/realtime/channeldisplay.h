@@ -119,6 +119,21 @@ public:
     const Plane& PassPlane(int q) const { return planes_[static_cast<std::size_t>(q & 1)]; }
     std::int32_t LastCompletedPass() const { return lastPass_.load(std::memory_order_acquire); }
 
+    // Capture hooks (core thread). A capture arms for the next pass that begins, or for the pass
+    // in progress; the pass is complete once its last line is in the line store. The frame is
+    // copied out, so that neither the next passes nor a new layout can change what is written.
+    void ArmNextFrame();
+    void ArmCurrentFrame();
+    bool CaptureStarted() const;
+    bool FrameComplete() const;
+    // The completed frame, DataLength() bytes; false when the line store has moved on past it.
+    bool TakeFrame(std::vector<std::int16_t>& out);
+    // The pass in progress as far as it has come; the rest stays 0.
+    void TakeCurrent(std::vector<std::int16_t>& out);
+    void EndCapture();
+    // The plane of the last completed pass from its quadrant sums: slopes and offset in counts.
+    bool CapturePlane(Plane& out) const;
+
 private:
     // The quadrant sums of one pass as the I/O side completed them.
     struct PassRecord {
@@ -161,6 +176,11 @@ private:
     // Shared: the pass records, the last completed pass.
     std::array<PassRecord, 2> passes_;
     std::atomic<std::int32_t> lastPass_{0};
+    // Passes begun and the pass last ended, counted by the I/O side; the pass a capture waits
+    // for (core side).
+    std::atomic<std::int64_t> passesBegun_{0}, passEnded_{0};
+    std::int64_t armedPass_ = 0;
+    bool armed_ = false;
 
     // Core thread's own.
     std::array<std::uint32_t, 2> seen_{};

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 
+#include "PC/realtime/rtscreen.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/abort.h"
@@ -108,7 +109,11 @@ void DataContext::StopOnce() {
 
 bool DataContext::Poll() { return false; }
 
-bool DataContext::ServiceCapture() { return false; }
+bool DataContext::ServiceCapture() {
+    // Captures go on whichever context is current, as long as the live screen exists.
+    rtScreen* screen = GetRtScreen();
+    return screen && screen->ProcessCapture();
+}
 
 void DataContext::OpenCurrentFile(int) {}
 

@@ -4,7 +4,10 @@
 #include <array>
 #include <cstring>
 
+#include "PC/datafiles/captureset.h"
 #include "PC/hardware/dspstream.h"
+#include "PC/params/listset.h"
+#include "PC/params/parm.h"
 
 namespace {
 
@@ -179,4 +182,11 @@ void rtImageScreen::UpdateStatus() {
 void rtImageScreen::EraseImage() {
     for (int slot = 0; slot < kCaptureSlots; ++slot)
         if (ChannelDisplay* d = Display(slot)) d->Erase();
+}
+
+void rtImageScreen::SetStartContext(int channels) {
+    ListSet* set = CaptureLists();
+    if (!set) return;
+    if (parm* context = set->search(ListSet::kTagStartContext, false))
+        context->SetLong(channels > 1 ? 5 : 4);
 }

@@ -66,6 +66,10 @@ public:
     // The step the next UpdateStatus runs (0 to 4).
     int StatusStep() const { return statusStep_; }
 
+protected:
+    // "Start context" of the header's file list: 4 for one channel, 5 for more.
+    void SetStartContext(int channels) override;
+
 private:
     void Layout(const LiveImageSource::Scan& scan);
     void BuildDisplays(int count, const std::array<int, 3>& channels);

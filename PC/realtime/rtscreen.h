@@ -37,6 +37,8 @@ public:
     // The byte size of one capture (0: none), and the capture itself.
     virtual std::int64_t CaptureSize() { return 0; }
     virtual void Capture() {}
+    // The end-of-frame processing of a capture, from the main loop: true when it did work.
+    virtual bool ProcessCapture() { return false; }
 };
 
 // The current real-time screen, null while there is none.

@@ -5,6 +5,8 @@
 screenBox::screenBox() : applyZLimit_([] { ApplyZLimit(); }) { channels_.fill(-1); }
 
 screenBox::~screenBox() {
+    // The writer owns nothing of the screen's but the screen itself.
+    if (writer_.joinable()) writer_.join();
     if (GetRtScreen() == this) SetRtScreen(nullptr);
 }
 

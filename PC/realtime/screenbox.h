@@ -11,10 +11,31 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 
+#include "PC/datafiles/capturefile.h"
 #include "PC/realtime/channeldisplay.h"
 #include "PC/realtime/rtscreen.h"
 #include "System/timer.h"
+
+class ListSet;
+
+// What the capture engine reads and tells outside the screen; the defaults are the program's
+// (the capture name, the status bar, the capture note, the capture drive's free space).
+struct CaptureServices {
+    std::function<std::string()> nextName;  // "": a name made of the date
+    std::function<void()> advanceName;
+    std::function<void(const char* state)> showState;
+    std::function<std::string()> note;
+    std::function<std::int64_t(std::uint64_t bytes)> unitsFree;
+    std::function<ListSet*()> lists;
+};
+void SetCaptureServices(CaptureServices services);
+
+// A capture name the screen may use: a plain file name, no separators, no drive, no "..".
+bool IsPlainCaptureName(const char* name);
 
 class screenBox : public rtScreen {
 public:
@@ -55,10 +76,51 @@ public:
     std::int32_t ZLimitCountdown() const { return zCountdown_.load(std::memory_order_acquire); }
     // What applies the Z limit (default: the scan set-up's ApplyZLimit).
     void SetZLimitApplier(std::function<void()> apply) { applyZLimit_ = std::move(apply); }
-    // Whether a capture has started (the capture engine answers; none here).
-    virtual bool CaptureStarted() { return false; }
+
+    // ---- Capture engine (core thread) ----
+    // capStat values.
+    enum : int { kCapIdle = 0, kCapPending = 1, kCapWriting = 2, kCapFailed = 3, kCapWritten = 4 };
+    std::int64_t CaptureSize() override;
+    void Capture() override;
+    void CaptureNow();
+    void CaptureMovie();
+    void capAbort();
+    void StopCapture() override { capAbort(); }
+    // 1 while pending or writing.
+    int CaptureState() override;
+    bool PrepareCaptureBuffers() override;
+    double CaptureRemaining();
+    // Whether every taking-part display has begun the frame to capture.
+    virtual bool CaptureStarted();
+    bool FrameReady();
+    void SetCaptureDelay(std::int32_t frames) { captureDelay_ = frames; }
+    std::int32_t GetCaptureDelay() const { return captureDelay_; }
+    bool IsCaptureWritten() const { return capStat_.load(std::memory_order_acquire) == 4; }
+    int CapStat() const { return capStat_.load(std::memory_order_acquire); }
+    int CaptureKind() const { return captureKind_; }
+    bool Forced() const { return forced_; }
+    // The end-of-frame processing, every main-loop pass; true when it took a frame or ended a
+    // write.
+    bool ProcessCapture();
+    // Waits for a running writer and reports its result; true when there was one.
+    bool JoinCaptureWriter();
+    // The last capture state the screen showed ("Next", "On", "Done", ...).
+    const std::string& CaptureStatusText() const { return statusText_; }
+    // The file the last capture wrote ("!:\name"); empty before.
+    const std::string& LastCaptureName() const { return lastCapture_; }
 
 protected:
+    // The header lists of the captures (the capture set unless the services say otherwise).
+    static ListSet* CaptureLists();
+    // Writes the capture context into the header lists (channels taking part).
+    virtual void SetStartContext(int channels);
+    // Whether the display in a capture slot takes part.
+    ChannelDisplay* CaptureDisplay(int slot) const;
+    template <class F>
+    void ForEachCaptureDisplay(F f) const {
+        for (int slot = 0; slot < kCaptureSlots; ++slot)
+            if (ChannelDisplay* d = CaptureDisplay(slot)) f(slot, *d);
+    }
     // Draws each capture display's pending line; true when any drew.
     bool DrawDisplays();
     void ClearSlots();
@@ -71,4 +133,26 @@ protected:
     std::atomic<std::int32_t> zCountdown_{4};
     std::atomic<std::int32_t> pendingZ_{0};
     std::function<void()> applyZLimit_;
+
+private:
+    void ShowCaptureState(const char* state);
+    void CaptureDone();
+    bool TakeFrames(bool now, int& channels);
+    void WriteHeaderValues(ListSet& set, int slot, ChannelDisplay& display);
+    bool StartWrite(ListSet& set);
+    void WriteCapture();
+    void FinishWrite();
+
+    int captureKind_ = 0;  // 0 none, 1 single, 2 movie
+    std::int32_t captureDelay_ = 0;
+    std::atomic<int> capStat_{0};
+    std::atomic<bool> writing_{false};
+    bool forced_ = false;
+    bool captureNow_ = false;
+    bool reportPending_ = false;
+    std::string statusText_, lastCapture_;
+    // The frames being written: owned by the capture until its writer is joined.
+    std::array<std::vector<std::int16_t>, kCaptureSlots> frames_;
+    std::unique_ptr<CaptureFile> file_;
+    std::thread writer_;
 };

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/tests/datafixture.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/graphics/plots/linebuffer.h"
@@ -23,8 +25,10 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsplink.h"
 #include "PC/hardware/dspstream.h"
+#include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
+#include "PC/plists/datalist.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanlist.h"
@@ -324,6 +328,75 @@ protected:
         }
     }
 
+    // Captures the next frame of the live screen into a private capture directory and reads its
+    // first block back in nm: samples x the Z scale's V/LSB x its nm per V.
+    Image CaptureFrame() {
+        namespace fs = std::filesystem;
+        dftest::InstallListKinds();
+        ScopedInstrumentRoot root{"quill_endtoend"};
+        fs::create_directories(root / "capture");
+        SetCaptureDir(DirName("c:\\capture"));
+        // The header's Z scale is the instrument's: volts per count of the model, 18.46 nm/V.
+        const double sens = 18.46;
+        const double voltsPerCount = 1.0 / (inst_.Model()->Area().countsPerNm * sens);
+        char scanner[96], zscale[256];
+        std::snprintf(scanner, sizeof scanner, "\\*Scanner list\r\n\\@Sens. Zscan: V %g nm/V\r\n",
+                      sens);
+        std::snprintf(zscale, sizeof zscale,
+                      "\\*Dadi image list\r\n\\Bytes/pixel: 2\r\n\\Samps/line: %d\r\n"
+                      "\\Number of lines: %d\r\n\\@2:Z scale: V [Sens. Zscan] (%.9g V/LSB) 8 V\r\n",
+                      kSamples, kLines, voltsPerCount);
+        ListSet* set =
+            dftest::ReadSet(std::string(dftest::kFileList) + dftest::kScanList + scanner + zscale);
+        EXPECT_NE(set, nullptr);
+        if (!set) return {};
+        CaptureServices services;
+        services.nextName = [] { return std::string("endtoend.001"); };
+        services.advanceName = [] {};
+        services.showState = [](const char*) {};
+        services.unitsFree = [](std::uint64_t) { return std::int64_t{100}; };
+        services.lists = [set] { return set; };
+        SetCaptureServices(services);
+        coretest::RunOnCore([&] {
+            screen_->Capture();
+            while (screen_->CapStat() == 1) {
+                screen_->Update();
+                screen_->ProcessCapture();
+                platform::SleepMs(1);
+            }
+            screen_->JoinCaptureWriter();
+        });
+        SetCaptureServices({});
+        Image image;
+        EXPECT_TRUE(screen_->IsCaptureWritten());
+        filehand h(FileName("!:\\endtoend.001"));
+        ListSet* back = h.Open().GetPlists();
+        auto* list = back ? dynamic_cast<data_plist*>(back->DataList(0)) : nullptr;
+        auto* scale = list ? dynamic_cast<ParmValue*>(list->ZScaleOrNull()) : nullptr;
+        const auto* data = static_cast<const std::int16_t*>(h.ImageBlock(0));
+        EXPECT_TRUE(scale && data);
+        Meas volts, nm;
+        bool okVolts = false, okNm = false;
+        if (scale) {
+            scale->TryReadScaled(volts, okVolts, 1);
+            scale->TryReadScaled(nm, okNm, 2);
+        }
+        EXPECT_TRUE(okVolts && okNm && scale->HasHardScale());
+        if (scale && data && okVolts && okNm && volts.Value() != 0) {
+            const double nmPerCount =
+                scale->HardNumber() * nm.ValueIn(Units("nm")) / volts.ValueIn(Units("V"));
+            for (std::int32_t y = 0; y < kLines; ++y) {
+                std::vector<double> row;
+                for (std::int32_t x = 0; x < kSamples; ++x)
+                    row.push_back(data[y * kSamples + x] * nmPerCount);
+                image.push_back(std::move(row));
+            }
+        }
+        h.Close();
+        dftest::FreeSet(set);
+        return image;
+    }
+
     // The controller's transcript runs forward in time; every ramp took its steps at its rate
     // (the sample period register 518 held, as the transcript's writes set it); the session
     // ends with the windings released.
@@ -415,7 +488,20 @@ TEST_F(ScanEndToEnd, EngageScanAFrameAndWithdraw) {
     RecordProperty("peak_to_valley_nm", std::to_string(peakToValley));
     RecordProperty("period_px", std::to_string(period) + " / " + std::to_string(modelPeriod));
 
-    // Capture (the frame written to a data file) goes here once the capture file lands.
+    // Capture: the next frame written to a data file; its Height block, read back and turned
+    // into nm through the file's own Z scale, is the model's surface.
+    Image captured = CaptureFrame();
+    ASSERT_EQ(captured.size(), std::size_t(kLines));
+    LevelPlane(captured);
+    double capturedSum = 0;
+    for (std::size_t y = 0; y < model.size(); ++y)
+        for (std::size_t x = 0; x < model[y].size(); ++x) {
+            const double d = captured[y][x] - model[y][x];
+            capturedSum += d * d;
+        }
+    const double capturedRms = std::sqrt(capturedSum / double(kLines * kSamples));
+    EXPECT_LE(capturedRms, 0.03 * peakToValley) << "captured rms " << capturedRms << " nm";
+    RecordProperty("captured_rms_nm", std::to_string(capturedRms));
 
     // Stopping the data: no handler runs after it, though the controller goes on scanning.
     coretest::RunOnCore([&] {

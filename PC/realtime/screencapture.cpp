@@ -1,0 +1,333 @@
+// The capture engine of the live screens: arming, the end-of-frame processing that takes a
+// frame out of the channel displays into a capture file, and the worker thread that writes it.
+//
+// The frames are copied out of the line stores when they are taken, so the writer owns what it
+// writes: a new layout or the next passes cannot change the file. The writer is always joined
+// (at the next main-loop pass after it ends, at an abort, at the screen's end), and its result,
+// not the start of the write, decides between "Done" and an error box.
+#include <algorithm>
+#include <cstring>
+
+#include "PC/datafiles/diskfreeunits.h"
+#include "PC/graphics/dialogs/capturename.h"
+#include "PC/params/listset.h"
+#include "PC/params/parm.h"
+#include "PC/params/systemplist.h"
+#include "PC/plists/datalist.h"
+#include "PC/datafiles/captureset.h"
+#include "PC/realtime/datacontext.h"
+#include "PC/realtime/screenbox.h"
+#include "PC/toolkit/messages.h"
+#include "System/debug.h"
+
+namespace {
+
+constexpr std::int64_t kHeaderBytes = 40960;
+constexpr std::int32_t kListKindCaptured = 35;
+constexpr char kCaptureDrive[] = "!:\\";
+
+CaptureServices DefaultServices() {
+    CaptureServices s;
+    s.nextName = [] { return std::string(captureName.Name().Name()); };
+    s.advanceName = [] { AdvanceCaptureFileName(); };
+    s.showState = [](const char* state) { ShowCaptureFile(captureName.Name(), state); };
+    s.note = [] { return std::string(CaptureNote()); };
+    s.unitsFree = [](std::uint64_t bytes) { return DiskFreeUnits(kCaptureDrive, bytes); };
+    s.lists = [] { return PFimage; };
+    return s;
+}
+
+CaptureServices& Services() {
+    static CaptureServices services = DefaultServices();
+    return services;
+}
+
+void SetLong(parm* p, std::int32_t value) {
+    if (p) p->SetLong(value);
+}
+
+}  // namespace
+
+void SetCaptureServices(CaptureServices services) {
+    const CaptureServices defaults = DefaultServices();
+    if (!services.nextName) services.nextName = defaults.nextName;
+    if (!services.advanceName) services.advanceName = defaults.advanceName;
+    if (!services.showState) services.showState = defaults.showState;
+    if (!services.note) services.note = defaults.note;
+    if (!services.unitsFree) services.unitsFree = defaults.unitsFree;
+    if (!services.lists) services.lists = defaults.lists;
+    Services() = std::move(services);
+}
+
+bool IsPlainCaptureName(const char* name) {
+    if (!name) return false;
+    for (const char* c = name; *c; ++c)
+        if (*c == '\\' || *c == '/' || *c == ':') return false;
+    return std::strstr(name, "..") == nullptr;
+}
+
+ListSet* screenBox::CaptureLists() { return Services().lists(); }
+
+// ---- Sizes and queries ------------------------------------------------------------------------
+
+ChannelDisplay* screenBox::CaptureDisplay(int slot) const {
+    ChannelDisplay* d = Display(slot);
+    return d && d->Buffer() ? d : nullptr;
+}
+
+std::int64_t screenBox::CaptureSize() {
+    std::int64_t size = kHeaderBytes;
+    ForEachCaptureDisplay([&](int, ChannelDisplay& d) { size += d.DataLength(); });
+    return size;
+}
+
+int screenBox::CaptureState() {
+    const int stat = capStat_.load(std::memory_order_acquire);
+    return stat == kCapPending || stat == kCapWriting ? 1 : 0;
+}
+
+bool screenBox::PrepareCaptureBuffers() {
+    bool any = false;
+    ForEachCaptureDisplay([&](int, ChannelDisplay&) { any = true; });
+    return any;
+}
+
+double screenBox::CaptureRemaining() {
+    if (FrameReady()) return 0;
+    double remaining = 0;
+    ForEachCaptureDisplay([&](int, ChannelDisplay& d) { remaining += d.RemainingTime(); });
+    return remaining;
+}
+
+bool screenBox::CaptureStarted() {
+    bool any = false, all = true;
+    ForEachCaptureDisplay([&](int, ChannelDisplay& d) {
+        any = true;
+        all = all && d.CaptureStarted();
+    });
+    return any && all;
+}
+
+bool screenBox::FrameReady() {
+    bool any = false, all = true;
+    ForEachCaptureDisplay([&](int, ChannelDisplay& d) {
+        any = true;
+        all = all && d.FrameComplete();
+    });
+    return any && all;
+}
+
+void screenBox::ShowCaptureState(const char* state) {
+    if (hold_) return;
+    statusText_ = state;
+    Services().showState(state);
+}
+
+// ---- Arming -----------------------------------------------------------------------------------
+
+void screenBox::Capture() {
+    // A capture's frames stay with it until its writer is done.
+    JoinCaptureWriter();
+    capStat_.store(kCapIdle, std::memory_order_release);
+    if (!PrepareCaptureBuffers()) return;
+    const std::int64_t units = Services().unitsFree(static_cast<std::uint64_t>(CaptureSize()));
+    if (units < 1) {
+        capAbort();
+        return;
+    }
+    const bool started = CaptureStarted();
+    capStat_.store(kCapPending, std::memory_order_release);
+    if (captureKind_ == 1 && !started) {
+        forced_ = true;
+        ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmCurrentFrame(); });
+    } else {
+        captureKind_ = 1;
+        ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmNextFrame(); });
+    }
+    ShowCaptureState(forced_ ? "Forced" : CaptureStarted() ? "On" : "Next");
+}
+
+void screenBox::CaptureNow() {
+    if (!PrepareCaptureBuffers() || writing_.load(std::memory_order_acquire)) return;
+    ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmCurrentFrame(); });
+    captureNow_ = true;
+}
+
+void screenBox::CaptureMovie() {
+    capStat_.store(kCapIdle, std::memory_order_release);
+    if (!PrepareCaptureBuffers()) return;
+    capStat_.store(kCapPending, std::memory_order_release);
+    ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmNextFrame(); });
+    captureKind_ = 2;
+    ShowCaptureState(CaptureStarted() ? "Movie" : "Next");
+}
+
+void screenBox::capAbort() {
+    if (writing_.load(std::memory_order_acquire) ||
+        capStat_.load(std::memory_order_acquire) == kCapWriting)
+        Debug("screenBox::capAbort: capturing=%d; capStat=%d\n",
+              writing_.load(std::memory_order_acquire) ? 1 : 0,
+              capStat_.load(std::memory_order_acquire));
+    // The writer ends before anything it might use is re-armed or released; its result stands.
+    const bool wrote = JoinCaptureWriter();
+    forced_ = false;
+    captureKind_ = 0;
+    captureDelay_ = 0;
+    captureNow_ = false;
+    if (!wrote) capStat_.store(kCapIdle, std::memory_order_release);
+    ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.EndCapture(); });
+    ShowCaptureState("Off");
+}
+
+// ---- End of frame -----------------------------------------------------------------------------
+
+bool screenBox::ProcessCapture() {
+    if (reportPending_ && !writing_.load(std::memory_order_acquire)) {
+        JoinCaptureWriter();
+        return true;
+    }
+    const bool now = captureNow_;
+    if (now) {
+        captureNow_ = false;
+    } else {
+        if (captureKind_ == 0 || writing_.load(std::memory_order_acquire) || !FrameReady())
+            return false;
+        if (captureDelay_ > 0) {
+            --captureDelay_;
+            if (!forced_) ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmNextFrame(); });
+            return true;
+        }
+    }
+    ListSet* set = Services().lists();
+    if (!set) {
+        Debug("screenBox::ProcessCapture: no header lists; capture aborted\n");
+        capAbort();
+        return true;
+    }
+    int channels = 0;
+    if (!TakeFrames(now, channels)) return true;
+    capStat_.store(kCapWriting, std::memory_order_release);
+    if (auto* date = dynamic_cast<DateParm*>(set->date())) date->SetNow();
+    SetStartContext(channels);
+    if (!StartWrite(*set)) {
+        capAbort();
+        return true;
+    }
+    CaptureDone();
+    return true;
+}
+
+bool screenBox::TakeFrames(bool now, int& channels) {
+    bool whole = true;
+    ForEachCaptureDisplay([&](int slot, ChannelDisplay& d) {
+        auto& frame = frames_[static_cast<std::size_t>(slot)];
+        if (now)
+            d.TakeCurrent(frame);
+        else
+            whole = d.TakeFrame(frame) && whole;
+    });
+    if (!whole) {
+        // The line store moved past the frame before it was copied: wait for the next one.
+        ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.ArmNextFrame(); });
+        return false;
+    }
+    ListSet* set = Services().lists();
+    ForEachCaptureDisplay([&](int slot, ChannelDisplay& d) {
+        WriteHeaderValues(*set, slot, d);
+        ++channels;
+    });
+    return true;
+}
+
+void screenBox::WriteHeaderValues(ListSet& set, int slot, ChannelDisplay& display) {
+    const int index = ChannelIndex(slot) >= 0 ? ChannelIndex(slot) : slot;
+    auto* list = dynamic_cast<data_plist*>(set.DataList(index));
+    if (!list) return;
+    SetLong(list->frame_direction(), display.LastCompletedPass() != 0 ? 1 : 0);
+    ChannelDisplay::Plane plane;
+    if (display.CapturePlane(plane))
+        if (auto* fit = dynamic_cast<PlaneFitParm*>(list->plane_fit()))
+            fit->SetRaw({plane.xSlope, plane.ySlope, plane.offset, 0});
+    SetLong(list->start_context(), 4);
+    SetLong(list->data_type(), 1);
+    list->SetKind(kListKindCaptured);
+}
+
+void screenBox::SetStartContext(int) {}
+
+bool screenBox::StartWrite(ListSet& set) {
+    // A name that reaches out of the capture directory is refused, never trimmed into another.
+    const std::string text = Services().nextName();
+    const FileBase name(text.c_str());
+    if (!text.empty() && (!IsPlainCaptureName(text.c_str()) || !name.IsValid() || name.IsEmpty())) {
+        SayError("Capture file name %s is not a file name in the capture directory", text.c_str());
+        return false;
+    }
+    file_ = name.IsEmpty() ? std::make_unique<CaptureFile>() : std::make_unique<CaptureFile>(name);
+    CaptureFile& file = *file_;
+    file.ResetBlocks().SetHeader(&set);
+    ForEachCaptureDisplay([&](int slot, ChannelDisplay&) {
+        const auto& frame = frames_[static_cast<std::size_t>(slot)];
+        const int index = ChannelIndex(slot) >= 0 ? ChannelIndex(slot) : slot;
+        file.SelectList(set.DataList(index))
+            .SetBlockTable(BlockList(frame.data(), static_cast<std::uint32_t>(frame.size() * 2)));
+    });
+    if (auto* first = dynamic_cast<data_plist*>(set.DataList(0)))
+        if (auto* note = dynamic_cast<parm_string*>(first->note()))
+            note->SetText(Services().note().c_str());
+    file.Create();
+    if (file.TakeFailed()) {
+        file_.reset();
+        return false;
+    }
+    writing_.store(true, std::memory_order_release);
+    reportPending_ = true;
+    writer_ = std::thread([this] { WriteCapture(); });
+    return true;
+}
+
+void screenBox::WriteCapture() {
+    file_->WriteBlocks().Close();
+    const bool failed = file_->TakeFailed();
+    capStat_.store(failed ? kCapFailed : kCapWritten, std::memory_order_release);
+    writing_.store(false, std::memory_order_release);
+}
+
+void screenBox::CaptureDone() {
+    ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.EndCapture(); });
+    Services().advanceName();
+    captureDelay_ = 0;
+    forced_ = false;
+    RemoveSayBox();
+    if (captureKind_ == 2)
+        CaptureMovie();
+    else
+        captureKind_ = 0;
+}
+
+bool screenBox::JoinCaptureWriter() {
+    if (!writer_.joinable()) return false;
+    writer_.join();
+    FinishWrite();
+    return true;
+}
+
+void screenBox::FinishWrite() {
+    reportPending_ = false;
+    const bool written = capStat_.load(std::memory_order_acquire) == kCapWritten;
+    const std::string name = file_ ? file_->Name().File().Name() : std::string();
+    file_.reset();
+    for (auto& frame : frames_) std::vector<std::int16_t>().swap(frame);
+    if (!written) {
+        SayError("Capture file %s could not be written", name.c_str());
+        return;
+    }
+    lastCapture_ = kCaptureDrive + name;
+    if (Psystem)
+        if (parm_text* open = Psystem->open_file()) open->SetText(lastCapture_.c_str());
+    if (DataContext::IsOffline()) SayMessage("Off-line Capture", "Capture completed");
+    if (captureKind_ != 2)
+        ShowCaptureState("Done");
+    else
+        capStat_.store(kCapPending, std::memory_order_release);  // the movie's next frame
+}
