@@ -97,6 +97,7 @@ CaptureFile& CaptureFile::ResetBlocks() {
     index_ = 0;
     current_ = nullptr;
     modified_ = false;
+    headerFixed_ = false;
     return *this;
 }
 
@@ -307,9 +308,18 @@ CaptureFile& CaptureFile::WriteHeader() {
     return WriteAt(header_.data(), 0, static_cast<std::uint32_t>(header_.size()));
 }
 
+CaptureFile& CaptureFile::FixHeader() {
+    if (!GenerateHeader()) {
+        error_ = true;
+        return *this;
+    }
+    headerFixed_ = true;
+    return *this;
+}
+
 CaptureFile& CaptureFile::WriteBlocks() {
     // The header again, now that every offset and length is set; entry 0 points at it.
-    if (lists_ != nullptr && !GenerateHeader()) {
+    if (!headerFixed_ && lists_ != nullptr && !GenerateHeader()) {
         error_ = true;
         return *this;
     }

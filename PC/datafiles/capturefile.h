@@ -92,8 +92,13 @@ public:
     // Writes `length` bytes at `offset`; no file or a failed or short write raise io-error,
     // success the modified flag.
     CaptureFile& WriteAt(const void* buffer, std::uint64_t offset, std::uint32_t length);
-    // Generates the header again (every offset and length set now), then writes the table's
-    // blocks back to back from offset 0, stopping at the first failed write.
+    // Generates the header from the lists now and keeps it: a later WriteBlocks writes this
+    // header without reading the lists, so a worker thread never reads lists the core thread
+    // may be changing. A header that does not fit raises io-error.
+    CaptureFile& FixHeader();
+    // Generates the header again (every offset and length set now) unless FixHeader kept one,
+    // then writes the table's blocks back to back from offset 0, stopping at the first failed
+    // write.
     CaptureFile& WriteBlocks();
     // Generates the header and writes its 40,960 bytes at offset 0.
     CaptureFile& WriteHeader();
@@ -117,6 +122,7 @@ private:
     parmlist* current_ = nullptr;
     BlockList table_;
     std::vector<char> header_;  // the binary header; entry 0 of the table points here
+    bool headerFixed_ = false;
 };
 
 // The capture directory ("!:" stands for it) and whether it is valid.

@@ -275,7 +275,8 @@ bool screenBox::StartWrite(ListSet& set) {
     if (auto* first = dynamic_cast<data_plist*>(set.DataList(0)))
         if (auto* note = dynamic_cast<parm_string*>(first->note()))
             note->SetText(Services().note().c_str());
-    file.Create();
+    // The header is made here, on the core thread, which owns the lists; the writer only writes.
+    file.Create().FixHeader();
     if (file.TakeFailed()) {
         file_.reset();
         return false;
