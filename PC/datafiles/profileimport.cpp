@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 
+#include "PC/datafiles/asciicommands.h"
 #include "PC/datafiles/datafiles.h"
 #include "PC/datafiles/filecommands.h"
 #include "PC/datafiles/filehand.h"
@@ -15,7 +16,6 @@
 #include "PC/offline/squareimage.h"
 #include "PC/params/parm.h"
 #include "PC/plists/ibmlists.h"
-#include "PC/plists/offline.h"
 #include "PC/toolkit/messages.h"
 #include "System/heap.h"
 #include "System/servicetrace.h"
@@ -73,8 +73,12 @@ std::uint16_t LittleEndian16(const char* bytes) {
 class DiskProfileFiles : public ProfileFiles {
 public:
     explicit DiskProfileFiles(const FileName& source) : source_(source) {}
-    bool Top(std::string& bytes) override { return Read(Named(source_.File().Stem(), "top"), 4096, bytes); }
-    bool Mbd(std::string& bytes) override { return Read(Named(source_.File().Stem(), "mbd"), 4096, bytes); }
+    bool Top(std::string& bytes) override {
+        return Read(Named(source_.File().Stem(), "top"), 4096, bytes);
+    }
+    bool Mbd(std::string& bytes) override {
+        return Read(Named(source_.File().Stem(), "mbd"), 4096, bytes);
+    }
     bool Line(std::int64_t k, std::string& bytes) override {
         const std::string stem = source_.File().Stem() + std::to_string(k);
         return Read(Named(stem, source_.File().Ext()), kLineHeaderBytes + 2 * 65535, bytes);
@@ -169,7 +173,8 @@ bool ReadProfileSet(ProfileFiles& files, ProfileSet& set, std::string* why) {
                                    std::to_string(samples) + " samples");
         std::int16_t* row = set.values.data() + (k - 1) * set.samples;
         for (std::uint64_t i = 0; i < samples; ++i)
-            row[i] = static_cast<std::int16_t>(LittleEndian16(bytes.data() + kLineHeaderBytes + 2 * i));
+            row[i] =
+                static_cast<std::int16_t>(LittleEndian16(bytes.data() + kLineHeaderBytes + 2 * i));
     }
     return true;
 }
@@ -239,31 +244,17 @@ namespace {
 constexpr int kTagProfileSource = 0x10d5;       // "Import/Export pro src"
 constexpr int kTagProfileDestination = 0x10d6;  // "Import/Export pro dest"
 
-parm_string* ProfilePathEntry(int tag) {
-    return offlineParms != nullptr ? dynamic_cast<parm_string*>(offlineParms->search(tag, false))
-                                   : nullptr;
-}
-
-FileName ProfilePath(int tag) {
-    parm_string* entry = ProfilePathEntry(tag);
-    const char* text = entry != nullptr ? entry->GetText() : nullptr;
-    return text != nullptr ? FileName(text) : FileName();
-}
-
-void KeepProfilePath(int tag, const FileName& name) {
-    if (parm_string* entry = ProfilePathEntry(tag)) entry->SetText(name.FullPath());
-}
-
 }  // namespace
 
 int ImportProfile() {
-    ProfileImport job{ProfilePath(kTagProfileSource), ProfilePath(kTagProfileDestination)};
+    ProfileImport job{OfflineTransferPath(kTagProfileSource),
+                      OfflineTransferPath(kTagProfileDestination)};
     if (!FileSelect("Profile Import", job.Source(), fpbMustExist)) return 0;
     if (!FileSelectInto("Profile Import Output", job.Destination(), FileBase("*.*"),
                         fpbOverwriteWarn))
         return 0;
-    KeepProfilePath(kTagProfileSource, job.Source());
-    KeepProfilePath(kTagProfileDestination, job.Destination());
+    KeepOfflineTransferPath(kTagProfileSource, job.Source());
+    KeepOfflineTransferPath(kTagProfileDestination, job.Destination());
     FileMgr::FileClose(true, false, false);
     if (job.Run())
         FileMgr::SelectFile(job.Destination());

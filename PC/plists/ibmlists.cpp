@@ -18,8 +18,15 @@ const Row kProfileRows[] = {
     {0x200f, Type::Integer, "Number of lines", nullptr, 1, 1, 65536, 512},
     {0x2011, Type::Real, "Scan size", nullptr, 2, 0, 1000000000, 0, kSizeKnob},
     {data_plist::kTagZScale, Type::Real, "Z scale", "Range", 2, 0, 1000000000, 65536, kRangeKnob},
-    {data_plist::kTagZMagnify, Type::Real, "Z magnify", "Data scale", 1, 0.0000152587890625,
-     65536, 1, {.rate = 0.01f, .divider = 16}},
+    {data_plist::kTagZMagnify,
+     Type::Real,
+     "Z magnify",
+     "Data scale",
+     1,
+     0.0000152587890625,
+     65536,
+     1,
+     {.rate = 0.01f, .divider = 16}},
 };
 
 template <class T>

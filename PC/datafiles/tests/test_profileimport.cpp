@@ -43,8 +43,10 @@ protected:
     // Writes d\scan.top, d\scan.mbd and d\scan1.dat .. d\scanN.dat.
     void WriteSet(int lines, int samples, const std::string& mbd = "4000\r\n",
                   const std::string& notes = "\"x\"\r\n\"y\"\r\n\"z\"\r\n") {
-        std::filesystem::create_directories(FileName("c:\\d\\x.x").HostPath().substr(
-            0, FileName("c:\\d\\x.x").HostPath().size() - 4));
+        std::filesystem::create_directories(
+            FileName("c:\\d\\x.x")
+                .HostPath()
+                .substr(0, FileName("c:\\d\\x.x").HostPath().size() - 4));
         Write(FileName("c:\\d\\scan.top").HostPath(), TopText(lines, "1.5", notes));
         Write(FileName("c:\\d\\scan.mbd").HostPath(), mbd);
         for (int k = 1; k <= lines; ++k)
@@ -159,7 +161,9 @@ TEST_F(ProfileImportTest, HugeSetsAreRefusedBeforeAllocating) {
     public:
         bool Top(std::string& b) override { return (b = TopText(65535, "1", ""), true); }
         bool Mbd(std::string& b) override { return (b = "1\n", true); }
-        bool Line(std::int64_t, std::string& b) override { return (b = LineFile(65535, 1, 0), true); }
+        bool Line(std::int64_t, std::string& b) override {
+            return (b = LineFile(65535, 1, 0), true);
+        }
     } files;
     ProfileSet set;
     std::string why;
