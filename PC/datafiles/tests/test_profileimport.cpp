@@ -9,6 +9,7 @@
 
 #include "PC/datafiles/profileimport.h"
 #include "PC/datafiles/tests/asciifixture.h"
+#include "PC/params/listkinds.h"
 #include "PC/params/listset.h"
 #include "PC/plists/ibmlists.h"
 
@@ -67,6 +68,10 @@ TEST_F(ProfileImportTest, ScanLinesBecomeA512SquareImage) {
     ListSet* set = file->GetPlists();
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(set->Kind(), file_ibm_plist::kKind);
+    EXPECT_EQ(set->start_context()->AsLong(), 4);
+    EXPECT_EQ(std::string(ListKindName(26)), "IBM image list");
+    EXPECT_NE(Read(FileName("c:\\out.dat").HostPath()).find("\\*IBM image list\r\n"),
+              std::string::npos);
     ASSERT_EQ(set->DataListCount(), 1);
     auto* image = dynamic_cast<ibm_image_plist*>(set->DataList(0));
     ASSERT_NE(image, nullptr);
