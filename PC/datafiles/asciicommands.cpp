@@ -2,6 +2,7 @@
 
 #include "PC/datafiles/asciiexport.h"
 #include "PC/datafiles/asciiimport.h"
+#include "PC/datafiles/ecforceexport.h"
 #include "PC/datafiles/filecommands.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
@@ -27,16 +28,6 @@ parm_string* PathEntry(int tag) {
                                    : nullptr;
 }
 
-FileName PathOf(int tag) {
-    parm_string* entry = PathEntry(tag);
-    const char* text = entry != nullptr ? entry->GetText() : nullptr;
-    return text != nullptr ? FileName(text) : FileName();
-}
-
-void KeepPath(int tag, const FileName& name) {
-    if (parm_string* entry = PathEntry(tag)) entry->SetText(name.FullPath());
-}
-
 std::int32_t EntryOf(parmlist* list, std::int32_t tag) {
     parm* p = list != nullptr ? list->search(tag, false) : nullptr;
     return p != nullptr ? p->AsLong() : -1;
@@ -48,6 +39,16 @@ filehand* CurrentFile() {
 }
 
 }  // namespace
+
+FileName OfflineTransferPath(int tag) {
+    parm_string* entry = PathEntry(tag);
+    const char* text = entry != nullptr ? entry->GetText() : nullptr;
+    return text != nullptr ? FileName(text) : FileName();
+}
+
+void KeepOfflineTransferPath(int tag, const FileName& name) {
+    if (parm_string* entry = PathEntry(tag)) entry->SetText(name.FullPath());
+}
 
 int DefaultAsciiColumns(int samples) { return AsciiColumnsValid(samples) ? samples : 1; }
 
@@ -61,31 +62,47 @@ int UserAsciiExport() {
     }
     parmlist* first = set->DataList(0);
     const std::int32_t firstContext = EntryOf(first, 0x2003);
-    if (EntryOf(set, ListSet::kTagStartContext) == kContextEc)
-        return CommandNotAvailable("ExportEcAscii", "Electrochemistry ASCII export");
-    if (firstContext == kContextForce || firstContext == kContextForce2)
-        return CommandNotAvailable("ExportForceAscii", "Force-curve ASCII export");
+    if (EntryOf(set, ListSet::kTagStartContext) == kContextEc) return ExportEcAscii();
+    if (firstContext == kContextForce || firstContext == kContextForce2) return ExportForceAscii();
     ServiceNoteOnce("UserAsciiExport",
                     "ASCII export: its dialog is not built; Ascii form, header, raw units\n");
-    AsciiExport job(*file, PathOf(kTagAscExport));
+    AsciiExport job(*file, OfflineTransferPath(kTagAscExport));
     if (!FileSelectInto("Ascii Export", job.Destination(), FileBase("*.txt"),
                         fpbOverwriteWarn | fpbSuggestExt))
         return 0;
     job.SetColumns(DefaultAsciiColumns(EntryOf(first, 0x200e)));
-    KeepPath(kTagAscExport, job.Destination());
+    KeepOfflineTransferPath(kTagAscExport, job.Destination());
     if (job.Run()) FileMgr::UpdateStatusBar(nullptr);
     return 0;
 }
 
 int UserAsciiImport() {
     TraceServiceCall("UserAsciiImport");
-    AsciiImport job{PathOf(kTagAscSource), PathOf(kTagAscDestination)};
+    AsciiImport job{OfflineTransferPath(kTagAscSource), OfflineTransferPath(kTagAscDestination)};
     if (!FileSelect("Ascii Import", job.Source(), fpbMustExist)) return 0;
     if (!FileSelectInto("Ascii Import Output", job.Destination(), FileBase("*.*"),
                         fpbOverwriteWarn))
         return 0;
-    KeepPath(kTagAscSource, job.Source());
-    KeepPath(kTagAscDestination, job.Destination());
+    KeepOfflineTransferPath(kTagAscSource, job.Source());
+    KeepOfflineTransferPath(kTagAscDestination, job.Destination());
     job.Run();
+    return 0;
+}
+
+int ExportEcAscii() {
+    TraceServiceCall("ExportEcAscii");
+    filehand* file = CurrentFile();
+    if (file == nullptr) return 0;
+    EcAsciiExport job(*file, OfflineTransferPath(kTagAscExport));
+    job.Setup();
+    return 0;
+}
+
+int ExportForceAscii() {
+    TraceServiceCall("ExportForceAscii");
+    filehand* file = CurrentFile();
+    if (file == nullptr) return 0;
+    ForceAsciiExport job(*file, OfflineTransferPath(kTagAscExport));
+    job.Setup();
     return 0;
 }

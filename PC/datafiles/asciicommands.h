@@ -5,9 +5,16 @@
 //
 // The export dialog with its format, header, units and columns choices is not built yet: the
 // export writes the Ascii form with the header in raw units, one line per image row when the
-// row length is a power of two up to 512 (else one value per line). The electrochemistry and
-// force-curve exports are not built: those files are refused with a box.
+// row length is a power of two up to 512 (else one value per line). Electrochemistry and
+// force-curve files go to their own exports (ecforceexport.h).
 #pragma once
+
+class FileName;
 
 // The columns the export uses for an image of `samples` per line.
 int DefaultAsciiColumns(int samples);
+
+// The import and export paths the offline list keeps (its "Import/Export ..." text entries by
+// tag); empty names when the list or the entry is missing.
+FileName OfflineTransferPath(int tag);
+void KeepOfflineTransferPath(int tag, const FileName& name);

@@ -21,4 +21,3 @@ int UserBrowse() {
     TraceServiceCall("UserBrowse");
     return browseCommand();
 }
-int UserProfileImport() { return CommandNotAvailable("UserProfileImport", "Profile import"); }

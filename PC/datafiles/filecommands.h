@@ -4,9 +4,8 @@
 //
 // The picture commands (UserTiffExport, UserTiffImport, UserJpegExport) are those of
 // picturecommands.h, in the library datafiles_pictures, and the ASCII commands (UserAsciiExport,
-// UserAsciiImport) those of asciicommands.h, in the library datafiles_text. None of the others is
-// built yet: each says so to the operator and in the debug log (once), and reads or writes
-// nothing.
+// UserAsciiImport) and the profile import (UserProfileImport, profileimport.h) those of the
+// library datafiles_text.
 #pragma once
 
 // The "&Browse" tool button: the off-line file browse panel (the command installed by

@@ -251,9 +251,9 @@ parmlist* MakeListOfKind(std::int32_t kind, heap* h, parmlist* parent) {
     case 18: return Refused("type=FILE_BASE!\n");
     case 20: return MakeFileList(kind, h, parent);
     case 21: return MakeFileList(kind, h, parent);
+    case 25: return MakeFileList(kind, h, parent);
+    case 26: return MakeInstalled(kind, h, parent);
     case 22:
-    case 25:
-    case 26:
     case 60:
     case 61:
     case 62:

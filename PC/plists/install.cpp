@@ -5,6 +5,7 @@
 #include "PC/plists/ecprogram.h"
 #include "PC/plists/force.h"
 #include "PC/plists/forceimage.h"
+#include "PC/plists/ibmlists.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/datatypes.h"
 #include "PC/plists/microscope.h"
@@ -61,6 +62,7 @@ void InstallDataListKinds() {
     InstallMicroscopeKind();
     InstallForceListKinds();
     InstallForceImageKinds();
+    InstallIbmListKinds();
     InstallOldImageTransfer();
     SetOldScanDataMakers(&MakeOldScanImageData, &MakeOldScanZScale);
 }

@@ -72,9 +72,7 @@ std::vector<FactoryRow> FactoryTable() {
     silent(22);
     same(23);
     same(24);
-    silent(25);
-    silent(26);
-    for (std::int32_t k = 27; k <= 32; ++k) same(k);
+    for (std::int32_t k = 25; k <= 32; ++k) same(k);
     refused(33, "type=DATA!\n");
     for (std::int32_t k = 34; k <= 37; ++k) same(k);
     for (std::int32_t k = 38; k <= 42; ++k) as(k, 34);
