@@ -217,7 +217,8 @@ OfflineListDialog::OfflineListDialog(const char* title, const char* const* texts
                                      const short* itemFlags, int rows, int columns,
                                      Action* onChoice, bool withButtons)
     : OfflineDialog(title), onChoice_(onChoice) {
-    const std::uint32_t options = rows >= 1 ? LOPT_VSCROLL : 0;
+    // Several items may be checked at once.
+    const std::uint32_t options = WOPT_MULTI_SELECT | (rows >= 1 ? LOPT_VSCROLL : 0);
     list_ = new (ToolkitHeap()) UI_LIST_BOX(Column(), -10, rows, columns, 1, options);
     const std::string separator = ListSeparator(texts, columns);
     int index = 0;
