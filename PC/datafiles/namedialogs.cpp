@@ -18,13 +18,16 @@ constexpr char kCaptureDirectory[] = "Cannot import to cature directory, try aga
 constexpr char kOntoItself[] = "Cannot copy onto itself, try again?";
 constexpr char kNoSource[] = "Source file does not exist, try again?";
 
-// A name made of a directory text and a file text; a name without a file part is no full path.
+}  // namespace
+
 FileName JoinName(const char* dir, const char* file) {
     if (dir == nullptr || file == nullptr || *file == '\0') return FileName();
     const DirName directory(dir);
     if (!directory.IsValid()) return FileName();
     return FileName(directory, FileBase(file));
 }
+
+namespace {
 
 bool FullPath(const FileName& name) { return name.IsValid() && !name.File().IsEmpty(); }
 
@@ -40,7 +43,8 @@ void FieldCopy(char* field, const char* text) {
     field[n] = '\0';
 }
 
-// The field texts of a name: its directory and its file part.
+}  // namespace
+
 void SplitName(const FileName& name, char* dir, char* file) {
     FieldCopy(dir, name.Dir().Str());
     const char* path = name.FullPath();
@@ -50,7 +54,16 @@ void SplitName(const FileName& name, char* dir, char* file) {
     FieldCopy(file, name.IsDirOnly() ? "" : base);
 }
 
-}  // namespace
+DestinationVerdict AskAboutDestination(const char* title, const FileName& destination,
+                                       const FileName& current) {
+    if (const char* refusal = DestinationRefusal(destination, current))
+        return AskYesNo(title, "%s", refusal) ? DestinationVerdict::KeepOpen
+                                              : DestinationVerdict::GiveUp;
+    if (FileNameExists(destination) &&
+        !AskYesNo(title, "%s exists, overwrite?", destination.FullPath()))
+        return DestinationVerdict::KeepOpen;
+    return DestinationVerdict::Accept;
+}
 
 void ForceExtension(char* text, std::size_t size, const char* extension) {
     if (text == nullptr || size == 0 || extension == nullptr) return;
@@ -89,12 +102,11 @@ void DestinationDialog::Accept() {
     if (file != nullptr && extension_ != nullptr)
         ForceExtension(file, kFieldChars + 1, extension_);
     const FileName name = JoinName(dir, file);
-    if (const char* refusal = DestinationRefusal(name, FileMgr::CurrentFile().GetFileName())) {
-        if (!AskYesNo(GetTitle(), "%s", refusal)) Finish(false);
-        return;
+    switch (AskAboutDestination(GetTitle(), name, FileMgr::CurrentFile().GetFileName())) {
+    case DestinationVerdict::KeepOpen: return;
+    case DestinationVerdict::GiveUp: Finish(false); return;
+    case DestinationVerdict::Accept: break;
     }
-    if (FileNameExists(name) && !AskYesNo(GetTitle(), "%s exists, overwrite?", name.FullPath()))
-        return;
     destination_ = name;
     Finish(true);
 }

@@ -20,6 +20,17 @@ const char* DestinationRefusal(const FileName& destination, const FileName& curr
 // The same for an import.
 const char* ImportRefusal(const FileName& source, const FileName& destination);
 
+// What the questions about a destination decided.
+enum class DestinationVerdict { Accept, KeepOpen, GiveUp };
+// Refusals as try-again questions (No gives up), then an existing file's overwrite question (No
+// keeps the dialog open); asked with the dialog's title.
+DestinationVerdict AskAboutDestination(const char* title, const FileName& destination,
+                                       const FileName& current);
+// The name of a directory text and a file text (invalid without a file part).
+FileName JoinName(const char* dir, const char* file);
+// The two field texts of a name: its directory and its file part (each at most 80 characters).
+void SplitName(const FileName& name, char* dir, char* file);
+
 class DestinationDialog : public OfflineDialog {
 public:
     // extension: forced on the file name, or null.
