@@ -96,8 +96,8 @@ bool AskAsciiExport(AsciiExport& job, ListSet& set, filehand& file, int initialC
     std::vector<UnitsChoice> units = UnitsChoices(set);
     int results[2 + kMaxUnitsChoices] = {};
     int columns = initialColumns;
-    auto* dialog = new (ToolkitHeap()) AsciiExportDialog("Ascii Export", results, job.Destination(),
-                                                         file.GetFileName(), columns);
+    auto* dialog = new (ToolkitHeap())
+        AsciiExportDialog("Ascii Export", results, job.Destination(), file.GetFileName(), columns);
     dialog->AddChoiceList("Format", kFormatTexts, 0);
     dialog->AddChoiceList("Save Header", kHeaderTexts, 0);
     for (const UnitsChoice& c : units) dialog->AddChoiceList(c.title.c_str(), c.texts, 0);

@@ -69,8 +69,7 @@ void AsciiExportDialog::Accept() {
     const FileName destination = TypedDestination();
     int columns = 0;
     const char* text = Field(columnsField_);
-    if (text == nullptr || std::sscanf(text, "%d", &columns) != 1 ||
-        !AsciiColumnsValid(columns)) {
+    if (text == nullptr || std::sscanf(text, "%d", &columns) != 1 || !AsciiColumnsValid(columns)) {
         SayError("Number of columns must be power of 2");
         return;
     }

@@ -69,7 +69,8 @@ void ForceExtension(char* text, std::size_t size, const char* extension) {
     if (text == nullptr || size == 0 || extension == nullptr) return;
     char* dot = std::strchr(text, '.');
     if (dot != nullptr && strcasecmp(dot + 1, extension) == 0) return;
-    const std::size_t stem = dot != nullptr ? static_cast<std::size_t>(dot - text) : std::strlen(text);
+    const std::size_t stem =
+        dot != nullptr ? static_cast<std::size_t>(dot - text) : std::strlen(text);
     if (stem >= size) return;
     std::snprintf(text + stem, size - stem, ".%s", extension);
 }
@@ -99,8 +100,7 @@ DestinationDialog::DestinationDialog(FileName& destination, const char* title,
 void DestinationDialog::Accept() {
     char* dir = Field(0);
     char* file = Field(1);
-    if (file != nullptr && extension_ != nullptr)
-        ForceExtension(file, kFieldChars + 1, extension_);
+    if (file != nullptr && extension_ != nullptr) ForceExtension(file, kFieldChars + 1, extension_);
     const FileName name = JoinName(dir, file);
     switch (AskAboutDestination(GetTitle(), name, FileMgr::CurrentFile().GetFileName())) {
     case DestinationVerdict::KeepOpen: return;

@@ -47,17 +47,17 @@ private:
 // ---- The pending dialog ---------------------------------------------------------------------
 
 namespace {
-Dialog* pendingDialog = nullptr;
+OfflineDialog* pendingDialog = nullptr;  // cleared by its destructor
 }
 
-void SetPendingOfflineDialog(Dialog* dialog) { pendingDialog = dialog; }
+void SetPendingOfflineDialog(OfflineDialog* dialog) { pendingDialog = dialog; }
 
 void DeletePendingOfflineDialog() {
-    Dialog* dialog = pendingDialog;
-    pendingDialog = nullptr;
-    if (dialog == nullptr) return;
-    if (guiObject != nullptr && guiObject->IsShown(dialog)) guiObject->TakeDown(dialog);
-    delete dialog;
+    if (pendingDialog == nullptr) return;
+    // Taking it down may already delete it (a dialog deleted when closed).
+    if (guiObject != nullptr && guiObject->IsShown(pendingDialog))
+        guiObject->TakeDown(pendingDialog);
+    delete pendingDialog;
 }
 
 // ---- OfflineDialog ------------------------------------------------------------------------------
@@ -84,12 +84,12 @@ OfflineDialog::OfflineDialog(const char* title, bool withButtons, bool withTopRo
     AddToLayout(buttons_);
     if (!withButtons) return;
     AddButton("&Ok",
-              new (ToolkitHeap()) FnAction(this, FnRef(&OfflineDialog::OkPressed), 1,
-                                           ActionArgs::List(acInt)),
+              new (ToolkitHeap())
+                  FnAction(this, FnRef(&OfflineDialog::OkPressed), 1, ActionArgs::List(acInt)),
               false, true);
     AddButton("&Cancel",
-              new (ToolkitHeap()) FnAction(this, FnRef(&OfflineDialog::CancelPressed), 1,
-                                           ActionArgs::List(acInt)),
+              new (ToolkitHeap())
+                  FnAction(this, FnRef(&OfflineDialog::CancelPressed), 1, ActionArgs::List(acInt)),
               false, false);
 }
 
@@ -100,8 +100,8 @@ OfflineDialog::~OfflineDialog() {
 
 bool OfflineDialog::AddTextField(const char* label, char* buffer) {
     if (fieldCount_ >= kMaxFields || buffer == nullptr || fields_ == nullptr) return false;
-    fields_->Add(new (ToolkitHeap()) Label(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT),
-                                           label));
+    fields_->Add(new (ToolkitHeap())
+                     Label(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), label));
     fields_->Add(new (ToolkitHeap()) EditField(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
                                                20, buffer, kFieldChars, 0, TFO_CALLER_BUFFER));
     buffers_[fieldCount_++] = buffer;
@@ -155,8 +155,10 @@ void OfflineDialog::Finish(bool accepted) {
     accepted_ = accepted;
     closing_ = true;
     if (runResult_ != nullptr) *runResult_ = accepted;
-    if (guiObject != nullptr && guiObject->IsShown(this)) guiObject->TakeDownLater(this);
-    else SignalClosed();
+    if (guiObject != nullptr && guiObject->IsShown(this))
+        guiObject->TakeDownLater(this);
+    else
+        SignalClosed();
 }
 
 int OfflineDialog::OkPressed() {
@@ -179,8 +181,8 @@ OfflineTextDialog::OfflineTextDialog(const char* title, int* results, bool withB
 
 bool OfflineTextDialog::AddChoiceList(const char* title, const char* const* texts, int initial) {
     if (choiceCount_ >= kMaxChoices) return false;
-    auto* group = new (ToolkitHeap()) RadioGroup(
-        new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0), title);
+    auto* group = new (ToolkitHeap())
+        RadioGroup(new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0), title);
     int index = 0;
     for (const char* const* t = texts; t && *t; ++t, ++index) {
         auto* button = new (ToolkitHeap()) RadioButton(*t, index);
@@ -252,7 +254,7 @@ int OfflineListDialog::Chosen(std::int32_t index) {
 
 CheckBox* OfflineListDialog::Item(int index) const {
     return index >= 0 && index < static_cast<int>(items_list_.size()) ? items_list_[index]
-                                                                       : nullptr;
+                                                                      : nullptr;
 }
 
 bool OfflineListDialog::SelectItem(int index) const {

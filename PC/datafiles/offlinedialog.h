@@ -15,12 +15,13 @@
 class UI_LIST_BOX;
 
 class CheckBox;
+class OfflineDialog;
 class RadioGroup;
 
 // The pending dialog of the off-line screens (null when none): deleted before a screen is
-// rebuilt or drawn on.
+// rebuilt or drawn on. A pending dialog deleted elsewhere is forgotten.
 void DeletePendingOfflineDialog();
-void SetPendingOfflineDialog(Dialog* dialog);
+void SetPendingOfflineDialog(OfflineDialog* dialog);
 
 class OfflineDialog : public Dialog {
 public:
@@ -111,8 +112,8 @@ class OfflineListDialog : public OfflineDialog {
 public:
     // rows and columns size the list (rows of 1 or more also give it a scroll bar); onChoice
     // (taken; may be null) runs with the item's index when an item is chosen.
-    OfflineListDialog(const char* title, const char* const* texts, const short* itemFlags,
-                      int rows, int columns, Action* onChoice, bool withButtons);
+    OfflineListDialog(const char* title, const char* const* texts, const short* itemFlags, int rows,
+                      int columns, Action* onChoice, bool withButtons);
     ~OfflineListDialog() override;
 
     // The texts of the list's items as shown, separators included.

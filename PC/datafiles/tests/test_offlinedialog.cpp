@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/datafiles/exportdialogs.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/namedialogs.h"
@@ -96,6 +97,23 @@ TEST_F(OfflineDialogTest, TheFormAnswersWhetherItWasAcceptedAndLeavesTheBuffersA
     }
 }
 
+TEST_F(OfflineDialogTest, ThePendingDialogIsDeletedOnceAndForgottenWhenDeletedElsewhere) {
+    Run([&] {
+        BecomeGuiFiber();
+        auto* shown = new (ToolkitHeap()) OfflineDialog("Pending", true, false);
+        gui->PutUp(shown);
+        SetPendingOfflineDialog(shown);
+        DeletePendingOfflineDialog();
+        EXPECT_EQ(WindowsUp(), 0);
+        DeletePendingOfflineDialog();  // nothing left to delete
+
+        auto* other = new (ToolkitHeap()) OfflineDialog("Pending", true, false);
+        SetPendingOfflineDialog(other);
+        delete other;
+        DeletePendingOfflineDialog();  // must not touch the deleted dialog
+    });
+}
+
 TEST_F(OfflineDialogTest, AFormHoldsSixteenTextFieldsAndRefusesTheSeventeenth) {
     Run([&] {
         BecomeGuiFiber();
@@ -167,10 +185,14 @@ TEST(ForceExtension, ReplacesWhatFollowsTheFirstDotUnlessItIsTheExtension) {
         const char* extension;
         const char* expected;
     } cases[] = {
-        {"shot.tif", "jpg", "shot.jpg"}, {"shot", "jpg", "shot.jpg"},
-        {"x.y.z", "jpg", "x.jpg"},       {"shot.JPG", "jpg", "shot.JPG"},
-        {"scan.001", "tif", "scan.tif"}, {"scan", "tif", "scan.tif"},
-        {"scan.TIF", "tif", "scan.TIF"}, {"a.b.c", "tif", "a.tif"},
+        {"shot.tif", "jpg", "shot.jpg"},
+        {"shot", "jpg", "shot.jpg"},
+        {"x.y.z", "jpg", "x.jpg"},
+        {"shot.JPG", "jpg", "shot.JPG"},
+        {"scan.001", "tif", "scan.tif"},
+        {"scan", "tif", "scan.tif"},
+        {"scan.TIF", "tif", "scan.TIF"},
+        {"a.b.c", "tif", "a.tif"},
         {"", "txt", ".txt"},
     };
     for (const auto& c : cases) {
@@ -307,6 +329,96 @@ TEST_F(OfflineDialogTest, TheImportChecksComeInTheirOrder) {
         EXPECT_STREQ(source.FullPath(), "c:\\in.txt");
         EXPECT_STREQ(destination.FullPath(), "c:\\out.002");
         delete dialog;
+    });
+}
+
+TEST_F(OfflineDialogTest, APictureExportSetsItsExtensionOnlyOnANameWithoutADot) {
+    Run([&] {
+        BecomeGuiFiber();
+        static const char* const kBackground[] = {"Normal", "Reverse", nullptr};
+        const struct {
+            const char* typed;
+            const char* destination;
+        } cases[] = {{"shot", "c:\\shot.jpg"}, {"shot.tif", "c:\\shot.tif"}};
+        for (const auto& c : cases) {
+            Questions questions;
+            int results[1] = {-1};
+            FileName destination("c:\\old.jpg");
+            auto* dialog = new (ToolkitHeap())
+                PictureExportDialog("JPEG Export", results, destination, FileName(), "jpg");
+            dialog->AddChoiceList("Background", kBackground, 1);
+            dialog->AddDestinationFields();
+            EXPECT_STREQ(dialog->Field(0), "c:\\") << c.typed;
+            EXPECT_STREQ(dialog->Field(1), "old.jpg") << c.typed;
+            std::strcpy(dialog->Field(1), c.typed);
+            results[0] = -1;
+            dialog->Accept();
+            EXPECT_TRUE(dialog->Accepted()) << c.typed;
+            EXPECT_STREQ(destination.FullPath(), c.destination);
+            EXPECT_EQ(results[0], 1) << "the choice is handed back at OK";
+            EXPECT_TRUE(questions.asked.empty()) << c.typed;
+            delete dialog;
+        }
+    });
+}
+
+TEST_F(OfflineDialogTest, APictureExportOntoTheExportedFileAnsweredNoIsCancelled) {
+    Run([&] {
+        BecomeGuiFiber();
+        Questions questions({false});
+        int results[1] = {};
+        FileName destination("c:\\scan.jpg");
+        auto* dialog = new (ToolkitHeap()) PictureExportDialog("TIFF Export", results, destination,
+                                                               FileName("c:\\scan.jpg"), "tif");
+        dialog->AddDestinationFields();
+        EXPECT_FALSE(RunDialog(dialog, [&](OfflineDialog& d) { Press(d, "&Ok"); }));
+        EXPECT_EQ(questions.asked, std::vector<std::string>{"Cannot copy onto itself, try again?"});
+        EXPECT_EQ(questions.titles, std::vector<std::string>{"TIFF Export"});
+    });
+}
+
+TEST_F(OfflineDialogTest, TheAsciiExportRefusesWithAnErrorAndStaysOpen) {
+    std::ofstream(root / "old.txt") << "x";
+    const struct {
+        const char* columns;
+        const char* file;
+        const char* error;  // null: accepted
+    } cases[] = {
+        {"3", "out.txt", "Number of columns must be power of 2"},
+        {"1024", "out.txt", "Number of columns must be power of 2"},
+        {"many", "out.txt", "Number of columns must be power of 2"},
+        {"8", "", "Invalid destination name"},
+        {"8", "scan.001", "Cannot copy onto itself, try again?"},
+        {"8", "old.txt", "c:\\old.txt exists, overwrite?"},
+        {"8", "out.txt", nullptr},
+    };
+    Run([&] {
+        BecomeGuiFiber();
+        for (const auto& c : cases) {
+            Questions questions({false});
+            int results[1] = {};
+            int columns = 1;
+            FileName destination("c:\\x.txt");
+            auto* dialog = new (ToolkitHeap()) AsciiExportDialog(
+                "Ascii Export", results, destination, FileName("c:\\scan.001"), columns);
+            dialog->AddColumnsField();
+            dialog->AddDestinationFields();
+            EXPECT_STREQ(dialog->Field(0), "1");
+            std::strcpy(dialog->Field(0), c.columns);
+            std::strcpy(dialog->Field(2), c.file);
+            dialog->Accept();
+            const std::string label = std::string(c.columns) + " " + c.file;
+            if (c.error == nullptr) {
+                EXPECT_TRUE(dialog->Accepted()) << label;
+                EXPECT_EQ(columns, 8);
+                EXPECT_STREQ(destination.FullPath(), "c:\\out.txt");
+            } else {
+                EXPECT_EQ(questions.asked, std::vector<std::string>{c.error}) << label;
+                EXPECT_FALSE(dialog->Closing()) << label;
+                EXPECT_EQ(columns, 1) << label;
+            }
+            delete dialog;
+        }
     });
 }
 
