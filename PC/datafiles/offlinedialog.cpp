@@ -76,11 +76,11 @@ OfflineDialog::OfflineDialog(const char* title, bool withButtons, bool withTopRo
         topRow_ = new (ToolkitHeap()) EdgeLayout(LS_FIT, LS_FIT);
         AddToLayout(topRow_);
     }
-    items_ = Row();
-    AddToLayout(items_);
-    fields_ = new (ToolkitHeap()) CenteredStackLayout(LS_FIT, LS_FIT);
-    items_->AddItem(fields_, nullptr);
-    buttons_ = new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0);
+    // The fields in a column, the choice lists (when any) beside it, the buttons below both.
+    fields_ = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
+    AddToLayout(fields_);
+    items_ = fields_;
+    buttons_ = new (ToolkitHeap()) PlainLayout(LP_CENTRE_X, LP_BELOW, LS_FIT, LS_FIT, 0);
     AddToLayout(buttons_);
     if (!withButtons) return;
     AddButton("&Ok",
@@ -175,20 +175,17 @@ int OfflineDialog::CancelPressed() {
 
 OfflineTextDialog::OfflineTextDialog(const char* title, int* results, bool withButtons)
     : OfflineDialog(title, withButtons, false, 0), results_(results) {
-    choices_ = new (ToolkitHeap()) CenteredStackLayout(LS_FIT, LS_FIT);
-    items_->AddItem(choices_, nullptr);
+    choices_ = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_SAME_TOP, LS_FIT, LS_FIT, 0);
+    AddToLayout(choices_, buttons_, nullptr);
 }
 
 bool OfflineTextDialog::AddChoiceList(const char* title, const char* const* texts, int initial) {
     if (choiceCount_ >= kMaxChoices) return false;
-    auto* group = new (ToolkitHeap())
-        RadioGroup(new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0), title);
+    auto* group = new (ToolkitHeap()) RadioGroup(title, 0u);
     int index = 0;
-    for (const char* const* t = texts; t && *t; ++t, ++index) {
-        auto* button = new (ToolkitHeap()) RadioButton(*t, index);
-        if (index == initial) button->SetSelected(true);
-        group->AddObject(button);
-    }
+    for (const char* const* t = texts; t && *t; ++t, ++index)
+        group->Add(new (ToolkitHeap())
+                       RadioButton(*t, index, uibNone, index == initial ? OPT_SELECTED : 0u));
     choices_->Add(group);
     if (results_ != nullptr) results_[choiceCount_] = initial;
     groups_[choiceCount_++] = group;
