@@ -17,6 +17,7 @@
 #include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/namedialogs.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
+#include "PC/toolkit/lists/listbox.h"
 #include "PC/toolkit/messages.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 #include "System/tests/instrumentroot.h"
@@ -176,6 +177,33 @@ TEST_F(OfflineDialogTest, TheListShowsSeparatorsOfColumnsTimesTheLongestTextLess
             EXPECT_FALSE(dialog->SelectItem(1));
             delete dialog;
         }
+    });
+}
+
+int chosenItem = -1;
+int NoteChosen(std::int32_t index) {
+    chosenItem = index;
+    return 0;
+}
+
+TEST_F(OfflineDialogTest, ChoosingAListItemRunsTheCallBackWithItsIndex) {
+    Run([&] {
+        BecomeGuiFiber();
+        static const char* const kTexts[] = {"ab", "c", "defg", nullptr};
+        const short flags[] = {2, 0, 0};
+        chosenItem = -1;
+        auto* dialog = new (ToolkitHeap()) OfflineListDialog(
+            "Pick", kTexts, flags, 8, 3,
+            new (ToolkitHeap()) ArgFnAction(FnRef(&NoteChosen), 0, ActionArgs::List(acInt, acInt)),
+            true);
+        gui->PutUp(dialog);
+        Pump();
+        std::vector<CheckBox*> items;
+        for (UI_LIST_BOX* list : Children<UI_LIST_BOX>(dialog)) items = Children<CheckBox>(list);
+        ASSERT_EQ(items.size(), 3u);
+        Click(items[2]);
+        EXPECT_TRUE(PumpUntil([&] { return chosenItem == 2; })) << chosenItem;
+        // Left up: the gui deletes it with the windows still up.
     });
 }
 
