@@ -1,12 +1,10 @@
 // The Utility menu's text commands "ASCII E&xport" and "ASCII I&mport" (UserAsciiExport and
-// UserAsciiImport of filecommands.h) over the current off-line file. Each asks for its file,
-// keeps the names in the offline list ("Import/Export asc ex dest", "Import/Export asc src",
-// "Import/Export asc dest") and runs its job.
-//
-// The export dialog with its format, header, units and columns choices is not built yet: the
-// export writes the Ascii form with the header in raw units, one line per image row when the
-// row length is a power of two up to 512 (else one value per line). Electrochemistry and
-// force-curve files go to their own exports (ecforceexport.h).
+// UserAsciiImport of filecommands.h) over the current off-line file. The export asks "Format",
+// "Save Header", the units of the first three images, the columns (one image row per line when
+// the row length is a power of two up to 512, else 1 at first) and the destination; the import
+// asks the source and destination names. Each keeps the names in the offline list
+// ("Import/Export asc ex dest", "Import/Export asc src", "Import/Export asc dest") and runs its
+// job. Electrochemistry and force-curve files go to their own exports (ecforceexport.h).
 #pragma once
 
 class FileName;

@@ -145,10 +145,6 @@ int FormatScaledValues(char* buffer, std::size_t capacity, const void* data, std
                         });
 }
 
-bool AsciiColumnsValid(int columns) {
-    return columns >= 1 && columns <= 512 && (columns & (columns - 1)) == 0;
-}
-
 AsciiExport::AsciiExport(filehand& file, const FileName& destination)
     : TransferJob(destination), file_(file) {
     units_.fill(kUnitsRaw);

@@ -61,8 +61,7 @@ int FormatRawValues(char* buffer, std::size_t capacity, const void* data, std::s
 int FormatScaledValues(char* buffer, std::size_t capacity, const void* data, std::size_t byteCount,
                        int bytesPerPixel, int columns, int format, float factor);
 
-// The columns an export dialog accepts: 1 to 512 and a power of two (so that every chunk but an
-// image's last ends on a line end).
+// The columns an export dialog accepts (exportdialogs.h).
 bool AsciiColumnsValid(int columns);
 
 // The busy state of the program's gui around a job; a test may count it instead.

@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "PC/datafiles/exportdialogs.h"
 #include "PC/datafiles/filecommands.h"
+#include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/jpegexport.h"
 #include "PC/datafiles/tiffexport.h"
@@ -10,9 +12,11 @@
 #include "PC/graphics/dialogs/fileselect.h"
 #include "PC/offline/offline.h"
 #include "PC/offline/offlineimage.h"
+#include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/toolkit/gui.h"
 #include "System/servicetrace.h"
 
 namespace {
@@ -30,21 +34,38 @@ void KeepExportDestination(int tag, const FileName& destination) {
         dir->SetText(destination.Dir().Str());
 }
 
-// The destination of an export, chosen from the last one. False when the operator cancelled.
-bool AskExportDestination(const char* title, const char* extension, int tag,
-                          PictureExportChoice& choice) {
-    ServiceNoteOnce("AskExportDestination",
-                    "Picture exports: their dialogs are not built; the destination comes from "
-                    "the file selection, the background is Normal, the source the screen\n");
-    choice.destination = OfflinePathEntry(tag);
-    const std::string pattern = std::string("*.") + extension;
-    return FileSelectInto(title, choice.destination, FileBase(pattern.c_str()),
-                          fpbOverwriteWarn | fpbSuggestExt);
-}
-
 bool CurrentContextIs(std::int32_t id) {
     DataContext* context = GetDataContext();
     return context != nullptr && context->Id() == id;
+}
+
+// In the one-image view of a file of a single image the exports offer a choice more.
+bool SingleImageView() {
+    if (!CurrentContextIs(DataContext::OL)) return false;
+    ListSet* set = FileMgr::CurrentFile().GetPlists();
+    return set != nullptr && set->DataListCount() == 1;
+}
+
+const char* const kBackgroundTexts[] = {"Normal", "Reverse", nullptr};
+const char* const kTiffTypeTexts[] = {"Standard", "ImagePro File", nullptr};
+const char* const kSourceTexts[] = {"Screen", "File", nullptr};
+
+// The export dialog: the extra choice when offered (its index answered in `extra`, else -1),
+// "Background" and the destination, starting from the last one. False when cancelled.
+bool AskPictureExport(const char* title, const char* extension, int tag, const char* extraTitle,
+                      const char* const* extraTexts, PictureExportChoice& choice, int& extra) {
+    choice.destination = OfflinePathEntry(tag);
+    int results[2] = {0, 0};
+    const bool offered = SingleImageView();
+    auto* dialog = new (ToolkitHeap()) PictureExportDialog(
+        title, results, choice.destination, FileMgr::CurrentFile().GetFileName(), extension);
+    if (offered) dialog->AddChoiceList(extraTitle, extraTexts, 0);
+    dialog->AddChoiceList("Background", kBackgroundTexts, 0);
+    dialog->AddDestinationFields();
+    if (!dialog->Run()) return false;
+    extra = offered ? results[0] : -1;
+    choice.reverse = results[offered ? 1 : 0] == 1;
+    return true;
 }
 
 }  // namespace
@@ -88,14 +109,23 @@ int UserTiffExport() {
     const char* title =
         CurrentContextIs(DataContext::OL2) ? "Multi Image TIFF Export" : "TIFF Export";
     PictureExportChoice choice;
-    if (AskExportDestination(title, "tif", kTagTiffExport, choice)) RunTiffExport(choice);
+    int type = -1;
+    if (!AskPictureExport(title, "tif", kTagTiffExport, "TIFF Type", kTiffTypeTexts, choice, type))
+        return 0;
+    choice.imagePro = type == 1;
+    RunTiffExport(choice);
     return 0;
 }
 
 int UserJpegExport() {
     TraceServiceCall("UserJpegExport");
     PictureExportChoice choice;
-    if (AskExportDestination("JPEG Export", "jpg", kTagJpegExport, choice)) RunJpegExport(choice);
+    int source = -1;
+    if (!AskPictureExport("JPEG Export", "jpg", kTagJpegExport, "Source", kSourceTexts, choice,
+                          source))
+        return 0;
+    choice.screen = source != 1;
+    RunJpegExport(choice);
     return 0;
 }
 

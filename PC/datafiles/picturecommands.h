@@ -5,9 +5,9 @@
 // in the system list's "Current destination dos path", runs its job and tells the file manager
 // of the file it made.
 //
-// The export dialogs with their "Background", "TIFF Type" and "Source" choices are not built
-// yet: the commands choose the destination in the file-selection dialog, with the background
-// "Normal" and the screen as the JPEG source. RunTiffExport and RunJpegExport take every choice.
+// The export dialogs ask "Background" ("Normal", "Reverse") and the destination; in the one-image
+// view of a file of a single image, TIFF also asks "TIFF Type" and JPEG "Source" ("Screen",
+// "File"). RunTiffExport and RunJpegExport take every choice.
 #pragma once
 #include "System/filename.h"
 

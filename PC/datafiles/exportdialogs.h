@@ -1,0 +1,59 @@
+// The export dialogs: choice lists over the caller's results array, then the destination fields
+// (directory, file). The picture dialogs force their extension when the file text has no dot and
+// ask their questions (try again, overwrite); the ASCII dialog reads its columns field first and
+// reports its refusals with an error box, staying open.
+#pragma once
+#include "PC/datafiles/offlinedialog.h"
+#include "System/filename.h"
+
+class ExportDialog : public OfflineTextDialog {
+public:
+    // current: the file exported, which the destination must not be.
+    ExportDialog(const char* title, int* results, FileName& destination, const FileName& current);
+
+    // The destination fields, filled from the destination (added after the other fields).
+    void AddDestinationFields();
+
+protected:
+    // The destination of the two destination fields.
+    FileName TypedDestination() const;
+    // Copies the choices into the results and closes with OK.
+    void AcceptWith(const FileName& destination);
+
+    FileName& destination_;
+    FileName current_;
+    int destinationField_ = -1;
+    char dir_[kFieldChars + 1] = {};
+    char file_[kFieldChars + 1] = {};
+};
+
+// TIFF or JPEG: the extension ("tif", "jpg") is set on a file text without a dot.
+class PictureExportDialog : public ExportDialog {
+public:
+    PictureExportDialog(const char* title, int* results, FileName& destination,
+                        const FileName& current, const char* extension);
+    void Accept() override;
+
+private:
+    const char* extension_;
+};
+
+class AsciiExportDialog : public ExportDialog {
+public:
+    // columns: shown at first, set to the columns typed when the dialog accepts.
+    AsciiExportDialog(const char* title, int* results, FileName& destination,
+                      const FileName& current, int& columns);
+    void Accept() override;
+
+    // Adds the columns field (before the destination fields).
+    void AddColumnsField();
+
+private:
+    char columnsText_[kFieldChars + 1] = {};
+    int columnsField_ = -1;
+    int& columns_;
+};
+
+// The columns the ASCII export accepts: 1 to 512 and a power of two (so that every chunk but an
+// image's last ends on a line end).
+bool AsciiColumnsValid(int columns);
