@@ -53,9 +53,9 @@ public:
     void Open() override {
         if (guiObject == nullptr) return;
         if (box_ == nullptr)
-            box_ = new WaitBox("Engage Status", "", 35,
-                               new FnAction(FnRef(&RequestEngageAbort), ActionArgs::List(acNone)),
-                               "&Abort");
+            box_ = new (guiObject->GuiHeap()) WaitBox(
+                "Engage Status", "", 35,
+                new FnAction(FnRef(&RequestEngageAbort), ActionArgs::List(acNone)), "&Abort");
         guiObject->PutUp(box_);
     }
     void SetText(const char* text) override {
@@ -64,10 +64,14 @@ public:
         guiObject->PutUp(box_);
     }
     void Close() override {
-        if (box_ == nullptr || guiObject == nullptr) return;
-        guiObject->TakeDown(box_);
-        delete box_;
+        WaitBox* box = box_;
         box_ = nullptr;
+        if (box == nullptr || guiObject == nullptr) return;
+        // Taking a wait box down deletes it (it is not kept); one never put up is ours to delete.
+        if (guiObject->IsShown(box))
+            guiObject->TakeDown(box);
+        else
+            delete box;
     }
 
 private:
