@@ -150,6 +150,7 @@ void rtImageScreen::BoxesStartData(int change) {
 void rtImageScreen::Redisplay() {
     if (hold_) return;
     if (count_ == 0) return StartData(0);
+    screenBox::Redisplay();
     if (scale_) scale_->Redisplay();
     if (zBar_) zBar_->Redisplay();
     if (message_) message_->Redisplay();
