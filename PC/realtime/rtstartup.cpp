@@ -304,6 +304,13 @@ void RealtimeParameterLists(std::vector<parmlist*>& out) {
     out = {&lists->engage, &lists->set, &lists->forceSet, &lists->sweepSet};
 }
 
+void DropRealtimeLists() {
+    if (!lists) return;
+    if (CurrentScanList() == &lists->scan) SetCurrentScanList(nullptr);
+    if (CurrentScannerList() == &lists->scanner) SetCurrentScannerList(nullptr);
+    lists.reset();
+}
+
 int ExpectedScannerType() {
     const int microscope = Pequip ? Pequip->GetMicroscope() : 0;
     const int controller = Pequip ? Pequip->GetController() : 0;

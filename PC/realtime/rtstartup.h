@@ -62,6 +62,10 @@ void RestorePiezoOffsets();
 // the force set and the sweep set; none before the first start.
 void RealtimeParameterLists(std::vector<parmlist*>& lists);
 
+// Lets the real-time lists go (the capture set and the current lists with them); the next start
+// builds them anew.
+void DropRealtimeLists();
+
 // The whole start and the stop, as the context runs them.
 void RealtimeStart(RealtimeContext& context);
 void RealtimeStop(RealtimeContext& context);
