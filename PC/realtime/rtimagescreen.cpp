@@ -115,9 +115,9 @@ void rtImageScreen::BuildBoxes(int count, const std::array<int, 3>& channels) {
         sources.push_back([this, channel] { return source_->ChannelScale(channel); });
     }
     const bool one = count == 1;
-    scale_ = std::make_unique<ScaleDisplay>(
-        one ? DisplayBox::kVertical : DisplayBox::kHorizontal, one ? kTallScale : kWideScale,
-        std::move(sources), kScaleTicks, kScaleTickLength, false, boxes_.canvas);
+    scale_ = std::make_unique<ScaleDisplay>(one ? DisplayBox::kVertical : DisplayBox::kHorizontal,
+                                            one ? kTallScale : kWideScale, std::move(sources),
+                                            kScaleTicks, kScaleTickLength, false, boxes_.canvas);
     zBar_ = std::make_unique<ZCenterBar>(one ? DisplayBox::kVertical : DisplayBox::kHorizontal,
                                          one ? kTallZBar : kWideZBar, boxes_.canvas, boxes_.zSetup,
                                          boxes_.now);

@@ -167,12 +167,13 @@ void LoadScannerList(RealtimeLists& l) {
     if (l.scanner.Load(name) != 0) throw std::runtime_error("Error reading scanner parameter file");
 }
 
-// The element Zlimit reaches at most the scanner's Z travel.
+// The element Zlimit reaches at most the scanner's Z travel, in units of its sensitivity (its
+// range: a travel equal to the range allows the whole range).
 void LimitZ(RealtimeLists& l) {
     auto* z = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
     if (!z) return;
-    double sensitivity = std::fabs(z->SensParmMeas().Value());
-    if (sensitivity == 0) sensitivity = 1;
+    const double sensitivity = std::fabs(z->GetSens().Value());
+    if (sensitivity == 0) return;
     z->SetMaximum((l.scanner.z_max()->get_value(1) - l.scanner.z_min()->get_value(1)) /
                   sensitivity);
 }

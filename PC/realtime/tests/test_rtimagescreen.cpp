@@ -200,13 +200,27 @@ struct BoxLayoutCase {
 
 TEST_F(LiveScreenTest, DisplayBoxesFollowTheChannelCount) {
     const BoxLayoutCase cases[] = {
-        {"three channels", {94, 95, 108}, {648, 30, 888, 62}, {127, 30, 385, 62},
-         DisplayBox::kHorizontal, false,
+        {"three channels",
+         {94, 95, 108},
+         {648, 30, 888, 62},
+         {127, 30, 385, 62},
+         DisplayBox::kHorizontal,
+         false,
          {"First 0", "10 nm", "Second 0", "2 V", "Third 0", "0.5 V"}},
-        {"two channels, the off one skipped", {94, 93, 108}, {648, 30, 888, 62},
-         {127, 30, 385, 62}, DisplayBox::kHorizontal, false, {"Left 0", "10 nm", "Right 0", "0.5 V"}},
-        {"one channel, the second list", {93, 95, 93}, {732, 356, 764, 596}, {852, 356, 884, 614},
-         DisplayBox::kVertical, true, {"2 V", "1 V", "0 V"}},
+        {"two channels, the off one skipped",
+         {94, 93, 108},
+         {648, 30, 888, 62},
+         {127, 30, 385, 62},
+         DisplayBox::kHorizontal,
+         false,
+         {"Left 0", "10 nm", "Right 0", "0.5 V"}},
+        {"one channel, the second list",
+         {93, 95, 93},
+         {732, 356, 764, 596},
+         {852, 356, 884, 614},
+         DisplayBox::kVertical,
+         true,
+         {"2 V", "1 V", "0 V"}},
     };
     source.scales = {{10, "nm"}, {2, "V"}, {0.5, "V"}};
     for (const BoxLayoutCase& c : cases) {
