@@ -227,6 +227,27 @@ TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
     EXPECT_EQ(kinds, (std::vector<std::int32_t>{75, 20, 52, 21}));
     ASSERT_NE(Pforce, nullptr);
 
+    // The real-time parameter file these lists write reads back into them, list after list.
+    const ProfileServiceHooks savedHooks = GetProfileServiceHooks();
+    ProfileServiceHooks hooks = savedHooks;
+    hooks.profileLists = &RealtimeParameterLists;
+    SetProfileServiceHooks(hooks);
+    const std::string bagFile = (root_.Path() / "rt.bag").string();
+    const bool saved = SaveProfileListsTo(bagFile);
+    SetProfileServiceHooks(savedHooks);
+    ASSERT_TRUE(saved);
+    std::ifstream in(bagFile, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    for (const char* kind : {"Engage list", "File list", "Dadi scan list", "Dadi image list",
+                             "Force file list", "File sweep list", "Sweep list"})
+        EXPECT_NE(text.find(std::string("\\*") + kind + "\r\n"), std::string::npos) << kind;
+    const char* start = text.c_str();
+    const char* cursor = start;
+    for (parmlist* list : bag)
+        EXPECT_EQ(list->ReadFile(cursor, start, start + text.size()), 0) << list->KindName();
+
     ListSet* first = PFimage;
     engage_plist* engage = Pengage;
     RealtimeStop(context);
