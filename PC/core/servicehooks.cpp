@@ -47,6 +47,7 @@
 #include "PC/plists/scan/interleave.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtimagescreen.h"
+#include "PC/realtime/screenbox.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtstartup.h"
 #include "PC/params/scanstate.h"
@@ -87,6 +88,7 @@ void BindRealtimeServices() {
         return error == 0;
     };
     startup.initCaptureFileName = &InitCaptureFileName;
+    startup.automationStart = [] { return AutomationStartup != 0; };
     InstallRealtimeStartup(std::move(startup));
 
     RealtimeModeServices modes;
@@ -100,6 +102,13 @@ void BindRealtimeServices() {
     modes.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
     modes.setView = &CGuiManager::SetView;
     modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
+    // Until the meter screens are built the meter mode shows the blank screen.
+    modes.makeBlankScreen = []() -> std::unique_ptr<rtScreen> {
+        auto blank = std::make_unique<screenBox>();
+        blank->StartData(0);
+        blank->Redisplay();
+        return blank;
+    };
     modes.redisplayStatus = [] {
         if (guiObject) guiObject->RequestRedisplay();
     };
@@ -137,6 +146,7 @@ void BindParameterLayerServices() {
     ProfileServiceHooks profile;
     profile.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };
     profile.sayError = [](const char* text) { SayError("%s", text); };
+    profile.profileLists = &RealtimeParameterLists;
     profile.askOkCancel = [](const char* title, const char* text) -> bool {
         return AskOkCancel(title, "%s", text);
     };

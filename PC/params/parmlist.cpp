@@ -525,17 +525,21 @@ int parmlist::ReadBinary(const char*& cursor, const char*, const char* end) {
 
 // ---- files and snapshots ----
 
-std::string parmlist::WriteTextGrowing() {
+std::string parmlist::WriteTextGrowing(bool fileForm) {
     std::vector<char> buffer(kTextBufferSize);
     for (;;) {
         char* cursor = buffer.data();
-        if (WriteText(cursor, buffer.data(), buffer.data() + buffer.size()) == 0)
-            return std::string(buffer.data(), cursor);
+        const char* end = buffer.data() + buffer.size();
+        const int result = fileForm ? WriteFile(cursor, buffer.data(), end)
+                                    : WriteText(cursor, buffer.data(), end);
+        if (result == 0) return std::string(buffer.data(), cursor);
         buffer.assign(buffer.size() * 2, '\0');
     }
 }
 
 std::string parmlist::TextForm() { return WriteTextGrowing(); }
+
+std::string parmlist::FileForm() { return WriteTextGrowing(true); }
 
 std::string parmlist::HostFileOf(const char* name) {
     DirName dir;

@@ -103,6 +103,9 @@ public:
 
     // The list text as one string (what Save writes).
     std::string TextForm();
+    // The list as a settings file of several lists holds it (WriteFile: a list set with the
+    // lists of its own file and its end line).
+    std::string FileForm();
 
     // ---- list-wide operations ----
     void AfterRead();
@@ -130,8 +133,8 @@ public:
     static void SetMainParameterPathSource(ParameterPathSource source);
 
 private:
-    // Writes the text into a buffer that grows until the list fits.
-    std::string WriteTextGrowing();
+    // Writes the text (or the file form) into a buffer that grows until the list fits.
+    std::string WriteTextGrowing(bool fileForm = false);
     parm* Resolved(parm* p, std::int32_t tag, bool* replaced);
 
     std::int32_t kind_ = 1;

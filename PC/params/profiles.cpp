@@ -665,7 +665,8 @@ bool SaveProfileListsTo(const std::string& hostBagFile) {
     const std::vector<parmlist*> lists = BagLists();
     if (hostBagFile.empty() || lists.empty()) return false;
     std::string text;
-    for (parmlist* list : lists) text += list->TextForm();
+    // A list set writes the lists of its own file after it, as its reader expects them.
+    for (parmlist* list : lists) text += list->FileForm();
     const FilePart parts[] = {{text.data(), 0, static_cast<std::uint32_t>(text.size())},
                               {nullptr, 0, 0}};
     if (SafeWriteFile(hostBagFile.c_str(), parts, 0)) return true;

@@ -69,6 +69,15 @@ public:
         return c;
     }
 
+    ScaleValue ChannelScale(int i) override {
+        data_plist* list = List(i);
+        if (!list || !list->HasZScale() || !list->z_scale()) return {};
+        // The Z scale in the units it is shown in.
+        char units[64] = {};
+        list->z_scale()->UnitsText(units, 1);
+        return {list->z_scale()->Get(Units(units)).Value(), units};
+    }
+
 private:
     static data_plist* List(int i) {
         if (i < 0 || i > 2) return nullptr;

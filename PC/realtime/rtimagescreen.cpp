@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dspstream.h"
@@ -17,10 +18,19 @@ struct FirstPlace {
 };
 constexpr FirstPlace kFirst[4] = {{0, 0}, {60, 100}, {0, 200}, {42, 300}};
 
+// The display boxes beside the images (screen pixels, y down).
+constexpr BoxRect kWideScale{648, 30, 888, 62};
+constexpr BoxRect kWideZBar{127, 30, 385, 62};
+constexpr BoxRect kTallScale{732, 356, 764, 596};
+constexpr BoxRect kTallZBar{852, 356, 884, 614};
+constexpr BoxRect kMessageBox{645, 80, 1022, 230};
+constexpr int kScaleTicks = 10, kScaleTickLength = 10;
+
 }  // namespace
 
-rtImageScreen::rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link)
-    : source_(std::move(source)), link_(std::move(link)) {
+rtImageScreen::rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link, Boxes boxes)
+    : source_(std::move(source)), link_(std::move(link)), boxes_(std::move(boxes)) {
+    if (!boxes_.zSetup) boxes_.zSetup = &ReadZBarSetup;
     if (!link_.stopData) link_.stopData = [] { DspLoStopData(); };
     if (!link_.sendRequests)
         link_.sendRequests = [](const DspDataRequestList& list) { DspLoSetRequestList(list); };
@@ -42,18 +52,21 @@ void rtImageScreen::StartData(int change) {
     cachedBidirectional_.store(scan_.bidirectional, std::memory_order_release);
     const bool layout = change == 0 || change == 2 || change == 4;
     screenBox::StartData(change);
-    if (layout) Layout(scan_);
+    const bool rebuilt = layout && Layout(scan_);
     cachedHeight_.store(height_, std::memory_order_release);
     for (int slot = 0; slot < kCaptureSlots; ++slot)
         if (ChannelDisplay* d = Display(slot))
             d->Update(change, source_->ReadChannel(ChannelIndex(slot)));
+    // New boxes draw whole; the change itself reaches them as it reaches the displays.
+    if (rebuilt && change != 0) BoxesStartData(0);
+    BoxesStartData(change);
     if (layout) {
         FitLineBuffers();
         SendRequests();
     }
 }
 
-void rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
+bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
     SkipFrame();
     std::array<int, 3> channels{-1, -1, -1};
     int count = 0;
@@ -68,19 +81,24 @@ void rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
         bool same = true;
         for (int slot = 0; slot < count; ++slot)
             same = same && ChannelIndex(slot) == channels[static_cast<std::size_t>(slot)];
-        if (same) return;
+        if (same) return false;
     }
     StopData();
     ClearSlots();
+    scale_.reset();
+    zBar_.reset();
+    message_.reset();
     width_ = width;
     height_ = height;
     count_ = count;
     BuildDisplays(count, channels);
+    return true;
 }
 
 void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels) {
     Hide();
     if (count == 0) return;
+    BuildBoxes(count, channels);
     std::int32_t left = kFirst[count].left;
     const std::int32_t top = (width_ - height_) / 2 + kFirst[count].top;
     for (int slot = 0; slot < count; ++slot) {
@@ -91,6 +109,54 @@ void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels)
         left += width_ + (count == 3 ? 85 : 0);
     }
     Show();
+}
+
+void rtImageScreen::BuildBoxes(int count, const std::array<int, 3>& channels) {
+    std::vector<ScaleSource> sources;
+    for (int slot = 0; slot < count; ++slot) {
+        const int channel = channels[static_cast<std::size_t>(slot)];
+        sources.push_back([this, channel] { return source_->ChannelScale(channel); });
+    }
+    const bool one = count == 1;
+    scale_ = std::make_unique<ScaleDisplay>(one ? DisplayBox::kVertical : DisplayBox::kHorizontal,
+                                            one ? kTallScale : kWideScale, std::move(sources),
+                                            kScaleTicks, kScaleTickLength, false, boxes_.canvas);
+    zBar_ = std::make_unique<ZCenterBar>(one ? DisplayBox::kVertical : DisplayBox::kHorizontal,
+                                         one ? kTallZBar : kWideZBar, boxes_.canvas, boxes_.zSetup,
+                                         boxes_.now);
+    if (one) {
+        const int channel = channels[0];
+        message_ = std::make_unique<MessageDisplay>(
+            kMessageBox,
+            [this, channel](int code, std::string& text) {
+                source_->MessageText(channel, code, text);
+            },
+            boxes_.canvas);
+        message_->Subscribe({1, 5});
+    }
+}
+
+void rtImageScreen::BoxesStartData(int change) {
+    if (scale_) scale_->StartData(change);
+    if (zBar_) {
+        zBar_->StartData(change);
+        // A bar drawn anew shows where Z stands now.
+        if (change == 0) zBar_->SetValue(ZAverage(), false);
+    }
+    if (message_) {
+        // The box shows (empty) from the start; its codes bring the owner's texts.
+        if (change == 0) message_->Redisplay();
+        message_->StartData(change);
+    }
+}
+
+void rtImageScreen::Redisplay() {
+    if (hold_) return;
+    if (count_ == 0) return StartData(0);
+    screenBox::Redisplay();
+    if (scale_) scale_->Redisplay();
+    if (zBar_) zBar_->Redisplay();
+    if (message_) message_->Redisplay();
 }
 
 std::size_t rtImageScreen::LineBufferBytes() const {
@@ -172,6 +238,7 @@ void rtImageScreen::UpdateStatus() {
     switch (statusStep_) {
     case 0:
         // The Z-centre bar takes the average and the flag; the flag stays until shown.
+        if (zBar_) zBar_->SetValue(ZAverage(), LimitFlag());
         limit_.store(false, std::memory_order_release);
         break;
     default: break;

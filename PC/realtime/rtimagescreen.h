@@ -1,7 +1,9 @@
 // The live screen of the imaging modes: up to three channel images side by side, laid out by the
 // number of channels that are on, each fed by its channel display from the controller's line
 // requests; the scan-status request gives the current row, the running Z average and the limit
-// and lift-warning flags.
+// and lift-warning flags. Beside the images stand the display boxes of the channel count: the
+// colour scale, the Z-centre bar (fed the Z average and the limit flag by the status step) and,
+// with one channel, the message box.
 //
 // The screen reads the scan list, the image lists and the signal configuration through a
 // LiveImageSource, so that it draws the same whether the lists or a test supply them.
@@ -11,7 +13,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
+#include "PC/realtime/displayboxes.h"
 #include "PC/realtime/screenbox.h"
 
 class DspDataRequestList;
@@ -29,6 +33,18 @@ public:
     // set has no list i.
     virtual std::int32_t ChannelType(int i) = 0;
     virtual ChannelSetup ReadChannel(int i) = 0;
+    // The colour scale's label source of channel i: its image list's Z scale with its units.
+    virtual ScaleValue ChannelScale(int /*i*/) { return {}; }
+    // The message box's text for a message code, filled by channel i's data owner.
+    virtual void MessageText(int /*i*/, int /*code*/, std::string& /*text*/) {}
+};
+
+// Where the display boxes draw and what the Z-centre bar reads (defaults: the drawing device, the
+// signal configuration, the system clock).
+struct LiveScreenBoxes {
+    BoxCanvas* canvas = nullptr;
+    std::function<ZBarSetup()> zSetup;
+    std::function<double()> now;
 };
 
 class rtImageScreen : public screenBox {
@@ -42,7 +58,10 @@ public:
         std::function<void(const DspDataRequestList&)> sendRequests;
     };
 
-    explicit rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link = {});
+    using Boxes = LiveScreenBoxes;
+
+    explicit rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link = {},
+                           Boxes boxes = {});
     ~rtImageScreen() override;
 
     int ScreenKind() override { return 1; }
@@ -50,6 +69,7 @@ public:
     void StartData(int change) override;
     bool Update() override;
     void UpdateStatus() override;
+    void Redisplay() override;
 
     // I/O thread: the scan-status record (16-bit words).
     void LineHandler(const void* record);
@@ -66,13 +86,21 @@ public:
     // The step the next UpdateStatus runs (0 to 4).
     int StatusStep() const { return statusStep_; }
 
+    // The display boxes of the present layout (null where the layout has none).
+    ScaleDisplay* Scale() const { return scale_.get(); }
+    ZCenterBar* ZBar() const { return zBar_.get(); }
+    MessageDisplay* Messages() const { return message_.get(); }
+
 protected:
     // "Start context" of the header's file list: 4 for one channel, 5 for more.
     void SetStartContext(int channels) override;
 
 private:
-    void Layout(const LiveImageSource::Scan& scan);
+    // Rebuilds the displays and boxes when the channels or the geometry changed; true when it did.
+    bool Layout(const LiveImageSource::Scan& scan);
     void BuildDisplays(int count, const std::array<int, 3>& channels);
+    void BuildBoxes(int count, const std::array<int, 3>& channels);
+    void BoxesStartData(int change);
     void SendRequests();
     // Gives every display a line store that holds two frames of the present scan.
     void FitLineBuffers();
@@ -81,6 +109,10 @@ private:
 
     std::unique_ptr<LiveImageSource> source_;
     Link link_;
+    Boxes boxes_;
+    std::unique_ptr<ScaleDisplay> scale_;
+    std::unique_ptr<ZCenterBar> zBar_;
+    std::unique_ptr<MessageDisplay> message_;
     LiveImageSource::Scan scan_;
     std::int32_t count_ = 0;
     std::int32_t width_ = 0, height_ = 0;

@@ -1,11 +1,14 @@
 #include "PC/params/listset.h"
 #include "PC/realtime/rtstartup.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "PC/datafiles/captureset.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadiio.h"
@@ -14,13 +17,17 @@
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
+#include "PC/params/listkinds.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/force.h"
+#include "PC/plists/imagelist.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
+#include "PC/realtime/engagelist.h"
+#include "PC/realtime/engagers.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/forcelists.h"
 #include "PC/realtime/rtcontext.h"
@@ -37,15 +44,34 @@ namespace {
 
 RealtimeStartupServices services;
 
-// The real-time lists: built at the first entry and again after an equipment change, kept
-// across context switches.
+// The real-time lists, grouped as the data files carry them: the image set (the capture set of the
+// live screens), the sweep set and the force set, and the engage list. Built at the first entry
+// and again after an equipment change, kept across context switches. The sets own none of their
+// lists; the lists live here.
 struct RealtimeLists {
     ListSet set;
     scanner_plist scanner{&set};
     dadi_scan_plist scan{&set};
+    std::vector<std::unique_ptr<parmlist>> images;
+    ListSet sweepSet;
+    sweep_plist sweep{&sweepSet};
+    std::vector<std::unique_ptr<parmlist>> sweepImages;
+    ListSet forceSet;
     RealtimeForceLists force;
+    engage_plist engage;
+
+    ~RealtimeLists() {
+        if (PFimage == &set) SetCaptureSet(nullptr);
+    }
 };
 std::unique_ptr<RealtimeLists> lists;
+
+constexpr std::int32_t kFileListKind = 20;
+constexpr std::int32_t kFileSweepListKind = 21;
+constexpr std::int32_t kForceFileListKind = 52;
+constexpr std::int32_t kImageListKind = 35;
+constexpr std::int32_t kSweepImageListKind = 36;
+constexpr int kImageChannels = 3;
 
 constexpr double kPiezoRampRate = 655360.0;
 constexpr int kStatusFields = 6;
@@ -65,18 +91,117 @@ std::int32_t OffsetOf(int soft) {
     return io ? static_cast<std::int32_t>(io->CurrentValue()) : 0;
 }
 
+// A step the virtual instrument has nothing for: said once in the debug log.
+void Skipped(const char* key, const char* what) {
+    ServiceNoteOnce(key, "Realtime start-up: %s; the step is skipped\n", what);
+}
+
+bool SweepImageKind(std::int32_t kind) { return kind == 35 || (kind >= 41 && kind <= 48); }
+
+// The image set: the file list over the equipment, scanner and scan lists and the three channels'
+// image lists; it becomes the capture set.
+void BuildImageSet(RealtimeLists& l) {
+    l.set.SetKind(kFileListKind);
+    l.set.InitParms();
+    if (Pequip) l.set.Place(Pequip);
+    l.scanner.InitDadiParms();
+    l.set.Place(&l.scanner);
+    l.scan.InitParmsRealtime();
+    l.set.Place(&l.scan);
+    l.set.AddOwnFileList(&l.scan);
+    for (int i = 0; i < kImageChannels; ++i) {
+        auto image = std::make_unique<dadi_image_plist>(&l.set, kImageListKind);
+        image->InitParmsRealtime();
+        l.set.Place(image.get());
+        l.set.AddOwnFileList(image.get());
+        l.images.push_back(std::move(image));
+    }
+    if (Pequip && Pequip->ec_pot()->StoredIndex() > 0)
+        Skipped("RealtimeStartup.potentiostat", "no potentiostat lists are built");
+    SetCaptureSet(&l.set);
+}
+
+// The sweep set: a sweep list and a sweep image list for each image channel of the image set.
+void BuildSweepSet(RealtimeLists& l) {
+    l.sweepSet.SetKind(kFileSweepListKind);
+    l.sweepSet.InitParms();
+    if (Pequip) l.sweepSet.Place(Pequip);
+    l.sweepSet.Place(&l.scanner);
+    l.sweepSet.Place(&l.scan);
+    l.sweepSet.Place(&l.sweep);
+    l.sweepSet.AddOwnFileList(&l.sweep);
+    for (const auto& image : l.images) {
+        if (!SweepImageKind(image->Kind())) continue;
+        std::unique_ptr<parmlist> made(MakeListOfKind(kSweepImageListKind, nullptr, &l.sweepSet));
+        if (!made) {
+            Skipped("RealtimeStartup.sweepimage", "no sweep image list kind is installed");
+            break;
+        }
+        made->InitParmsRealtime();
+        l.sweepSet.Place(made.get());
+        l.sweepSet.AddOwnFileList(made.get());
+        l.sweepImages.push_back(std::move(made));
+    }
+}
+
+// The force set over the same equipment, scanner and scan lists.
+void BuildForceSet(RealtimeLists& l) {
+    l.forceSet.SetKind(kForceFileListKind);
+    l.forceSet.InitParms();
+    if (Pequip) l.forceSet.Place(Pequip);
+    l.forceSet.Place(&l.scanner);
+    l.forceSet.Place(&l.scan);
+    l.force = CreateRealtimeForceLists(l.forceSet, nullptr, 1);
+    if (l.force.force) l.forceSet.AddOwnFileList(l.force.force.get());
+    for (const auto& image : l.force.images) l.forceSet.AddOwnFileList(image.get());
+}
+
+void BuildEngageList(RealtimeLists& l) {
+    l.engage.InitParms();
+    Pengage = &l.engage;
+}
+
+// The scanner list's file is the equipment's.
+void LoadScannerList(RealtimeLists& l) {
+    const char* name = EquipmentScannerFile();
+    if (l.scanner.Load(name) != 0) throw std::runtime_error("Error reading scanner parameter file");
+}
+
+// The element Zlimit reaches at most the scanner's Z travel, in units of its sensitivity (its
+// range: a travel equal to the range allows the whole range).
+void LimitZ(RealtimeLists& l) {
+    auto* z = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
+    if (!z) return;
+    const double sensitivity = std::fabs(z->GetSens().Value());
+    if (sensitivity == 0) return;
+    z->SetMaximum((l.scanner.z_max()->get_value(1) - l.scanner.z_min()->get_value(1)) /
+                  sensitivity);
+}
+
+// The list steps after the build: the real-time parameter file, the signal modes re-evaluated,
+// every set's limits, and the Z limit's travel.
+void SettleLists(RealtimeLists& l) {
+    LoadProfileLists();
+    if (dadi_mgr.IsLoaded()) DadiForceUpdateModes();
+    l.set.CheckAll();
+    l.sweepSet.CheckAll();
+    l.forceSet.CheckAll();
+    Skipped("RealtimeStartup.realsens",
+            "the sensitivity parameters of the default group are not re-applied");
+    if (Pequip && Pequip->sensor()->StoredIndex() > 0)
+        Skipped("RealtimeStartup.sensor", "no sensor-specific set-up is built");
+    LimitZ(l);
+}
+
 void BuildLists() {
     lists = std::make_unique<RealtimeLists>();
-    lists->scanner.InitDadiParms();
-    lists->set.Place(&lists->scanner);
-    lists->scan.InitParmsRealtime();
-    lists->set.Place(&lists->scan);
-    if (lists->scanner.Load(EquipmentScannerFile()) != 0)
-        throw std::runtime_error("Error reading scanner parameter file");
-    lists->force = CreateRealtimeForceLists(lists->set, nullptr, 1);
-    ServiceNoteOnce("RealtimeStartup.lists",
-                    "Realtime start-up: the image, sweep and engage lists and the real-time "
-                    "parameter file are not built yet; the scanner, scan and force lists serve\n");
+    RealtimeLists& l = *lists;
+    BuildImageSet(l);
+    LoadScannerList(l);
+    BuildSweepSet(l);
+    BuildForceSet(l);
+    BuildEngageList(l);
+    SettleLists(l);
 }
 
 // Step 8: the lists; re-bound on later entries.
@@ -138,6 +263,21 @@ void StatusBarAndScreen() {
     bar->ShowClock();
 }
 
+// Steps 15 and 18 to 21: what the virtual instrument has nothing for is said and skipped; the
+// extender's feedback choice is set.
+void AccessorySteps() {
+    Skipped("RealtimeStartup.tower", "no signal tower is built, no lamp test");
+    if (Pequip && Pequip->GetMicroscope() >= 5)
+        Skipped("RealtimeStartup.monitor", "no external monitor is built");
+    if (Pequip && Pequip->extender()->StoredIndex() >= extenderLattix) {
+        if (lists) lists->scan.drive_feedback()->set_value(0);
+        Skipped("RealtimeStartup.extender", "no fast-scan board selection for the extender");
+    }
+    if (services.automationStart && services.automationStart())
+        Skipped("RealtimeStartup.automation",
+                "automation start: no stage initialisation or recipe control is built");
+}
+
 void Leave(const char* why) {
     (void)why;
     RequestContext(DataContext::TOP);
@@ -157,6 +297,19 @@ void InstallRealtimeStartup(RealtimeStartupServices s) {
         return screen ? screen->Update() : false;
     };
     SetRealtimeContextHooks(std::move(hooks));
+}
+
+void RealtimeParameterLists(std::vector<parmlist*>& out) {
+    out.clear();
+    if (!lists) return;
+    out = {&lists->engage, &lists->set, &lists->forceSet, &lists->sweepSet};
+}
+
+void DropRealtimeLists() {
+    if (!lists) return;
+    if (CurrentScanList() == &lists->scan) SetCurrentScanList(nullptr);
+    if (CurrentScannerList() == &lists->scanner) SetCurrentScannerList(nullptr);
+    lists.reset();
 }
 
 int ExpectedScannerType() {
@@ -252,6 +405,7 @@ void RealtimeStart(RealtimeContext& context) {
     if (services.initCaptureFileName) services.initCaptureFileName();
     if (services.putUpPanels) services.putUpPanels();
     EraseMessage();
+    AccessorySteps();
     context.PollTimer().Start(1.0);
     context.SetStarted(true);
 }

@@ -1,6 +1,7 @@
 // The real-time start-up: what entering the real-time context does, in order. It checks the
 // scanner file against the equipment, loads the signal configuration, builds the real-time
-// parameter lists once (the scanner and scan lists with the force lists), brings the device
+// parameter lists once (the image set, which becomes the capture set, the sweep and force sets
+// and the engage list, then the profile's real-time parameter file into them), brings the device
 // managers up after an equipment change, drives the piezo offsets back to the values the System
 // list keeps, puts up the real-time status bar and the first live screen. A box titled
 // "  Realtime Startup  " shows the step under way.
@@ -12,8 +13,10 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 class RealtimeContext;
+class parmlist;
 
 struct RealtimeStartupServices {
     // Reads and clears the device table's equipment-changed flag.
@@ -31,7 +34,9 @@ struct RealtimeStartupServices {
     std::function<void()> takeDownPanels;
     // The next capture file's name into the status bar.
     std::function<void()> initCaptureFileName;
-    // The live screen's capture service of the context (the main loop's first per-pass work).
+    // Whether the program was started for automation (-a). The switch stays set while its step
+    // (stage initialisation, recipe control) is not built, so that what else reads it is kept.
+    std::function<bool()> automationStart;
 };
 void SetRealtimeStartupServices(RealtimeStartupServices services);
 
@@ -52,6 +57,14 @@ bool CheckScannerFile();
 // them in the System list and saves it only when they changed (a failed save is told, the run
 // goes on with the values in memory).
 void RestorePiezoOffsets();
+
+// The lists the real-time parameter file holds, in file order: the engage list, the image set,
+// the force set and the sweep set; none before the first start.
+void RealtimeParameterLists(std::vector<parmlist*>& lists);
+
+// Lets the real-time lists go (the capture set and the current lists with them); the next start
+// builds them anew.
+void DropRealtimeLists();
 
 // The whole start and the stop, as the context runs them.
 void RealtimeStart(RealtimeContext& context);

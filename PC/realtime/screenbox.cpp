@@ -1,6 +1,13 @@
 #include "PC/realtime/screenbox.h"
 
+#include "PC/graphics/device/grdevice.h"
 #include "PC/realtime/scansetup.h"
+
+namespace {
+
+constexpr std::int32_t kBackground = 254;
+
+}  // namespace
 
 screenBox::screenBox() : applyZLimit_([] { ApplyZLimit(); }) { channels_.fill(-1); }
 
@@ -13,6 +20,14 @@ screenBox::~screenBox() {
 void screenBox::StartData(int change) {
     if (change == 0) Show();
     if (change == 0 || change == 10) SelectColorTable();
+}
+
+void screenBox::Redisplay() {
+    if (hold_) return;
+    // The image window starts over in the screen's background; the displays draw again on it.
+    if (grDevice) grDevice->ClearAll(kBackground);
+    for (auto& d : displays_)
+        if (d) d->Redraw();
 }
 
 bool screenBox::DrawDisplays() {

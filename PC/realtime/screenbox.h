@@ -51,6 +51,9 @@ public:
     virtual bool Update();
     virtual void UpdateStatus() {}
     virtual void SelectColorTable() {}
+    // Clears the image window to the background and lets every display draw again; nothing while
+    // held. A screen without displays (the blank screen) shows the empty window.
+    void Redisplay() override;
     virtual void Show() { shown_ = true; }
     virtual void Hide() { shown_ = false; }
     virtual int DisplayCount() { return 0; }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "PC/graphics/device/grdevice.h"
@@ -23,6 +24,14 @@ public:
     Scan scan;
     std::vector<std::int32_t> types{94};  // one "Height" channel
     ChannelSetup channel;
+    std::vector<ScaleValue> scales;  // per channel index
+    std::string message;             // every code's text
+
+    ScaleValue ChannelScale(int i) override {
+        return i < static_cast<int>(scales.size()) ? scales[static_cast<std::size_t>(i)]
+                                                   : ScaleValue{};
+    }
+    void MessageText(int, int, std::string& text) override { text = message; }
 
     Scan ReadScan() override { return scan; }
     std::int32_t ChannelType(int i) override {
@@ -65,7 +74,7 @@ protected:
             sim->Request(platform::kDspIoRequestList, requests.data(), requests.size(), nullptr, 0,
                          returned);
         };
-        screen = std::make_unique<rtImageScreen>(std::move(owned), link);
+        screen = std::make_unique<rtImageScreen>(std::move(owned), link, boxes);
         screen->SetZLimitApplier([this] { ++zLimits; });
         screen->StartData(0);
     }
@@ -90,6 +99,7 @@ protected:
     std::shared_ptr<sim::SimController> sim;
     FakeImageSource source;
     std::unique_ptr<rtImageScreen> screen;
+    rtImageScreen::Boxes boxes;
     std::vector<std::uint8_t> requests;
     int stops = 0;
     int zLimits = 0;

@@ -165,16 +165,97 @@ TEST_F(LiveScreenTest, StatusRecordsKeepARunningZAverage) {
 }
 
 TEST_F(LiveScreenTest, LimitFlagStaysUntilTheStatusStepShowsIt) {
+    double now = 100;
+    boxes.zSetup = [] { return ZBarSetup{0.01, 1, 440, 0}; };
+    boxes.now = [&now] { return now; };
     MakeScreen();
-    auto limited = Status(512, 512, 1, 0, 1);
-    auto clear = Status(512, 512, 2, 0, 0);
+    ASSERT_NE(screen->ZBar(), nullptr);
+    auto limited = Status(512, 512, 1, -400, 1);
+    auto clear = Status(512, 512, 2, -400, 0);
     screen->LineHandler(limited.data());
     screen->LineHandler(clear.data());
     EXPECT_TRUE(screen->LimitFlag());
     EXPECT_EQ(screen->LimitCount(), 2);
+    now += 1;  // past the label's throttle after the first drawing
     while (screen->StatusStep() != 0) screen->UpdateStatus();
     screen->UpdateStatus();
     EXPECT_FALSE(screen->LimitFlag());
+    // The bar took the average (-375 counts at 0.01 V) and shows the limit for its hold.
+    EXPECT_DOUBLE_EQ(screen->ZBar()->Position(), -3.75);
+    EXPECT_EQ(screen->ZBar()->LabelText(), "  * Limit *  ");
+    now += ZCenterBar::kLimitHold + 1;
+    while (screen->StatusStep() != 0) screen->UpdateStatus();
+    screen->UpdateStatus();
+    EXPECT_EQ(screen->ZBar()->LabelText(), "    3.75 V  ");
+}
+
+struct BoxLayoutCase {
+    const char* name;
+    std::vector<std::int32_t> types;
+    BoxRect scale, zBar;
+    DisplayBox::Orientation orientation;
+    bool message;
+    std::vector<std::string> labels;
+};
+
+TEST_F(LiveScreenTest, DisplayBoxesFollowTheChannelCount) {
+    const BoxLayoutCase cases[] = {
+        {"three channels",
+         {94, 95, 108},
+         {648, 30, 888, 62},
+         {127, 30, 385, 62},
+         DisplayBox::kHorizontal,
+         false,
+         {"First 0", "10 nm", "Second 0", "2 V", "Third 0", "0.5 V"}},
+        {"two channels, the off one skipped",
+         {94, 93, 108},
+         {648, 30, 888, 62},
+         {127, 30, 385, 62},
+         DisplayBox::kHorizontal,
+         false,
+         {"Left 0", "10 nm", "Right 0", "0.5 V"}},
+        {"one channel, the second list",
+         {93, 95, 93},
+         {732, 356, 764, 596},
+         {852, 356, 884, 614},
+         DisplayBox::kVertical,
+         true,
+         {"2 V", "1 V", "0 V"}},
+    };
+    source.scales = {{10, "nm"}, {2, "V"}, {0.5, "V"}};
+    for (const BoxLayoutCase& c : cases) {
+        source.types = c.types;
+        MakeScreen();
+        ASSERT_NE(screen->Scale(), nullptr) << c.name;
+        ASSERT_NE(screen->ZBar(), nullptr) << c.name;
+        const BoxRect& scale = screen->Scale()->Rect();
+        const BoxRect& bar = screen->ZBar()->Rect();
+        EXPECT_EQ(std::vector<int>({scale.left, scale.top, scale.right, scale.bottom}),
+                  std::vector<int>({c.scale.left, c.scale.top, c.scale.right, c.scale.bottom}))
+            << c.name;
+        EXPECT_EQ(std::vector<int>({bar.left, bar.top, bar.right, bar.bottom}),
+                  std::vector<int>({c.zBar.left, c.zBar.top, c.zBar.right, c.zBar.bottom}))
+            << c.name;
+        EXPECT_EQ(screen->Scale()->GetOrientation(), c.orientation) << c.name;
+        EXPECT_EQ(screen->ZBar()->GetOrientation(), c.orientation) << c.name;
+        EXPECT_EQ(screen->Messages() != nullptr, c.message) << c.name;
+        EXPECT_EQ(screen->Scale()->LabelTexts(), c.labels) << c.name;
+    }
+    source.types = {93, 93, 93};
+    MakeScreen();
+    EXPECT_EQ(screen->Scale(), nullptr);
+    EXPECT_EQ(screen->ZBar(), nullptr);
+}
+
+TEST_F(LiveScreenTest, MessageBoxTakesTheOwnersTextForItsCodesOnly) {
+    source.message = "Height 10 nm";
+    MakeScreen();
+    ASSERT_NE(screen->Messages(), nullptr);
+    EXPECT_EQ(screen->Messages()->Text(), "");
+    screen->StartData(3);  // not a code of the box
+    EXPECT_EQ(screen->Messages()->Text(), "");
+    screen->StartData(5);
+    EXPECT_EQ(screen->Messages()->Text(), "Height 10 nm");
 }
 
 TEST_F(LiveScreenTest, ZLimitIsAppliedOnceWhenTheCountdownRunsOut) {

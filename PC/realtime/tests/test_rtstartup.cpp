@@ -8,13 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dsplink.h"
 #include "PC/params/equipplist.h"
+#include "PC/params/forcelist.h"
+#include "PC/params/listset.h"
+#include "PC/params/scanstate.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/systemplist.h"
+#include "PC/realtime/engagelist.h"
+#include "PC/realtime/engagers.h"
+#include "PC/realtime/rtcontext.h"
 #include "PC/realtime/rtstartup.h"
 #include "PC/toolkit/messages.h"
 #include "System/tests/instrumentroot.h"
@@ -49,6 +57,7 @@ protected:
         SetRealtimeStartupServices(services);
     }
     void TearDown() override {
+        DropRealtimeLists();
         SetRealtimeStartupServices({});
         SetMessageBoxAnswerHook({});
         Pequip = savedEquip_;
@@ -194,6 +203,65 @@ TEST_F(Startup, AFailedSaveIsToldAndTheStartGoesOn) {
     EXPECT_EQ(said_, std::vector<std::string>{"The piezo offsets could not be saved in the "
                                               "System list: No space left on device"});
     EXPECT_EQ(system_.default_piezo_values()->value(0), 0);
+}
+
+TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
+    WriteScanner("AFM");
+    OpenInstrument();
+    RealtimeContext context;
+    RealtimeStart(context);
+    ASSERT_TRUE(context.Started());
+    ASSERT_NE(PFimage, nullptr);
+    EXPECT_EQ(CaptureScanList(), static_cast<parmlist*>(CurrentScanList()));
+    EXPECT_EQ(PFimage->Kind(), 20);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_NE(CaptureDataList(i), nullptr) << i;
+        EXPECT_EQ(CaptureDataList(i)->Kind(), 35) << i;
+    }
+    ASSERT_NE(Pengage, nullptr);
+    std::vector<parmlist*> bag;
+    RealtimeParameterLists(bag);
+    std::vector<std::int32_t> kinds;
+    for (parmlist* list : bag) kinds.push_back(list->Kind());
+    // Engage list, "File list", "Force file list", "File sweep list".
+    EXPECT_EQ(kinds, (std::vector<std::int32_t>{75, 20, 52, 21}));
+    ASSERT_NE(Pforce, nullptr);
+
+    // The real-time parameter file these lists write reads back into them, list after list.
+    const ProfileServiceHooks savedHooks = GetProfileServiceHooks();
+    ProfileServiceHooks hooks = savedHooks;
+    hooks.profileLists = &RealtimeParameterLists;
+    SetProfileServiceHooks(hooks);
+    const std::string bagFile = (root_.Path() / "rt.bag").string();
+    const bool saved = SaveProfileListsTo(bagFile);
+    SetProfileServiceHooks(savedHooks);
+    ASSERT_TRUE(saved);
+    std::ifstream in(bagFile, std::ios::binary);
+    std::stringstream read;
+    read << in.rdbuf();
+    const std::string text = read.str();
+    for (const char* kind : {"Engage list", "File list", "Dadi scan list", "Dadi image list",
+                             "Force file list", "File sweep list", "Sweep list"})
+        EXPECT_NE(text.find(std::string("\\*") + kind + "\r\n"), std::string::npos) << kind;
+    const char* start = text.c_str();
+    const char* cursor = start;
+    for (parmlist* list : bag)
+        EXPECT_EQ(list->ReadFile(cursor, start, start + text.size()), 0) << list->KindName();
+
+    ListSet* first = PFimage;
+    engage_plist* engage = Pengage;
+    RealtimeStop(context);
+    RealtimeContext again;
+    RealtimeStart(again);
+    EXPECT_TRUE(again.Started());
+    EXPECT_EQ(PFimage, first);
+    EXPECT_EQ(Pengage, engage);
+
+    DropRealtimeLists();
+    EXPECT_EQ(PFimage, nullptr);
+    EXPECT_EQ(Pengage, nullptr);
+    EXPECT_EQ(Pforce, nullptr);
+    EXPECT_EQ(CurrentScanList(), nullptr);
 }
 
 }  // namespace
