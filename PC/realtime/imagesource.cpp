@@ -17,9 +17,11 @@ namespace {
 
 std::int32_t Long(parm* p, std::int32_t otherwise = 0) { return p ? p->AsLong() : otherwise; }
 
-double InUnits(parm* p, int unitsIndex) {
-    if (!p) return 0;
-    return p->Get(Units(UnitsName(unitsIndex))).Value();
+// The entry's value through its own conversions (selector 4: the value as stored); the generic
+// units path would end the program on a hardware-bound Z scale.
+double InUnits(parm* p, int selector) {
+    if (auto* real = dynamic_cast<parm_float*>(p)) return real->get_value(selector);
+    return p != nullptr ? p->AsLong() : 0;
 }
 
 class CaptureSetSource : public LiveImageSource {
