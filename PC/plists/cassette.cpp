@@ -87,7 +87,7 @@ const plrows::AccessorTag kAccessors[] = {CASSETTE_PLIST_ACCESSORS(CASSETTE_PLIS
 #undef CASSETTE_PLIST_NAME
 
 parmlist* MakeCassetteList(std::int32_t, heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) cassette_plist(parent) : new cassette_plist(parent);
+    return plrows::NewList<cassette_plist>(h, parent);
 }
 
 }  // namespace
@@ -106,10 +106,7 @@ std::span<const plrows::AccessorTag> cassette_plist::Accessors() { return kAcces
 
 template <class T>
 T* cassette_plist::Entry(std::int32_t tag) {
-    auto* p = dynamic_cast<T*>(search(tag, true));
-    if (p == nullptr)
-        sys_abortf("cassette_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
-    return p;
+    return plrows::EntryAs<T>(*this, tag, "cassette_plist");
 }
 
 #define CASSETTE_PLIST_DEFINE(type, name, tag) \

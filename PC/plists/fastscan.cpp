@@ -142,10 +142,7 @@ const plrows::AccessorTag kAccessors[] = {QUILL_FAST_SCAN_ACCESSORS(QUILL_FAST_S
 
 template <class T>
 T* EntryOf(parmlist& list, std::int32_t tag) {
-    auto* p = dynamic_cast<T*>(list.search(tag, true));
-    if (p == nullptr)
-        sys_abortf("fast_scan_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
-    return p;
+    return plrows::EntryAs<T>(list, tag, "fast_scan_plist");
 }
 
 }  // namespace
@@ -275,7 +272,7 @@ void SetCurrentFastScanList(fast_scan_plist* list) { currentGains = list; }
 namespace {
 
 parmlist* MakeFastScanList(std::int32_t, heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) fast_scan_plist(parent) : new fast_scan_plist(parent);
+    return plrows::NewList<fast_scan_plist>(h, parent);
 }
 
 }  // namespace

@@ -179,7 +179,7 @@ T* Entry(dadi_force_plist& list, std::int32_t tag, bool abort) {
 
 template <class T>
 parmlist* MakeList(heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) T(parent) : new T(parent);
+    return plrows::NewList<T>(h, parent);
 }
 
 parmlist* MakeForceList(std::int32_t kind, heap* h, parmlist* parent) {

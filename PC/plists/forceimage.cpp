@@ -172,7 +172,7 @@ const std::vector<Row>& OldForceRows() {
 
 template <class T>
 parmlist* MakeList(heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) T(parent) : new T(parent);
+    return plrows::NewList<T>(h, parent);
 }
 
 parmlist* MakeForceImageList(std::int32_t kind, heap* h, parmlist* parent) {

@@ -31,7 +31,7 @@ const Row kProfileRows[] = {
 
 template <class T>
 parmlist* Make(heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) T(parent) : new T(parent);
+    return plrows::NewList<T>(h, parent);
 }
 
 parmlist* MakeIbmList(std::int32_t kind, heap* h, parmlist* parent) {

@@ -16,7 +16,7 @@ namespace {
 
 template <class T, class... A>
 parmlist* Make(heap* h, A... args) {
-    return h != nullptr ? new (h) T(args...) : new T(args...);
+    return plrows::NewList<T>(h, args...);
 }
 
 parmlist* MakeDataList(std::int32_t kind, heap* h, parmlist* parent) {

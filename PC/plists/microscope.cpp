@@ -203,7 +203,7 @@ const plrows::AccessorTag kAccessors[] = {
 };
 
 parmlist* MakeMicroscope(std::int32_t, heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) microscope_plist(parent) : new microscope_plist(parent);
+    return plrows::NewList<microscope_plist>(h, parent);
 }
 
 }  // namespace

@@ -27,10 +27,7 @@ void OfflineParms::InitExtraParms() { plrows::BuildRows(*this, GroupC()); }
 
 template <class T>
 T* OfflineParms::Entry(std::int32_t tag) {
-    auto* p = dynamic_cast<T*>(search(tag, true));
-    if (p == nullptr)
-        sys_abortf("OfflineParms: @%08X is not of its entry class", static_cast<unsigned>(tag));
-    return p;
+    return plrows::EntryAs<T>(*this, tag, "OfflineParms");
 }
 
 #define QUILL_OFFLINE_DEFINE(name, tag, type) \

@@ -596,7 +596,7 @@ const plrows::AccessorTag kAccessors[] = {ROBOT_PLIST_ACCESSORS(ROBOT_PLIST_NAME
 static_assert(std::size(kAccessors) == robot_plist::kEntryCount);
 
 parmlist* MakeRobotList(std::int32_t, heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) robot_plist(parent) : new robot_plist(parent);
+    return plrows::NewList<robot_plist>(h, parent);
 }
 
 [[maybe_unused]] const bool installed = (InstallLoaderListKinds(), true);
@@ -659,10 +659,7 @@ void robot_plist::InitMoreParms() { plrows::BuildRows(*this, kSecondGroup); }
 
 template <class T>
 T* robot_plist::Entry(std::int32_t tag) {
-    auto* p = dynamic_cast<T*>(search(tag, true));
-    if (p == nullptr)
-        sys_abortf("robot_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
-    return p;
+    return plrows::EntryAs<T>(*this, tag, "robot_plist");
 }
 
 #define ROBOT_PLIST_DEFINE(type, name, tag) \

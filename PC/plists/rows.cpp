@@ -1,5 +1,7 @@
 #include "PC/plists/rows.h"
 
+#include "System/fatal.h"
+
 #include <cctype>
 
 #include "PC/params/parmlist.h"
@@ -96,6 +98,10 @@ std::string AccessorName(const char* key) {
         }
     }
     return out;
+}
+
+void WrongEntryClass(const char* listName, std::int32_t tag) {
+    sys_abortf("%s: @%08X is not of its entry class", listName, static_cast<unsigned>(tag));
 }
 
 }  // namespace plrows

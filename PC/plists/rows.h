@@ -7,10 +7,14 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "PC/params/parm.h"
+#include "PC/params/parmlist.h"
 
 class parmlist;
+
+class heap;
 
 namespace plrows {
 
@@ -62,6 +66,23 @@ std::string AccessorName(const char* key);
 template <class T>
 parm* Make(pi_list* list) {
     return new (Near(list)) T(list);
+}
+
+// A list of the factory's makers: in the heap, or with the default new without one.
+template <class L, class... Args>
+L* NewList(heap* h, Args&&... args) {
+    return h != nullptr ? new (h) L(std::forward<Args>(args)...)
+                        : new L(std::forward<Args>(args)...);
+}
+
+// An accessor's entry: the list's entry of the tag as class T; a missing entry or one of
+// another class ends the program with a message naming the list.
+[[noreturn]] void WrongEntryClass(const char* listName, std::int32_t tag);
+template <class T>
+T* EntryAs(parmlist& list, std::int32_t tag, const char* listName) {
+    auto* p = dynamic_cast<T*>(list.search(tag, true));
+    if (p == nullptr) WrongEntryClass(listName, tag);
+    return p;
 }
 
 // An accessor as a name beside its tag, for the name check.

@@ -505,7 +505,7 @@ parm_float* scanner_plist::CurrentOrthogonality() {
 // ---- accessors ----
 
 void scanner_plist::WrongEntryClass(std::int32_t tag) {
-    sys_abortf("scanner_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
+    plrows::WrongEntryClass("scanner_plist", tag);
 }
 
 #define SCANNER_PLIST_DEFINE(type, name, tag) \
@@ -521,7 +521,7 @@ namespace {
 
 template <class T>
 parmlist* MakeIn(heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) T(parent) : new T(parent);
+    return plrows::NewList<T>(h, parent);
 }
 
 parmlist* MakeScannerList(std::int32_t, heap* h, parmlist* parent) {

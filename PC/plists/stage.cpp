@@ -423,9 +423,7 @@ void stage_plist::InitParms() {
 
 std::span<const plrows::AccessorTag> stage_plist::Accessors() { return kAccessors; }
 
-void stage_plist::WrongEntryClass(std::int32_t tag) {
-    sys_abortf("stage_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
-}
+void stage_plist::WrongEntryClass(std::int32_t tag) { plrows::WrongEntryClass("stage_plist", tag); }
 
 #define STAGE_PLIST_DEFINE(type, name, tag) \
     type* stage_plist::name() { return Typed<type>(tag); }

@@ -135,7 +135,7 @@ const plrows::AccessorTag kAccessors[] = {ENGAGE_PLIST_ACCESSORS(ENGAGE_PLIST_NA
 #undef ENGAGE_PLIST_NAME
 
 parmlist* MakeEngageList(std::int32_t, heap* h, parmlist* parent) {
-    return h != nullptr ? new (h) engage_plist(parent) : new engage_plist(parent);
+    return plrows::NewList<engage_plist>(h, parent);
 }
 
 }  // namespace
@@ -164,10 +164,7 @@ std::span<const plrows::AccessorTag> engage_plist::Accessors() { return kAccesso
 
 template <class T>
 T* engage_plist::Entry(std::int32_t tag) {
-    auto* p = dynamic_cast<T*>(search(tag, true));
-    if (p == nullptr)
-        sys_abortf("engage_plist: @%08X is not of its entry class", static_cast<unsigned>(tag));
-    return p;
+    return plrows::EntryAs<T>(*this, tag, "engage_plist");
 }
 
 #define ENGAGE_PLIST_DEFINE(type, name, tag) \
