@@ -52,10 +52,7 @@ void SetView(int view) {
 
 // The capture keys run in a fiber of their own, so that a key press never blocks the gui step
 // that delivers it.
-int CaptureKey() {
-    StartRealtimeCapture();
-    return 0;
-}
+void CaptureKey() { StartRealtimeCapture(); }
 
 void BindEngageKeys(Gui& gui) {
     gui.AddHotKeyFn(kKeyEngage, &EngageFromProgram);
@@ -63,10 +60,8 @@ void BindEngageKeys(Gui& gui) {
     gui.AddHotKeyFn(kKeyWithdraw, &WithdrawFromProgram);
 }
 
-void BindCaptureKey(Gui& gui) {
-    static FnAction capture(FnRef(&CaptureKey), 1, ActionArgs::List(acInt));
-    gui.AddHotKey(kKeyCapture, &capture);
-}
+// The binding owns its action, which it deletes when the keys are reset.
+void BindCaptureKey(Gui& gui) { gui.AddHotKeyFn(kKeyCapture, &CaptureKey); }
 
 }  // namespace
 

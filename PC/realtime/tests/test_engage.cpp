@@ -3,6 +3,8 @@
 // controller's transcript shows what reached the head and the loop. Time runs scaled.
 #include <gtest/gtest.h>
 
+#include "PC/toolkit/gui.h"
+
 #include <unistd.h>
 
 #include <algorithm>
@@ -351,6 +353,21 @@ TEST_F(EngageTest, EngageShowsTheImageViewAndWithdrawTheMeterView) {
     ASSERT_FALSE(views_.empty());
     EXPECT_EQ(views_.back(), 1);
     EXPECT_EQ(CGuiManager::CurrentView(), 1);
+}
+
+TEST_F(EngageTest, TheImageModeKeysAreOwnedByTheirBindings) {
+    WireModeSwitches();
+    Gui gui;
+    Gui* saved = guiObject;
+    guiObject = &gui;
+    OnCore([&] {
+        EngageFromProgram();
+        ShowImageScreen();  // binds Ctrl+C, Ctrl+E, Ctrl+Alt+F, Ctrl+W
+    });
+    ASSERT_TRUE(TipIsEngaged());
+    // Resetting deletes every binding with its action, as leaving real time does.
+    gui.ResetHotKeys();
+    guiObject = saved;
 }
 
 // Intermittent contact: the setpoint search reads the amplitude input against the setpoint the
