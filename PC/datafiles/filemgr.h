@@ -107,7 +107,7 @@ public:
     static UI_WINDOW* Window();
     static FilesPanel* Panel();
     static void OnFileChosen(const FileName& name);
-    // The window's selection (an empty spec without window).
+    // The window's selection (an empty name pattern without window).
     static FileSpec Selection();
 
     // ---- commands of the "&File" menu ----
@@ -155,10 +155,10 @@ bool MoveCopyRenameFiles(const FileSpec& source, const FileName& dest, int op, b
 void SetCaptureInProgress(const FileName& name);
 const FileName& CaptureInProgress();
 
-// True when something exists for the spec: a directory it names, or a matching file or
+// True when something exists for the name pattern: a directory it names, or a matching file or
 // directory.
 bool FileExistsAt(const FileSpec& spec);
-// The spec names one existing directory (not several names, no wildcards).
+// The name pattern names one existing directory (not several names, no wildcards).
 bool SpecNamesDirectory(const FileSpec& spec);
 // More than one name, or one name with wildcards.
 bool SpecIsSeveral(const FileSpec& spec);

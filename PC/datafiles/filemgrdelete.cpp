@@ -90,7 +90,7 @@ private:
     std::unique_ptr<OperationBox> box_;
 };
 
-// Files (not directories) of the spec, listed before anything is removed.
+// Files (not directories) of the name pattern, listed before anything is removed.
 std::vector<FileName> MatchingFiles(const FileSpec& spec) {
     std::vector<FileName> out;
     for (file_iter it(spec, FileAttrHidden); it.Next().IsValid();)

@@ -11,7 +11,7 @@
 #include "System/filespec.h"
 #include "System/sysutil.h"
 
-// True when a file of the specification exists: with wildcards or several names, when any file
+// True when a file of the name pattern exists: with wildcards or several names, when any file
 // matches; a plain name, when a file or directory of its path exists. False when invalid.
 bool FileNameExists(const FileSpec& spec);
 
@@ -47,7 +47,7 @@ DosTime FileTimeOfName(const FileName& name);
 const char* FormatDateMDY();
 const char* FormatTimeHMS();
 
-// How many files the directory's specification matches ("c:\data" means "c:\data\*.*").
+// How many files the directory's name pattern matches ("c:\data" means "c:\data\*.*").
 int CountFiles(const char* dir);
 bool DirectoryIsEmpty(const char* dir);
 

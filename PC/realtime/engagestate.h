@@ -30,7 +30,7 @@ inline bool TipIsWithdrawn() {
     const auto& s = engagestate_detail::Get();
     return s.withdrawn && !s.engaged && !s.engaging;
 }
-// An engage runs (the spec of the exports calls this "engaging"); the exports start an engage
+// An engage runs (the exports call this "engaging"); the exports start an engage
 // only while it is false.
 inline bool IsFalseEngaged() { return engagestate_detail::Get().engaging; }
 inline bool IsEngaging() { return engagestate_detail::Get().engaging; }

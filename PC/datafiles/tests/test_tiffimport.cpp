@@ -281,7 +281,7 @@ std::string Image64(const std::string& more = "") {
 
 class TiffDataFileTest : public DataFileTest {
 protected:
-    // Reads the spec's file and writes the data file c:\out.001; its handle when it was written.
+    // Reads the described file and writes the data file c:\out.001; its handle when it was written.
     bool Convert(const TiffFileSpec& spec) {
         const std::vector<std::uint8_t> bytes = MakeTiffFile(spec);
         MemoryTiffSource source(bytes.data(), bytes.size());

@@ -2,11 +2,12 @@
 // more strips, with or without the private marker and header block, any tag left out, either
 // byte order.
 //
-//   TiffFileSpec spec;  spec.width = 200;  spec.length = 100;  spec.pixels = ...;
-//   std::vector<std::uint8_t> bytes = MakeTiffFile(spec);
+//   TiffFileSpec file;  file.width = 200;  file.length = 100;  file.pixels = ...;
+//   std::vector<std::uint8_t> bytes = MakeTiffFile(file);
 //
 // The file: "II"/"MM", 42, the directory at 8 (entries in tag order), then the colour map, the
-// strip table, the header block and the strips, each strip width x length / strips bytes.
+// strip table, the header block and the strips: each strip width x length / strips bytes, or
+// with rows per strip its whole rows (the last strip what is left).
 #pragma once
 #include <algorithm>
 #include <cstdint>
