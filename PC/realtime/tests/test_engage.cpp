@@ -38,6 +38,7 @@
 #include "PC/toolkit/messages.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
+#include "PC/realtime/tests/simharness.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/siminstrument.h"
@@ -105,48 +106,14 @@ protected:
         platform::SetTimeScale(50);
     }
     void TearDown() override {
-        platform::SetTimeScale(1);
-        SetMessageBoxAnswerHook({});
         SetRealtimeModeServices({});
-        SetEngageStatusBoxFactory({});
-        SetEngageState(EngageState::withdrawn);
-        DeleteEngager();
-        Cmotor = nullptr;
-        Pengage = nullptr;
-        SetScanSetupServices({});
-        SetCurrentScanList(nullptr);
-        SetCurrentScannerList(nullptr);
-        dadi_mgr.Reset();
-        SetActiveDadiFiles(nullptr);
-        Pequip = savedEquip_;
-        if (DspLoIsOpen()) DspLoClose();
-        platform::RunQueuedCalls();
-        DspLoSetDriver(nullptr);
+        simharness::ResetRealtimeWorld(savedEquip_);
     }
 
     // Runs `body` on the core thread beside a harness fiber that ticks the controller's clock
     // whenever the engage yields.
-    void OnCore(std::function<void()> body) {
-        coretest::RunOnCore([&] {
-            bool done = false;
-            struct Harness {
-                sim::SimInstrument* inst;
-                bool* done;
-                std::function<void()>* onTick;
-            };
-            static Harness harness;
-            harness = {&inst_, &done, &onTick_};
-            new fiber([] {
-                while (!*harness.done) {
-                    harness.inst->Producer().Tick();
-                    if (*harness.onTick) (*harness.onTick)();
-                    Yield();
-                }
-            });
-            body();
-            done = true;
-            Yield();
-        });
+    void OnCore(const std::function<void()>& body) {
+        simharness::RunTicking(inst_, body, &onTick_);
         inst_.Producer().Tick();  // the controller's clock runs on: the last writes reach the model
     }
 

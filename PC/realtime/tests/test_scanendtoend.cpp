@@ -40,6 +40,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtimagescreen.h"
 #include "PC/realtime/scansetup.h"
+#include "PC/realtime/tests/simharness.h"
 #include "PC/stage/steppermotor.h"
 #include "PC/toolkit/messages.h"
 #include "System/processman.h"
@@ -245,45 +246,12 @@ protected:
         screen_.reset();
         grDevice = nullptr;
         DspLoSetStreamDriver(nullptr);
-        SetMessageBoxAnswerHook({});
-        SetEngageStatusBoxFactory({});
-        SetEngageState(EngageState::withdrawn);
-        DeleteEngager();
-        Cmotor = nullptr;
-        Pengage = nullptr;
-        SetScanSetupServices({});
-        SetCurrentScanList(nullptr);
-        SetCurrentScannerList(nullptr);
-        dadi_mgr.Reset();
-        SetActiveDadiFiles(nullptr);
-        Pequip = savedEquip_;
-        if (DspLoIsOpen()) DspLoClose();
-        platform::RunQueuedCalls();
-        DspLoSetDriver(nullptr);
+        simharness::ResetRealtimeWorld(savedEquip_);
     }
 
     // Runs `body` on the core thread beside a fiber that ticks the controller's clock whenever
     // the body yields (the engage's own waits).
-    void OnCore(std::function<void()> body) {
-        coretest::RunOnCore([&] {
-            bool done = false;
-            struct Harness {
-                sim::SimInstrument* inst;
-                bool* done;
-            };
-            static Harness harness;
-            harness = {&inst_, &done};
-            new fiber([] {
-                while (!*harness.done) {
-                    harness.inst->Producer().Tick();
-                    Yield();
-                }
-            });
-            body();
-            done = true;
-            Yield();
-        });
-    }
+    void OnCore(const std::function<void()>& body) { simharness::RunTicking(inst_, body); }
 
     // The live screen over the real stream; the Height display's line store is the recording one.
     void MakeScreen() {
