@@ -20,8 +20,7 @@ constexpr std::size_t kStatusOffset = 7936;
 constexpr std::size_t kStatusBytes = 32;
 constexpr std::uint32_t kStatusAddress = 0x1F00;
 constexpr double kCountsPerNm = 50.0;
-constexpr double kInputNoise = 2.0;    // peak, in counts
-constexpr double kLaserSum = 20000.0;  // the photodetector sum of a well-aligned laser
+constexpr double kInputNoise = 2.0;  // peak, in counts
 
 std::uint32_t Get32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
@@ -375,8 +374,11 @@ SimController::InputSignals SimStreamProducer::InputSignals() const {
 // The inputs as the controller's signal configuration wires them (con3a.iao): 256 the Z monitor,
 // 257 the deflection (In1a, multiplexer 0), 258 the lateral signal, 259 the inverted input 2
 // (nothing on it), 260 and 261 the lock-in's amplitude and phase, 262 the tunnelling current,
-// 263 the photodetector sum. Each carries a little seeded noise, as a converter does. The
-// amplitude on 260 is the loop's error at the setpoint the controller holds (register 1027).
+// 263 the photodetector sum. The boards that are not wired crosswise take their input 3 from
+// 259, so the detector's horizontal signal is on both 258 and 259. Each carries a little seeded
+// noise, as a converter does. The amplitude on 260 is the loop's error at the setpoint the
+// controller holds (register 1027) unless the alignment fixes it. The detector's spot adds to
+// the lever's bend and twist.
 void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
     if (model_) {
@@ -387,6 +389,8 @@ void SimStreamProducer::TakeSignals() {
             return std::int16_t(std::clamp(std::round(value + noise), -32768.0, 32767.0));
         };
         model::InstrumentModel& m = *model_;
+        const model::LaserSpot spot = m.GetDetector().Sample();
+        constexpr double perVolt = model::Detector::kCountsPerVolt;
         const double deflection = m.Deflection();
         const bool contact = deflection > 0;
         const double x = m.Scanner().X(), y = m.Scanner().Y();
@@ -396,13 +400,13 @@ void SimStreamProducer::TakeSignals() {
                     : 0.0;
         const double damping = std::clamp(deflection / m.Params().maxDeflection, 0.0, 1.0);
         in.in0 = counts(0, m.Scanner().Z() * kCountsPerNm);
-        in.in1[0] = counts(1, deflection * kCountsPerNm);
-        in.inDig = counts(2, slope * kCountsPerNm);
-        in.in1[1] = counts(3, 0.0);  // nothing on input 2: only its noise
-        in.in4 = counts(4, m.AmplitudeReading());
+        in.in1[0] = counts(1, deflection * kCountsPerNm + spot.vertical * perVolt);
+        in.inDig = counts(2, slope * kCountsPerNm + spot.horizontal * perVolt);
+        in.in1[1] = counts(3, spot.horizontal * perVolt);
+        in.in4 = counts(4, spot.amplitude ? *spot.amplitude * perVolt : m.AmplitudeReading());
         in.in1[2] = counts(5, 8192.0 * (1.0 + damping));  // 90 degrees free, more in contact
         in.in6 = counts(6, contact ? deflection * kCountsPerNm / 4 : 0.0);
-        in.in1[3] = counts(7, kLaserSum);
+        in.in1[3] = counts(7, spot.sum * perVolt);
         in.zscan = m.ZscanLsb();
         in.zLimit = m.ZLimitFlag();
     }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "sim/model/detector.h"
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
@@ -116,6 +117,8 @@ public:
     double AmplitudeReading() const;
 
     Scenario& GetScenario() { return scenario_; }
+    // The photodetector: thread-safe, so a test aligns the laser while the producer samples.
+    Detector& GetDetector() { return detector_; }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
     ZFeedback& Feedback() { return feedback_; }
@@ -127,6 +130,7 @@ public:
 private:
     ModelParams params_;
     Scenario scenario_;
+    Detector detector_;
     SampleSurface surface_;
     PiezoScanner scanner_;
     Cantilever lever_;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -312,3 +313,52 @@ TEST(SimHalfLineStream, InterleaveLinesWarnOfALiftBelowThePeakToValley) {
         c.Close();
     }
 }
+
+namespace {
+
+// The input register's value in volts (+-10 V over 16 bits).
+double InputVolts(const sim::SimController& c, int reg) {
+    const auto word = std::int16_t(std::uint16_t((c.RegisterWord(reg) & 0xFFFFFF) >> 8));
+    return word / sim::model::Detector::kCountsPerVolt;
+}
+
+// With the tip withdrawn the meter inputs read the alignment alone: vertical on In1a (257),
+// horizontal on the lateral converter (258) and on input 3 of the other boards (259), the
+// amplitude on 260 and the sum on 263; a script moves the spot one position per sample.
+TEST(SimDetector, AlignmentReachesTheMeterInputs) {
+    sim::SimInstrument inst;
+    sim::SimController& c = *inst.Controller();
+    ASSERT_EQ(c.Open(platform::kDspDevicePath), 0u);
+    const double tolerance = 3.0 / sim::model::Detector::kCountsPerVolt;  // noise and rounding
+    struct Case {
+        const char* name;
+        sim::model::LaserSpot spot;
+    } cases[] = {
+        {"centred, bright", {0.0, 0.0, 6.0, 1.5}},
+        {"up and left, dim", {2.5, -1.25, 0.25, 0.5}},
+        {"beyond the converter", {12.0, -12.0, 0.5, 0.0}},
+    };
+    for (const Case& k : cases) {
+        inst.Model()->GetDetector().Align(k.spot);
+        inst.Producer().Tick();
+        const double clampedV = std::clamp(k.spot.vertical, -10.0, 32767 / 3276.8);
+        const double clampedH = std::clamp(k.spot.horizontal, -10.0, 32767 / 3276.8);
+        EXPECT_NEAR(InputVolts(c, 257), clampedV, tolerance) << k.name;
+        EXPECT_NEAR(InputVolts(c, 258), clampedH, tolerance) << k.name;
+        EXPECT_NEAR(InputVolts(c, 259), clampedH, tolerance) << k.name;
+        EXPECT_NEAR(InputVolts(c, 260), *k.spot.amplitude, tolerance) << k.name;
+        EXPECT_NEAR(InputVolts(c, 263), k.spot.sum, tolerance) << k.name;
+    }
+
+    inst.Model()->GetDetector().Script({{0, 0, 0.1, {}}, {0, 0, 0.2, {}}, {0, 0, 0.4, {}}});
+    std::vector<double> sums;
+    for (int i = 0; i < 4; ++i) {
+        inst.Producer().Tick();
+        sums.push_back(InputVolts(c, 263));
+    }
+    EXPECT_FALSE(inst.Model()->GetDetector().ScriptRunning());
+    const double expected[] = {0.1, 0.2, 0.4, 0.4};  // the last position holds
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(sums[std::size_t(i)], expected[i], tolerance) << i;
+}
+
+}  // namespace
