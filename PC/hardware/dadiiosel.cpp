@@ -299,8 +299,13 @@ std::int32_t DadiIO::SampleLSBint() {
         DspCmd13();
     };
     if (!selected) bracket(true);
-    const std::int32_t value = DspReadRegisterSynced(register_);
+    std::int32_t value = DspReadRegisterSynced(register_);
     if (!selected) bracket(false);
+    // A 16-bit input reads as its description says, whatever the controller's table says of
+    // the register (the lateral converter shares its register with the digital word).
+    constexpr int inputSpace = 256;  // the I registers
+    if (space_ == inputSpace && bits_ == 16)
+        value = signed_ ? std::int32_t(std::int16_t(value)) : std::int32_t(std::uint16_t(value));
     StoreRawInt(value);
     return LSBFactor() * value;
 }
