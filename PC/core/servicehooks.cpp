@@ -46,6 +46,7 @@
 #include "PC/graphics/dialogs/capturename.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/meterscreen.h"
 #include "PC/realtime/rtimagescreen.h"
 #include "PC/realtime/screenbox.h"
 #include "PC/realtime/rtmodes.h"
@@ -102,7 +103,12 @@ void BindRealtimeServices() {
     modes.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
     modes.setView = &CGuiManager::SetView;
     modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
-    // Until the meter screens are built the meter mode shows the blank screen.
+    modes.makeMeterScreen = &NewMeterScreen;
+    modes.meterWanted = &MeterScreenWanted;
+    MeterServices meters;
+    meters.meterDisabled = [] { return MeterUpdatesDisabled; };
+    SetMeterServices(std::move(meters));
+    // Where no meters are possible the meter mode shows the blank screen.
     modes.makeBlankScreen = []() -> std::unique_ptr<rtScreen> {
         auto blank = std::make_unique<screenBox>();
         blank->StartData(0);

@@ -30,6 +30,7 @@
 #include "PC/realtime/engagers.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/forcelists.h"
+#include "PC/realtime/monitorwindow.h"
 #include "PC/realtime/rtcontext.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtscreen.h"
@@ -264,11 +265,10 @@ void StatusBarAndScreen() {
 }
 
 // Steps 15 and 18 to 21: what the virtual instrument has nothing for is said and skipped; the
-// extender's feedback choice is set.
+// external monitor of the sensor mode is opened; the extender's feedback choice is set.
 void AccessorySteps() {
     Skipped("RealtimeStartup.tower", "no signal tower is built, no lamp test");
-    if (Pequip && Pequip->GetMicroscope() >= 5)
-        Skipped("RealtimeStartup.monitor", "no external monitor is built");
+    StartupMonitor();
     if (Pequip && Pequip->extender()->StoredIndex() >= extenderLattix) {
         if (lists) lists->scan.drive_feedback()->set_value(0);
         Skipped("RealtimeStartup.extender", "no fast-scan board selection for the extender");
