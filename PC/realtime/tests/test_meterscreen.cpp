@@ -364,12 +364,16 @@ protected:
 TEST_F(MeterInputsTest, MeterElementsReadTheAlignedSpot) {
     struct Case {
         const char* name;
-        int controller;
-    } cases[] = {{"crosswise board", 2}, {"fourth generation", 6}, {"metrology", 7}};
+        int controller, extender;
+    } cases[] = {
+        {"crosswise board", 2, 0}, {"fourth generation", 6, 0},      {"metrology", 7, 0},
+        {"basic extender", 6, 1},  {"signal-access extender", 6, 2}, {"Tarvin", 9, 2},
+    };
     for (const Case& c : cases) {
         DadiSelection s;
         s.controller = c.controller;
         s.microscope = 6;
+        s.extender = c.extender;
         SetActiveDadiFiles(BuildDadiFileList(s).c_str());
         DadiLoad();
         ASSERT_EQ(dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "", std::string()) << c.name;
@@ -400,6 +404,56 @@ TEST_F(MeterInputsTest, MeterElementsReadTheAlignedSpot) {
         EXPECT_NEAR(sum.Read(), 0.5, tolerance) << c.name;
         EXPECT_NEAR(vertical.Read(), 0, tolerance) << c.name;
         dadi_mgr.Reset();
+    }
+}
+
+// An element the configuration does not define reads 0, with no units, scale or label.
+TEST_F(MeterInputsTest, UndefinedElementGivesAnEmptySource) {
+    DadiSelection s;
+    s.controller = 6;
+    s.microscope = 2;  // an AFM head: no meter file
+    SetActiveDadiFiles(BuildDadiFileList(s).c_str());
+    DadiLoad();
+    ASSERT_FALSE(DadiDefined(softMeterSum));
+    double now = 10;
+    TimedMeterSource sum(softMeterSum, [&now] { return now; });
+    now += 1;
+    EXPECT_EQ(sum.Read(), 0);
+    EXPECT_EQ(sum.Units(), "");
+    EXPECT_EQ(sum.FullScale(), 0);
+    EXPECT_EQ(sum.Label(), "");
+    EXPECT_STREQ(sum.FormatValue(), "  0.00");
+}
+
+// Meters need a microscope above 5 and MeterVert; without a camera every meter screen is the
+// large one.
+TEST_F(MeterInputsTest, MeterScreenIsWantedAboveMicroscopeFive) {
+    struct Case {
+        int microscope;
+        bool wanted;
+    } cases[] = {{6, true}, {9, true}, {5, false}, {2, false}};
+    for (const Case& c : cases) {
+        DadiSelection s;
+        s.controller = 6;
+        s.microscope = c.microscope;
+        SetActiveDadiFiles(BuildDadiFileList(s).c_str());
+        DadiLoad();
+        equip_.microscope()->set_value(c.microscope);
+        EXPECT_EQ(MeterScreenWanted(), c.wanted) << c.microscope;
+        dadi_mgr.Reset();
+    }
+    MeterServices services;
+    services.cameraAvailable = [] { return false; };
+    SetMeterServices(services);
+    for (int mode : {0, 1, 2}) {
+        std::unique_ptr<rtScreen> screen = NewMeterScreen(mode);
+        auto* meters = dynamic_cast<MeterScreen*>(screen.get());
+        ASSERT_NE(meters, nullptr) << mode;
+        ASSERT_NE(meters->Bar(), nullptr) << mode;
+        EXPECT_EQ(meters->Bar()->Rect().width, 511) << mode;
+        if (auto* optical = dynamic_cast<OpticalMeterScreen*>(meters)) {
+            EXPECT_EQ(optical->Mode(), 0) << mode;
+        }
     }
 }
 
