@@ -301,6 +301,37 @@ TEST_F(MeterScreenTest, TextsAreTheCaptionLabelsAndReadouts) {
         EXPECT_EQ(texts.count(t), 1u) << t;
 }
 
+TEST_F(MeterScreenTest, MeterModeShowsTheMeterScreenOnlyWhenMetersArePossible) {
+    bool wanted = true;
+    RealtimeModeServices modes;
+    modes.makeMeterScreen = &NewMeterScreen;
+    modes.meterWanted = [&wanted] { return wanted; };
+    modes.makeBlankScreen = []() -> std::unique_ptr<rtScreen> {
+        return std::make_unique<screenBox>();
+    };
+    modes.operatingMode = [this] { return operatingMode; };
+    modes.setOperatingMode = [this](int mode) { operatingMode = mode; };
+    SetRealtimeModeServices(std::move(modes));
+    ShowMeterScreen();
+    auto* meters = dynamic_cast<MeterScreen*>(GetRtScreen());
+    ASSERT_NE(meters, nullptr);
+    EXPECT_EQ(operatingMode, 7);
+    EXPECT_EQ(CurrentScreenKind(), 0);
+    values[softMeterSum] = 0.5;
+    now += 1;
+    GetRtScreen()->Update();  // as the context's poll does
+    EXPECT_EQ(meters->SpotRed(), 255);
+    ShowMeterScreen();  // already the meter screen: kept
+    EXPECT_EQ(GetRtScreen(), meters);
+    CloseRealtimeScreen();
+    wanted = false;
+    ShowMeterScreen();
+    EXPECT_EQ(dynamic_cast<MeterScreen*>(GetRtScreen()), nullptr);
+    EXPECT_NE(GetRtScreen(), nullptr);
+    EXPECT_EQ(operatingMode, 0);
+    CloseRealtimeScreen();
+}
+
 // The whole picture's indices as an 8-bit grey image.
 QImage Picture(const MemoryDisplay& display) {
     QImage image(MemoryDisplay::kWidth, MemoryDisplay::kHeight, QImage::Format_Grayscale8);
