@@ -6,6 +6,7 @@
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
 #include "System/debug.h"
+#include "System/processman.h"
 #include "System/servicetrace.h"
 #include "platform/kernel/dynlib.h"
 #include "tools/Pellix/monitorlink.h"
@@ -120,6 +121,12 @@ void StartupMonitor() {
 void UpdateMSMMonitor() {
     MonitorLink* m = TheMonitor();
     if (!m) return;
+    // The library and the readings belong to the core thread: a data handler on the I/O thread
+    // is refused.
+    if (processman.Initialized() && !ProcessManager::IsCoreThread()) {
+        ServiceNoteOnce("MonitorThread", "Monitor: update refused off the core thread\n");
+        return;
+    }
     const int mode = SelectedMode();
     if (mode == softMSMMode || mode == softHFMSMMode) WriteMsmLine(*m, mode == softHFMSMMode);
     if (mode == softHFMFMMode || mode == softHFMSMMode) WriteHfLine(*m, mode == softHFMSMMode);

@@ -51,5 +51,6 @@ void OpenSensorMonitor(int mode, bool withFourPoint = true);
 // The real-time start-up's step: closes an open monitor and, when the configuration defines
 // MicroscopeList and the microscope is at least 5, opens the one of the selected mode.
 void StartupMonitor();
-// Writes the monitor's lines for the selected mode; nothing while there is no monitor.
+// Writes the monitor's lines for the selected mode; nothing while there is no monitor, and
+// nothing from another thread than the core thread.
 void UpdateMSMMonitor();

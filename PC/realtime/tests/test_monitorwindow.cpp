@@ -13,6 +13,7 @@
 #include "PC/realtime/meterscreen.h"
 #include "PC/realtime/monitorwindow.h"
 #include "System/heap.h"
+#include "System/tests/coretest.h"
 #include "System/tests/testsupport.h"
 #include "platform/ui/font.h"
 #include "platform/ui/qtsupport.h"
@@ -40,7 +41,7 @@ int LineHeight() {
 class MonitorWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        heap::Init();
+        coretest::StartRuntime();
         readings.selectedMode = [this] { return mode; };
         readings.msmResistance = [this] { return resistance; };
         readings.hfMilliamps = [] { return 12.5; };
@@ -58,6 +59,9 @@ protected:
         CloseMonitor();
         SetMonitorReadings({});
     }
+
+    // The monitor update as the screens run it: on the core thread.
+    static void Update() { coretest::RunOnCore(&UpdateMSMMonitor); }
 
     MonitorReadings readings;
     int mode = softMSMMode;
@@ -100,10 +104,15 @@ TEST_F(MonitorWindowTest, MsmLineShowsTheResistanceOrLimitOverRange) {
     MonitorLink* m = TheMonitor();
     ASSERT_TRUE(m && m->IsOpen());
     resistance = -1.0;
-    UpdateMSMMonitor();
+    Update();
     EXPECT_STREQ(m->GetString(0), "Limit");
     resistance = 500;
-    UpdateMSMMonitor();
+    Update();
+    EXPECT_STREQ(m->GetString(0), "");
+    EXPECT_EQ(m->GetValue(0), 500);
+    // A data handler on the I/O thread never reaches the library.
+    resistance = -1.0;
+    coretest::RunOnThread(&UpdateMSMMonitor);
     EXPECT_STREQ(m->GetString(0), "");
     EXPECT_EQ(m->GetValue(0), 500);
 }
@@ -113,16 +122,16 @@ TEST_F(MonitorWindowTest, CombinedAndFourPointLines) {
     volts = true;
     OpenSensorMonitor(mode);
     ASSERT_TRUE(TheMonitor() && TheMonitor()->IsOpen());
-    UpdateMSMMonitor();
+    Update();
     EXPECT_EQ(TheMonitor()->GetValue(0), 500);
     EXPECT_EQ(TheMonitor()->GetValue(1), 1.75);
     volts = false;
-    UpdateMSMMonitor();
+    Update();
     EXPECT_EQ(TheMonitor()->GetValue(1), 12.5);
 
     mode = softFourPtProbeMode;
     OpenSensorMonitor(mode);
-    UpdateMSMMonitor();
+    Update();
     const double expected[] = {1200, 0.5, 45, 23.5};
     for (int line = 0; line < 4; ++line) EXPECT_EQ(TheMonitor()->GetValue(line), expected[line]);
 }
@@ -163,8 +172,8 @@ TEST_F(MonitorWindowTest, MissingLibraryIsLoggedOnceAndTheMetersGoOn) {
     ASSERT_NE(at, std::string::npos) << log;
     // The updates run against the closed link and do nothing.
     resistance = -1.0;
-    UpdateMSMMonitor();
-    UpdateMSMMonitor();
+    Update();
+    Update();
     EXPECT_EQ(log.find(failed, at + 1), std::string::npos) << log;
     EXPECT_EQ(TheMonitor()->GetString(0), nullptr);
 
@@ -186,10 +195,12 @@ TEST_F(MonitorWindowTest, MissingLibraryIsLoggedOnceAndTheMetersGoOn) {
     s.clock = [&now] { return now; };
     SetMeterServices(s);
     MeterScreen screen(true);
-    for (int i = 0; i < 3; ++i) {
-        now += 0.25;
-        screen.Update();
-    }
+    coretest::RunOnCore([&] {
+        for (int i = 0; i < 3; ++i) {
+            now += 0.25;
+            screen.Update();
+        }
+    });
     EXPECT_EQ(screen.SpotRed(), 255);
     EXPECT_EQ(screen.Bar()->Lit(), 25);
     EXPECT_EQ(log.find(failed, at + 1), std::string::npos) << log;
