@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grtext.h"
 #include "PC/graphics/raster/raster.h"
@@ -419,6 +420,9 @@ MeterScreen::~MeterScreen() {
     second_.reset();
     detector_.reset();
     bar_.reset();
+    // The overlays borrowed entries of the colour table: the next screen finds them as it left
+    // them.
+    if (colorTables && grDevice) colorTables->Reapply();
 }
 
 bool MeterScreen::Engaged() const {

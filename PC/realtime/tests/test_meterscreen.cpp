@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 
+#include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/hardware/dadi.h"
@@ -21,6 +22,7 @@
 #include "PC/params/profiles.h"
 #include "PC/realtime/meterscreen.h"
 #include "PC/realtime/rtmodes.h"
+#include "System/filename.h"
 #include "System/panelstate.h"
 #include "sim/controller/siminstrument.h"
 
@@ -255,6 +257,22 @@ TEST_F(MeterScreenTest, PollIsPacedAtTwoTenthsOfASecond) {
     now += 0.11;
     screen->Update();
     EXPECT_EQ(monitorUpdates, updates + 1);
+}
+
+TEST_F(MeterScreenTest, ColourTableEntriesComeBackWhenTheScreenGoes) {
+    ColorTables tables{FileName("c:\\nowhere\\color.par")};
+    tables.Select(1, 0, 0);
+    colorTables = &tables;
+    Make();
+    values[softMeterSum] = 0.1;
+    Poll();
+    EXPECT_EQ(Palette(190), (RGBColor{80, 0, 0}));
+    screen.reset();
+    for (int entry : {238, 222, 206, 190, 174, 158, 142})
+        EXPECT_EQ(Palette(entry), (RGBColor{tables.Current(entry, 0), tables.Current(entry, 1),
+                                            tables.Current(entry, 2)}))
+            << entry;
+    colorTables = nullptr;
 }
 
 TEST_F(MeterScreenTest, BarTicksFollowTheController) {
