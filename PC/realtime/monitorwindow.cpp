@@ -98,7 +98,6 @@ void OpenSensorMonitor(int mode, bool withFourPoint) {
     CloseMonitor();
     const MonitorKind* kind = MonitorKindOf(mode);
     if (!kind || (mode == softFourPtProbeMode && !withFourPoint)) return;
-    if (mode == softFourPtProbeMode) Debug("Monitor init for four point probe\n");
     // Only the program's own directory is searched; the log tells which file that is.
     const std::string& given = readings.library;
     const std::string path = given.empty() ? platform::ResolveLibraryName(kMonitorLibrary) : given;
