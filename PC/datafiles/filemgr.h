@@ -164,8 +164,11 @@ bool SpecNamesDirectory(const FileSpec& spec);
 bool SpecIsSeveral(const FileSpec& spec);
 
 // The names of the recipe-teach window: the recipe last shown in field 0 of the macro status
-// bar (empty: "Unknown").
+// bar (empty: "Unknown"), at most 128 characters.
 void SetTeachRecipeName(const char* name);
+// The text shown in field 0 of the macro status bar: it begins with "Recipe: ", the rest is the
+// running recipe's name.
+void KeepMacroStatusRecipe(const char* fieldText);
 // The recipe-teach window's text.
 std::string RecipeTeachText();
 

@@ -225,7 +225,16 @@ void FileMgr::SaveOrRevert() {
 
 // ---- the recipe-teach window --------------------------------------------------------------------
 
-void SetTeachRecipeName(const char* name) { FileMgrData().teachRecipe = name ? name : ""; }
+void SetTeachRecipeName(const char* name) {
+    constexpr std::size_t kRecipeChars = 128;
+    FileMgrData().teachRecipe = std::string(name ? name : "").substr(0, kRecipeChars);
+}
+
+void KeepMacroStatusRecipe(const char* fieldText) {
+    constexpr std::size_t kLabelChars = 8;  // "Recipe: "
+    const std::string text = fieldText ? fieldText : "";
+    SetTeachRecipeName(text.size() > kLabelChars ? text.c_str() + kLabelChars : "");
+}
 
 std::string RecipeTeachText() {
     const std::string& recipe = FileMgrData().teachRecipe;
