@@ -145,8 +145,18 @@ int UserAsciiImport() {
     if (!ShowImportDialog(job.Source(), job.Destination(), "Ascii Import")) return 0;
     KeepOfflineTransferPath(kTagAscSource, job.Source());
     KeepOfflineTransferPath(kTagAscDestination, job.Destination());
-    job.Run();
+    RunAsciiImport(job);
     return 0;
+}
+
+bool RunAsciiImport(AsciiImport& job) {
+    FileMgr::FileClose(true, false, false);
+    if (!job.Run()) {
+        FileOpen(true);
+        return false;
+    }
+    FileMgr::SelectFile(job.Destination());
+    return true;
 }
 
 int ExportEcAscii() {
