@@ -117,6 +117,11 @@ void KeepOfflineTransferPath(int tag, const FileName& name) {
     if (parm_string* entry = PathEntry(tag)) entry->SetText(name.FullPath());
 }
 
+void KeepAsciiExportDestination(const FileName& destination) {
+    KeepOfflineTransferPath(kTagAscExport, destination);
+    KeepDestinationDir(destination);
+}
+
 int DefaultAsciiColumns(int samples) { return AsciiColumnsValid(samples) ? samples : 1; }
 
 int UserAsciiExport() {
@@ -133,8 +138,7 @@ int UserAsciiExport() {
     if (firstContext == kContextForce || firstContext == kContextForce2) return ExportForceAscii();
     AsciiExport job(*file, OfflineTransferPath(kTagAscExport));
     if (!AskAsciiExport(job, *set, *file, DefaultAsciiColumns(EntryOf(first, 0x200e)))) return 0;
-    KeepOfflineTransferPath(kTagAscExport, job.Destination());
-    KeepDestinationDir(job.Destination());
+    KeepAsciiExportDestination(job.Destination());
     if (job.Run()) FileMgr::UpdateStatusBar(nullptr);
     return 0;
 }

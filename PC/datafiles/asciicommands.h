@@ -17,6 +17,10 @@ int DefaultAsciiColumns(int samples);
 // over it. A failed import opens the closed file again; a new file is shown in the Files window.
 bool RunAsciiImport(AsciiImport& job);
 
+// Keeps an export's destination as "Import/Export asc ex dest" and, when its directory exists,
+// that directory as "Current destination dos path".
+void KeepAsciiExportDestination(const FileName& destination);
+
 // The import and export paths the offline list keeps (its "Import/Export ..." text entries by
 // tag); empty names when the list or the entry is missing.
 FileName OfflineTransferPath(int tag);
