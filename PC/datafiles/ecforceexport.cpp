@@ -83,12 +83,14 @@ bool AddValue(DescriptorText& out, std::int16_t value) {
 }
 
 // Whether the Z scale can give its value in the units kind. Only a measured value can say so
-// without stopping the program over a kind it does not know; any scale has its raw counts.
+// without stopping the program over a kind it does not know; other scales have their raw counts.
+// Every factor is taken against the raw counts, so a measured value needs its hard scale.
 bool HasUnits(parm* scale, int kind) {
-    if (scale == nullptr) return false;
-    if (kind == kUnitsHard) return dynamic_cast<parm_float*>(scale) != nullptr;
     auto* value = dynamic_cast<ParmValue*>(scale);
-    return value != nullptr && value->ScaleFor(UnitsOfIndex(kind)) != 5;
+    if (kind == kUnitsHard)
+        return value != nullptr ? value->HasHardScale() : dynamic_cast<parm_float*>(scale) != nullptr;
+    return value != nullptr && value->HasHardScale() &&
+           value->ScaleFor(UnitsOfIndex(kind)) != 5;
 }
 
 // The units kind's value of one raw count; 0 when the scale has no such units.
@@ -105,11 +107,22 @@ std::string UnitsLabel(parm* scale, int kind) {
     return text;
 }
 
+// The data-type selection of a data list: the built one, or the "@2:Image data" line a file's
+// list was read with.
+parm_select* DataTypeParm(parmlist* list) {
+    if (list == nullptr) return nullptr;
+    if (parm* p = list->search(data_plist::kTagImageData, false))
+        return dynamic_cast<parm_select*>(p);
+    const bool hashed = list->HasTagHash();
+    if (!hashed) list->BuildTagHash();
+    parm* p = list->HashLookup("Image data", 2);
+    if (!hashed) list->DropTagHash();
+    return dynamic_cast<parm_select*>(p);
+}
+
 // The name of a data list's data type ("Height", "Deflection"...).
 std::string DataTypeName(parmlist* list, int index) {
-    auto* type = list != nullptr
-                     ? dynamic_cast<parm_select*>(list->search(data_plist::kTagImageData, false))
-                     : nullptr;
+    parm_select* type = DataTypeParm(list);
     char text[kParmTextSize] = "";
     if (type != nullptr) type->CurrentText(text);
     return *text ? std::string(text) : "Image " + std::to_string(index + 1);
@@ -279,20 +292,26 @@ void ForceAsciiExport::Setup() {
     bool spreadsheet = false, header = false, time = false;
     // Row r, data list k: the flags of the first three data lists.
     bool rows[3][3] = {};
+    // The dialog shows these texts where they are; they live until it is gone.
+    std::vector<std::string> titles;
+    std::vector<ForceUnitsOffer> offers;
+    for (int k = 0; k < dataLists_; ++k) {
+        parmlist* list = set != nullptr ? set->DataList(k) : nullptr;
+        titles.push_back(DataTypeName(list, k) + " units");
+        offers.push_back(ForceUnitsOf(list));
+    }
     auto* dialog = new (ToolkitHeap())
         SpreadsheetExportDialog("Ascii Export", destination_, File().GetFileName());
     GroupBox* format = dialog->AddGroup("Format");
     dialog->AddCheckBox(format, "Spreadsheet", Toggle(spreadsheet), false);
     dialog->AddCheckBox(format, "Header", Toggle(header), false);
     dialog->AddCheckBox(format, "Time", Toggle(time), false);
-    for (int k = 0; k < dataLists_; ++k) {
-        parmlist* list = set != nullptr ? set->DataList(k) : nullptr;
-        const std::string title = DataTypeName(list, k) + " units";
-        GroupBox* group = dialog->AddGroup(title.c_str());
-        const ForceUnitsOffer offer = ForceUnitsOf(list);
-        for (std::size_t row = 0; row < offer.labels.size(); ++row)
-            dialog->AddCheckBox(group, offer.labels[row].c_str(),
-                                k < 3 ? Toggle(rows[row][k]) : nullptr, false);
+    for (std::size_t k = 0; k < offers.size(); ++k) {
+        GroupBox* group = dialog->AddGroup(titles[k].c_str());
+        const std::vector<std::string>& labels = offers[k].labels;
+        for (std::size_t row = 0; row < labels.size(); ++row)
+            dialog->AddCheckBox(group, labels[row].c_str(), k < 3 ? Toggle(rows[row][k]) : nullptr,
+                                false);
     }
     dialog->AddDestinationFields();
     if (!dialog->Run()) return;

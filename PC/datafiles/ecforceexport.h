@@ -81,7 +81,8 @@ private:
 };
 
 // What a force curve's units group offers: the labels of rows 0 (volts or raw), 1 (metric) and 2
-// ("nN"), only row 0 when the Z scale has no metric units, none without a Z scale.
+// ("nN"), only row 0 when the Z scale has no metric units, none without a Z scale or without the
+// hard scale the raw counts are measured by.
 struct ForceUnitsOffer {
     std::vector<std::string> labels;
 };

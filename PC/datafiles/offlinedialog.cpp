@@ -120,8 +120,7 @@ CheckBox* OfflineDialog::AddCheckBox(const char* text, Action* action, bool chec
 }
 
 GroupBox* OfflineDialog::AddGroup(const char* title) {
-    auto* group = new (ToolkitHeap())
-        GroupBox(new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT), title);
+    auto* group = new (ToolkitHeap()) GroupBox(title, 0u);
     (fields_ != nullptr ? fields_ : items_)->Add(group);
     return group;
 }

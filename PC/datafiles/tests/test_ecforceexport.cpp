@@ -142,6 +142,8 @@ TEST_F(EcForceExportTest, UnitsFlagsChooseVoltsMetricAndForceCells) {
          {{false, false, false}, {false, false, true}}, {double(a[0]), double(b[0])}, true},
         {"no metric units: volts only", unlinked, {"V"},
          {{true, true, true}, {true, false, false}}, {a[0] * volts, b[0] * volts}, false},
+        {"no hard scale: nothing to convert by", "\\@2:Z scale: V 8 V\r\n", {},
+         {{true, true, true}, {true, true, true}}, {double(a[0]), double(b[0])}, true},
     };
     for (const auto& c : cases) {
         SaveDataFile("c:\\fc.dat", ForceLists(c.zScale), {8, 8});
