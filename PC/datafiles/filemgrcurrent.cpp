@@ -1,7 +1,9 @@
 // The current data file: the file switch that also chooses the off-line context showing it,
 // closing with the save question, saving and the recipe-teach window.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
@@ -9,8 +11,11 @@
 #include "PC/datafiles/headerlists.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/toolkit/dialog/dialog.h"
+#include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
+#include "System/action.h"
 #include "System/debug.h"
 #include "System/servicetrace.h"
 
@@ -252,11 +257,61 @@ std::string RecipeTeachText() {
     return text;
 }
 
+namespace {
+
+LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
+
+// The recipe-teach window: the text line by line, an empty line and "Done With Teach", whose
+// action asks whether teaching is complete; only then does the window go (and Open go on).
+class RecipeTeachWindow : public Dialog {
+public:
+    explicit RecipeTeachWindow(const std::string& text)
+        : Dialog(new (ToolkitHeap()) LayoutItem(0, 100, 155, 300, 0), "Recipe Teach", DF_KEEP) {
+        auto* column = new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0);
+        AddToLayout(column);
+        // The labels show these texts where they are: they live as long as the window.
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines_.push_back(text.substr(start, end - start));
+        lines_.push_back(text.substr(start));
+        lines_.push_back("");
+        for (const std::string& line : lines_)
+            column->Add(new (ToolkitHeap()) Label(Column(), line.c_str()));
+        auto* buttons = new (ToolkitHeap()) DialogLayout(LP_CENTRE_X, LP_BELOW);
+        AddToLayout(buttons);
+        auto* done = new (ToolkitHeap()) FnAction(
+            static_cast<void*>(this), FnRef(&RecipeTeachWindow::TeachDone), 1, ActionArgs::List(acInt));
+        buttons->Add(new (ToolkitHeap()) PushButton(
+            new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), "Done With Teach", done, 1,
+            uibDefault));
+    }
+
+    int TeachDone() {
+        if (!guiObject) return 0;
+        guiObject->PutUp(this);
+        if (AskOkCancel("Teach Complete?", "Return to recipe teach?")) guiObject->TakeDownLater(this);
+        return 0;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+RecipeTeachWindow* teachWindow = nullptr;
+
+}  // namespace
+
 void ShowRecipeTeach() {
-    ServiceNoteOnce("FileMgr recipe teach",
-                    "FileMgr: the recipe-teach window is a question box for now\n");
     const std::string text = RecipeTeachText();
-    do {
+    if (!guiObject) {
+        // Without windows the operator answers the same questions as boxes.
         AskButtonUntitled(text.c_str(), 0, 0, "Done With Teach");
-    } while (!AskOkCancel("Teach Complete?", "Return to recipe teach?"));
+        while (!AskOkCancel("Teach Complete?", "Return to recipe teach?"))
+            AskButtonUntitled(text.c_str(), 0, 0, "Done With Teach");
+        return;
+    }
+    std::unique_ptr<RecipeTeachWindow> window(new (ToolkitHeap()) RecipeTeachWindow(text));
+    teachWindow = window.get();
+    window->Show();
+    teachWindow = nullptr;
 }
