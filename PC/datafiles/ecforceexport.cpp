@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kUnitsHard = 4;      // raw counts at the hard level: what the samples are
-constexpr int kUnitsMetric = 6;    // nm
-constexpr int kUnitsForce = 9;     // nN
+constexpr int kUnitsHard = 4;    // raw counts at the hard level: what the samples are
+constexpr int kUnitsMetric = 6;  // nm
+constexpr int kUnitsForce = 9;   // nN
 constexpr int kUnitsVolts = 22;
 constexpr int kTagSpringConstant = 0x2032;  // N/m
 constexpr std::int32_t kTagSamplesPerLine = 0x200e;
@@ -88,9 +88,9 @@ bool AddValue(DescriptorText& out, std::int16_t value) {
 bool HasUnits(parm* scale, int kind) {
     auto* value = dynamic_cast<ParmValue*>(scale);
     if (kind == kUnitsHard)
-        return value != nullptr ? value->HasHardScale() : dynamic_cast<parm_float*>(scale) != nullptr;
-    return value != nullptr && value->HasHardScale() &&
-           value->ScaleFor(UnitsOfIndex(kind)) != 5;
+        return value != nullptr ? value->HasHardScale()
+                                : dynamic_cast<parm_float*>(scale) != nullptr;
+    return value != nullptr && value->HasHardScale() && value->ScaleFor(UnitsOfIndex(kind)) != 5;
 }
 
 // The units kind's value of one raw count; 0 when the scale has no such units.
@@ -101,10 +101,11 @@ double PerCount(parm* scale, int kind) {
     return counts != 0 ? value->get_value(kind) / counts : 0;
 }
 
+// A scale without a name for its raw counts gives the box the ASCII export's name for them.
 std::string UnitsLabel(parm* scale, int kind) {
     char text[kParmTextSize] = "";
     scale->UnitsText(text, kind);
-    return text;
+    return *text ? std::string(text) : "Raw Units";
 }
 
 // The data-type selection of a data list: the built one, or the "@2:Image data" line a file's
@@ -147,7 +148,8 @@ ForceUnitsOffer ForceUnitsOf(parmlist* list) {
     auto* image = dynamic_cast<data_plist*>(list);
     parm* scale = image != nullptr ? image->ZScaleOrNull() : nullptr;
     if (!HasUnits(scale, kUnitsHard)) return offer;
-    offer.labels.push_back(UnitsLabel(scale, HasUnits(scale, kUnitsVolts) ? kUnitsVolts : kUnitsHard));
+    offer.labels.push_back(
+        UnitsLabel(scale, HasUnits(scale, kUnitsVolts) ? kUnitsVolts : kUnitsHard));
     if (HasUnits(scale, kUnitsMetric)) {
         offer.labels.push_back(UnitsLabel(scale, kUnitsMetric));
         offer.labels.push_back(UnitsName(kUnitsForce));
@@ -226,8 +228,7 @@ bool ForceTextWriter::Write() {
         if (settings_.time && !put(std::snprintf(text, sizeof text, "%zu", i))) return false;
         for (std::size_t k = 0; k < curves.size(); ++k) {
             if (i >= curves[k].size()) continue;
-            if (factors[k].empty() &&
-                !put(std::snprintf(text, sizeof text, "%8hd", curves[k][i])))
+            if (factors[k].empty() && !put(std::snprintf(text, sizeof text, "%8hd", curves[k][i])))
                 return false;
             for (double factor : factors[k])
                 if (!put(std::snprintf(text, sizeof text, "%e", curves[k][i] * factor)))
@@ -316,8 +317,7 @@ void ForceAsciiExport::Setup() {
     dialog->AddDestinationFields();
     if (!dialog->Run()) return;
     std::vector<std::array<bool, 3>> units(static_cast<std::size_t>(std::min(dataLists_, 3)));
-    for (std::size_t k = 0; k < units.size(); ++k)
-        units[k] = {rows[0][k], rows[1][k], rows[2][k]};
+    for (std::size_t k = 0; k < units.size(); ++k) units[k] = {rows[0][k], rows[1][k], rows[2][k]};
     KeepAsciiExportDestination(destination_);
     Export(header, time, spreadsheet, units);
 }

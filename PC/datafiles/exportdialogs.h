@@ -69,8 +69,7 @@ public:
 // taken (the export limits it); a text that does not read as one counts as 0.
 class EcExportDialog : public SpreadsheetExportDialog {
 public:
-    EcExportDialog(const char* title, FileName& destination, const FileName& current,
-                   int& columns);
+    EcExportDialog(const char* title, FileName& destination, const FileName& current, int& columns);
     void AddColumnsField();
     void Accept() override;
 

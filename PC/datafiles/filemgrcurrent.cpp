@@ -279,17 +279,19 @@ public:
             column->Add(new (ToolkitHeap()) Label(Column(), line.c_str()));
         auto* buttons = new (ToolkitHeap()) DialogLayout(LP_CENTRE_X, LP_BELOW);
         AddToLayout(buttons);
-        auto* done = new (ToolkitHeap()) FnAction(
-            static_cast<void*>(this), FnRef(&RecipeTeachWindow::TeachDone), 1, ActionArgs::List(acInt));
-        buttons->Add(new (ToolkitHeap()) PushButton(
-            new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT), "Done With Teach", done, 1,
-            uibDefault));
+        auto* done = new (ToolkitHeap())
+            FnAction(static_cast<void*>(this), FnRef(&RecipeTeachWindow::TeachDone), 1,
+                     ActionArgs::List(acInt));
+        buttons->Add(new (ToolkitHeap())
+                         PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                    "Done With Teach", done, 1, uibDefault));
     }
 
     int TeachDone() {
         if (!guiObject) return 0;
         guiObject->PutUp(this);
-        if (AskOkCancel("Teach Complete?", "Return to recipe teach?")) guiObject->TakeDownLater(this);
+        if (AskOkCancel("Teach Complete?", "Return to recipe teach?"))
+            guiObject->TakeDownLater(this);
         return 0;
     }
 

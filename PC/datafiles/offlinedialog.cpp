@@ -128,8 +128,7 @@ GroupBox* OfflineDialog::AddGroup(const char* title) {
 CheckBox* OfflineDialog::AddCheckBox(GroupBox* group, const char* text, Action* action,
                                      bool checked) {
     if (group == nullptr) return AddCheckBox(text, action, checked);
-    auto* box = new (ToolkitHeap())
-        CheckBox(text, action, 0, uibNone, checked ? OPT_SELECTED : 0u);
+    auto* box = new (ToolkitHeap()) CheckBox(text, action, 0, uibNone, checked ? OPT_SELECTED : 0u);
     group->Add(box);
     return box;
 }

@@ -159,10 +159,9 @@ TEST_F(AsciiCommandTest, TheForceDialogOffersEachCurvesUnitsAndWritesTheCellsCho
         ASSERT_TRUE(file.IsOpen()) << DebugLines::Take();
         ForceAsciiExport job(*file.Handle(), FileName("c:\\out.txt"));
         RunSetup<SpreadsheetExportDialog>(job, [&](SpreadsheetExportDialog* dialog) {
-            EXPECT_EQ(Groups(dialog),
-                      (std::vector<std::string>{"Format: Spreadsheet, Header, Time",
-                                                "Deflection units: V, nm, nN",
-                                                "Deflection units:"}));
+            EXPECT_EQ(Groups(dialog), (std::vector<std::string>{"Format: Spreadsheet, Header, Time",
+                                                                "Deflection units: V, nm, nN",
+                                                                "Deflection units:"}));
             EXPECT_STREQ(dialog->Field(0), "c:\\");
             EXPECT_STREQ(dialog->Field(1), "out.txt");
             Click(Box(dialog, "Format", "Time"));
@@ -185,8 +184,8 @@ TEST_F(AsciiCommandTest, TheForceDialogOffersEachCurvesUnitsAndWritesTheCellsCho
 }
 
 TEST_F(AsciiCommandTest, TheEcDialogAsksColumnsAndChecksTheDestination) {
-    SaveDataFile("c:\\ec.001",
-                 OneImageLists(4, 2) + ImageList(3, 1, "\\Data length: 6\r\n"), {16, 6});
+    SaveDataFile("c:\\ec.001", OneImageLists(4, 2) + ImageList(3, 1, "\\Data length: 6\r\n"),
+                 {16, 6});
     Run([&] {
         BecomeGuiFiber();
         OpenFile file("c:\\ec.001");

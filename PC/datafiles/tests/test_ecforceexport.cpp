@@ -117,8 +117,10 @@ std::string ForceLists(const std::string& zScale) {
     return std::string(kFileList) + kScanList + kScannerList +
            "\\*Dadi force image list\r\n\\Bytes/pixel: 2\r\n\\Samps/line: 4\r\n"
            "\\Number of lines: 1\r\n\\Data length: 8\r\n\\Spring constant: 0.5\r\n" +
-           zScale + "\\*Dadi image list\r\n\\Bytes/pixel: 2\r\n\\Samps/line: 4\r\n"
-           "\\Number of lines: 1\r\n\\Data length: 8\r\n" + zScale;
+           zScale +
+           "\\*Dadi image list\r\n\\Bytes/pixel: 2\r\n\\Samps/line: 4\r\n"
+           "\\Number of lines: 1\r\n\\Data length: 8\r\n" +
+           zScale;
 }
 
 TEST_F(EcForceExportTest, UnitsFlagsChooseVoltsMetricAndForceCells) {
@@ -135,15 +137,30 @@ TEST_F(EcForceExportTest, UnitsFlagsChooseVoltsMetricAndForceCells) {
         std::vector<double> firstLine;  // the cells of the first sample
         bool raw;                       // written as raw counts
     } cases[] = {
-        {"every cell of the force curve, metric of the other", linked, {"V", "nm", "nN"},
+        {"every cell of the force curve, metric of the other",
+         linked,
+         {"V", "nm", "nN"},
          {{true, true, true}, {false, true, false}},
-         {a[0] * volts, a[0] * nm, a[0] * nN, b[0] * nm}, false},
-        {"force of a list without spring constant: raw", linked, {"V", "nm", "nN"},
-         {{false, false, false}, {false, false, true}}, {double(a[0]), double(b[0])}, true},
-        {"no metric units: volts only", unlinked, {"V"},
-         {{true, true, true}, {true, false, false}}, {a[0] * volts, b[0] * volts}, false},
-        {"no hard scale: nothing to convert by", "\\@2:Z scale: V 8 V\r\n", {},
-         {{true, true, true}, {true, true, true}}, {double(a[0]), double(b[0])}, true},
+         {a[0] * volts, a[0] * nm, a[0] * nN, b[0] * nm},
+         false},
+        {"force of a list without spring constant: raw",
+         linked,
+         {"V", "nm", "nN"},
+         {{false, false, false}, {false, false, true}},
+         {double(a[0]), double(b[0])},
+         true},
+        {"no metric units: volts only",
+         unlinked,
+         {"V"},
+         {{true, true, true}, {true, false, false}},
+         {a[0] * volts, b[0] * volts},
+         false},
+        {"no hard scale: nothing to convert by",
+         "\\@2:Z scale: V 8 V\r\n",
+         {},
+         {{true, true, true}, {true, true, true}},
+         {double(a[0]), double(b[0])},
+         true},
     };
     for (const auto& c : cases) {
         SaveDataFile("c:\\fc.dat", ForceLists(c.zScale), {8, 8});

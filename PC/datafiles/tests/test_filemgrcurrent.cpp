@@ -25,7 +25,8 @@ using DC = DataContext;
 std::string FileStarting(const char* context) {
     std::string lists = OneImageLists(16, 4);
     const std::string from = "\\Start context: OL\r\n";
-    lists.replace(lists.find(from), from.size(), std::string("\\Start context: ") + context + "\r\n");
+    lists.replace(lists.find(from), from.size(),
+                  std::string("\\Start context: ") + context + "\r\n");
     return lists;
 }
 
@@ -253,8 +254,8 @@ TEST_F(CurrentFileTest, CopyPathFollowsTheLastDestinationOfAnotherDirectory) {
         {"c:\\data\\a.001", "c:\\out\\a.002", kOpCopy, "c:\\out"},
     };
     for (const Case& c : cases) {
-        EXPECT_TRUE(MoveCopyRenameFiles(FileSpec(FileName(c.source)), FileName(c.dest), c.op,
-                                        false, false, false))
+        EXPECT_TRUE(MoveCopyRenameFiles(FileSpec(FileName(c.source)), FileName(c.dest), c.op, false,
+                                        false, false))
             << c.source << " to " << c.dest;
         EXPECT_STREQ(system_->copy_path()->GetText(), c.copyPath) << c.source << " to " << c.dest;
     }
@@ -272,7 +273,8 @@ TEST_F(CurrentFileTest, TheCurrentFilesNameFollowsAMoveOrRenameOfIt) {
         const char* current;  // the current file's name afterwards
     };
     const Case cases[] = {
-        {"c:\\data\\run\\scan.001", "c:\\data\\run\\scan.002", kOpRename, "c:\\data\\run\\scan.002"},
+        {"c:\\data\\run\\scan.001", "c:\\data\\run\\scan.002", kOpRename,
+         "c:\\data\\run\\scan.002"},
         {"c:\\data\\run\\scan.002", "c:\\out", kOpMove, "c:\\out\\scan.002"},
         {"c:\\out\\scan.002", "c:\\data\\run", kOpCopy, "c:\\out\\scan.002"},  // a copy: stays
         {"c:\\out\\scan.002", "c:\\data\\run\\s.*", kOpMove, "c:\\data\\run\\s.002"},
