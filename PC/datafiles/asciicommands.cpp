@@ -139,7 +139,7 @@ int UserAsciiExport() {
     AsciiExport job(*file, OfflineTransferPath(kTagAscExport));
     if (!AskAsciiExport(job, *set, *file, DefaultAsciiColumns(EntryOf(first, 0x200e)))) return 0;
     KeepAsciiExportDestination(job.Destination());
-    if (job.Run()) FileMgr::UpdateStatusBar(nullptr);
+    if (job.Run()) FileMgr::NoteNewFile(job.Destination());
     return 0;
 }
 

@@ -14,6 +14,8 @@
 #include "PC/datafiles/exportdialogs.h"
 #include "PC/datafiles/filecommands.h"
 #include "PC/datafiles/filehand.h"
+#include "PC/datafiles/filemgr.h"
+#include "PC/datafiles/filespanel.h"
 #include "PC/datafiles/tests/asciifixture.h"
 #include "PC/offline/fileset.h"
 #include "PC/params/parm.h"
@@ -112,6 +114,8 @@ TEST_F(AsciiCommandTest, TheDialogsChoicesShapeTheWrittenFile) {
         BecomeGuiFiber();
         OpenFile file("c:\\in.001");
         ASSERT_TRUE(file.IsOpen()) << DebugLines::Take();
+        FileMgr::ShowWindow(FileName("c:\\in.001"));
+        ASSERT_NE(FileMgr::Panel(), nullptr);
         bool finished = false;
         tkt::Task task{[&] {
             UserAsciiExport();
@@ -132,6 +136,10 @@ TEST_F(AsciiCommandTest, TheDialogsChoicesShapeTheWrittenFile) {
         for (PushButton* b : Children<PushButton>(dialog))
             if (b->Text() && std::string(b->Text()) == "&Ok") Click(b);
         ASSERT_TRUE(PumpUntil([&] { return finished; })) << "the command still waits";
+        const std::vector<std::string> listed = FileMgr::Panel()->Names();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), "out.txt"), listed.end())
+            << "the Files window is told of the new file";
+        FileMgr::CloseWindow();
     });
     const std::string written = Read(root / "out.txt");
     ASSERT_FALSE(written.empty()) << boxes.All();
