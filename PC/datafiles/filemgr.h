@@ -48,6 +48,11 @@ struct FileMgrServices {
     void (*rebindViews)() = nullptr;
     // Aborts the capture on the current real-time screen.
     void (*abortCapture)() = nullptr;
+    // The auto-program engine: in recipe mode (the recipe-teach window then names "Recipe auto
+    // analysis file"), and executing a program on a file (a modified file is then reverted
+    // without asking).
+    bool (*recipeMode)() = nullptr;
+    bool (*executingOnFile)() = nullptr;
 };
 void SetFileMgrServices(const FileMgrServices& services);
 // The file-selection flags the "Save As" question passes (their values in the file selection).

@@ -49,6 +49,20 @@ int StartContextOf(ListSet* set) {
     return set->start_context()->AsLong();
 }
 
+bool RecipeMode() {
+    if (auto mode = FileMgrData().services.recipeMode) return mode();
+    ServiceNoteOnce("FileMgr recipe mode",
+                    "FileMgr: the auto-program engine's recipe mode is not known yet\n");
+    return false;
+}
+
+bool ExecutingOnFile() {
+    if (auto executing = FileMgrData().services.executingOnFile) return executing();
+    ServiceNoteOnce("FileMgr executing",
+                    "FileMgr: whether an auto program runs on the file is not known yet\n");
+    return false;
+}
+
 bool SaveUnder(filehand& file, const FileName& name) {
     BeginBusy();
     file.SetFileName(name);
@@ -210,7 +224,8 @@ void FileMgr::SaveAsCommand() {
 void FileMgr::SaveOrRevert() {
     FileMgrState& s = FileMgrData();
     if (!s.current.IsOpen() || !s.current.IsModified()) return;
-    if (AskYesNo("Save", "Current file has been modified, save it?")) {
+    // A program working on the file cannot answer: its changes are dropped.
+    if (!ExecutingOnFile() && AskYesNo("Save", "Current file has been modified, save it?")) {
         SaveDataFile(nullptr, true, true, nullptr);
         return;
     }
@@ -245,9 +260,8 @@ std::string RecipeTeachText() {
     const std::string& recipe = FileMgrData().teachRecipe;
     const char* program = "";
     if (Psystem) {
-        ServiceNoteOnce("FileMgr recipe mode",
-                        "FileMgr: the auto-program engine's recipe mode is not known yet\n");
-        program = Psystem->auto_analysis_file()->GetText();
+        program = RecipeMode() ? Psystem->recipe_auto_analysis_file()->GetText()
+                               : Psystem->auto_analysis_file()->GetText();
     }
     char text[600];
     std::snprintf(text, sizeof text,

@@ -200,9 +200,38 @@ TEST_F(CurrentFileTest, TheRecipeTeachWindowNamesTheRecipeOfTheMacroStatusLine) 
                                 "'Done With Teach'\nwhen you have finished");
         EXPECT_EQ(boxes[1], "Teach Complete?: Return to recipe teach?");
     }
+    // In recipe mode the auto program taught is the recipe's.
+    system_->recipe_auto_analysis_file()->SetText("c:\\auto\\recipe.aut");
+    FileMgrServices services;
+    services.recipeMode = [] { return true; };
+    SetFileMgrServices(services);
+    EXPECT_NE(RecipeTeachText().find("autoprogram\n\nc:\\auto\\recipe.aut\n"), std::string::npos)
+        << RecipeTeachText();
     // The name is kept up to 128 characters.
     KeepMacroStatusRecipe(("Recipe: " + std::string(200, 'r')).c_str());
     EXPECT_NE(RecipeTeachText().find(std::string(128, 'r') + "\n"), std::string::npos);
+}
+
+TEST_F(CurrentFileTest, AModifiedFileIsRevertedWithoutAskingWhileAProgramRunsOnIt) {
+    SaveDataFile("c:\\data\\in.001", FileStarting("OL"), {128});
+    for (bool executing : {false, true}) {
+        ASSERT_TRUE(OpenDataFile(FileName("c:\\data\\in.001"), true));
+        FileMgrServices services;
+        services.saveAsDialog = &ScriptedSaveAs;
+        services.executingOnFile = executing ? +[] { return true; } : +[] { return false; };
+        SetFileMgrServices(services);
+        FileMgr::CurrentListSet()->start_context()->MarkChanged();
+        ASSERT_TRUE(FileMgr::CurrentFile().IsModified());
+        boxes.clear();
+        answers = {false};  // the operator, when asked, reverts as well
+        FileMgr::SaveOrRevert();
+        const std::vector<std::string> asked =
+            executing ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Save: Current file has been modified, save it?"};
+        EXPECT_EQ(boxes, asked) << executing;
+        EXPECT_TRUE(FileMgr::CurrentFile().IsOpen()) << executing;
+        EXPECT_FALSE(FileMgr::CurrentFile().IsModified()) << "read again from disk " << executing;
+    }
 }
 
 // ---- "Copy path" and the current file's name after moves and renames ---------------------------
