@@ -117,6 +117,11 @@ void KeepOfflineTransferPath(int tag, const FileName& name) {
     if (parm_string* entry = PathEntry(tag)) entry->SetText(name.FullPath());
 }
 
+void KeepAsciiExportDestination(const FileName& destination) {
+    KeepOfflineTransferPath(kTagAscExport, destination);
+    KeepDestinationDir(destination);
+}
+
 int DefaultAsciiColumns(int samples) { return AsciiColumnsValid(samples) ? samples : 1; }
 
 int UserAsciiExport() {
@@ -133,9 +138,8 @@ int UserAsciiExport() {
     if (firstContext == kContextForce || firstContext == kContextForce2) return ExportForceAscii();
     AsciiExport job(*file, OfflineTransferPath(kTagAscExport));
     if (!AskAsciiExport(job, *set, *file, DefaultAsciiColumns(EntryOf(first, 0x200e)))) return 0;
-    KeepOfflineTransferPath(kTagAscExport, job.Destination());
-    KeepDestinationDir(job.Destination());
-    if (job.Run()) FileMgr::UpdateStatusBar(nullptr);
+    KeepAsciiExportDestination(job.Destination());
+    if (job.Run()) FileMgr::NoteNewFile(job.Destination());
     return 0;
 }
 
@@ -145,8 +149,18 @@ int UserAsciiImport() {
     if (!ShowImportDialog(job.Source(), job.Destination(), "Ascii Import")) return 0;
     KeepOfflineTransferPath(kTagAscSource, job.Source());
     KeepOfflineTransferPath(kTagAscDestination, job.Destination());
-    job.Run();
+    RunAsciiImport(job);
     return 0;
+}
+
+bool RunAsciiImport(AsciiImport& job) {
+    FileMgr::FileClose(true, false, false);
+    if (!job.Run()) {
+        FileOpen(true);
+        return false;
+    }
+    FileMgr::SelectFile(job.Destination());
+    return true;
 }
 
 int ExportEcAscii() {

@@ -8,19 +8,25 @@
 #include <cstring>
 
 #include "PC/datafiles/asciicommands.h"
+#include "PC/datafiles/exportdialogs.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
-#include "PC/graphics/dialogs/fileselect.h"
-#include "PC/offline/fileset.h"
+#include "PC/params/dynparm.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "PC/plists/datalist.h"
+#include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
+#include "System/action.h"
 
 namespace {
 
-constexpr int kTagAscExport = 0x10d2;  // "Import/Export asc ex dest"
-constexpr int kUnitsForce = 4;         // the Z scale's units kind the force values are given in
+constexpr int kUnitsHard = 4;    // raw counts at the hard level: what the samples are
+constexpr int kUnitsMetric = 6;  // nm
+constexpr int kUnitsForce = 9;   // nN
+constexpr int kUnitsVolts = 22;
+constexpr int kTagSpringConstant = 0x2032;  // N/m
+constexpr std::int32_t kTagSamplesPerLine = 0x200e;
 
 // Gathers text and writes it to the descriptor in pieces of the work buffer's size.
 class DescriptorText {
@@ -67,7 +73,7 @@ std::vector<std::int16_t> Samples(filehand& file, parmlist* list) {
 
 std::int32_t SamplesPerLine(ListSet* set) {
     parmlist* first = set != nullptr ? set->DataList(0) : nullptr;
-    parm* p = first != nullptr ? first->search(0x200e, false) : nullptr;
+    parm* p = first != nullptr ? first->search(kTagSamplesPerLine, false) : nullptr;
     return p != nullptr ? p->AsLong() : 1;
 }
 
@@ -76,16 +82,90 @@ bool AddValue(DescriptorText& out, std::int16_t value) {
     return out.Add(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%8hd", value)));
 }
 
-// Keeps the destination the operator chose as the offline list's export destination.
-bool AskDestination(FileName& destination) {
-    if (!FileSelectInto("Ascii Export", destination, FileBase("*.txt"),
-                        fpbOverwriteWarn | fpbSuggestExt))
-        return false;
-    KeepOfflineTransferPath(kTagAscExport, destination);
-    return true;
+// Whether the Z scale can give its value in the units kind. Only a measured value can say so
+// without stopping the program over a kind it does not know; other scales have their raw counts.
+// Every factor is taken against the raw counts, so a measured value needs its hard scale.
+bool HasUnits(parm* scale, int kind) {
+    auto* value = dynamic_cast<ParmValue*>(scale);
+    if (kind == kUnitsHard)
+        return value != nullptr ? value->HasHardScale()
+                                : dynamic_cast<parm_float*>(scale) != nullptr;
+    return value != nullptr && value->HasHardScale() && value->ScaleFor(UnitsOfIndex(kind)) != 5;
 }
 
+// The units kind's value of one raw count; 0 when the scale has no such units.
+double PerCount(parm* scale, int kind) {
+    if (!HasUnits(scale, kind)) return 0;
+    auto* value = dynamic_cast<parm_float*>(scale);
+    const double counts = value->get_value(kUnitsHard);
+    return counts != 0 ? value->get_value(kind) / counts : 0;
+}
+
+// A scale without a name for its raw counts gives the box the ASCII export's name for them.
+std::string UnitsLabel(parm* scale, int kind) {
+    char text[kParmTextSize] = "";
+    scale->UnitsText(text, kind);
+    return *text ? std::string(text) : "Raw Units";
+}
+
+// The data-type selection of a data list: the built one, or the "@2:Image data" line a file's
+// list was read with.
+parm_select* DataTypeParm(parmlist* list) {
+    if (list == nullptr) return nullptr;
+    if (parm* p = list->search(data_plist::kTagImageData, false))
+        return dynamic_cast<parm_select*>(p);
+    const bool hashed = list->HasTagHash();
+    if (!hashed) list->BuildTagHash();
+    parm* p = list->HashLookup("Image data", 2);
+    if (!hashed) list->DropTagHash();
+    return dynamic_cast<parm_select*>(p);
+}
+
+// The name of a data list's data type ("Height", "Deflection"...).
+std::string DataTypeName(parmlist* list, int index) {
+    parm_select* type = DataTypeParm(list);
+    char text[kParmTextSize] = "";
+    if (type != nullptr) type->CurrentText(text);
+    return *text ? std::string(text) : "Image " + std::to_string(index + 1);
+}
+
+// A check box's action: inverts the flag it was made for.
+class ToggleFlag : public Action {
+public:
+    explicit ToggleFlag(bool& flag) : flag_(flag) {}
+    void Do(const std::byte*, ActionValue&) override { flag_ = !flag_; }
+
+private:
+    bool& flag_;
+};
+
+Action* Toggle(bool& flag) { return new (ToolkitHeap()) ToggleFlag(flag); }
+
 }  // namespace
+
+ForceUnitsOffer ForceUnitsOf(parmlist* list) {
+    ForceUnitsOffer offer;
+    auto* image = dynamic_cast<data_plist*>(list);
+    parm* scale = image != nullptr ? image->ZScaleOrNull() : nullptr;
+    if (!HasUnits(scale, kUnitsHard)) return offer;
+    offer.labels.push_back(
+        UnitsLabel(scale, HasUnits(scale, kUnitsVolts) ? kUnitsVolts : kUnitsHard));
+    if (HasUnits(scale, kUnitsMetric)) {
+        offer.labels.push_back(UnitsLabel(scale, kUnitsMetric));
+        offer.labels.push_back(UnitsName(kUnitsForce));
+    }
+    return offer;
+}
+
+std::array<double, 3> ForceFactors(parmlist* list) {
+    auto* image = dynamic_cast<data_plist*>(list);
+    parm* scale = image != nullptr ? image->ZScaleOrNull() : nullptr;
+    const double volts = PerCount(scale, HasUnits(scale, kUnitsVolts) ? kUnitsVolts : kUnitsHard);
+    const double metric = PerCount(scale, kUnitsMetric);
+    parm* spring = list != nullptr ? list->search(kTagSpringConstant, false) : nullptr;
+    const double force = spring != nullptr ? metric * spring->AsFloat() : 0;
+    return {volts, metric, force};
+}
 
 int LimitEcColumns(int columns, int samplesPerLine) {
     return std::max(1, std::min(columns, std::max(1, samplesPerLine)));
@@ -120,18 +200,19 @@ bool ForceTextWriter::Write() {
     if (set == nullptr) return false;
     const int count = std::min(settings_.listCount, set->DataListCount());
     std::vector<std::vector<std::int16_t>> curves;
-    std::vector<float> factors;
+    // Per curve the factors of the cells chosen, in the order volts, metric, force; none: raw.
+    std::vector<std::vector<double>> factors;
     std::size_t longest = 0;
     for (int k = 0; k < count; ++k) {
         curves.push_back(Samples(file_, set->DataList(k)));
         longest = std::max(longest, curves.back().size());
-        float factor = 0;
-        auto* list = dynamic_cast<data_plist*>(set->DataList(k));
-        auto* scale = list != nullptr ? dynamic_cast<parm_float*>(list->ZScaleOrNull()) : nullptr;
-        const bool scaled = static_cast<std::size_t>(k) < settings_.units.size() &&
-                            settings_.units[static_cast<std::size_t>(k)][0];
-        if (scaled && scale != nullptr) factor = scale->get_value(kUnitsForce) / 65536.0f;
-        factors.push_back(factor);
+        const std::array<double, 3> all = ForceFactors(set->DataList(k));
+        std::vector<double> chosen;
+        const std::size_t at = static_cast<std::size_t>(k);
+        for (std::size_t row = 0; row < all.size(); ++row)
+            if (at < settings_.units.size() && settings_.units[at][row] && all[row] != 0)
+                chosen.push_back(all[row]);
+        factors.push_back(std::move(chosen));
     }
     const char* separator = settings_.spreadsheet ? " ," : " ";
     DescriptorText out(settings_.descriptor);
@@ -147,10 +228,11 @@ bool ForceTextWriter::Write() {
         if (settings_.time && !put(std::snprintf(text, sizeof text, "%zu", i))) return false;
         for (std::size_t k = 0; k < curves.size(); ++k) {
             if (i >= curves[k].size()) continue;
-            const int n = factors[k] != 0
-                              ? std::snprintf(text, sizeof text, "%e", curves[k][i] * factors[k])
-                              : std::snprintf(text, sizeof text, "%8hd", curves[k][i]);
-            if (!put(n)) return false;
+            if (factors[k].empty() && !put(std::snprintf(text, sizeof text, "%8hd", curves[k][i])))
+                return false;
+            for (double factor : factors[k])
+                if (!put(std::snprintf(text, sizeof text, "%e", curves[k][i] * factor)))
+                    return false;
         }
         if (!out.Add("\r\n")) return false;
     }
@@ -165,8 +247,19 @@ EcAsciiExport::EcAsciiExport(filehand& file, const FileName& destination)
 
 void EcAsciiExport::Setup() {
     if (dataLists_ <= 1) return;
-    if (!AskDestination(destination_)) return;
-    Export(false, SamplesPerLine(File().GetPlists()), true, false);
+    int columns = SamplesPerLine(File().GetPlists());
+    bool header = false, ecData = true, imageData = false;
+    auto* dialog = new (ToolkitHeap())
+        EcExportDialog("Ascii Export", destination_, File().GetFileName(), columns);
+    GroupBox* format = dialog->AddGroup("Format");
+    dialog->AddCheckBox(format, "Header", Toggle(header), header);
+    dialog->AddCheckBox(format, "EC Data", Toggle(ecData), ecData);
+    dialog->AddCheckBox(format, "Image Data", Toggle(imageData), imageData);
+    dialog->AddColumnsField();
+    dialog->AddDestinationFields("Destination &Directory:");
+    if (!dialog->Run()) return;
+    KeepAsciiExportDestination(destination_);
+    Export(header, columns, ecData, imageData);
 }
 
 bool EcAsciiExport::Export(bool header, int columns, bool ecData, bool imageData) {
@@ -196,8 +289,37 @@ ForceAsciiExport::ForceAsciiExport(filehand& file, const FileName& destination)
 }
 
 void ForceAsciiExport::Setup() {
-    if (!AskDestination(destination_)) return;
-    Export(false, false, false, {});
+    ListSet* set = File().GetPlists();
+    bool spreadsheet = false, header = false, time = false;
+    // Row r, data list k: the flags of the first three data lists.
+    bool rows[3][3] = {};
+    // The dialog shows these texts where they are; they live until it is gone.
+    std::vector<std::string> titles;
+    std::vector<ForceUnitsOffer> offers;
+    for (int k = 0; k < dataLists_; ++k) {
+        parmlist* list = set != nullptr ? set->DataList(k) : nullptr;
+        titles.push_back(DataTypeName(list, k) + " units");
+        offers.push_back(ForceUnitsOf(list));
+    }
+    auto* dialog = new (ToolkitHeap())
+        SpreadsheetExportDialog("Ascii Export", destination_, File().GetFileName());
+    GroupBox* format = dialog->AddGroup("Format");
+    dialog->AddCheckBox(format, "Spreadsheet", Toggle(spreadsheet), false);
+    dialog->AddCheckBox(format, "Header", Toggle(header), false);
+    dialog->AddCheckBox(format, "Time", Toggle(time), false);
+    for (std::size_t k = 0; k < offers.size(); ++k) {
+        GroupBox* group = dialog->AddGroup(titles[k].c_str());
+        const std::vector<std::string>& labels = offers[k].labels;
+        for (std::size_t row = 0; row < labels.size(); ++row)
+            dialog->AddCheckBox(group, labels[row].c_str(), k < 3 ? Toggle(rows[row][k]) : nullptr,
+                                false);
+    }
+    dialog->AddDestinationFields();
+    if (!dialog->Run()) return;
+    std::vector<std::array<bool, 3>> units(static_cast<std::size_t>(std::min(dataLists_, 3)));
+    for (std::size_t k = 0; k < units.size(); ++k) units[k] = {rows[0][k], rows[1][k], rows[2][k]};
+    KeepAsciiExportDestination(destination_);
+    Export(header, time, spreadsheet, units);
 }
 
 bool ForceAsciiExport::Export(bool header, bool time, bool spreadsheet,

@@ -11,9 +11,18 @@
 //               empty line
 //
 // The force-curve text: one line per sample index up to the longest curve: with Time the index
-// first, then each data list's sample at that index (nothing past a shorter curve's end). A
-// value is "%8hd" in raw units, or "%e" of sample x Z scale / 65536 when the list's first units
-// flag is set. Ascii separates values by one space, Spreadsheet by " ,".
+// first, then each data list's samples at that index (nothing past a shorter curve's end). A
+// list's three units flags choose its cells, in this order: volts (or the Z scale's raw units
+// when it has no volts), metric (nm) and force (nN: metric times the list's "Spring constant"
+// in N/m); each "%e" of the sample times the units' value of one raw count of the Z scale. A
+// list with no flag set (or only flags of units its Z scale lacks) gives one "%8hd" raw cell.
+// Ascii separates values by one space, Spreadsheet by " ,".
+//
+// The dialogs ("Ascii Export"): the force export shows a "Format" group (Spreadsheet, Header,
+// Time) and per data list a group "<data type> units" with a box of the volts (or raw) units and,
+// when its Z scale has metric units, boxes of those and "nN"; the boxes of the fourth and later
+// lists change nothing. The electrochemistry export shows "Format" (Header, EC Data set, Image
+// Data), "Number of &Columns:" (the first list's samples per line) and the destination.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -23,6 +32,7 @@
 #include "PC/datafiles/asciiexport.h"
 
 class filehand;
+class parmlist;
 
 // The electrochemistry export settings: what the dialog stores and the descriptor written to.
 struct EcExportSettings {
@@ -70,6 +80,16 @@ private:
     const ForceExportSettings& settings_;
 };
 
+// What a force curve's units group offers: the labels of rows 0 (volts or raw), 1 (metric) and 2
+// ("nN"), only row 0 when the Z scale has no metric units, none without a Z scale or without the
+// hard scale the raw counts are measured by.
+struct ForceUnitsOffer {
+    std::vector<std::string> labels;
+};
+ForceUnitsOffer ForceUnitsOf(parmlist* list);
+// The factors of rows 0, 1 and 2 from raw counts; 0 for units the list cannot give.
+std::array<double, 3> ForceFactors(parmlist* list);
+
 // The columns the electrochemistry export uses: below 1 gives 1, above the first list's
 // samples per line gives those.
 int LimitEcColumns(int columns, int samplesPerLine);
@@ -78,9 +98,8 @@ class EcAsciiExport : public CustomAsciiExport {
 public:
     EcAsciiExport(filehand& file, const FileName& destination);
 
-    // Asks for the destination (the other choices keep their first values: header clear, EC data
-    // set, image data clear, the first list's samples per line as columns) and runs. Nothing at
-    // all for a file of one data list or none.
+    // The dialog, then the export with its choices. Nothing at all for a file of one data list
+    // or none.
     void Setup() override;
     // Stores the choices in the settings and runs the job; false when nothing was written.
     bool Export(bool header, int columns, bool ecData, bool imageData);
@@ -97,7 +116,7 @@ class ForceAsciiExport : public CustomAsciiExport {
 public:
     ForceAsciiExport(filehand& file, const FileName& destination);
 
-    // Asks for the destination (every check box clear) and runs.
+    // The dialog (every check box clear at first), then the export with its choices.
     void Setup() override;
     bool Export(bool header, bool time, bool spreadsheet,
                 const std::vector<std::array<bool, 3>>& units);

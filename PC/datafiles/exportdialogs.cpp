@@ -13,15 +13,28 @@ ExportDialog::ExportDialog(const char* title, int* results, FileName& destinatio
                            const FileName& current)
     : OfflineTextDialog(title, results, true), destination_(destination), current_(current) {}
 
-void ExportDialog::AddDestinationFields() {
+void ExportDialog::AddDestinationFields(const char* directoryLabel) {
     SplitName(destination_, dir_, file_);
     destinationField_ = FieldCount();
-    AddTextField("Destination Dos &Directory:", dir_);
+    AddTextField(directoryLabel, dir_);
     AddTextField("Destination &File:", file_);
 }
 
 FileName ExportDialog::TypedDestination() const {
     return JoinName(Field(destinationField_), Field(destinationField_ + 1));
+}
+
+bool ExportDialog::DestinationAccepted(const FileName& destination) {
+    if (!destination.IsValid() || destination.File().IsEmpty()) {
+        SayError("Invalid destination name");
+        return false;
+    }
+    if (!current_.IsEmpty() && std::strcmp(destination.FullPath(), current_.FullPath()) == 0) {
+        SayError("Cannot copy onto itself, try again?");
+        return false;
+    }
+    return !FileNameExists(destination) ||
+           AskYesNo(GetTitle(), "%s exists, overwrite?", destination.FullPath());
 }
 
 void ExportDialog::AcceptWith(const FileName& destination) {
@@ -73,17 +86,37 @@ void AsciiExportDialog::Accept() {
         SayError("Number of columns must be power of 2");
         return;
     }
-    if (!destination.IsValid() || destination.File().IsEmpty()) {
-        SayError("Invalid destination name");
-        return;
-    }
-    if (!current_.IsEmpty() && std::strcmp(destination.FullPath(), current_.FullPath()) == 0) {
-        SayError("Cannot copy onto itself, try again?");
-        return;
-    }
-    if (FileNameExists(destination) &&
-        !AskYesNo(GetTitle(), "%s exists, overwrite?", destination.FullPath()))
-        return;
+    if (!DestinationAccepted(destination)) return;
     columns_ = columns;
     AcceptWith(destination);
+}
+
+// ---- SpreadsheetExportDialog and EcExportDialog ---------------------------------------------------
+
+SpreadsheetExportDialog::SpreadsheetExportDialog(const char* title, FileName& destination,
+                                                 const FileName& current)
+    : ExportDialog(title, nullptr, destination, current) {}
+
+void SpreadsheetExportDialog::Accept() {
+    const FileName destination = TypedDestination();
+    if (DestinationAccepted(destination)) AcceptWith(destination);
+}
+
+EcExportDialog::EcExportDialog(const char* title, FileName& destination, const FileName& current,
+                               int& columns)
+    : SpreadsheetExportDialog(title, destination, current), columns_(columns) {
+    std::snprintf(columnsText_, sizeof columnsText_, "%d", columns);
+}
+
+void EcExportDialog::AddColumnsField() {
+    columnsField_ = FieldCount();
+    AddTextField("Number of &Columns:", columnsText_);
+}
+
+void EcExportDialog::Accept() {
+    const char* text = Field(columnsField_);
+    int columns = 0;
+    if (text == nullptr || std::sscanf(text, "%d", &columns) != 1) columns = 0;
+    columns_ = columns;
+    SpreadsheetExportDialog::Accept();
 }

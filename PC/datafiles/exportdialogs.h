@@ -12,11 +12,14 @@ public:
     ExportDialog(const char* title, int* results, FileName& destination, const FileName& current);
 
     // The destination fields, filled from the destination (added after the other fields).
-    void AddDestinationFields();
+    void AddDestinationFields(const char* directoryLabel = "Destination Dos &Directory:");
 
 protected:
     // The destination of the two destination fields.
     FileName TypedDestination() const;
+    // The checks of a typed destination told with error boxes (empty, the exported file itself),
+    // then the overwrite question; false keeps the dialog open.
+    bool DestinationAccepted(const FileName& destination);
     // Copies the choices into the results and closes with OK.
     void AcceptWith(const FileName& destination);
 
@@ -47,6 +50,28 @@ public:
 
     // Adds the columns field (before the destination fields).
     void AddColumnsField();
+
+private:
+    char columnsText_[kFieldChars + 1] = {};
+    int columnsField_ = -1;
+    int& columns_;
+};
+
+// The force-curve export's dialog: check boxes of its own (their actions keep the choices) and
+// the destination, checked as the ASCII export's is.
+class SpreadsheetExportDialog : public ExportDialog {
+public:
+    SpreadsheetExportDialog(const char* title, FileName& destination, const FileName& current);
+    void Accept() override;
+};
+
+// The electrochemistry export's dialog: a columns field before the destination. Any number is
+// taken (the export limits it); a text that does not read as one counts as 0.
+class EcExportDialog : public SpreadsheetExportDialog {
+public:
+    EcExportDialog(const char* title, FileName& destination, const FileName& current, int& columns);
+    void AddColumnsField();
+    void Accept() override;
 
 private:
     char columnsText_[kFieldChars + 1] = {};

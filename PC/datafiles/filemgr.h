@@ -48,6 +48,11 @@ struct FileMgrServices {
     void (*rebindViews)() = nullptr;
     // Aborts the capture on the current real-time screen.
     void (*abortCapture)() = nullptr;
+    // The auto-program engine: in recipe mode (the recipe-teach window then names "Recipe auto
+    // analysis file"), and executing a program on a file (a modified file is then reverted
+    // without asking).
+    bool (*recipeMode)() = nullptr;
+    bool (*executingOnFile)() = nullptr;
 };
 void SetFileMgrServices(const FileMgrServices& services);
 // The file-selection flags the "Save As" question passes (their values in the file selection).
@@ -164,8 +169,11 @@ bool SpecNamesDirectory(const FileSpec& spec);
 bool SpecIsSeveral(const FileSpec& spec);
 
 // The names of the recipe-teach window: the recipe last shown in field 0 of the macro status
-// bar (empty: "Unknown").
+// bar (empty: "Unknown"), at most 128 characters.
 void SetTeachRecipeName(const char* name);
+// The text shown in field 0 of the macro status bar: it begins with "Recipe: ", the rest is the
+// running recipe's name.
+void KeepMacroStatusRecipe(const char* fieldText);
 // The recipe-teach window's text.
 std::string RecipeTeachText();
 

@@ -1,7 +1,9 @@
 // The current data file: the file switch that also chooses the off-line context showing it,
 // closing with the save question, saving and the recipe-teach window.
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
@@ -9,8 +11,11 @@
 #include "PC/datafiles/headerlists.h"
 #include "PC/params/systemplist.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/toolkit/dialog/dialog.h"
+#include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
+#include "System/action.h"
 #include "System/debug.h"
 #include "System/servicetrace.h"
 
@@ -42,6 +47,20 @@ void RebindViews() {
 int StartContextOf(ListSet* set) {
     if (!set) return 0;
     return set->start_context()->AsLong();
+}
+
+bool RecipeMode() {
+    if (auto mode = FileMgrData().services.recipeMode) return mode();
+    ServiceNoteOnce("FileMgr recipe mode",
+                    "FileMgr: the auto-program engine's recipe mode is not known yet\n");
+    return false;
+}
+
+bool ExecutingOnFile() {
+    if (auto executing = FileMgrData().services.executingOnFile) return executing();
+    ServiceNoteOnce("FileMgr executing",
+                    "FileMgr: whether an auto program runs on the file is not known yet\n");
+    return false;
 }
 
 bool SaveUnder(filehand& file, const FileName& name) {
@@ -205,7 +224,8 @@ void FileMgr::SaveAsCommand() {
 void FileMgr::SaveOrRevert() {
     FileMgrState& s = FileMgrData();
     if (!s.current.IsOpen() || !s.current.IsModified()) return;
-    if (AskYesNo("Save", "Current file has been modified, save it?")) {
+    // A program working on the file cannot answer: its changes are dropped.
+    if (!ExecutingOnFile() && AskYesNo("Save", "Current file has been modified, save it?")) {
         SaveDataFile(nullptr, true, true, nullptr);
         return;
     }
@@ -225,15 +245,23 @@ void FileMgr::SaveOrRevert() {
 
 // ---- the recipe-teach window --------------------------------------------------------------------
 
-void SetTeachRecipeName(const char* name) { FileMgrData().teachRecipe = name ? name : ""; }
+void SetTeachRecipeName(const char* name) {
+    constexpr std::size_t kRecipeChars = 128;
+    FileMgrData().teachRecipe = std::string(name ? name : "").substr(0, kRecipeChars);
+}
+
+void KeepMacroStatusRecipe(const char* fieldText) {
+    constexpr std::size_t kLabelChars = 8;  // "Recipe: "
+    const std::string text = fieldText ? fieldText : "";
+    SetTeachRecipeName(text.size() > kLabelChars ? text.c_str() + kLabelChars : "");
+}
 
 std::string RecipeTeachText() {
     const std::string& recipe = FileMgrData().teachRecipe;
     const char* program = "";
     if (Psystem) {
-        ServiceNoteOnce("FileMgr recipe mode",
-                        "FileMgr: the auto-program engine's recipe mode is not known yet\n");
-        program = Psystem->auto_analysis_file()->GetText();
+        program = RecipeMode() ? Psystem->recipe_auto_analysis_file()->GetText()
+                               : Psystem->auto_analysis_file()->GetText();
     }
     char text[600];
     std::snprintf(text, sizeof text,
@@ -243,11 +271,63 @@ std::string RecipeTeachText() {
     return text;
 }
 
+namespace {
+
+LayoutItem* Column() { return new (ToolkitHeap()) ColumnLayout(LS_OBJECT, LS_OBJECT); }
+
+// The recipe-teach window: the text line by line, an empty line and "Done With Teach", whose
+// action asks whether teaching is complete; only then does the window go (and Open go on).
+class RecipeTeachWindow : public Dialog {
+public:
+    explicit RecipeTeachWindow(const std::string& text)
+        : Dialog(new (ToolkitHeap()) LayoutItem(0, 100, 155, 300, 0), "Recipe Teach", DF_KEEP) {
+        auto* column = new (ToolkitHeap()) PlainLayout(LP_BELOW, LP_LEFT, LS_FIT, LS_FIT, 0);
+        AddToLayout(column);
+        // The labels show these texts where they are: they live as long as the window.
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+            lines_.push_back(text.substr(start, end - start));
+        lines_.push_back(text.substr(start));
+        lines_.push_back("");
+        for (const std::string& line : lines_)
+            column->Add(new (ToolkitHeap()) Label(Column(), line.c_str()));
+        auto* buttons = new (ToolkitHeap()) DialogLayout(LP_CENTRE_X, LP_BELOW);
+        AddToLayout(buttons);
+        auto* done = new (ToolkitHeap())
+            FnAction(static_cast<void*>(this), FnRef(&RecipeTeachWindow::TeachDone), 1,
+                     ActionArgs::List(acInt));
+        buttons->Add(new (ToolkitHeap())
+                         PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                    "Done With Teach", done, 1, uibDefault));
+    }
+
+    int TeachDone() {
+        if (!guiObject) return 0;
+        guiObject->PutUp(this);
+        if (AskOkCancel("Teach Complete?", "Return to recipe teach?"))
+            guiObject->TakeDownLater(this);
+        return 0;
+    }
+
+private:
+    std::vector<std::string> lines_;
+};
+
+RecipeTeachWindow* teachWindow = nullptr;
+
+}  // namespace
+
 void ShowRecipeTeach() {
-    ServiceNoteOnce("FileMgr recipe teach",
-                    "FileMgr: the recipe-teach window is a question box for now\n");
     const std::string text = RecipeTeachText();
-    do {
+    if (!guiObject) {
+        // Without windows the operator answers the same questions as boxes.
         AskButtonUntitled(text.c_str(), 0, 0, "Done With Teach");
-    } while (!AskOkCancel("Teach Complete?", "Return to recipe teach?"));
+        while (!AskOkCancel("Teach Complete?", "Return to recipe teach?"))
+            AskButtonUntitled(text.c_str(), 0, 0, "Done With Teach");
+        return;
+    }
+    std::unique_ptr<RecipeTeachWindow> window(new (ToolkitHeap()) RecipeTeachWindow(text));
+    teachWindow = window.get();
+    window->Show();
+    teachWindow = nullptr;
 }

@@ -119,6 +119,20 @@ CheckBox* OfflineDialog::AddCheckBox(const char* text, Action* action, bool chec
     return box;
 }
 
+GroupBox* OfflineDialog::AddGroup(const char* title) {
+    auto* group = new (ToolkitHeap()) GroupBox(title, 0u);
+    (fields_ != nullptr ? fields_ : items_)->Add(group);
+    return group;
+}
+
+CheckBox* OfflineDialog::AddCheckBox(GroupBox* group, const char* text, Action* action,
+                                     bool checked) {
+    if (group == nullptr) return AddCheckBox(text, action, checked);
+    auto* box = new (ToolkitHeap()) CheckBox(text, action, 0, uibNone, checked ? OPT_SELECTED : 0u);
+    group->Add(box);
+    return box;
+}
+
 void OfflineDialog::AddButton(const char* text, Action* action, bool close, bool isDefault) {
     UIBFlags flags = uibNone;
     if (close) flags = static_cast<UIBFlags>(flags | uibClose);

@@ -15,6 +15,7 @@
 class UI_LIST_BOX;
 
 class CheckBox;
+class GroupBox;
 class OfflineDialog;
 class RadioGroup;
 
@@ -40,6 +41,9 @@ public:
     bool AddTextField(const char* label, char* buffer);
     // A check box on the field stack; its action (taken; may be null) runs when it is toggled.
     CheckBox* AddCheckBox(const char* text, Action* action, bool checked);
+    // A titled group on the field stack, and a check box in it (as above).
+    GroupBox* AddGroup(const char* title);
+    CheckBox* AddCheckBox(GroupBox* group, const char* text, Action* action, bool checked);
     // A push button on the button row: with close, it closes the dialog after its action.
     void AddButton(const char* text, Action* action, bool close, bool isDefault);
     void AddCloseButton(const char* text, bool isDefault);

@@ -7,7 +7,9 @@
 #include <random>
 
 #include "PC/datafiles/asciiexport.h"
+#include "PC/datafiles/asciicommands.h"
 #include "PC/datafiles/asciiimport.h"
+#include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/tests/asciifixture.h"
 
 namespace {
@@ -110,6 +112,37 @@ TEST_F(AsciiImportTest, SizesOfTheHeaderAreChecked) {
     };
     for (const auto& c : cases)
         EXPECT_NE(Refusal(c.text).find(c.box), std::string::npos) << c.name << ": " << boxes.All();
+}
+
+// An import that notes whether the current file was open while it ran.
+class WatchedImport : public AsciiImport {
+public:
+    using AsciiImport::AsciiImport;
+    bool Run() override {
+        currentWasOpen = FileMgr::CurrentFile().IsOpen();
+        return AsciiImport::Run();
+    }
+    bool currentWasOpen = true;
+};
+
+TEST_F(AsciiImportTest, TheCurrentFileIsClosedWhileImportingAndReopenedAfterAFailure) {
+    ExportAs("c:\\round.txt", kAsciiFormat, 0);
+    Write(FileName("c:\\bad.txt").HostPath(), "no header\r\n");
+    ASSERT_TRUE(OpenDataFile(FileName("c:\\img.dat"), false)) << DebugLines::Take();
+
+    WatchedImport failing{FileName("c:\\bad.txt"), FileName("c:\\bad.dat")};
+    EXPECT_FALSE(RunAsciiImport(failing));
+    EXPECT_FALSE(failing.currentWasOpen);
+    EXPECT_TRUE(FileMgr::CurrentFile().IsOpen()) << "the file closed for the import is back";
+    EXPECT_STREQ(FileMgr::OpenFileName(), "c:\\img.dat");
+
+    // The import may write over the current file: it stays closed afterwards.
+    WatchedImport over{FileName("c:\\round.txt"), FileName("c:\\img.dat")};
+    EXPECT_TRUE(RunAsciiImport(over)) << boxes.All();
+    EXPECT_FALSE(over.currentWasOpen);
+    EXPECT_FALSE(FileMgr::CurrentFile().IsOpen());
+    EXPECT_STREQ(FileMgr::LastClosed().FullPath(), "c:\\img.dat");
+    FileMgr::FileClose(false, true, false);
 }
 
 TEST(AsciiParse, Windows) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -448,6 +449,56 @@ TEST_F(OfflineDialogTest, TheAsciiExportRefusesWithAnErrorAndStaysOpen) {
             delete dialog;
         }
     });
+}
+
+}  // namespace
+
+namespace {
+
+class RecipeTeachTest : public OfflineDialogTest {
+protected:
+    // The labels of a window, in order.
+    static std::vector<std::string> LabelTexts(UI_WINDOW* window) {
+        std::vector<std::string> out;
+        for (Label* l : Children<Label>(window)) out.push_back(l->Text() ? l->Text() : "");
+        return out;
+    }
+};
+
+TEST_F(RecipeTeachTest, TheWindowNamesTheRecipeAndStaysUntilTeachingIsComplete) {
+    Questions questions({false, true});  // "Return to recipe teach?": Cancel, then OK
+    SetTeachRecipeName(nullptr);
+    KeepMacroStatusRecipe("Recipe: wafer7.rcp");
+    Run([&] {
+        BecomeGuiFiber();
+        bool finished = false;
+        tkt::Task task{[&] {
+            FileMgr::Start(0);
+            finished = true;
+        }};
+        task.Start();
+        auto* window = AwaitFront<Dialog>();
+        ASSERT_NE(window, nullptr);
+        EXPECT_STREQ(window->GetTitle(), "Recipe Teach");
+        const std::vector<std::string> labels = LabelTexts(window);
+        EXPECT_NE(std::find(labels.begin(), labels.end(), "wafer7.rcp"), labels.end())
+            << testing::PrintToString(labels);
+        EXPECT_EQ(labels.back(), "") << "an empty line above the button";
+        auto press = [&] {
+            for (PushButton* b : Children<PushButton>(window))
+                if (b->Text() && std::string(b->Text()) == "Done With Teach") Click(b);
+        };
+        press();
+        ASSERT_TRUE(PumpUntil([&] { return questions.asked.size() == 1; }));
+        EXPECT_EQ(questions.titles[0], "Teach Complete?");
+        EXPECT_EQ(questions.asked[0], "Return to recipe teach?");
+        EXPECT_FALSE(finished) << "Cancel keeps teaching";
+        EXPECT_EQ(Front<Dialog>(), window);
+        press();
+        EXPECT_TRUE(PumpUntil([&] { return finished; })) << "the window is still up";
+        FileMgr::Close();
+    });
+    SetTeachRecipeName(nullptr);
 }
 
 }  // namespace
