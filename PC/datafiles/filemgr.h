@@ -48,6 +48,10 @@ struct FileMgrServices {
     void (*rebindViews)() = nullptr;
     // Aborts the capture on the current real-time screen.
     void (*abortCapture)() = nullptr;
+    // The auto-program engine runs a program on a file now: a revert asks nothing then.
+    bool (*autoExecuting)() = nullptr;
+    // The auto-program engine uses the recipe's programs (the teach window names that one).
+    bool (*recipeMode)() = nullptr;
 };
 void SetFileMgrServices(const FileMgrServices& services);
 // The file-selection flags the "Save As" question passes (their values in the file selection).

@@ -205,7 +205,10 @@ void FileMgr::SaveAsCommand() {
 void FileMgr::SaveOrRevert() {
     FileMgrState& s = FileMgrData();
     if (!s.current.IsOpen() || !s.current.IsModified()) return;
-    if (AskYesNo("Save", "Current file has been modified, save it?")) {
+    // A program running on the file gets no question: its changes are dropped.
+    const auto executing = s.services.autoExecuting;
+    if (!(executing && executing()) &&
+        AskYesNo("Save", "Current file has been modified, save it?")) {
         SaveDataFile(nullptr, true, true, nullptr);
         return;
     }
@@ -231,9 +234,12 @@ std::string RecipeTeachText() {
     const std::string& recipe = FileMgrData().teachRecipe;
     const char* program = "";
     if (Psystem) {
-        ServiceNoteOnce("FileMgr recipe mode",
-                        "FileMgr: the auto-program engine's recipe mode is not known yet\n");
-        program = Psystem->auto_analysis_file()->GetText();
+        const auto recipeMode = FileMgrData().services.recipeMode;
+        if (!recipeMode)
+            ServiceNoteOnce("FileMgr recipe mode",
+                            "FileMgr: the auto-program engine's recipe mode is not known yet\n");
+        program = recipeMode && recipeMode() ? Psystem->recipe_auto_analysis_file()->GetText()
+                                             : Psystem->auto_analysis_file()->GetText();
     }
     char text[600];
     std::snprintf(text, sizeof text,

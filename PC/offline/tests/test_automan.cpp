@@ -12,6 +12,8 @@
 #include "PC/datafiles/tests/datafixture.h"
 #include "PC/offline/offline.h"
 #include "PC/offline/tests/recordingrunner.h"
+#include "PC/params/systemplist.h"
+#include "PC/toolkit/messages.h"
 
 using namespace dftest;
 
@@ -145,6 +147,70 @@ TEST_F(AutomanTest, AFileOfTheSameContextReBindsTheOffLineViews) {
         FileMgr::FileClose(false, false, false);
     }
     SetFileMgrServices(FileMgrServices{});
+}
+
+// A runner whose program modifies the current file and ends as the views do: save or revert.
+class RevertingRunner : public RecordingRunner {
+public:
+    using RecordingRunner::RecordingRunner;
+    void Run(Automan& engine) override {
+        RecordingRunner::Run(engine);
+        FileMgr::CurrentFile().SetData(HeapBlock(Bytes(Samples(1, 64))));
+        FileMgr::SaveOrRevert();
+    }
+};
+
+TEST_F(AutomanTest, AModifiedFileIsRevertedUnaskedWhileAProgramRunsOnIt) {
+    fs::create_directories(root / "data");
+    Write(root / "data" / "a.001", ImageFile("OL"));
+    const std::string before = Read(root / "data" / "a.001");
+    FileMgrServices services;
+    services.autoExecuting = &Automan::AnyExecuting;
+    SetFileMgrServices(services);
+    std::vector<std::string> asked;
+    SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+        asked.push_back(r.title + ": " + r.text);
+        return false;
+    });
+    const FileName file("c:\\data\\a.001");
+    ASSERT_TRUE(FileMgr::SwitchFile(file, false));
+    SetAutoProgramRunner(std::make_unique<RevertingRunner>(log, RecordingRunner::Script{}));
+    Automan engine;
+    ASSERT_TRUE(engine.PrepareProgram());
+    engine.SetDataFile(file);
+    engine.ExecuteFile();
+    EXPECT_TRUE(asked.empty()) << asked.front();
+    EXPECT_FALSE(FileMgr::CurrentFile().IsModified());
+
+    // Outside a run the operator is asked.
+    FileMgr::CurrentFile().SetData(HeapBlock(Bytes(Samples(1, 64))));
+    FileMgr::SaveOrRevert();
+    EXPECT_EQ(asked, std::vector<std::string>{"Save: Current file has been modified, save it?"});
+    EXPECT_EQ(Read(root / "data" / "a.001"), before);
+    FileMgr::FileClose(false, false, false);
+    SetMessageBoxAnswerHook({});
+    SetFileMgrServices(FileMgrServices{});
+}
+
+TEST_F(AutomanTest, TheTeachWindowNamesTheRecipeProgramInRecipeMode) {
+    system_plist system;
+    system.InitParms();
+    Psystem = &system;
+    system.auto_analysis_file()->SetText("plain.prg");
+    system.recipe_auto_analysis_file()->SetText("recipe.prg");
+    FileMgrServices services;
+    services.recipeMode = &Automan::UseRecipeProgram;
+    SetFileMgrServices(services);
+    automan = new Automan;
+    for (const bool recipe : {false, true}) {
+        automan->SetRecipe(recipe);
+        const std::string expected = recipe ? "recipe.prg" : "plain.prg";
+        EXPECT_NE(RecipeTeachText().find("autoprogram\n\n" + expected + "\n"), std::string::npos)
+            << recipe;
+    }
+    delete automan;
+    SetFileMgrServices(FileMgrServices{});
+    Psystem = nullptr;
 }
 
 }  // namespace
