@@ -104,8 +104,9 @@ void SetMacroStatusBar(int field, const char* text) {
         SetTeachRecipeName(recipe.c_str());
     }
     if (field < 0 || field > 4) return;
-    ServiceNoteOnce("SetMacroStatusBar",
-                    "SetMacroStatusBar: there is no macro status bar yet; the field is not shown\n");
+    ServiceNoteOnce(
+        "SetMacroStatusBar",
+        "SetMacroStatusBar: there is no macro status bar yet; the field is not shown\n");
 }
 
 void ConvertFiles() {

@@ -26,12 +26,9 @@ FILE_EXPORT void CurrentFile(FileName& result);
 FILE_EXPORT bool FileDelete(const FileName& name);
 // Copies, moves or renames every file matching source to destination (a directory, a pattern
 // or a name); ask: ask before overwriting.
-FILE_EXPORT bool FileCopy(const FileName& source, const FileName& destination,
-                            bool ask);
-FILE_EXPORT bool FileMove(const FileName& source, const FileName& destination,
-                            bool ask);
-FILE_EXPORT bool FileRename(const FileName& source, const FileName& destination,
-                            bool ask);
+FILE_EXPORT bool FileCopy(const FileName& source, const FileName& destination, bool ask);
+FILE_EXPORT bool FileMove(const FileName& source, const FileName& destination, bool ask);
+FILE_EXPORT bool FileRename(const FileName& source, const FileName& destination, bool ask);
 // Creates the one directory the full path names ("Error creating %s" when it cannot).
 FILE_EXPORT bool CreateDir(const FileName& name);
 // Creates the directory with every missing parent.

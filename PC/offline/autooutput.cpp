@@ -33,7 +33,9 @@ Action* Member(OutputFileDialog* dialog, int (OutputFileDialog::*fn)()) {
 }  // namespace
 
 OutputFileDialog::OutputFileDialog(const char* title, int* results, char* note, int noteLength)
-    : OfflineTextDialog(title, results, false), title_(title), note_(note),
+    : OfflineTextDialog(title, results, false),
+      title_(title),
+      note_(note),
       noteLength_(noteLength) {
     AddButton("&Ok", Member(this, &OutputFileDialog::OkPressed), false, true);
     AddButton("&Note", Member(this, &OutputFileDialog::NotePressed), false, false);
@@ -87,8 +89,8 @@ bool Automan::AskOutputFile(char* name, char* note, int noteLength) {
         if (!dialog->Run()) return false;
         format_ = kReportAscii;  // the only format offered while there is no custom report
         if (!ReportExists(name)) return true;
-        if (AskOkCancel("Overwrite Confirm", "File %s already exists.  Do you want to overwrite it?",
-                        name))
+        if (AskOkCancel("Overwrite Confirm",
+                        "File %s already exists.  Do you want to overwrite it?", name))
             return true;
     }
 }

@@ -25,8 +25,9 @@ std::string ImageFile() {
     const std::string block = Bytes(Samples(0, 64));
     const std::string lists =
         std::string(kFileList) + kScanList + kScannerList +
-        ImageList(8, 8, "\\Data offset: 40960\r\n\\Data length: " + std::to_string(block.size()) +
-                            "\r\n");
+        ImageList(
+            8, 8,
+            "\\Data offset: 40960\r\n\\Data length: " + std::to_string(block.size()) + "\r\n");
     return HeaderRegion(lists) + block;
 }
 
@@ -68,7 +69,9 @@ protected:
 
 TEST_F(FileExports, DeleteCopyMoveAndRenameLeaveTheFilesTheyShould) {
     using Op = bool (*)(const FileName&, const FileName&, bool);
-    const auto remove = [](const FileName& from, const FileName&, bool) { return FileDelete(from); };
+    const auto remove = [](const FileName& from, const FileName&, bool) {
+        return FileDelete(from);
+    };
     struct Case {
         const char* what;
         Op op;
@@ -79,19 +82,47 @@ TEST_F(FileExports, DeleteCopyMoveAndRenameLeaveTheFilesTheyShould) {
     };
     const Case cases[] = {
         {"delete by pattern", remove, "c:\\data\\a*.dat", "", true, {"b1.dat", "sub"}},
-        {"delete a directory tree", remove, "c:\\data\\sub", "", true, {"a1.dat", "a12.dat",
-                                                                         "b1.dat"}},
-        {"delete nothing there", remove, "c:\\data\\z*.dat", "", false, {"a1.dat", "a12.dat",
-                                                                          "b1.dat", "sub"}},
-        {"copy by pattern", &FileCopy, "c:\\data\\a*.dat", "c:\\data\\c*.dat", true,
-         {"a1.dat", "a12.dat", "b1.dat", "c1.dat", "c12.dat", "sub"}},
-        {"move into a directory", &FileMove, "c:\\data\\a1*.dat", "c:\\data\\sub", true,
-         {"b1.dat", "sub"}},
-        {"rename one file", &FileRename, "c:\\data\\b1.dat", "c:\\data\\b2.dat", true,
-         {"a1.dat", "a12.dat", "b2.dat", "sub"}},
-        {"copy onto itself", &FileCopy, "c:\\data\\b1.dat", "c:\\data\\b1.dat", false,
+        {"delete a directory tree",
+         remove,
+         "c:\\data\\sub",
+         "",
+         true,
+         {"a1.dat", "a12.dat", "b1.dat"}},
+        {"delete nothing there",
+         remove,
+         "c:\\data\\z*.dat",
+         "",
+         false,
          {"a1.dat", "a12.dat", "b1.dat", "sub"}},
-        {"copy of nothing", &FileCopy, "c:\\data\\q.dat", "c:\\data\\r.dat", false,
+        {"copy by pattern",
+         &FileCopy,
+         "c:\\data\\a*.dat",
+         "c:\\data\\c*.dat",
+         true,
+         {"a1.dat", "a12.dat", "b1.dat", "c1.dat", "c12.dat", "sub"}},
+        {"move into a directory",
+         &FileMove,
+         "c:\\data\\a1*.dat",
+         "c:\\data\\sub",
+         true,
+         {"b1.dat", "sub"}},
+        {"rename one file",
+         &FileRename,
+         "c:\\data\\b1.dat",
+         "c:\\data\\b2.dat",
+         true,
+         {"a1.dat", "a12.dat", "b2.dat", "sub"}},
+        {"copy onto itself",
+         &FileCopy,
+         "c:\\data\\b1.dat",
+         "c:\\data\\b1.dat",
+         false,
+         {"a1.dat", "a12.dat", "b1.dat", "sub"}},
+        {"copy of nothing",
+         &FileCopy,
+         "c:\\data\\q.dat",
+         "c:\\data\\r.dat",
+         false,
          {"a1.dat", "a12.dat", "b1.dat", "sub"}},
     };
     for (const Case& c : cases) {
@@ -112,7 +143,8 @@ TEST_F(FileExports, TheCallerDecidesWhetherAnOverwriteIsAsked) {
         std::string content;
         std::size_t questions;
     };
-    const Case cases[] = {{false, false, true, "new", 0}, {true, true, true, "new", 1},
+    const Case cases[] = {{false, false, true, "new", 0},
+                          {true, true, true, "new", 1},
                           {true, false, false, "old", 1}};
     for (const Case& c : cases) {
         Make("a.dat", "new");
@@ -132,7 +164,8 @@ TEST_F(FileExports, TheFileBeingCapturedIsNeitherMovedNorDeletedUnasked) {
     SetCaptureInProgress(FileName("c:\\data\\cap.001"));
     EXPECT_FALSE(FileMove(FileName("c:\\data\\cap.001"), FileName("c:\\data\\cap.002"), false));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0], "Warning: c:\\data\\cap.001 is currently being captured and cannot be moved");
+    EXPECT_EQ(boxes[0],
+              "Warning: c:\\data\\cap.001 is currently being captured and cannot be moved");
     answer = false;
     EXPECT_TRUE(FileDelete(FileName("c:\\data\\cap.001")));  // a No is not a failure
     EXPECT_EQ(Listing(), Names{"cap.001"});
@@ -209,6 +242,25 @@ TEST_F(FileExports, AnImageFileOpensOnlyOffLineAndWhenItExists) {
     EXPECT_TRUE(FileDelete(scan));
     EXPECT_FALSE(FileMgr::CurrentFile().IsOpen());
     EXPECT_FALSE(fs::exists(data / "scan.001"));
+}
+
+TEST_F(FileExports, SaveFileWritesTheCurrentFileOnlyWhenItWasModified) {
+    Write(data / "scan.001", ImageFile());
+    const OffLineContext offLine;
+    ASSERT_TRUE(OpenImageFile(FileName("c:\\data\\scan.001")));
+    const std::string before = Read(data / "scan.001");
+    fs::remove(data / "scan.001");
+    SaveFile();
+    EXPECT_FALSE(fs::exists(data / "scan.001")) << "unmodified: nothing written";
+
+    FileMgr::CurrentFile().SetData(HeapBlock(Bytes(Samples(1, 64))));
+    SaveFile();
+    ASSERT_TRUE(fs::exists(data / "scan.001"));
+    const std::string after = Read(data / "scan.001");
+    EXPECT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.substr(after.size() - 128), Bytes(Samples(1, 64)));
+    EXPECT_FALSE(FileMgr::CurrentFile().IsModified());
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(FileExports, FieldZeroOfTheMacroStatusBarNamesTheTaughtRecipe) {

@@ -105,9 +105,17 @@ TEST_F(BrowseAutoTest, RefusalsKeepTheBrowser) {
     const Case cases[] = {
         {"nothing selected", 3, false, true, {"Error: There are no selected files"}, {}},
         {"1001 files", 1001, true, true, {"Error: Can't handle more than 1000 files"}, {}},
-        {"1000 files, no program runner", 1000, true, false,
-         {"Error: Invalid or no auto program loaded"}, {}},
-        {"no program loaded", 2, true, true, {"Error: Invalid or no auto program loaded"},
+        {"1000 files, no program runner",
+         1000,
+         true,
+         false,
+         {"Error: Invalid or no auto program loaded"},
+         {}},
+        {"no program loaded",
+         2,
+         true,
+         true,
+         {"Error: Invalid or no auto program loaded"},
          {"prepare"}},
     };
     for (const Case& c : cases) {

@@ -90,9 +90,9 @@ TEST_F(AutomanTest, ARunIsExecutingPerFileAndAStopHoldsUntilTheCountsAreReset) {
     engine.ResetCounts(true);
     engine.ExecuteFile();
     engine.FinishExecute();
-    const std::vector<std::string> expected = {
-        "prepare", "begin a.001 " + std::string(80, 'r'), "run a.001", "run b.001", "run c.001",
-        "finish"};
+    const std::vector<std::string> expected = {"prepare",   "begin a.001 " + std::string(80, 'r'),
+                                               "run a.001", "run b.001",
+                                               "run c.001", "finish"};
     EXPECT_EQ(log, expected);
 }
 
@@ -113,11 +113,13 @@ TEST_F(AutomanTest, RecipeProgramsAreUsedWhileTheMainEngineHasItsRecipeFlag) {
 std::string ImageFile(const char* context) {
     const std::string block = Bytes(Samples(0, 64));
     std::string fileList = kFileList;
-    fileList.replace(fileList.find("Start context: OL"), 17, std::string("Start context: ") + context);
+    fileList.replace(fileList.find("Start context: OL"), 17,
+                     std::string("Start context: ") + context);
     const std::string lists =
         fileList + kScanList + kScannerList +
-        ImageList(8, 8, "\\Data offset: 40960\r\n\\Data length: " + std::to_string(block.size()) +
-                            "\r\n");
+        ImageList(
+            8, 8,
+            "\\Data offset: 40960\r\n\\Data length: " + std::to_string(block.size()) + "\r\n");
     return HeaderRegion(lists) + block;
 }
 
@@ -137,8 +139,8 @@ TEST_F(AutomanTest, AFileOfTheSameContextReBindsTheOffLineViews) {
     const Case cases[] = {{"a.001", true}, {"f.001", false}, {"b.001", true}};
     for (const Case& c : cases) {
         parmlist* const before = context.BoundImage();
-        ASSERT_TRUE(FileMgr::SwitchFile(
-            FileName((std::string("c:\\data\\") + c.file).c_str()), false))
+        ASSERT_TRUE(
+            FileMgr::SwitchFile(FileName((std::string("c:\\data\\") + c.file).c_str()), false))
             << c.file;
         parmlist* image = nullptr;
         FileMgr::CurrentFile().GetImage(image);
