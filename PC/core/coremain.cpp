@@ -517,6 +517,9 @@ void StartOfflineFilesAndController(const CommandLine& cl) {
     services.saveAsDialog = [](const char* title, FileName& path, std::uint32_t flags) {
         return FileSelect(title, path, static_cast<FPBFlags>(flags));
     };
+    services.rebindViews = &RebindOfflineViews;
+    services.executingOnFile = &Automan::AnyExecuting;
+    services.recipeMode = &Automan::UseRecipeProgram;
     SetFileMgrServices(services);
     FileMgr::Initialize();
     ChooseController(cl);

@@ -83,16 +83,7 @@ int OnName() {
 int OnAuto() {
     BrowseScreen* s = BrowseScreen::Current();
     if (!s || s->Busy()) return 0;
-    if (s->Selection().Count() == 0) {
-        SayError("There are no selected files");
-        return 0;
-    }
-    if (s->Selection().Count() > 1000) {
-        SayError("Can't handle more than %d files", 1000);
-        return 0;
-    }
-    ServiceNoteOnce("BrowseAuto", "Browse Auto: the auto-program engine runs no programs yet\n");
-    SayError("Invalid or no auto program loaded");
+    s->AutoOffline();
     return 0;
 }
 
@@ -169,7 +160,9 @@ public:
 };
 
 int QuitBrowser() {
-    if (BrowseScreen* screen = BrowseScreen::Current()) screen->Close();
+    // An auto run takes the dialog down itself and ends the screen when it is done.
+    BrowseScreen* screen = BrowseScreen::Current();
+    if (screen && screen->BrowseDialog()) screen->Close();
     return 0;
 }
 

@@ -84,10 +84,16 @@ public:
     // False when it refused (the message told) and the browser stays.
     bool DualView();
     bool MultiView();
+    // "Auto": the loaded auto program on the selected files (at most kMaxAutoFiles), from the
+    // first on which it can start; ends the browser once the operator named the report.
+    static constexpr int kMaxAutoFiles = 1000;
+    void AutoOffline();
 
     // The thumbnail window and menu bar on the analysis screen, and the "Browse" dialog.
     void BuildWindows();
     void SetDialog(Dialog* dialog) { dialog_ = dialog; }
+    // The "Browse" dialog while the screen holds it (an auto run takes it down first).
+    Dialog* BrowseDialog() const { return dialog_; }
 
     // Takes the screen down and returns to the file current before it.
     void Close();
@@ -116,6 +122,9 @@ private:
     void SelectFile(const FileName& file);
     int SlotOf(const std::string& name) const;
     void CheckEmpty();
+    // The auto run's walk from step 5 on; true when a program ran.
+    bool RunAuto(class Automan& engine, const char* resultName, const char* note);
+    void ReleaseBrowseDialog();
 
     std::vector<FileName> files_;  // the file list while a page is filled
     std::vector<std::string> pageFiles_;

@@ -4,13 +4,13 @@
 #include <system_error>
 
 #include "PC/datafiles/filecommands.h"
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/filemgr.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
 #include "System/filename.h"
 #include "System/servicetrace.h"
-
-Automan* automan = nullptr;
 
 int LoadOfflineParms(OfflineParms& list) {
     TraceServiceCall("LoadOfflineParms");
@@ -24,29 +24,6 @@ int LoadOfflineParms(OfflineParms& list) {
         if (list.Save(OfflineParms::kFileName) != 0) return 1;
     }
     return list.Load(OfflineParms::kFileName);
-}
-
-Automan::Automan() { TraceServiceCall("Automan::Automan"); }
-
-Automan::~Automan() {
-    if (automan == this) automan = nullptr;
-}
-
-void Automan::Start() {
-    TraceServiceCall("Automan::Start");
-    ServiceNoteOnce("Automan", "Automan: the auto-program engine runs no programs yet\n");
-    started_ = true;
-}
-
-int Automan::ProgramFileList() {
-    return CommandNotAvailable("Automan::ProgramFileList", "The auto program file list");
-}
-int Automan::RecipeProgramFileList() {
-    return CommandNotAvailable("Automan::RecipeProgramFileList",
-                               "The recipe auto program file list");
-}
-int Automan::ResultFileList() {
-    return CommandNotAvailable("Automan::ResultFileList", "The auto result file list");
 }
 
 // ---- Off-line contexts ------------------------------------------------------------------------
@@ -70,6 +47,17 @@ void OfflineContext::Start() {
 }
 
 void OfflineContext::OpenCurrentFile(int) {}
+
+void OfflineContext::RebindViews() {
+    parmlist* image = nullptr;
+    filehand& file = FileMgr::CurrentFile();
+    if (file.IsOpen()) file.GetImage(image).TakeError();
+    boundImage_ = image;
+}
+
+void RebindOfflineViews() {
+    if (auto* context = dynamic_cast<OfflineContext*>(GetDataContext())) context->RebindViews();
+}
 
 OfflineContext::~OfflineContext() {
     TraceServiceCall("OfflineContext::~OfflineContext");
