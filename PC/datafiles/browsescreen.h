@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/graphics/device/pixelsave.h"
 #include "System/filename.h"
 #include "System/filespec.h"
 #include "System/timer.h"
@@ -22,6 +23,7 @@
 class GrMenuWin;
 class GrWindow;
 class Dialog;
+class WaitBox;
 
 class BrowseFiles {
 public:
@@ -59,7 +61,9 @@ public:
 
     static BrowseScreen* Current();
 
-    // Fills the page that begins at the file (the first of the list when it is not listed).
+    // Fills the page that begins at the file (the first of the list when it is not listed). A
+    // wait box with "&Abort" is up meanwhile; an abort ends the fill after the step that runs,
+    // and what was drawn stays.
     void ShowPage(const FileName& first);
     void ShowPageAt(int index);
     void PageUp();
@@ -88,6 +92,9 @@ public:
     // The thumbnail window and menu bar on the analysis screen, and the "Browse" dialog.
     void BuildWindows();
     void SetDialog(Dialog* dialog) { dialog_ = dialog; }
+    Dialog* BrowseDialog() const { return dialog_; }
+    // The "Browse Channel Pref" changed: the page again from the highlighted file.
+    void ChannelChanged();
 
     // Takes the screen down and returns to the file current before it.
     void Close();
@@ -99,15 +106,28 @@ public:
     bool Marked(int slot) const { return marked_[static_cast<std::size_t>(slot)]; }
     const FileSpec& Selection() const { return selection_; }
     bool Busy() const { return busy_; }
+    // The wait box of the running page fill (null otherwise).
+    static WaitBox* PageWaitBox();
     // The device origin (lower-left corner) of a slot's square.
     static std::int32_t SlotX(int slot) { return 53 + 158 * (slot % kColumns); }
     static std::int32_t SlotY(int slot) { return 68 + 168 * (3 - slot / kColumns); }
     // Draws one thumbnail: its frame, its name and its image or label.
     static void DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
                               const std::string& name, int size, std::int32_t x, std::int32_t y);
+    // The device box of a thumbnail's name label (the text writer's box, centred over the
+    // square); an empty box without a drawing device.
+    static GrRect LabelBox(const std::string& name, int size, std::int32_t x, std::int32_t y);
+
+    // Requests an abort of the running page fill (the wait box's "&Abort").
+    void RequestAbort() { abort_ = true; }
 
 private:
     bool Aborted();
+    // One file of a page fill; false when the fill is to stop.
+    bool FillSlot(const FileName& file);
+    // The file's thumbnail made anew (and kept in the browse database); kBrowseNone when the
+    // file cannot be opened or the fill was aborted.
+    int ComputeBrowseData(const FileName& file, std::vector<std::uint8_t>& data);
     void ClearScreen();
     void ClearMarks();
     void MarkSlot(int slot);
@@ -122,6 +142,9 @@ private:
     DirName pageDir_;
     int firstIndex_ = 0;
     std::array<bool, kSlots> marked_{};
+    // The two diagonals of each slot, keeping the pixels they cover so that unmarking puts the
+    // thumbnail back as it was.
+    std::array<std::array<GrLineSave, 2>, kSlots> marks_;
     FileSpec selection_;
     bool busy_ = false;
     bool abort_ = false;
