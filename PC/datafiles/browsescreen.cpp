@@ -9,6 +9,7 @@
 #include "PC/datafiles/filecommands.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
+#include "PC/datafiles/filespanel.h"
 #include "PC/datafiles/offlinedialog.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grpointer.h"
@@ -44,6 +45,8 @@ constexpr int kSize = kThumbnailSize;
 constexpr int kContextOL = 4;
 // The Browse dialog's paging keys as the keyboard device makes them.
 constexpr int kPageUpKey = 0x49E0;
+// Two clicks on one slot within this time open its file.
+constexpr std::uint64_t kDoubleClickUs = 500000;
 constexpr int kPageDownKey = 0x51E0;
 
 bool Contains(const FileSpec& spec, const std::string& name) {
@@ -86,10 +89,7 @@ int OnMulti() {
     return 0;
 }
 int OnName() {
-    BrowseScreen* s = BrowseScreen::Current();
-    if (!s || s->Busy()) return 0;
-    char pattern[33] = "";
-    if (AskStringOkCancel("Select By Name", "Files:", pattern, 32)) s->SelectByName(pattern);
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->AskSelectByName();
     return 0;
 }
 int OnAuto() {
@@ -158,6 +158,12 @@ GrMenuEntry* MenuTable() {
 }
 constexpr std::int16_t kMenuRect[4] = {0, 746, 1022, 766};
 
+int ClickAt(std::int32_t x, std::int32_t y) {
+    if (BrowseScreen* screen = BrowseScreen::Current(); screen && !screen->Busy())
+        screen->OnClick(x, y);
+    return 0;
+}
+
 // The thumbnail window: a left click goes to the screen in a fiber of its own.
 class ThumbnailWindow : public GrWindow {
 public:
@@ -171,9 +177,11 @@ public:
             BrowseScreen* screen = BrowseScreen::Current();
             if (!screen) {
                 SayError("internal: browse doesn't exist");
-            } else if (!screen->Busy()) {
-                screen->OnClick(GrEventState.x - BrowseScreen::kLeft,
-                                GrEventState.y - BrowseScreen::kBottom);
+            } else {
+                // A double click opens a file, which may ask questions: a fiber of its own.
+                FnAction click(FnRef(&ClickAt), 1, ActionArgs::List(acInt, acInt));
+                ActionCall(&click, std::int32_t{GrEventState.x - BrowseScreen::kLeft},
+                           std::int32_t{GrEventState.y - BrowseScreen::kBottom});
             }
         }
         return GrKeep;
@@ -233,7 +241,19 @@ private:
 
 BrowseFiles::~BrowseFiles() = default;
 
+namespace {
+
+// The directory listed by the Files window; empty without the window.
+DirName PanelDir() {
+    FilesPanel* panel = FileMgr::Panel();
+    return panel ? panel->ListedDirectory() : DirName();
+}
+
+}  // namespace
+
 DirName BrowseFiles::CurrentDir() {
+    const DirName listed = PanelDir();
+    if (listed.IsValid() && !listed.IsEmpty()) return listed;
     const char* open = FileMgr::OpenFileName();
     if (open && *open) return FileName(open).Dir();
     return driveTable.CurrentDir();
@@ -241,6 +261,13 @@ DirName BrowseFiles::CurrentDir() {
 
 std::vector<FileName> BrowseFiles::Files() {
     std::vector<FileName> out;
+    const DirName listed = PanelDir();
+    if (listed.IsValid() && !listed.IsEmpty()) {
+        // The file pane's order (its sort).
+        for (const std::string& name : FileMgr::Panel()->Names())
+            out.emplace_back(listed, FileBase(name.c_str()));
+        return out;
+    }
     FileSpec spec(CurrentDir(), FileBase("*.*"));
     for (file_iter it(spec, FileAttrHidden); it.Next().IsValid();)
         if (!it.IsDirectory()) out.push_back(it.Current());
@@ -251,31 +278,34 @@ std::vector<FileName> BrowseFiles::Files() {
 }
 
 FileName BrowseFiles::HighlightedFile() {
+    const FileName highlighted = FileMgr::HighlightedFile();
+    if (highlighted.IsValid() && !highlighted.IsEmpty()) return highlighted;
     const char* open = FileMgr::OpenFileName();
     if (open && *open) return FileName(open);
     const std::vector<FileName> files = Files();
     return files.empty() ? FileName() : files.front();
 }
 
-void BrowseFiles::CloseCurrent() {}
-void BrowseFiles::ReopenCurrent() {}
+void BrowseFiles::CloseCurrent() { FileMgr::FileClose(true, false, true); }
 
-void BrowseFiles::SelectFile(const FileName& file) { FileMgr::SetOpenFileName(file.FullPath()); }
-
-bool BrowseFiles::MoveCopyRename(const FileSpec&, int) {
-    ServiceNoteOnce("BrowseFiles::MoveCopyRename",
-                    "Browse: the file manager's copy, move and rename are not installed\n");
-    return false;
+void BrowseFiles::ReopenCurrent() {
+    if (FileMgr::LastClosed().IsValid() && !FileMgr::LastClosed().IsEmpty()) FileOpen(true);
 }
 
-bool BrowseFiles::DeleteFiles(const FileSpec&) {
-    ServiceNoteOnce("BrowseFiles::DeleteFiles",
-                    "Browse: the file manager's deletion is not installed\n");
-    return false;
+void BrowseFiles::SelectFile(const FileName& file) {
+    FileMgr::SelectFile(file);
+    OpenDataFile(file, true);
 }
 
-void BrowseFiles::OpenDual(const FileName& first, const FileName&) {
-    FileMgr::SetOpenFileName(first.FullPath());
+bool BrowseFiles::MoveCopyRename(const FileSpec& files, int operation) {
+    return FileMgr::MoveCopyRename(files, operation, false);
+}
+
+bool BrowseFiles::DeleteFiles(const FileSpec& files) { return FileMgr::DeleteFiles(files, false); }
+
+void BrowseFiles::OpenDual(const FileName& first, const FileName& second) {
+    FileMgr::SetOpenFileName(first);
+    FileMgr::SecondFile().SetFileName(second);
     if (ContextSwitcher* switcher = GetContextSwitcher()) switcher->Request(DataContext::OL2);
 }
 
@@ -571,6 +601,14 @@ bool BrowseScreen::SelectByName(const char* text) {
     return any;
 }
 
+void BrowseScreen::AskSelectByName() {
+    char pattern[33] = "";
+    busy_ = true;
+    const bool ok = AskStringOkCancel("Select By Name", "Files:", pattern, 32);
+    busy_ = false;
+    if (ok) SelectByName(pattern);
+}
+
 void BrowseScreen::SelectInvert() {
     const FileSpec before = selection_;
     SelectNone();
@@ -586,16 +624,16 @@ void BrowseScreen::ToggleSlot(int slot) {
         MarkSlot(slot);
 }
 
-void BrowseScreen::OnClick(std::int32_t x, std::int32_t y) {
+void BrowseScreen::OnClick(std::int32_t x, std::int32_t y, std::uint64_t nowUs) {
     int slot = -1;
     for (int i = 0; i < PageCount(); ++i) {
         const std::int32_t sx = 158 * (i % kColumns), sy = 168 * (3 - i / kColumns);
         if (sx < x && x < sx + kSize && sy < y && y < sy + kSize) slot = i;
     }
     if (slot < 0) return;
-    const bool twice = slot == lastSlot_ && click_.IsSet() && !click_.Expired();
+    const bool twice = slot == lastSlot_ && clickExpiry_ != 0 && nowUs <= clickExpiry_;
     lastSlot_ = twice ? -1 : slot;
-    click_.Set(0.5);
+    clickExpiry_ = nowUs + kDoubleClickUs;
     const std::string name = pageFiles_[static_cast<std::size_t>(slot)];
     const bool alone = selection_.Count() == 0 ||
                        (selection_.Count() == 1 && marked_[static_cast<std::size_t>(slot)]);
@@ -740,6 +778,7 @@ int OpenBrowser() {
         SayError("Empty directory, nothing to browse");
         return 0;
     }
+    if (guiObject) guiObject->RequestStatusUpdate();
     auto* screen = new BrowseScreen;
     DeletePendingOfflineDialog();
     GetBrowseFiles().CloseCurrent();

@@ -6,8 +6,8 @@
 //
 // What the panel needs of the file manager (its directory, its file list in the Files window's
 // order, the file it highlights, opening, closing and the file operations) goes through
-// BrowseFiles, which the file manager installs; the plain one lists the directory by name and
-// refuses the operations it cannot do.
+// BrowseFiles. The plain one asks the file manager: the Files window's file pane while it is up,
+// else the directory of the open file listed by name.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -76,11 +76,14 @@ public:
     void SelectPage();
     // Selects the files whose stem.ext matches the pattern; false (and the error box) for none.
     bool SelectByName(const char* pattern);
+    // "Name": asks for the pattern (busy meanwhile), then as SelectByName.
+    void AskSelectByName();
     void SelectInvert();
     void ToggleSlot(int slot);
-    // A click at a point of the thumbnail window (its own coordinates); `now` drives the double
-    // click's 0.5 s.
-    void OnClick(std::int32_t x, std::int32_t y);
+    // A click at a point of the thumbnail window (its own coordinates) at a time of the
+    // microsecond clock: a second click on the same slot within 0.5 s is a double click.
+    void OnClick(std::int32_t x, std::int32_t y) { OnClick(x, y, timer_us_large_int()); }
+    void OnClick(std::int32_t x, std::int32_t y, std::uint64_t nowUs);
 
     // ---- commands on the selection ----
     void FileOperation(int operation);
@@ -149,7 +152,7 @@ private:
     bool busy_ = false;
     bool abort_ = false;
     int lastSlot_ = -1;
-    Deadline click_;
+    std::uint64_t clickExpiry_ = 0;  // microseconds; 0 before the first click
     std::unique_ptr<GrWindow> window_;
     std::unique_ptr<GrMenuWin> menu_;
     Dialog* dialog_ = nullptr;  // the gui's

@@ -13,6 +13,9 @@
 #include "PC/datafiles/browsedb.h"
 #include "PC/datafiles/browsescreen.h"
 #include "PC/datafiles/browsethumb.h"
+#include "PC/datafiles/filehand.h"
+#include "PC/datafiles/filemgr.h"
+#include "PC/datafiles/filespanel.h"
 #include "PC/datafiles/tests/datafixture.h"
 #include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdisplay.h"
@@ -339,6 +342,104 @@ TEST_F(BrowsePanelTest, TheDialogsPageKeysPageTheBrowser) {
         EXPECT_EQ(screen->PageCount(), 24);
         screen->Close();
         EXPECT_TRUE(PumpUntil([&] { return finished; }));
+    });
+}
+
+TEST_F(BrowsePanelTest, TwoClicksOnASlotWithinHalfASecondOpenItsFileUnlessOthersAreSelected) {
+    struct Case {
+        const char* what;
+        std::uint64_t gapUs;
+        bool otherSelected;
+        bool opens;
+    } cases[] = {{"0.4 s apart", 400000, false, true},
+                 {"0.5 s apart", 500000, false, true},
+                 {"0.6 s apart", 600000, false, false},
+                 {"another file selected", 100000, true, false}};
+    MakeFiles(3, 0);
+    RunGui([&] {
+        for (const Case& c : cases) {
+            auto* screen = new BrowseScreen;
+            screen->ShowPage(FileName("c:\\data\\img.000"));
+            if (c.otherSelected) screen->ToggleSlot(2);
+            screen->OnClick(64, 168 * 3 + 64, 5000000);
+            screen->OnClick(64, 168 * 3 + 64, 5000000 + c.gapUs);
+            EXPECT_EQ(BrowseScreen::Current() == nullptr, c.opens) << c.what;
+            if (c.opens) continue;
+            // Toggled twice: slot 0 is as it was.
+            EXPECT_FALSE(screen->Marked(0)) << c.what;
+            EXPECT_EQ(screen->Selection().Count(), c.otherSelected ? 1 : 0) << c.what;
+            delete screen;
+        }
+    });
+}
+
+// ---- over the file manager ----------------------------------------------------------------------
+
+class BrowseOverFilesWindow : public BrowsePanelTest {
+protected:
+    void SetUp() override {
+        BrowsePanelTest::SetUp();
+        fs::create_directories(root / "capture");
+        SetCaptureDir(DirName("c:\\capture"));
+        for (const char* n : {"b.001", "a.002", "c.000"}) Write(root / "data" / n, ImageFile(0));
+        SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+            said.push_back(r.title + ": " + r.text);
+            return true;
+        });
+    }
+    void TearDown() override {
+        SetMessageBoxAnswerHook({});
+        BrowsePanelTest::TearDown();
+    }
+    // The Files window on c:\data sorted by extension, then the browser in a fiber of its own.
+    void Browse(const std::function<void(BrowseScreen&, const bool& finished)>& body) {
+        RunGui([&] {
+            Store("Offline file manager:", "Sort", "Extension");
+            FileMgr::ShowWindow(FileName("c:\\data\\c.000"));
+            ASSERT_NE(FileMgr::Panel(), nullptr);
+            Pump();
+            bool finished = false;
+            tkt::Task task{[&] {
+                OpenBrowser();
+                finished = true;
+            }};
+            task.Start();
+            ASSERT_TRUE(PumpUntil([] { return BrowseScreen::Current() != nullptr; }));
+            ASSERT_TRUE(PumpUntil([] { return !BrowseScreen::Current()->Busy(); }));
+            body(*BrowseScreen::Current(), finished);
+            if (BrowseScreen::Current()) BrowseScreen::Current()->Close();
+            EXPECT_TRUE(PumpUntil([&] { return finished; }));
+            FileMgr::CloseWindow();
+        });
+    }
+    std::vector<std::string> said;
+};
+
+TEST_F(BrowseOverFilesWindow, PagesFollowTheFilePaneAndDeletingEveryFileEndsTheBrowser) {
+    Browse([&](BrowseScreen& screen, const bool& finished) {
+        EXPECT_EQ(screen.PageFiles(), (std::vector<std::string>{"c.000", "b.001", "a.002"}));
+        screen.SelectAll();
+        screen.DeleteSelected();
+        for (const char* n : {"b.001", "a.002", "c.000"})
+            EXPECT_FALSE(fs::exists(root / "data" / n)) << n;
+        ASSERT_FALSE(said.empty());
+        EXPECT_EQ(said.back(), "Browse: No files left in directory");
+        EXPECT_EQ(BrowseScreen::Current(), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+    });
+}
+
+TEST_F(BrowseOverFilesWindow, ADoubleClickOpensTheFileAndHighlightsItInTheFilesWindow) {
+    Browse([&](BrowseScreen& screen, const bool& finished) {
+        // Slot 1 (b.001), in the thumbnail window's own coordinates.
+        screen.OnClick(158 + 64, 168 * 3 + 64, 1000000);
+        ASSERT_NE(BrowseScreen::Current(), nullptr);
+        EXPECT_TRUE(screen.Marked(1));
+        screen.OnClick(158 + 64, 168 * 3 + 64, 1400000);
+        EXPECT_EQ(BrowseScreen::Current(), nullptr);
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+        EXPECT_STREQ(FileMgr::CurrentFile().Name().File().Name(), "b.001");
+        EXPECT_STREQ(FileMgr::HighlightedFile().File().Name(), "b.001");
     });
 }
 
