@@ -5,6 +5,8 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -131,7 +133,7 @@ protected:
         std::vector<std::uint8_t> out;
         const int x = BrowseScreen::SlotX(slot), y = BrowseScreen::SlotY(slot);
         for (int row = y - 2; row <= y + kSide + 1; ++row)
-            for (int col = x - 2; col <= x + kSide + 1; ++col) out.push_back(display.Pixel(col, row));
+            for (int col = x - 2; col <= x + kSide + 1; ++col) out.push_back(picture.Pixel(col, row));
         return out;
     }
 
@@ -141,7 +143,7 @@ protected:
         int left = 1024, right = -1;
         for (int row = y + kSide + 1; row < y + kSide + 40; ++row)
             for (int col = x - 30; col < x + kSide + 30; ++col)
-                if (display.Pixel(col, row) == 255) {
+                if (picture.Pixel(col, row) == 255) {
                     left = std::min(left, col);
                     right = std::max(right, col);
                 }
@@ -149,8 +151,8 @@ protected:
     }
 
     ScopedInstrumentRoot root{"quill_browsepanel"};
-    MemoryDisplay display;
-    GrScreenDevice device{display};
+    MemoryDisplay picture;
+    GrScreenDevice device{picture};
     std::unique_ptr<ColorTables> tables;
     std::unique_ptr<OfflineParms> offline;
 };
@@ -179,10 +181,10 @@ TEST_F(BrowsePanelTest, AbortEndsThePageFillAndKeepsWhatWasDrawn) {
         EXPECT_FALSE(screen->Busy());
         // The five thumbnails stay on the screen (colour 120 for zero), the sixth slot is empty.
         for (int slot = 0; slot < 5; ++slot)
-            EXPECT_EQ(display.Pixel(BrowseScreen::SlotX(slot) + 64, BrowseScreen::SlotY(slot) + 64),
+            EXPECT_EQ(picture.Pixel(BrowseScreen::SlotX(slot) + 64, BrowseScreen::SlotY(slot) + 64),
                       120)
                 << "slot " << slot;
-        EXPECT_NE(display.Pixel(BrowseScreen::SlotX(5) + 64, BrowseScreen::SlotY(5) + 64), 120);
+        EXPECT_NE(picture.Pixel(BrowseScreen::SlotX(5) + 64, BrowseScreen::SlotY(5) + 64), 120);
         EXPECT_TRUE(fs::exists(root / "data" / "browse" / "img.004"));
         EXPECT_FALSE(fs::exists(root / "data" / "browse" / "img.005"));
 
@@ -190,6 +192,33 @@ TEST_F(BrowsePanelTest, AbortEndsThePageFillAndKeepsWhatWasDrawn) {
         afterStep = nullptr;
         screen->ShowPage(FileName("c:\\data\\img.000"));
         EXPECT_EQ(screen->PageCount(), 24);
+    });
+}
+
+TEST_F(BrowsePanelTest, TheDatabaseCleaningShowsInTheWaitBox) {
+    MakeFiles(2, 0);
+    // A good list without records, and a browse file no record names.
+    std::string list(1024, '\0');
+    const std::uint32_t header[] = {0x12345678, 1, 52};
+    std::memcpy(list.data(), header, sizeof header);
+    fs::create_directories(root / "data" / "browse");
+    Write(root / "data" / "browse" / "browse.dat", list);
+    Write(root / "data" / "browse" / "stray.001", "stray");
+    RunGui([&] {
+        auto* screen = new BrowseScreen;
+        std::vector<std::string> shown;
+        afterStep = [&] {
+            if (BrowseScreen::PageWaitBox() == nullptr) return;
+            for (const DisplayCall& call : tkt::HeadlessGuiTest::display->Calls("DrawText"))
+                shown.push_back(call.text);
+        };
+        screen->ShowPage(FileName("c:\\data\\img.000"));
+        EXPECT_EQ(screen->PageCount(), 2);
+        EXPECT_FALSE(fs::exists(root / "data" / "browse" / "stray.001"));
+        // Shown while cleaning, then the box's own message again.
+        const auto cleaning = std::find(shown.begin(), shown.end(), "Cleaning up database");
+        ASSERT_NE(cleaning, shown.end());
+        EXPECT_NE(std::find(cleaning, shown.end(), "Processing files"), shown.end());
     });
 }
 
@@ -219,9 +248,9 @@ TEST_F(BrowsePanelTest, TakingAMarkOffPutsTheThumbnailBackAsItWas) {
         for (const Case& c : cases) {
             c.mark();
             const int x = BrowseScreen::SlotX(2), y = BrowseScreen::SlotY(2);
-            EXPECT_EQ(display.Pixel(x + 10, y + 10), 243) << c.what;
-            EXPECT_EQ(display.Pixel(x + 64, y + 64), 243) << c.what;
-            EXPECT_EQ(display.Pixel(x + 118, y + 10), 243) << c.what;
+            EXPECT_EQ(picture.Pixel(x + 10, y + 10), 243) << c.what;
+            EXPECT_EQ(picture.Pixel(x + 64, y + 64), 243) << c.what;
+            EXPECT_EQ(picture.Pixel(x + 118, y + 10), 243) << c.what;
             c.unmark();
             for (int slot = 0; slot < 6; ++slot)
                 EXPECT_TRUE(SlotPixels(slot) == clean[static_cast<std::size_t>(slot)])
@@ -243,7 +272,7 @@ TEST_F(BrowsePanelTest, NamesAreCentredOverTheirThumbnails) {
         names.emplace_back(c.name);
     }
     SetBrowseFiles(std::make_unique<ListedFiles>(names));
-    display.SetRecording(true);
+    picture.SetRecording(true);
     RunGui([&] {
         auto* screen = new BrowseScreen;
         screen->ShowPage(FileName("c:\\data\\a.dat"));
@@ -251,7 +280,7 @@ TEST_F(BrowsePanelTest, NamesAreCentredOverTheirThumbnails) {
         for (int slot = 0; slot < 3; ++slot) {
             const Case& c = cases[slot];
             bool drawn = false;
-            for (const MemoryDisplay::SentText& t : display.Texts()) drawn |= t.text == c.shown;
+            for (const MemoryDisplay::SentText& t : picture.Texts()) drawn |= t.text == c.shown;
             EXPECT_TRUE(drawn) << c.name;
             const auto [left, right] = InkColumns(slot);
             ASSERT_LE(left, right) << c.name << ": no label drawn";
@@ -291,7 +320,7 @@ TEST_F(BrowsePanelTest, TheDialogsColourControlsReloadThePaletteAndTheChannelRed
 
         // "Color offset" 30: the table moves in the palette; the thumbnails keep their indices.
         const int x = BrowseScreen::SlotX(0) + 64, y = BrowseScreen::SlotY(0) + 64;
-        const std::uint8_t index = display.Pixel(x, y);
+        const std::uint8_t index = picture.Pixel(x, y);
         EXPECT_EQ(index, 120);
         const RGBColor before = device.GetPaletteEntry(index);
         UI_OBJECT* offset = controls[2]->ValueField();
@@ -299,13 +328,13 @@ TEST_F(BrowsePanelTest, TheDialogsColourControlsReloadThePaletteAndTheChannelRed
         offset->Event(tkt::Key(tkt::kEnter));
         ASSERT_TRUE(PumpUntil([&] { return colorTables->Offset() == 30; }));
         EXPECT_NE(device.GetPaletteEntry(index), before);
-        EXPECT_EQ(display.Pixel(x, y), index);
+        EXPECT_EQ(picture.Pixel(x, y), index);
 
         // "Browse Channel Pref" 2: the page again from the second image (8192 more: colour 150).
         UI_OBJECT* channel = controls[3]->ValueField();
         channel->Event(tkt::Key('2'));
         channel->Event(tkt::Key(tkt::kEnter));
-        ASSERT_TRUE(PumpUntil([&] { return display.Pixel(x, y) == 150; }));
+        ASSERT_TRUE(PumpUntil([&] { return picture.Pixel(x, y) == 150; }));
         EXPECT_EQ(screen->PageCount(), 3);
 
         // "&Quit" closes the browser and the command returns.
