@@ -19,6 +19,7 @@
 #include "PC/graphics/windows/gwinlist.h"
 #include "PC/params/listset.h"
 #include "PC/params/controls/parmcontrol.h"
+#include "PC/profiler/longscan.h"
 #include "PC/params/parm.h"
 #include "PC/plists/offline.h"
 #include "PC/offline/offline.h"
@@ -48,6 +49,18 @@ constexpr int kPageUpKey = 0x49E0;
 // Two clicks on one slot within this time open its file.
 constexpr std::uint64_t kDoubleClickUs = 500000;
 constexpr int kPageDownKey = 0x51E0;
+
+// In the profiler context the long-scan display gives the screen to the browser (0) and takes
+// it back (1).
+void RunLongScanDisplay(std::int32_t argument) {
+    DataContext* context = GetDataContext();
+    if (context == nullptr || context->Id() != DataContext::OLPROF) return;
+    if (AnLongScan == nullptr || AnLongScan->displayAction == nullptr) {
+        ServiceNoteOnce("AnLongScan", "Browse: there is no long-scan analysis to redraw\n");
+        return;
+    }
+    ActionCall(AnLongScan->displayAction, argument);
+}
 
 bool Contains(const FileSpec& spec, const std::string& name) {
     return spec.IndexOf(FileBase(name.c_str())) >= 0;
@@ -715,10 +728,9 @@ void BrowseScreen::Close() {
     const bool back = !closing_;
     delete this;
     if (dialog && guiObject && !dialog->IsClosed()) guiObject->TakeDown(dialog);
+    RunLongScanDisplay(1);
     if (back) GetBrowseFiles().ReopenCurrent();
 }
-
-// ---- the command ---------------------------------------------------------------------------------
 
 // ---- the "Browse" dialog -------------------------------------------------------------------------
 
@@ -772,8 +784,11 @@ Dialog* MakeBrowseDialog() {
 
 void BrowseScreen::ChannelChanged() { ShowPage(GetBrowseFiles().HighlightedFile()); }
 
+// ---- the command ---------------------------------------------------------------------------------
+
 int OpenBrowser() {
     TraceServiceCall("OpenBrowser");
+    RunLongScanDisplay(0);
     if (GetBrowseFiles().Files().empty()) {
         SayError("Empty directory, nothing to browse");
         return 0;

@@ -22,7 +22,9 @@
 #include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/params/controls/parmcontrol.h"
+#include "PC/offline/offline.h"
 #include "PC/plists/offline.h"
+#include "PC/profiler/longscan.h"
 #include "PC/toolkit/tests/toolkittestkit.h"
 
 using namespace dftest;
@@ -399,6 +401,36 @@ TEST_F(BrowsePanelTest, TwoClicksOnASlotWithinHalfASecondOpenItsFileUnlessOthers
             EXPECT_EQ(screen->Selection().Count(), c.otherSelected ? 1 : 0) << c.what;
             delete screen;
         }
+    });
+}
+
+TEST_F(BrowsePanelTest, InTheProfilerContextTheLongScanDisplayGivesTheScreenUpAndTakesItBack) {
+    MakeFiles(2, 0);
+    RunGui([&] {
+        std::vector<std::int32_t> calls;
+        tkt::LambdaAction display([&](const std::byte* args) {
+            std::int32_t argument = -1;
+            if (args) std::memcpy(&argument, args, sizeof argument);
+            calls.push_back(argument);
+            return 0;
+        });
+        LongScanAnalysis analysis{&display};
+        AnLongScan = &analysis;
+        OfflineContext context(DataContext::OLPROF);
+        SetDataContext(&context);
+        bool finished = false;
+        tkt::Task task{[&] {
+            OpenBrowser();
+            finished = true;
+        }};
+        task.Start();
+        ASSERT_NE(AwaitFront<Dialog>(), nullptr);
+        EXPECT_EQ(calls, std::vector<std::int32_t>{0});
+        BrowseScreen::Current()->Close();
+        EXPECT_TRUE(PumpUntil([&] { return finished; }));
+        EXPECT_EQ(calls, (std::vector<std::int32_t>{0, 1}));
+        SetDataContext(nullptr);
+        AnLongScan = nullptr;
     });
 }
 
