@@ -761,7 +761,8 @@ Dialog* MakeBrowseDialog() {
         row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorTable(), &ColoursChanged));
         row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorContrast(), &ColoursChanged));
         row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorOffset(), &ColoursChanged));
-        row->Add(new (ToolkitHeap()) ParmControl(offlineParms->browseChannelPref(), &ChannelChanged));
+        row->Add(new (ToolkitHeap())
+                     ParmControl(offlineParms->browseChannelPref(), &ChannelChanged));
         dialog->Add(row);
     }
     auto* buttons = new (ToolkitHeap()) SpacedLayout(LP_CENTRE_X, LP_BELOW, LS_FIT, LS_FIT, 0);

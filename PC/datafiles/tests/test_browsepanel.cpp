@@ -39,9 +39,9 @@ std::string ImageFile(std::int16_t value, int images = 1) {
     std::string lists = std::string(kFileList) + kScanList + kScannerList;
     std::string data;
     for (int i = 0; i < images; ++i) {
-        lists += ImageList(8, 8,
-                           "\\Data offset: " + std::to_string(40960 + 128 * i) +
-                               "\r\n\\Data length: 128\r\n");
+        lists += ImageList(
+            8, 8,
+            "\\Data offset: " + std::to_string(40960 + 128 * i) + "\r\n\\Data length: 128\r\n");
         data += i == 0 ? block : Bytes(std::vector<std::int16_t>(64, value + 8192));
     }
     return HeaderRegion(lists) + data;
@@ -135,7 +135,8 @@ protected:
         std::vector<std::uint8_t> out;
         const int x = BrowseScreen::SlotX(slot), y = BrowseScreen::SlotY(slot);
         for (int row = y - 2; row <= y + kSide + 1; ++row)
-            for (int col = x - 2; col <= x + kSide + 1; ++col) out.push_back(picture.Pixel(col, row));
+            for (int col = x - 2; col <= x + kSide + 1; ++col)
+                out.push_back(picture.Pixel(col, row));
         return out;
     }
 
@@ -266,8 +267,8 @@ TEST_F(BrowsePanelTest, NamesAreCentredOverTheirThumbnails) {
     struct Case {
         const char* name;
         const char* shown;
-    } cases[] = {{"a.dat", "a.dat"}, {"mwmw.wmw", "mwmw.wmw"},
-                 {"abcdefghijklmnopqrst", "abcdef...qrst"}};
+    } cases[] = {
+        {"a.dat", "a.dat"}, {"mwmw.wmw", "mwmw.wmw"}, {"abcdefghijklmnopqrst", "abcdef...qrst"}};
     std::vector<std::string> names;
     for (const Case& c : cases) {
         Write(root / "data" / c.name, ImageFile(0));
@@ -314,9 +315,8 @@ TEST_F(BrowsePanelTest, TheDialogsColourControlsReloadThePaletteAndTheChannelRed
         Collect(dialog, controls);
         std::vector<std::string> labels;
         for (ParmControl* c : controls)
-            labels.emplace_back(c->LabelObject() && c->LabelObject()->Text()
-                                    ? c->LabelObject()->Text()
-                                    : "");
+            labels.emplace_back(
+                c->LabelObject() && c->LabelObject()->Text() ? c->LabelObject()->Text() : "");
         ASSERT_EQ(labels, (std::vector<std::string>{"Color table:", "Color contrast:",
                                                     "Color offset:", "Browse Channel Pref:"}));
 
