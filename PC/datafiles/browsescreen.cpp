@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
 #include "PC/datafiles/browsedb.h"
 #include "PC/datafiles/browsethumb.h"
@@ -17,13 +16,13 @@
 #include "PC/graphics/windows/grmenu.h"
 #include "PC/graphics/windows/grwindow.h"
 #include "PC/graphics/windows/gwinlist.h"
-#include "PC/params/listset.h"
-#include "PC/params/controls/parmcontrol.h"
-#include "PC/profiler/longscan.h"
-#include "PC/params/parm.h"
-#include "PC/plists/offline.h"
 #include "PC/offline/offline.h"
 #include "PC/offline/offlinerender.h"
+#include "PC/params/controls/parmcontrol.h"
+#include "PC/params/listset.h"
+#include "PC/params/parm.h"
+#include "PC/plists/offline.h"
+#include "PC/profiler/longscan.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/toolkit/boxes/waitbox.h"
 #include "PC/toolkit/controls/button.h"
@@ -46,9 +45,9 @@ constexpr int kSize = kThumbnailSize;
 constexpr int kContextOL = 4;
 // The Browse dialog's paging keys as the keyboard device makes them.
 constexpr int kPageUpKey = 0x49E0;
+constexpr int kPageDownKey = 0x51E0;
 // Two clicks on one slot within this time open its file.
 constexpr std::uint64_t kDoubleClickUs = 500000;
-constexpr int kPageDownKey = 0x51E0;
 
 // In the profiler context the long-scan display gives the screen to the browser (0) and takes
 // it back (1).
@@ -480,8 +479,7 @@ void BrowseScreen::DrawThumbnail(int type, const std::uint8_t* data, std::size_t
                                  const std::string& name, int size, std::int32_t x,
                                  std::int32_t y) {
     if (!grDevice || type == kBrowseNone) return;
-    std::optional<GrPointerAside> aside;
-    if (gwinList && gwinList->IsPointerShown()) aside.emplace();
+    const GrPointerAside aside;
     GrPort port(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
     GrText writer(port, 0, kLabelColour, 8, 16, 0);
     const std::string label = ThumbnailLabel(name, size);
@@ -494,15 +492,6 @@ void BrowseScreen::DrawThumbnail(int type, const std::uint8_t* data, std::size_t
     }
     writer.Draw(static_cast<std::int16_t>(size / 2), static_cast<std::int16_t>(size / 2),
                 kCentredBothWays, BrowseTypeLabel(type));
-}
-
-GrRect BrowseScreen::LabelBox(const std::string& name, int size, std::int32_t x, std::int32_t y) {
-    if (!grDevice) return {};
-    GrPort port(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
-    GrText writer(port, 0, kLabelColour, 8, 16, 0);
-    return writer.TextBox(ThumbnailLabel(name, size).c_str(),
-                          static_cast<std::int16_t>(x + size / 2),
-                          static_cast<std::int16_t>(y + size + 8), kCentred);
 }
 
 void BrowseScreen::PageUp() {
@@ -747,11 +736,6 @@ int ChannelChanged() {
     return 1;
 }
 
-template <void (BrowseScreen::*Command)()>
-int OnKey() {
-    return OnScreen<Command>();
-}
-
 // The display settings of the thumbnails over the offline list, and "&Quit"; closing it, by
 // "&Quit" or otherwise, closes the browser. Page Up and Page Down page the browser.
 Dialog* MakeBrowseDialog() {
@@ -773,10 +757,11 @@ Dialog* MakeBrowseDialog() {
                                FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
     // A page fill waits in the gui's loop (its wait box), so the keys start it in a fiber.
     EventBindingList* keys = BindingsOf(dialog);
-    keys->AddHotKey(kPageUpKey, new (ToolkitHeap()) FnAction(FnRef(&OnKey<&BrowseScreen::PageUp>),
-                                                             1, ActionArgs::List(acNone)));
+    keys->AddHotKey(kPageUpKey,
+                    new (ToolkitHeap()) FnAction(FnRef(&OnScreen<&BrowseScreen::PageUp>), 1,
+                                                 ActionArgs::List(acNone)));
     keys->AddHotKey(kPageDownKey,
-                    new (ToolkitHeap()) FnAction(FnRef(&OnKey<&BrowseScreen::PageDown>), 1,
+                    new (ToolkitHeap()) FnAction(FnRef(&OnScreen<&BrowseScreen::PageDown>), 1,
                                                  ActionArgs::List(acNone)));
     return dialog;
 }

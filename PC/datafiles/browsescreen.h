@@ -117,9 +117,6 @@ public:
     // Draws one thumbnail: its frame, its name and its image or label.
     static void DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
                               const std::string& name, int size, std::int32_t x, std::int32_t y);
-    // The device box of a thumbnail's name label (the text writer's box, centred over the
-    // square); an empty box without a drawing device.
-    static GrRect LabelBox(const std::string& name, int size, std::int32_t x, std::int32_t y);
 
     // Requests an abort of the running page fill (the wait box's "&Abort").
     void RequestAbort() { abort_ = true; }
