@@ -404,6 +404,48 @@ TEST_F(BrowsePanelTest, TwoClicksOnASlotWithinHalfASecondOpenItsFileUnlessOthers
     });
 }
 
+TEST_F(BrowsePanelTest, NameAsksForAPatternWhileBusyAndSelectsTheMatchingFiles) {
+    struct Case {
+        const char* typed;
+        bool ok;
+        int selected, markedOnPage;
+        const char* error;
+    } cases[] = {{"img.01*", true, 10, 10, ""},
+                 {"img.02?", true, 10, 4, ""},
+                 {"x.*", true, 0, 0, "No files matching 'x.*'"},
+                 {"img.*", false, 0, 0, ""}};
+    MakeFiles(30, 0);
+    RunGui([&] {
+        for (const Case& c : cases) {
+            auto* screen = new BrowseScreen;
+            screen->ShowPage(FileName("c:\\data\\img.000"));
+            std::string asked, error;
+            bool busyWhileAsked = false;
+            SetMessageBoxAnswerHook([&](const MessageBoxRequest& r) {
+                if (r.entry == nullptr) {
+                    error = r.text;
+                    return true;
+                }
+                asked = r.title + " / " + r.text;
+                busyWhileAsked = screen->Busy();
+                *r.entry = c.typed;
+                return c.ok;
+            });
+            screen->AskSelectByName();
+            SetMessageBoxAnswerHook({});
+            EXPECT_EQ(asked, "Select By Name / Files:") << c.typed;
+            EXPECT_TRUE(busyWhileAsked) << c.typed;
+            EXPECT_FALSE(screen->Busy()) << c.typed;
+            EXPECT_EQ(screen->Selection().Count(), c.selected) << c.typed;
+            int marked = 0;
+            for (int slot = 0; slot < screen->PageCount(); ++slot) marked += screen->Marked(slot);
+            EXPECT_EQ(marked, c.markedOnPage) << c.typed;
+            EXPECT_EQ(error, c.error) << c.typed;
+            delete screen;
+        }
+    });
+}
+
 TEST_F(BrowsePanelTest, InTheProfilerContextTheLongScanDisplayGivesTheScreenUpAndTakesItBack) {
     MakeFiles(2, 0);
     RunGui([&] {
