@@ -8,19 +8,28 @@
 #include "PC/datafiles/filecommands.h"
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
+#include "PC/datafiles/filespanel.h"
+#include "PC/datafiles/offlinedialog.h"
 #include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/device/grpointer.h"
 #include "PC/graphics/device/grtext.h"
 #include "PC/graphics/windows/grmenu.h"
 #include "PC/graphics/windows/grwindow.h"
 #include "PC/graphics/windows/gwinlist.h"
+#include "PC/offline/offline.h"
+#include "PC/offline/offlinerender.h"
+#include "PC/params/controls/parmcontrol.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
-#include "PC/offline/offline.h"
+#include "PC/plists/offline.h"
+#include "PC/profiler/longscan.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/toolkit/boxes/waitbox.h"
 #include "PC/toolkit/controls/button.h"
 #include "PC/toolkit/dialog/dialog.h"
 #include "PC/toolkit/dialog/dialogcontrols.h"
 #include "PC/toolkit/gui.h"
+#include "PC/toolkit/manager/bindings.h"
 #include "PC/toolkit/messages.h"
 #include "System/action.h"
 #include "System/debug.h"
@@ -29,10 +38,28 @@
 namespace {
 
 BrowseScreen* current = nullptr;
+WaitBox* pageWaitBox = nullptr;
 std::unique_ptr<BrowseFiles> installedFiles;
 
 constexpr int kSize = kThumbnailSize;
 constexpr int kContextOL = 4;
+// The Browse dialog's paging keys as the keyboard device makes them.
+constexpr int kPageUpKey = 0x49E0;
+constexpr int kPageDownKey = 0x51E0;
+// Two clicks on one slot within this time open its file.
+constexpr std::uint64_t kDoubleClickUs = 500000;
+
+// In the profiler context the long-scan display gives the screen to the browser (0) and takes
+// it back (1).
+void RunLongScanDisplay(std::int32_t argument) {
+    DataContext* context = GetDataContext();
+    if (context == nullptr || context->Id() != DataContext::OLPROF) return;
+    if (AnLongScan == nullptr || AnLongScan->displayAction == nullptr) {
+        ServiceNoteOnce("AnLongScan", "Browse: there is no long-scan analysis to redraw\n");
+        return;
+    }
+    ActionCall(AnLongScan->displayAction, argument);
+}
 
 bool Contains(const FileSpec& spec, const std::string& name) {
     return spec.IndexOf(FileBase(name.c_str())) >= 0;
@@ -74,10 +101,7 @@ int OnMulti() {
     return 0;
 }
 int OnName() {
-    BrowseScreen* s = BrowseScreen::Current();
-    if (!s || s->Busy()) return 0;
-    char pattern[33] = "";
-    if (AskStringOkCancel("Select By Name", "Files:", pattern, 32)) s->SelectByName(pattern);
+    if (BrowseScreen* s = BrowseScreen::Current(); s && !s->Busy()) s->AskSelectByName();
     return 0;
 }
 int OnAuto() {
@@ -137,6 +161,12 @@ GrMenuEntry* MenuTable() {
 }
 constexpr std::int16_t kMenuRect[4] = {0, 746, 1022, 766};
 
+int ClickAt(std::int32_t x, std::int32_t y) {
+    if (BrowseScreen* screen = BrowseScreen::Current(); screen && !screen->Busy())
+        screen->OnClick(x, y);
+    return 0;
+}
+
 // The thumbnail window: a left click goes to the screen in a fiber of its own.
 class ThumbnailWindow : public GrWindow {
 public:
@@ -150,9 +180,11 @@ public:
             BrowseScreen* screen = BrowseScreen::Current();
             if (!screen) {
                 SayError("internal: browse doesn't exist");
-            } else if (!screen->Busy()) {
-                screen->OnClick(GrEventState.x - BrowseScreen::kLeft,
-                                GrEventState.y - BrowseScreen::kBottom);
+            } else {
+                // A double click opens a file, which may ask questions: a fiber of its own.
+                FnAction click(FnRef(&ClickAt), 1, ActionArgs::List(acInt, acInt));
+                ActionCall(&click, std::int32_t{GrEventState.x - BrowseScreen::kLeft},
+                           std::int32_t{GrEventState.y - BrowseScreen::kBottom});
             }
         }
         return GrKeep;
@@ -166,13 +198,67 @@ int QuitBrowser() {
     return 0;
 }
 
+// The wait box's "&Abort": latches the abort of the screen's page fill.
+class AbortFillAction : public Action {
+public:
+    void Do(const std::byte*, ActionValue& result) override {
+        if (BrowseScreen* screen = BrowseScreen::Current()) screen->RequestAbort();
+        result.SetType(acInt);
+        result.SetInt(0);
+    }
+};
+
+void ShowDatabaseStatus(const char* text) {
+    if (pageWaitBox) pageWaitBox->SetField(text, 0);
+}
+
+// "Processing files" with "&Abort" while a page is filled; the browse database writes its
+// cleaning message into it. Nothing without a gui.
+class FillWaitBox {
+public:
+    FillWaitBox() {
+        if (guiObject == nullptr) return;
+        box_ = new (ToolkitHeap()) WaitBox(nullptr, "Processing files", 25, 1,
+                                           new (ToolkitHeap()) AbortFillAction, "&Abort");
+        guiObject->PutUp(box_);
+        pageWaitBox = box_;
+        browseDb.SetStatusHook(&ShowDatabaseStatus);
+    }
+    ~FillWaitBox() {
+        if (box_ == nullptr) return;
+        browseDb.SetStatusHook(nullptr);
+        pageWaitBox = nullptr;
+        if (guiObject == nullptr) return;
+        if (guiObject->IsShown(box_)) guiObject->TakeDown(box_);
+        // A box the take-down deleted has left the gui's list.
+        if (guiObject->IsKnownWindow(box_)) delete box_;
+    }
+    FillWaitBox(const FillWaitBox&) = delete;
+    FillWaitBox& operator=(const FillWaitBox&) = delete;
+
+private:
+    WaitBox* box_ = nullptr;
+};
+
 }  // namespace
 
 // ---- the file manager's side ---------------------------------------------------------------------
 
 BrowseFiles::~BrowseFiles() = default;
 
+namespace {
+
+// The directory listed by the Files window; empty without the window.
+DirName PanelDir() {
+    FilesPanel* panel = FileMgr::Panel();
+    return panel ? panel->ListedDirectory() : DirName();
+}
+
+}  // namespace
+
 DirName BrowseFiles::CurrentDir() {
+    const DirName listed = PanelDir();
+    if (listed.IsValid() && !listed.IsEmpty()) return listed;
     const char* open = FileMgr::OpenFileName();
     if (open && *open) return FileName(open).Dir();
     return driveTable.CurrentDir();
@@ -180,6 +266,13 @@ DirName BrowseFiles::CurrentDir() {
 
 std::vector<FileName> BrowseFiles::Files() {
     std::vector<FileName> out;
+    const DirName listed = PanelDir();
+    if (listed.IsValid() && !listed.IsEmpty()) {
+        // The file pane's order (its sort).
+        for (const std::string& name : FileMgr::Panel()->Names())
+            out.emplace_back(listed, FileBase(name.c_str()));
+        return out;
+    }
     FileSpec spec(CurrentDir(), FileBase("*.*"));
     for (file_iter it(spec, FileAttrHidden); it.Next().IsValid();)
         if (!it.IsDirectory()) out.push_back(it.Current());
@@ -190,31 +283,34 @@ std::vector<FileName> BrowseFiles::Files() {
 }
 
 FileName BrowseFiles::HighlightedFile() {
+    const FileName highlighted = FileMgr::HighlightedFile();
+    if (highlighted.IsValid() && !highlighted.IsEmpty()) return highlighted;
     const char* open = FileMgr::OpenFileName();
     if (open && *open) return FileName(open);
     const std::vector<FileName> files = Files();
     return files.empty() ? FileName() : files.front();
 }
 
-void BrowseFiles::CloseCurrent() {}
-void BrowseFiles::ReopenCurrent() {}
+void BrowseFiles::CloseCurrent() { FileMgr::FileClose(true, false, true); }
 
-void BrowseFiles::SelectFile(const FileName& file) { FileMgr::SetOpenFileName(file.FullPath()); }
-
-bool BrowseFiles::MoveCopyRename(const FileSpec&, int) {
-    ServiceNoteOnce("BrowseFiles::MoveCopyRename",
-                    "Browse: the file manager's copy, move and rename are not installed\n");
-    return false;
+void BrowseFiles::ReopenCurrent() {
+    if (FileMgr::LastClosed().IsValid() && !FileMgr::LastClosed().IsEmpty()) FileOpen(true);
 }
 
-bool BrowseFiles::DeleteFiles(const FileSpec&) {
-    ServiceNoteOnce("BrowseFiles::DeleteFiles",
-                    "Browse: the file manager's deletion is not installed\n");
-    return false;
+void BrowseFiles::SelectFile(const FileName& file) {
+    FileMgr::SelectFile(file);
+    OpenDataFile(file, true);
 }
 
-void BrowseFiles::OpenDual(const FileName& first, const FileName&) {
-    FileMgr::SetOpenFileName(first.FullPath());
+bool BrowseFiles::MoveCopyRename(const FileSpec& files, int operation) {
+    return FileMgr::MoveCopyRename(files, operation, false);
+}
+
+bool BrowseFiles::DeleteFiles(const FileSpec& files) { return FileMgr::DeleteFiles(files, false); }
+
+void BrowseFiles::OpenDual(const FileName& first, const FileName& second) {
+    FileMgr::SetOpenFileName(first);
+    FileMgr::SecondFile().SetFileName(second);
     if (ContextSwitcher* switcher = GetContextSwitcher()) switcher->Request(DataContext::OL2);
 }
 
@@ -232,8 +328,17 @@ BrowseScreen* BrowseScreen::Current() { return current; }
 BrowseScreen::BrowseScreen() {
     if (current) SayError("internal: browse already exists");
     current = this;
+    for (int i = 0; i < kSlots; ++i) {
+        const std::int32_t x = SlotX(i), y = SlotY(i);
+        auto& pair = marks_[static_cast<std::size_t>(i)];
+        pair[0].Set(x, y, x + kSize, y + kSize, 0);
+        pair[1].Set(x + kSize, y, x, y + kSize, 0);
+        for (GrLineSave& line : pair) line.SetColor(kInk);
+    }
     selection_.SetDir(GetBrowseFiles().CurrentDir());
 }
+
+WaitBox* BrowseScreen::PageWaitBox() { return pageWaitBox; }
 
 BrowseScreen::~BrowseScreen() {
     browseDb.Flush();
@@ -263,7 +368,9 @@ bool BrowseScreen::Aborted() {
 
 void BrowseScreen::ClearScreen() {
     ClearMarks();
-    if (grDevice) grDevice->Clear(-1);
+    if (grDevice == nullptr) return;
+    const GrPointerAside aside;
+    grDevice->Clear(-1);
 }
 
 void BrowseScreen::ShowPage(const FileName& first) {
@@ -284,71 +391,100 @@ void BrowseScreen::ShowPageAt(int index) {
     if (menu_ && gwinList) gwinList->Add(menu_.get());
     firstIndex_ = std::clamp(index, 0, std::max(0, static_cast<int>(files_.size()) - 1));
     abort_ = false;
-    std::vector<std::uint8_t> data;
-    for (std::size_t i = static_cast<std::size_t>(firstIndex_);
-         i < files_.size() && pageFiles_.size() < kSlots; ++i) {
-        const FileName& file = files_[i];
-        int type = kBrowseNone;
-        browseDb.Select(file);
-        const void* stored = nullptr;
-        browseDb.Get(stored);
-        // Every thumbnail is made again when its page is shown, and kept.
-        filehand handle(file);
-        handle.Open();
-        if (!handle.TakeFailed()) {
-            type = MakeThumbnail(handle, kSize, data, [this] { return Aborted(); });
-            if (type != kBrowseNone && !abort_)
-                browseDb.Set(type, data.empty() ? nullptr : data.data(), data.size());
-            handle.Close();
-        }
-        if (type != kBrowseNone) {
-            const int slot = static_cast<int>(pageFiles_.size());
-            pageFiles_.emplace_back(file.File().Name());
-            DrawThumbnail(type, data.data(), data.size(), pageFiles_.back(), kSize, SlotX(slot),
-                          SlotY(slot));
-            if (Contains(selection_, pageFiles_.back())) MarkSlot(slot);
-        }
-        if (abort_) break;
+    {
+        const FillWaitBox box;
+        for (std::size_t i = static_cast<std::size_t>(firstIndex_);
+             i < files_.size() && pageFiles_.size() < kSlots; ++i)
+            if (!FillSlot(files_[i])) break;
     }
     files_.clear();
     busy_ = wasBusy;
 }
 
+bool BrowseScreen::FillSlot(const FileName& file) {
+    browseDb.Select(file);
+    if (Aborted()) return false;
+    const void* stored = nullptr;
+    browseDb.Get(stored);
+    if (Aborted()) return false;
+    // Every thumbnail is made again when its page is shown, and kept.
+    std::vector<std::uint8_t> data;
+    const int type = ComputeBrowseData(file, data);
+    if (Aborted()) return false;
+    if (type != kBrowseNone) {
+        const int slot = static_cast<int>(pageFiles_.size());
+        pageFiles_.emplace_back(file.File().Name());
+        DrawThumbnail(type, data.data(), data.size(), pageFiles_.back(), kSize, SlotX(slot),
+                      SlotY(slot));
+        if (Contains(selection_, pageFiles_.back())) MarkSlot(slot);
+    }
+    return !Aborted();
+}
+
+int BrowseScreen::ComputeBrowseData(const FileName& file, std::vector<std::uint8_t>& data) {
+    data.clear();
+    filehand handle(file);
+    handle.Open();
+    if (handle.TakeFailed()) return kBrowseNone;
+    int type = kBrowseNone;
+    if (!Aborted()) type = MakeThumbnail(handle, kSize, data, [this] { return Aborted(); });
+    if (!Aborted() && type != kBrowseNone)
+        browseDb.Set(type, data.empty() ? nullptr : data.data(), data.size());
+    handle.Close();
+    return type;
+}
+
+namespace {
+
+// The writer of the names and labels: proportional, in the overlay, centred on its point.
+constexpr std::int16_t kLabelColour = 255;
+constexpr std::int16_t kCentred = 1, kCentredBothWays = 3;
+
+// The frame one pixel outside the image, and the stacked outline of a two-image file.
+void DrawFrame(int type, int size, GrPort& port) {
+    GrPen pen(port, 253);
+    pen.Rectangle(-1, -1, static_cast<std::int16_t>(size), static_cast<std::int16_t>(size));
+    if (type != kBrowseImageOL2) return;
+    const std::int16_t xs[] = {static_cast<std::int16_t>(size), static_cast<std::int16_t>(size + 5),
+                               static_cast<std::int16_t>(size + 5), 4, 4};
+    const std::int16_t ys[] = {static_cast<std::int16_t>(size - 5),
+                               static_cast<std::int16_t>(size - 5), -6, -6, -1};
+    pen.PolylineXY(xs, ys, 0, 0, 5);
+}
+
+void DrawImage(const std::uint8_t* data, std::size_t bytes, int size, std::int32_t x,
+               std::int32_t y) {
+    grDevice->SetColor(1);
+    const std::size_t need = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
+    if (data == nullptr || bytes < need) {
+        Debug("draw: bad browse data %x %d\n",
+              static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)),
+              static_cast<int>(bytes));
+        return;
+    }
+    for (int r = 0; r < size; ++r)
+        grDevice->WriteRowRaw(x, y + r, data + static_cast<std::size_t>(r) * size, size);
+}
+
+}  // namespace
+
 void BrowseScreen::DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
                                  const std::string& name, int size, std::int32_t x,
                                  std::int32_t y) {
     if (!grDevice || type == kBrowseNone) return;
-    grDevice->SetColor(253);
-    grDevice->Rectangle(x - 1, y - 1, x + size, y + size, 0);
-    GrPort origin(0, 0);
-    GrText writer(origin, 0, 255, 8, 16, 0);
+    const GrPointerAside aside;
+    GrPort port(static_cast<std::int16_t>(x), static_cast<std::int16_t>(y));
+    GrText writer(port, 0, kLabelColour, 8, 16, 0);
     const std::string label = ThumbnailLabel(name, size);
-    writer.Draw(static_cast<std::int16_t>(x + size / 2 - 4 * static_cast<int>(label.size())),
-                static_cast<std::int16_t>(y - 18), 0, label.c_str());
+    writer.Draw(static_cast<std::int16_t>(size / 2), static_cast<std::int16_t>(size + 8), kCentred,
+                label.c_str());
+    DrawFrame(type, size, port);
     if (type == kBrowseImage || type == kBrowseImageOL2) {
-        if (type == kBrowseImageOL2) {
-            const std::int16_t xs[] = {static_cast<std::int16_t>(size),
-                                       static_cast<std::int16_t>(size + 5),
-                                       static_cast<std::int16_t>(size + 5), 4, 4};
-            const std::int16_t ys[] = {static_cast<std::int16_t>(size - 5),
-                                       static_cast<std::int16_t>(size - 5), -6, -6, -1};
-            grDevice->PolylineOffset(xs, ys, x, y, 5, 0);
-        }
-        grDevice->SetColor(1);
-        const std::size_t need = static_cast<std::size_t>(size) * static_cast<std::size_t>(size);
-        if (data == nullptr || bytes < need) {
-            Debug("draw: bad browse data %x %d\n",
-                  static_cast<unsigned>(reinterpret_cast<std::uintptr_t>(data)),
-                  static_cast<int>(bytes));
-            return;
-        }
-        for (int r = 0; r < size; ++r)
-            grDevice->WriteRowRaw(x, y + r, data + static_cast<std::size_t>(r) * size, size);
+        DrawImage(data, bytes, size, x, y);
         return;
     }
-    const char* text = BrowseTypeLabel(type);
-    writer.Draw(static_cast<std::int16_t>(x + size / 2 - 4 * static_cast<int>(std::strlen(text))),
-                static_cast<std::int16_t>(y + size / 2), 0, text);
+    writer.Draw(static_cast<std::int16_t>(size / 2), static_cast<std::int16_t>(size / 2),
+                kCentredBothWays, BrowseTypeLabel(type));
 }
 
 void BrowseScreen::PageUp() {
@@ -390,29 +526,40 @@ int BrowseScreen::SlotOf(const std::string& name) const {
 
 void BrowseScreen::DrawMark(int slot, bool on) {
     if (!grDevice) return;
+    auto& pair = marks_[static_cast<std::size_t>(slot)];
     const std::int32_t x = SlotX(slot), y = SlotY(slot);
-    grDevice->SetOperation(on ? 0 : 0);
-    grDevice->SetColor(on ? 243 : 1);
-    if (!on) return;  // the page is drawn again to take marks off
-    grDevice->SetPenSize(3);
-    grDevice->Line(x, y, x + kSize, y + kSize, 0);
-    grDevice->Line(x + kSize, y, x, y + kSize, 0);
-    grDevice->SetPenSize(0);
+    const GrPointerAside aside(x, y, x + kSize, y + kSize);
+    if (on) {
+        for (GrLineSave& line : pair) {
+            line.ComputeSize();
+            line.Save();
+            line.Draw();
+        }
+        return;
+    }
+    // Back in the other order: the second diagonal saved the first one's pixel where they cross.
+    pair[1].Restore();
+    pair[0].Restore();
 }
 
 void BrowseScreen::MarkSlot(int slot) {
+    if (!marked_[static_cast<std::size_t>(slot)]) DrawMark(slot, true);
     marked_[static_cast<std::size_t>(slot)] = true;
-    DrawMark(slot, true);
     const FileBase name(pageFiles_[static_cast<std::size_t>(slot)].c_str());
     if (selection_.IndexOf(name) < 0) selection_.AddName(name);
 }
 
 void BrowseScreen::UnmarkSlot(int slot) {
+    if (marked_[static_cast<std::size_t>(slot)]) DrawMark(slot, false);
     marked_[static_cast<std::size_t>(slot)] = false;
     selection_.RemoveName(FileBase(pageFiles_[static_cast<std::size_t>(slot)].c_str()));
 }
 
-void BrowseScreen::ClearMarks() { marked_.fill(false); }
+void BrowseScreen::ClearMarks() {
+    for (int i = 0; i < kSlots; ++i)
+        if (marked_[static_cast<std::size_t>(i)]) DrawMark(i, false);
+    marked_.fill(false);
+}
 
 void BrowseScreen::SelectFile(const FileName& file) {
     const int slot = SlotOf(file.File().Name());
@@ -449,6 +596,14 @@ bool BrowseScreen::SelectByName(const char* text) {
     return any;
 }
 
+void BrowseScreen::AskSelectByName() {
+    char pattern[33] = "";
+    busy_ = true;
+    const bool ok = AskStringOkCancel("Select By Name", "Files:", pattern, 32);
+    busy_ = false;
+    if (ok) SelectByName(pattern);
+}
+
 void BrowseScreen::SelectInvert() {
     const FileSpec before = selection_;
     SelectNone();
@@ -464,16 +619,16 @@ void BrowseScreen::ToggleSlot(int slot) {
         MarkSlot(slot);
 }
 
-void BrowseScreen::OnClick(std::int32_t x, std::int32_t y) {
+void BrowseScreen::OnClick(std::int32_t x, std::int32_t y, std::uint64_t nowUs) {
     int slot = -1;
     for (int i = 0; i < PageCount(); ++i) {
         const std::int32_t sx = 158 * (i % kColumns), sy = 168 * (3 - i / kColumns);
         if (sx < x && x < sx + kSize && sy < y && y < sy + kSize) slot = i;
     }
     if (slot < 0) return;
-    const bool twice = slot == lastSlot_ && click_.IsSet() && !click_.Expired();
+    const bool twice = slot == lastSlot_ && clickExpiry_ != 0 && nowUs <= clickExpiry_;
     lastSlot_ = twice ? -1 : slot;
-    click_.Set(0.5);
+    clickExpiry_ = nowUs + kDoubleClickUs;
     const std::string name = pageFiles_[static_cast<std::size_t>(slot)];
     const bool alone = selection_.Count() == 0 ||
                        (selection_.Count() == 1 && marked_[static_cast<std::size_t>(slot)]);
@@ -555,33 +710,80 @@ void BrowseScreen::Close() {
     const bool back = !closing_;
     delete this;
     if (dialog && guiObject && !dialog->IsClosed()) guiObject->TakeDown(dialog);
+    RunLongScanDisplay(1);
     if (back) GetBrowseFiles().ReopenCurrent();
 }
+
+// ---- the "Browse" dialog -------------------------------------------------------------------------
+
+namespace {
+
+int ColoursChanged() {
+    ApplyOfflineColors();
+    return 1;
+}
+
+int ChannelChanged() {
+    if (BrowseScreen* screen = BrowseScreen::Current(); screen && !screen->Busy())
+        screen->ChannelChanged();
+    return 1;
+}
+
+// The display settings of the thumbnails over the offline list, and "&Quit"; closing it, by
+// "&Quit" or otherwise, closes the browser. Page Up and Page Down page the browser.
+Dialog* MakeBrowseDialog() {
+    auto* dialog = new (ToolkitHeap()) Dialog("Browse");
+    if (offlineParms) {
+        auto* row = new (ToolkitHeap()) RowGroup(std::uint32_t{0});
+        row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorTable(), &ColoursChanged));
+        row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorContrast(), &ColoursChanged));
+        row->Add(new (ToolkitHeap()) ParmControl(offlineParms->colorOffset(), &ColoursChanged));
+        row->Add(new (ToolkitHeap())
+                     ParmControl(offlineParms->browseChannelPref(), &ChannelChanged));
+        dialog->Add(row);
+    }
+    auto* buttons = new (ToolkitHeap()) SpacedLayout(LP_CENTRE_X, LP_BELOW, LS_FIT, LS_FIT, 0);
+    dialog->AddToLayout(buttons);
+    buttons->Add(new (ToolkitHeap()) PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
+                                                "&Quit", nullptr, 0, uibClose));
+    dialog->AddCloseAction(new (ToolkitHeap())
+                               FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
+    // A page fill waits in the gui's loop (its wait box), so the keys start it in a fiber.
+    EventBindingList* keys = BindingsOf(dialog);
+    keys->AddHotKey(kPageUpKey,
+                    new (ToolkitHeap()) FnAction(FnRef(&OnScreen<&BrowseScreen::PageUp>), 1,
+                                                 ActionArgs::List(acNone)));
+    keys->AddHotKey(kPageDownKey,
+                    new (ToolkitHeap()) FnAction(FnRef(&OnScreen<&BrowseScreen::PageDown>), 1,
+                                                 ActionArgs::List(acNone)));
+    return dialog;
+}
+
+}  // namespace
+
+void BrowseScreen::ChannelChanged() { ShowPage(GetBrowseFiles().HighlightedFile()); }
 
 // ---- the command ---------------------------------------------------------------------------------
 
 int OpenBrowser() {
     TraceServiceCall("OpenBrowser");
+    RunLongScanDisplay(0);
     if (GetBrowseFiles().Files().empty()) {
         SayError("Empty directory, nothing to browse");
         return 0;
     }
-    GetBrowseFiles().CloseCurrent();
+    if (guiObject) guiObject->RequestStatusUpdate();
     auto* screen = new BrowseScreen;
+    DeletePendingOfflineDialog();
+    GetBrowseFiles().CloseCurrent();
     if (grDevice) screen->BuildWindows();
     if (auto* context = dynamic_cast<OfflineContext*>(GetDataContext()))
         context->setCurrentCommand(1);
+    ApplyOfflineColors();
     screen->ShowPage(GetBrowseFiles().HighlightedFile());
     if (BrowseScreen::Current() != screen) return 0;
     if (!guiObject) return 0;
-    // The "Browse" dialog: Quit (or closing it otherwise) closes the browser.
-    auto* dialog = new (ToolkitHeap()) Dialog("Browse");
-    auto* layout = new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT);
-    dialog->AddToLayout(layout);
-    layout->Add(new (ToolkitHeap()) PushButton(new (ToolkitHeap()) RowLayout(LS_OBJECT, LS_OBJECT),
-                                               "&Quit", nullptr, 0, uibClose));
-    dialog->AddCloseAction(new (ToolkitHeap())
-                               FnAction(FnRef(&QuitBrowser), 0, ActionArgs::List(acInt)));
+    Dialog* dialog = MakeBrowseDialog();
     screen->SetDialog(dialog);
     dialog->Show();
     return 0;

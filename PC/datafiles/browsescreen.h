@@ -6,8 +6,8 @@
 //
 // What the panel needs of the file manager (its directory, its file list in the Files window's
 // order, the file it highlights, opening, closing and the file operations) goes through
-// BrowseFiles, which the file manager installs; the plain one lists the directory by name and
-// refuses the operations it cannot do.
+// BrowseFiles. The plain one asks the file manager: the Files window's file pane while it is up,
+// else the directory of the open file listed by name.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/graphics/device/pixelsave.h"
 #include "System/filename.h"
 #include "System/filespec.h"
 #include "System/timer.h"
@@ -22,6 +23,7 @@
 class GrMenuWin;
 class GrWindow;
 class Dialog;
+class WaitBox;
 
 class BrowseFiles {
 public:
@@ -59,7 +61,9 @@ public:
 
     static BrowseScreen* Current();
 
-    // Fills the page that begins at the file (the first of the list when it is not listed).
+    // Fills the page that begins at the file (the first of the list when it is not listed). A
+    // wait box with "&Abort" is up meanwhile; an abort ends the fill after the step that runs,
+    // and what was drawn stays.
     void ShowPage(const FileName& first);
     void ShowPageAt(int index);
     void PageUp();
@@ -72,11 +76,14 @@ public:
     void SelectPage();
     // Selects the files whose stem.ext matches the pattern; false (and the error box) for none.
     bool SelectByName(const char* pattern);
+    // "Name": asks for the pattern (busy meanwhile), then as SelectByName.
+    void AskSelectByName();
     void SelectInvert();
     void ToggleSlot(int slot);
-    // A click at a point of the thumbnail window (its own coordinates); `now` drives the double
-    // click's 0.5 s.
-    void OnClick(std::int32_t x, std::int32_t y);
+    // A click at a point of the thumbnail window (its own coordinates) at a time of the
+    // microsecond clock: a second click on the same slot within 0.5 s is a double click.
+    void OnClick(std::int32_t x, std::int32_t y) { OnClick(x, y, timer_us_large_int()); }
+    void OnClick(std::int32_t x, std::int32_t y, std::uint64_t nowUs);
 
     // ---- commands on the selection ----
     void FileOperation(int operation);
@@ -94,6 +101,8 @@ public:
     void SetDialog(Dialog* dialog) { dialog_ = dialog; }
     // The "Browse" dialog while the screen holds it (an auto run takes it down first).
     Dialog* BrowseDialog() const { return dialog_; }
+    // The "Browse Channel Pref" changed: the page again from the highlighted file.
+    void ChannelChanged();
 
     // Takes the screen down and returns to the file current before it.
     void Close();
@@ -105,6 +114,8 @@ public:
     bool Marked(int slot) const { return marked_[static_cast<std::size_t>(slot)]; }
     const FileSpec& Selection() const { return selection_; }
     bool Busy() const { return busy_; }
+    // The wait box of the running page fill (null otherwise).
+    static WaitBox* PageWaitBox();
     // The device origin (lower-left corner) of a slot's square.
     static std::int32_t SlotX(int slot) { return 53 + 158 * (slot % kColumns); }
     static std::int32_t SlotY(int slot) { return 68 + 168 * (3 - slot / kColumns); }
@@ -112,8 +123,16 @@ public:
     static void DrawThumbnail(int type, const std::uint8_t* data, std::size_t bytes,
                               const std::string& name, int size, std::int32_t x, std::int32_t y);
 
+    // Requests an abort of the running page fill (the wait box's "&Abort").
+    void RequestAbort() { abort_ = true; }
+
 private:
     bool Aborted();
+    // One file of a page fill; false when the fill is to stop.
+    bool FillSlot(const FileName& file);
+    // The file's thumbnail made anew (and kept in the browse database); kBrowseNone when the
+    // file cannot be opened or the fill was aborted.
+    int ComputeBrowseData(const FileName& file, std::vector<std::uint8_t>& data);
     void ClearScreen();
     void ClearMarks();
     void MarkSlot(int slot);
@@ -131,11 +150,14 @@ private:
     DirName pageDir_;
     int firstIndex_ = 0;
     std::array<bool, kSlots> marked_{};
+    // The two diagonals of each slot, keeping the pixels they cover so that unmarking puts the
+    // thumbnail back as it was.
+    std::array<std::array<GrLineSave, 2>, kSlots> marks_;
     FileSpec selection_;
     bool busy_ = false;
     bool abort_ = false;
     int lastSlot_ = -1;
-    Deadline click_;
+    std::uint64_t clickExpiry_ = 0;  // microseconds; 0 before the first click
     std::unique_ptr<GrWindow> window_;
     std::unique_ptr<GrMenuWin> menu_;
     Dialog* dialog_ = nullptr;  // the gui's
