@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <fstream>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -27,8 +30,11 @@
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerxy.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/realtime/scansetup.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
 
@@ -330,4 +336,86 @@ TEST_F(ScanSetup, NoZCouplingLoadsAZeroRatio) {
         if (cmd.number == 46) ratios = cmd.words;
     ASSERT_EQ(ratios.size(), 2u);
     EXPECT_EQ(ratios[0], 0u);
+}
+
+namespace {
+
+// A live screen that holds a Z average for the Z limit and records its data restarts.
+class ZScreen : public rtScreen {
+public:
+    double pending = 0;
+    std::vector<int> codes;
+    void StartData(int code) override { codes.push_back(code); }
+    double PendingZValue() override { return pending; }
+};
+
+// The controller's transcript without its times, one line each.
+std::string Untimed(const sim::SimController& controller) {
+    std::string text;
+    for (const sim::SimTranscriptEntry& e : controller.Transcript())
+        text += sim::SimTranscriptLine(e).substr(11) + "\n";
+    return text;
+}
+
+// Compares a text with a golden file of tests/golden; QUILL_UPDATE_GOLDEN=1 writes the golden.
+void ExpectGoldenText(const std::string& name, const std::string& text) {
+    const std::string path = std::string(SCAN_GOLDEN_DIR) + name;
+    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
+    if (update != nullptr && *update == '1') {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << name << " is missing (QUILL_UPDATE_GOLDEN=1 writes it)";
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(text, golden.str()) << name;
+}
+
+}  // namespace
+
+TEST_F(ScanSetup, ApplyZLimitGoldens) {
+    // Withdrawn only the Zlimit element's range follows the scanner; engaged the scan halts, the
+    // Z limit drops to a narrower scanner range, Z is re-centred on the screen's Z average and
+    // the interleave set-up reloads the scan.
+    struct Case {
+        const char* golden;
+        bool engaged;
+        double zMin, zMax;     // V
+        double zLimitBefore;   // V
+        bool screen;
+        double pendingZ;
+        double zLimitAfter;  // V
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"zlimit_engaged_full_range.txt", true, -220, 220, 440, false, 0, 440, {}},
+        {"zlimit_engaged_narrow_range.txt", true, -100, 100, 440, false, 0, 200, {}},
+        {"zlimit_engaged_z_average.txt", true, -220, 220, 220, true, 100, 220, {2, 3}},
+        // Last: the element's new maximum holds the limit at the range from here on.
+        {"zlimit_withdrawn.txt", false, -100, 100, 440, true, 100, 200, {}},
+    };
+    DadiIO* z = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
+    ASSERT_NE(z, nullptr);
+    ASSERT_NE(z->BoundParm(), nullptr);
+    platform::SetTimeScale(10000);  // the ramps run on the controller's clock
+    for (const Case& c : cases) {
+        SetEngageState(c.engaged ? EngageState::engaged : EngageState::withdrawn);
+        Scanner(sx::kZMin, c.zMin);
+        Scanner(sx::kZMax, c.zMax);
+        z->BoundParm()->set_value(static_cast<float>(c.zLimitBefore), 1, 1);
+        sim_->SetRegisterWord(534, 0x800000);  // half the Z range, centred
+        sim_->SetRegisterWord(533, 0);
+        ZScreen screen;
+        screen.pending = c.pendingZ;
+        SetRtScreen(c.screen ? &screen : nullptr);
+        sim_->ClearRecords();
+        ApplyZLimit();
+        SetRtScreen(nullptr);
+        ExpectGoldenText(c.golden, Untimed(*sim_));
+        EXPECT_NEAR(z->BoundParm()->get_value(1), c.zLimitAfter, 1e-3) << c.golden;
+        EXPECT_EQ(screen.codes, c.codes) << c.golden;
+    }
+    platform::SetTimeScale(1);
+    SetEngageState(EngageState::engaged);
 }
