@@ -22,6 +22,9 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/datafiles/captureset.h"
+#include "PC/params/listset.h"
+#include "PC/plists/imagelist.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/rate.h"
@@ -46,6 +49,8 @@ namespace sx = scanner_xy;
 class ScanSetup : public ::testing::Test {
 public:
     void SetUp() override {
+        platform::SetTimeScale(10000);  // ramps run on the controller's clock
+        DspScanReset();                  // no scan speeds from an earlier test
         sim_ = sim::InstallSimController();
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
@@ -79,6 +84,7 @@ public:
         SetEngageState(EngageState::engaged);
     }
     void TearDown() override {
+        platform::SetTimeScale(1);
         SetEngageState(EngageState::withdrawn);
         SetScanSizeChanged(nullptr);
         SetScanSetupServices({});
@@ -299,8 +305,8 @@ TEST_F(ScanSetup, AnOffsetChangeWhileEngagedMovesOnlyTheGeometry) {
 }
 
 TEST_F(ScanSetup, InterleaveSetupSendsTheLiftModeAndRate) {
-    // {interleave on}, then {mode, heights x 256, rate x 256, retrace flag}. ("Retrace lift"
-    // needs the linearisation off, which the virtual instrument's scanner does not offer.)
+    // {interleave on}, then {mode, heights x 256, rate x 256, retrace flag}. ("Retrace lift" has
+    // a test of its own below.)
     const struct {
         int mode;
         std::uint32_t on, lift, retrace;
@@ -398,7 +404,6 @@ TEST_F(ScanSetup, ApplyZLimitGoldens) {
     DadiIO* z = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
     ASSERT_NE(z, nullptr);
     ASSERT_NE(z->BoundParm(), nullptr);
-    platform::SetTimeScale(10000);  // the ramps run on the controller's clock
     for (const Case& c : cases) {
         SetEngageState(c.engaged ? EngageState::engaged : EngageState::withdrawn);
         Scanner(sx::kZMin, c.zMin);
@@ -416,6 +421,54 @@ TEST_F(ScanSetup, ApplyZLimitGoldens) {
         EXPECT_NEAR(z->BoundParm()->get_value(1), c.zLimitAfter, 1e-3) << c.golden;
         EXPECT_EQ(screen.codes, c.codes) << c.golden;
     }
-    platform::SetTimeScale(1);
     SetEngageState(EngageState::engaged);
+}
+
+TEST_F(ScanSetup, RetraceLiftLiftsTheRetraceOfEveryLine) {
+    // "Retrace lift" lifts the tip on each line's retrace instead of adding interleave lines:
+    // the controller gets interleave on with the retrace flag, lift mode 1 whatever the other
+    // modes say, and the lines as they are; the channels scanning the retrace read retrace.
+    // The mode holds only with the linearisation off, which needs the live lists in place.
+    ListSet set;
+    set.Place(&scan_);
+    dadi_image_plist lists[3] = {{nullptr, 35}, {nullptr, 35}, {nullptr, 35}};
+    const std::int32_t scanLines[3] = {0, 1, 1};
+    const std::int32_t before[3] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        lists[i].InitParms();
+        set.Place(&lists[i]);
+        dynamic_cast<parm_select*>(lists[i].search(0x2012, true))->set_value(scanLines[i]);
+        dynamic_cast<parm_select*>(lists[i].search(0x2013, true))->set_value(before[i]);
+    }
+    SetCaptureSet(&set);
+    ZScreen screen;
+    SetRtScreen(&screen);
+    scan_.lift_rate()->SetValueRaw(2.5f);
+    Interleave(softRetHoverMode);
+    ASSERT_TRUE(DadiGetElt(softRetHoverMode)->IsSelected());
+    EXPECT_EQ(ComputeScanSetup().lines, 512);  // not doubled as with interleave
+
+    sim_->ClearRecords();
+    ApplyInterleaveSetup();
+    std::vector<std::string> sent;
+    for (const auto& c : sim_->Commands()) {
+        std::string line = std::to_string(c.number);
+        if (c.number == 0 && c.words.size() >= 3)  // the set-up: samples and lines
+            line += " " + std::to_string(c.words[0]) + " " + std::to_string(c.words[2]);
+        else if (c.number == 24 || c.number == 29)
+            for (std::uint32_t w : c.words) line += " " + std::to_string(w);
+        if (c.number == 0 || c.number == 5 || c.number == 24 || c.number == 29)
+            sent.push_back(line);
+    }
+    // Halt, interleave on, lift {mode 1, heights, rate 2.5 x 256, retrace}, then the engaged
+    // scan's reload: halt, the set-up of 512 x 512, the geometry's halt.
+    EXPECT_EQ(sent, (std::vector<std::string>{"5", "29 1", "24 1 0 0 640 1", "5", "0 512 512",
+                                               "5"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lists[i].search(0x2013, true)->AsLong(), scanLines[i] == 0 ? 0 : 1)
+            << "list " << i;
+    EXPECT_EQ(screen.codes, std::vector<int>{2});
+
+    SetRtScreen(nullptr);
+    SetCaptureSet(nullptr);
 }
