@@ -31,11 +31,11 @@ struct CaptureServices {
     std::function<std::string()> note;
     std::function<std::int64_t(std::uint64_t bytes)> unitsFree;
     std::function<ListSet*()> lists;
-    std::function<bool()> profilerPresent;         // a profiler manager exists
-    std::function<bool()> basicTipExchanger;       // the equipment has the basic tip exchanger
-    std::function<void()> tipCaptureEnded;         // tells the tip exchanger a capture ended
-    std::function<bool(float& ohms)> msmResistance;     // the MSM sensor's present reading
-    std::function<bool(float& milliamps)> hfCurrent;    // the HF-MFM sensor's present current
+    std::function<bool()> profilerPresent;            // a profiler manager exists
+    std::function<bool()> basicTipExchanger;          // the equipment has the basic tip exchanger
+    std::function<void()> tipCaptureEnded;            // tells the tip exchanger a capture ended
+    std::function<bool(float& ohms)> msmResistance;   // the MSM sensor's present reading
+    std::function<bool(float& milliamps)> hfCurrent;  // the HF-MFM sensor's present current
 };
 void SetCaptureServices(CaptureServices services);
 

@@ -50,7 +50,7 @@ class ScanSetup : public ::testing::Test {
 public:
     void SetUp() override {
         platform::SetTimeScale(10000);  // ramps run on the controller's clock
-        DspScanReset();                  // no scan speeds from an earlier test
+        DspScanReset();                 // no scan speeds from an earlier test
         sim_ = sim::InstallSimController();
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
@@ -387,8 +387,8 @@ TEST_F(ScanSetup, ApplyZLimitGoldens) {
     struct Case {
         const char* golden;
         bool engaged;
-        double zMin, zMax;     // V
-        double zLimitBefore;   // V
+        double zMin, zMax;    // V
+        double zLimitBefore;  // V
         bool screen;
         double pendingZ;
         double zLimitAfter;  // V
@@ -462,8 +462,8 @@ TEST_F(ScanSetup, RetraceLiftLiftsTheRetraceOfEveryLine) {
     }
     // Halt, interleave on, lift {mode 1, heights, rate 2.5 x 256, retrace}, then the engaged
     // scan's reload: halt, the set-up of 512 x 512, the geometry's halt.
-    EXPECT_EQ(sent, (std::vector<std::string>{"5", "29 1", "24 1 0 0 640 1", "5", "0 512 512",
-                                               "5"}));
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"5", "29 1", "24 1 0 0 640 1", "5", "0 512 512", "5"}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(lists[i].search(0x2013, true)->AsLong(), scanLines[i] == 0 ? 0 : 1)
             << "list " << i;

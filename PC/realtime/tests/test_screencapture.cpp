@@ -233,8 +233,7 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
             EXPECT_EQ(Number(list, 0x2008), c.down ? 1 : 0) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2005), 0) << c.what << ", list " << i;
             const auto fit =
-                dynamic_cast<PlaneFitParm*>(dynamic_cast<data_plist*>(list)->plane_fit())
-                    ->Value();
+                dynamic_cast<PlaneFitParm*>(dynamic_cast<data_plist*>(list)->plane_fit())->Value();
             if (c.capturedPlane) {
                 EXPECT_EQ(fit.slopeX, 0.5) << c.what;
                 EXPECT_EQ(fit.slopeY, -0.25) << c.what;
