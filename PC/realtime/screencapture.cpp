@@ -6,6 +6,7 @@
 // (at the next main-loop pass after it ends, at an abort, at the screen's end), and its result,
 // not the start of the write, decides between "Done" and an error box.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "PC/accessories/accessories.h"
@@ -378,17 +379,30 @@ bool screenBox::StartWrite(ListSet& set) {
     file_ = name.IsEmpty() ? std::make_unique<CaptureFile>() : std::make_unique<CaptureFile>(name);
     CaptureFile& file = *file_;
     file.ResetBlocks().SetHeader(&set);
+    std::array<bool, ListSet::kMaxDataLists> stored{};
     ForEachCaptureDisplay([&](int slot, ChannelDisplay&) {
         const auto& frame = frames_[static_cast<std::size_t>(slot)];
         const int index = ChannelIndex(slot) >= 0 ? ChannelIndex(slot) : slot;
         file.SelectList(set.DataList(index))
             .SetBlockTable(BlockList(frame.data(), static_cast<std::uint32_t>(frame.size() * 2)));
+        if (index >= 0 && index < ListSet::kMaxDataLists)
+            stored[static_cast<std::size_t>(index)] = true;
     });
     if (auto* first = dynamic_cast<data_plist*>(set.DataList(0)))
         if (auto* note = dynamic_cast<parm_string*>(first->note()))
             note->SetText(Services().note().c_str());
     // The header is made here, on the core thread, which owns the lists; the writer only writes.
+    // A list without a block in this file stays out of its header: its offset and length would
+    // point at nothing (or at the blocks of an earlier capture) and the file would not read.
+    std::array<bool, ListSet::kMaxDataLists> inFile{};
+    const int lists = std::min(set.DataListCount(), ListSet::kMaxDataLists);
+    for (int i = 0; i < lists; ++i) {
+        inFile[static_cast<std::size_t>(i)] = set.InFile(set.DataList(i));
+        set.SetInFile(set.DataList(i), stored[static_cast<std::size_t>(i)]);
+    }
     file.Create().FixHeader();
+    for (int i = 0; i < lists; ++i)
+        set.SetInFile(set.DataList(i), inFile[static_cast<std::size_t>(i)]);
     if (file.TakeFailed()) {
         file_.reset();
         return false;

@@ -161,19 +161,23 @@ TEST_F(CaptureScreenTest, ACaptureWritesTheNextFrameWithItsHeader) {
 TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
     struct Case {
         const char* what;
+        int channels;
         bool tunnelling, profiling, profiler, down, capturedPlane, tipExchanger;
         std::int32_t dataType, listContext, fileContext;
     };
     const Case cases[] = {
-        {"contact, up", false, false, false, false, false, false, 1, 4, 5},
-        {"contact, down", false, false, false, true, false, false, 1, 4, 5},
-        {"tunnelling", true, false, false, false, false, false, 0, 4, 5},
-        {"tunnelling, down", true, false, false, true, false, false, 0, 4, 5},
+        {"contact, up", 3, false, false, false, false, false, false, 1, 4, 5},
+        {"contact, down", 3, false, false, false, true, false, false, 1, 4, 5},
+        {"contact, one channel", 1, false, false, false, false, false, false, 1, 4, 4},
+        {"tunnelling", 3, true, false, false, false, false, false, 0, 4, 5},
+        {"tunnelling, down", 3, true, false, false, true, false, false, 0, 4, 5},
         // The data lists' own "Start context" names only the first five contexts.
-        {"profiling", false, true, true, false, false, false, 13, -1, 20},
-        {"profiling set, no profiler manager", false, true, false, false, false, false, 13, -1, 5},
-        {"captured plane", false, false, false, false, true, false, 1, 4, 5},
-        {"basic tip exchanger", false, false, false, false, false, true, 1, 4, 5},
+        {"profiling", 3, false, true, true, false, false, false, 13, -1, 20},
+        {"profiling, one channel", 1, false, true, true, false, false, false, 13, -1, 20},
+        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, -1,
+         5},
+        {"captured plane", 3, false, false, false, false, true, false, 1, 4, 5},
+        {"basic tip exchanger", 3, false, false, false, false, false, true, 1, 4, 5},
     };
     int notices = 0;
     bool profiler = false, exchanger = false;
@@ -194,7 +198,14 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
 
     int number = 0;
     for (const Case& c : cases) {
-        name = "items." + std::to_string(100 + ++number).substr(1);
+        name = "items." + std::to_string(1000 + ++number).substr(1);
+        if (screen->DisplayCount() != c.channels) {
+            screen.reset();
+            source.types = c.channels == 1 ? std::vector<std::int32_t>{94, 93, 93}
+                                           : std::vector<std::int32_t>{94, 94, 94};
+            MakeScreen();
+            ASSERT_EQ(screen->DisplayCount(), c.channels) << c.what;
+        }
         dadi_mgr.flags = 0;
         if (c.tunnelling) dadi_mgr.SetFlag(flagSTMMode);
         profiler = c.profiler;
@@ -219,11 +230,14 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
 
         filehand h(FileName(("!:\\" + name).c_str()));
         ListSet* back = h.Open().GetPlists();
-        ASSERT_NE(back, nullptr) << c.what;
+        ASSERT_NE(back, nullptr) << c.what << DebugLines::Take();
+        // Only the lists whose channels took part are in the file; the live set keeps them all.
+        EXPECT_EQ(back->DataListCount(), c.channels) << c.what;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(set->InFile(set->DataList(i))) << c.what;
         EXPECT_EQ(Number(back, ListSet::kTagStartContext), c.fileContext) << c.what;
         EXPECT_EQ(Number(back, ListSet::kTagVersion), std::int64_t(ProgramVersion())) << c.what;
         EXPECT_EQ(Number(back->ListOfCategory(6), 0x201f), c.down ? 1 : 0) << c.what;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < c.channels; ++i) {
             parmlist* list = back->DataList(i);
             ASSERT_NE(list, nullptr) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2004), c.dataType) << c.what << ", list " << i;
