@@ -278,6 +278,29 @@ TEST_F(CaptureScreenTest, ADelayOfTwoSkipsTwoFrames) {
     EXPECT_EQ(Files(), std::vector<std::string>{"frame.001"});
 }
 
+TEST_F(CaptureScreenTest, AMovieCapturesConsecutiveFramesUntilAborted) {
+    int next = 1;
+    CaptureServices s;
+    s.nextName = [&] {
+        const std::string number = std::to_string(1000 + next);
+        return "movie." + number.substr(1);
+    };
+    s.advanceName = [&] { ++next; };
+    s.showState = [this](const char* state) { shown.push_back(state); };
+    s.unitsFree = [](std::uint64_t) { return std::int64_t{100}; };
+    s.lists = [this] { return set; };
+    SetCaptureServices(s);
+    screen->CaptureMovie();
+    EXPECT_EQ(screen->CaptureStatusText(), "Next");
+    for (int pass = 0; pass < 3; ++pass) Pass();
+    screen->capAbort();
+    EXPECT_EQ(screen->CaptureStatusText(), "Off");
+    EXPECT_EQ(screen->CaptureKind(), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"movie.001", "movie.002", "movie.003"}));
+    Pass();
+    EXPECT_EQ(Files().size(), 3u);
+}
+
 TEST_F(CaptureScreenTest, ArmingAndAbortShowTheirStates) {
     screen->capAbort();
     EXPECT_EQ(screen->CaptureStatusText(), "Off");
