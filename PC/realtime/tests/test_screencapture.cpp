@@ -292,7 +292,11 @@ TEST_F(CaptureScreenTest, AMovieCapturesConsecutiveFramesUntilAborted) {
     SetCaptureServices(s);
     screen->CaptureMovie();
     EXPECT_EQ(screen->CaptureStatusText(), "Next");
-    for (int pass = 0; pass < 3; ++pass) Pass();
+    // Each frame's writer ends before the next frame ends (as it does when writing keeps up).
+    for (int pass = 0; pass < 3; ++pass) {
+        Pass();
+        screen->JoinCaptureWriter();
+    }
     screen->capAbort();
     EXPECT_EQ(screen->CaptureStatusText(), "Off");
     EXPECT_EQ(screen->CaptureKind(), 0);
