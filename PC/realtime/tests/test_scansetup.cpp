@@ -358,8 +358,11 @@ public:
 // The controller's transcript without its times, one line each.
 std::string Untimed(const sim::SimController& controller) {
     std::string text;
-    for (const sim::SimTranscriptEntry& e : controller.Transcript())
-        text += sim::SimTranscriptLine(e).substr(11) + "\n";
+    for (const sim::SimTranscriptEntry& e : controller.Transcript()) {
+        const std::string line = sim::SimTranscriptLine(e);
+        const std::size_t time = line.find_first_not_of(' ');
+        text += line.substr(line.find(' ', time) + 1) + "\n";
+    }
     return text;
 }
 
