@@ -129,6 +129,9 @@ void BindRealtimeServices() {
         ShowMeterScreen();
     };
     SetRealtimeModeServices(std::move(modes));
+    CaptureServices capture;
+    capture.profilerPresent = [] { return GetProfilerMgr() != nullptr; };
+    SetCaptureServices(std::move(capture));
 }
 
 }  // namespace

@@ -255,5 +255,5 @@ void rtImageScreen::SetStartContext(int channels) {
     ListSet* set = CaptureLists();
     if (!set) return;
     if (parm* context = set->search(ListSet::kTagStartContext, false))
-        context->SetLong(channels > 1 ? 5 : 4);
+        context->SetLong(ProfilerCapture(*set) ? 20 : channels > 1 ? 5 : 4);
 }
