@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "PC/accessories/accessories.h"
+#include "PC/accessories/potentiostat.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
@@ -17,6 +19,8 @@
 #include "PC/params/forcelist.h"
 #include "PC/params/listset.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/interleave.h"
+#include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/systemplist.h"
@@ -25,6 +29,7 @@
 #include "PC/realtime/rtcontext.h"
 #include "PC/realtime/rtstartup.h"
 #include "PC/toolkit/messages.h"
+#include "System/servicetrace.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
@@ -80,14 +85,16 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    void OpenInstrument() {
+    void OpenInstrument(int microscope = microscopeAFM, int extender = 0, int ecPot = 0) {
         sim_ = sim::InstallSimController();
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
         DspLoMapDualPort(nullptr);
         DadiSelection s;
         s.controller = controllerVARE;
-        s.microscope = microscopeAFM;
+        s.microscope = microscope;
+        s.extender = extender;
+        s.ecPot = ecPot;
         SetActiveDadiFiles(BuildDadiFileList(s).c_str());
         DadiLoad();
         ASSERT_EQ(dadi_mgr.ErrorText(), nullptr);
@@ -262,6 +269,181 @@ TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
     EXPECT_EQ(Pengage, nullptr);
     EXPECT_EQ(Pforce, nullptr);
     EXPECT_EQ(CurrentScanList(), nullptr);
+}
+
+// The start-up's later steps in the order the service trace records them: the signal tower's
+// lamp test, the automation start (stage, recipe control), and nothing of them on a plain start.
+class StartSteps : public Startup {
+protected:
+    void SetUp() override {
+        Startup::SetUp();
+        ResetServiceNotes();
+        WriteScanner("AFM");
+    }
+    void TearDown() override {
+        delete xmasTree;
+        Cpotentiostat = nullptr;
+        DeleteRealtimeEC();
+        Startup::TearDown();
+    }
+    void Services(bool automation) {
+        automation_ = automation;
+        RealtimeStartupServices services;
+        services.saveSystemList = [](std::string&) { return true; };
+        services.automationStart = [this] { return automation_; };
+        services.clearAutomationStart = [this] { automation_ = false; };
+        services.contextStatusText = [this](int field, const char* text) {
+            contextTexts_.push_back(std::to_string(field) + ":" + text);
+        };
+        SetRealtimeStartupServices(services);
+    }
+    // The trace names of the steps under test, in order.
+    std::vector<std::string> Steps() {
+        std::vector<std::string> steps;
+        for (const std::string& name : ServiceTrace())
+            if (name == "RealtimeStartup" || name == "XmasTree::BulbTest" ||
+                name == "StageInitialize" || name == "UserRecipeControl" ||
+                name == "CreateRealtimeEC")
+                steps.push_back(name);
+        return steps;
+    }
+    bool automation_ = false;
+    std::vector<std::string> contextTexts_;
+};
+
+TEST_F(StartSteps, TheTowerIsTestedAndAnAutomationStartRunsItsStepsOnce) {
+    struct Case {
+        const char* name;
+        bool tower, automation;
+        std::vector<std::string> steps;
+        std::int32_t passwordLevel;
+    };
+    const Case cases[] = {
+        {"plain start", false, false, {"RealtimeStartup"}, 0},
+        {"tower", true, false, {"RealtimeStartup", "XmasTree::BulbTest"}, 0},
+        {"automation",
+         true,
+         true,
+         {"RealtimeStartup", "XmasTree::BulbTest", "StageInitialize", "UserRecipeControl"},
+         2},
+    };
+    OpenInstrument();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        system_.password_level()->SetLong(0);
+        delete xmasTree;
+        if (c.tower) xmasTree = new XmasTree;
+        Services(c.automation);
+        ClearServiceTrace();
+        RealtimeContext context;
+        RealtimeStart(context);
+        ASSERT_TRUE(context.Started());
+        EXPECT_EQ(Steps(), c.steps);
+        EXPECT_EQ(system_.password_level()->AsLong(), c.passwordLevel);
+        EXPECT_FALSE(automation_) << "the switch is cleared";
+        RealtimeStop(context);
+    }
+    // The switch cleared, a later start runs no automation step.
+    ClearServiceTrace();
+    RealtimeContext again;
+    RealtimeStart(again);
+    EXPECT_EQ(Steps(), (std::vector<std::string>{"RealtimeStartup", "XmasTree::BulbTest"}));
+}
+
+TEST_F(StartSteps, TheSignalAccessExtenderTurnsTheFeedbackDriveOff) {
+    equip_.extender()->set_value(extenderLattix);
+    OpenInstrument(microscopeAFM, extenderLattix);
+    Services(false);
+    RealtimeContext first;
+    RealtimeStart(first);
+    ASSERT_TRUE(first.Started());
+    RealtimeStop(first);
+    CurrentScanList()->drive_feedback()->set_value(1);
+
+    RealtimeContext again;
+    RealtimeStart(again);
+    EXPECT_EQ(CurrentScanList()->drive_feedback()->StoredIndex(), 0);
+
+    // Without the extender the choice stays.
+    equip_.extender()->set_value(extenderNone);
+    CurrentScanList()->drive_feedback()->set_value(1);
+    RealtimeStop(again);
+    RealtimeContext plain;
+    RealtimeStart(plain);
+    EXPECT_EQ(CurrentScanList()->drive_feedback()->StoredIndex(), 1);
+}
+
+// A potentiostat controller that records what it is told.
+class RecordingPotentiostat : public PotentiostatController {
+public:
+    bool SetCell(int on) override {
+        told.push_back("cell " + std::to_string(on));
+        return true;
+    }
+    bool SetFeedback(int galvanostat) override {
+        told.push_back("feedback " + std::to_string(galvanostat));
+        return true;
+    }
+    std::vector<std::string> told;
+};
+
+TEST_F(StartSteps, APotentiostatGetsItsListsItsEcObjectAndItsCellSettings) {
+    struct Case {
+        const char* name;
+        int microscope;
+        const char* scannerType;
+        std::vector<std::int32_t> potentiostatKinds;
+    };
+    const Case cases[] = {
+        {"AFM form", microscopeAFM, "AFM", {11, 46, 48}},
+        {"STM form", microscopeSTM, "STM", {10, 45, 47}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        equip_.microscope()->set_value(c.microscope);
+        equip_.ec_pot()->set_value(1);
+        WriteScanner(c.scannerType);
+        if (!sim_) OpenInstrument(c.microscope, 0, 1);
+        RecordingPotentiostat controller;
+        Cpotentiostat = &controller;
+        Services(false);
+        contextTexts_.clear();
+        ClearServiceTrace();
+        RealtimeContext context;
+        RealtimeStart(context);
+        ASSERT_TRUE(context.Started());
+        EXPECT_NE(TheRealtimeEC(), nullptr);
+        EXPECT_EQ(Steps(), (std::vector<std::string>{"RealtimeStartup", "CreateRealtimeEC"}));
+        ASSERT_NE(PFimage, nullptr);
+        EXPECT_EQ(PFimage->Kind(), 49) << "EC File list";
+        std::vector<std::int32_t> kinds;
+        for (int i = 0; i < PFimage->ListCount(); ++i) {
+            const std::int32_t kind = PFimage->List(i)->Kind();
+            if (kind >= 10 && kind <= 11) kinds.push_back(kind);
+            if (kind >= 45 && kind <= 48) kinds.push_back(kind);
+        }
+        EXPECT_EQ(kinds, c.potentiostatKinds);
+        // A withdrawn start passes the list's cell switch and feedback kind (none set: 0).
+        EXPECT_EQ(controller.told, (std::vector<std::string>{"cell 0", "feedback 0"}));
+        EXPECT_EQ(contextTexts_, (std::vector<std::string>{"1:Ramping: Off", "1:Ramping: Off"}));
+        RealtimeStop(context);
+        Cpotentiostat = nullptr;
+        DropRealtimeLists();
+    }
+}
+
+TEST_F(StartSteps, TheHfSensorReadsItsCalibrationFromTheEquipmentDirectory) {
+    std::ofstream(root_.Path() / "equip" / "sensor.ins", std::ios::binary)
+        << "Corvane Data File\r\n\r\nHF sensor = A12\r\n{\r\n\thfSlope = 2.5\r\n}\r\n";
+    equip_.sensor()->set_value(sensorHFMFM);
+    OpenInstrument();
+    Services(false);
+    RealtimeContext context;
+    RealtimeStart(context);
+    ASSERT_TRUE(context.Started());
+    auto* hf = dynamic_cast<hf_current_scan*>(CurrentScanList()->search(0x2085, false));
+    ASSERT_NE(hf, nullptr);
+    EXPECT_FLOAT_EQ(hf->CoefficientValue(hf_current_scan::hfSlope), 2.5f);
 }
 
 }  // namespace
