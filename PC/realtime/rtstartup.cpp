@@ -590,10 +590,12 @@ void ReapplySensitivities() {
     if (!dadi_mgr.IsLoaded()) return;
     for (DadiIOIter it(softDefaultGroup, classRealSens); it; it.Next()) {
         DadiIO* io = it.CurrentIO();
+        // Set again in its own units (scale 1), so that the element takes the value the
+        // parameter file gave, quantised to what its register holds.
         if (auto* p = io != nullptr ? io->BoundParm() : nullptr) {
             Meas now;
             p->Get(now, 1);
-            p->SetScaled(Meas(1.0, now.GetUnits()), 1);
+            p->SetScaled(now, 1);
         }
     }
 }

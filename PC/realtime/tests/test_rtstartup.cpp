@@ -12,6 +12,9 @@
 #include "PC/accessories/potentiostat.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/params/dynparm.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dsplink.h"
@@ -218,6 +221,17 @@ TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
     RealtimeContext context;
     RealtimeStart(context);
     ASSERT_TRUE(context.Started());
+    // The built-in configuration has every element the lists bind: no warning box.
+    EXPECT_TRUE(said_.empty()) << said_.front();
+    // The Z limit starts at the whole Z span, its multiplier register full.
+    auto* zlimit = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
+    ASSERT_NE(zlimit, nullptr);
+    ASSERT_NE(zlimit->BoundParm(), nullptr);
+    Meas limit;
+    zlimit->BoundParm()->Get(limit, 1);
+    EXPECT_DOUBLE_EQ(limit.ValueIn(Units("V")), 440.0);
+    EXPECT_DOUBLE_EQ(zlimit->HalfRange(), 440.0);
+    EXPECT_EQ(sim_->RegisterWord(1059) >> 8, 0xFFFFu) << "MDAC0";
     ASSERT_NE(PFimage, nullptr);
     EXPECT_EQ(CaptureScanList(), static_cast<parmlist*>(CurrentScanList()));
     EXPECT_EQ(PFimage->Kind(), 20);
