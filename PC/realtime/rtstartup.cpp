@@ -385,8 +385,11 @@ void SetPotential(const char* tag, double volts) {
 }
 
 void SetElementVolts(int soft, double volts) {
-    if (auto* io = dynamic_cast<DadiIO*>(dadi_mgr.IsLoaded() ? DadiGetElt(soft) : nullptr))
+    // The bound parameter follows, so that the panels show what was driven.
+    if (auto* io = dynamic_cast<DadiIO*>(dadi_mgr.IsLoaded() ? DadiGetElt(soft) : nullptr)) {
         io->Set(Meas(volts, "V"));
+        io->UpdateParm();
+    }
 }
 
 // The cell potentials of a withdrawn start: STM sets the work potential from the tip and bias
@@ -400,8 +403,6 @@ void ApplyCellPotentials(bool stm) {
         SetPotential("Work potential", work);
         SetElementVolts(softEbias, -bias);
         SetElementVolts(softE, Pequip->GetECPot() > 1 ? -work : -tip);
-        SetPotential("Tip potential", tip);
-        SetPotential("Bias potential", bias);
     } else {
         if (!Potential("Work potential", work)) return;
         SetElementVolts(softE, -work);

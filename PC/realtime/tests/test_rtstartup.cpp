@@ -20,6 +20,7 @@
 #include "PC/hardware/dsplink.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/forcelist.h"
+#include "PC/params/listkinds.h"
 #include "PC/params/listset.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/interleave.h"
@@ -458,6 +459,107 @@ TEST_F(StartSteps, TheHfSensorReadsItsCalibrationFromTheEquipmentDirectory) {
     auto* hf = dynamic_cast<hf_current_scan*>(CurrentScanList()->search(0x2085, false));
     ASSERT_NE(hf, nullptr);
     EXPECT_FLOAT_EQ(hf->CoefficientValue(hf_current_scan::hfSlope), 2.5f);
+}
+
+// A potentiostat list with the items the start-up reads and sets: the cell switch, the feedback
+// kind, the ramping state and the potentials (volts).
+class PotentiostatItems : public parmlist {
+public:
+    explicit PotentiostatItems(parmlist* parent) : parmlist(parent) {}
+    void InitParmsRealtime() override { InitParms(); }
+    void InitParms() override {
+        parmlist::InitParms();
+        static const char* const onOff[] = {"Off", "On", nullptr};
+        static const char* const potGal[] = {"Pot", "Gal", nullptr};
+        static const char* const ramping[] = {"Up", "Down", "Hold", "Cycle", "Step", "Off", nullptr};
+        Select("Cell [On/Off]", onOff, 1);
+        Select("Mode [Pot/Gal]", potGal, 1);
+        Select("Ramping", ramping, 2);
+        Value("Tip potential", 0.3);
+        Value("Bias potential", 0.1);
+        Value("Work potential", 0.25);
+        Value("Cell potential", 0);
+    }
+    double Volts(const char* tag) {
+        Meas m;
+        dynamic_cast<ParmValue*>(find(tag, 0))->Get(m, 1);
+        return m.Value();
+    }
+
+private:
+    void Select(const char* tag, const char* const* items, std::int32_t value) {
+        auto* p = new (Near(this)) parm_select(this);
+        p->SetItems(items);
+        p->SetTagText(tag);
+        p->SetLabelText(tag);
+        p->set_value(value);
+        pi_insert_auto(p);
+    }
+    void Value(const char* tag, double volts) {
+        auto* p = new (Near(this)) ParmValue(tag, nullptr, this);
+        p->Set(Meas(volts, "V"));
+        pi_insert_auto(p);
+    }
+};
+
+parmlist* MakePotentiostatItems(std::int32_t kind, heap*, parmlist* parent) {
+    auto* list = new PotentiostatItems(parent);
+    list->SetKind(kind);
+    return list;
+}
+
+class PotentiostatStart : public StartSteps {
+protected:
+    void SetUp() override {
+        StartSteps::SetUp();
+        for (std::int32_t kind : {10, 11}) SetListMaker(kind, &MakePotentiostatItems);
+        equip_.ec_pot()->set_value(1);
+        Cpotentiostat = &controller_;
+        Services(false);
+    }
+    void TearDown() override {
+        for (std::int32_t kind : {10, 11}) SetListMaker(kind, nullptr);
+        StartSteps::TearDown();
+    }
+    PotentiostatItems* Start() {
+        RealtimeStart(context_);
+        EXPECT_TRUE(context_.Started());
+        for (int i = 0; PFimage != nullptr && i < PFimage->ListCount(); ++i)
+            if (auto* list = dynamic_cast<PotentiostatItems*>(PFimage->List(i))) return list;
+        return nullptr;
+    }
+    double ElementVolts(int soft) {
+        auto* io = dynamic_cast<DadiIO*>(DadiGetElt(soft));
+        return io != nullptr ? io->GetCurrent().ValueIn(Units("V")) : -999;
+    }
+    RecordingPotentiostat controller_;
+    RealtimeContext context_;
+};
+
+TEST_F(PotentiostatStart, AfmDrivesTheWorkPotentialAndShowsTheRampingState) {
+    OpenInstrument(microscopeAFM, 0, 1);
+    PotentiostatItems* list = Start();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Kind(), 11);
+    EXPECT_EQ(controller_.told, (std::vector<std::string>{"cell 1", "feedback 1"}));
+    // E at minus the work potential, the cell potential from it; tip and bias untouched.
+    EXPECT_NEAR(ElementVolts(softE), -0.25, 1e-3);
+    EXPECT_DOUBLE_EQ(list->Volts("Cell potential"), 0.25);
+    EXPECT_DOUBLE_EQ(list->Volts("Work potential"), 0.25);
+    EXPECT_EQ(contextTexts_, (std::vector<std::string>{"1:Ramping: Off", "1:Ramping: Hold"}));
+}
+
+TEST_F(PotentiostatStart, StmTakesTheWorkPotentialFromTipAndBias) {
+    equip_.microscope()->set_value(microscopeSTM);
+    WriteScanner("STM");
+    OpenInstrument(microscopeSTM, 0, 1);
+    PotentiostatItems* list = Start();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->Kind(), 10);
+    // Work = tip - bias; with the first potentiostat choice E follows the tip potential.
+    EXPECT_NEAR(list->Volts("Work potential"), 0.2, 1e-9);
+    EXPECT_NEAR(list->Volts("Cell potential"), 0.2, 1e-9);
+    EXPECT_NEAR(ElementVolts(softE), -0.3, 1e-3);
 }
 
 }  // namespace
