@@ -471,7 +471,8 @@ public:
         parmlist::InitParms();
         static const char* const onOff[] = {"Off", "On", nullptr};
         static const char* const potGal[] = {"Pot", "Gal", nullptr};
-        static const char* const ramping[] = {"Up", "Down", "Hold", "Cycle", "Step", "Off", nullptr};
+        static const char* const ramping[] = {"Up",   "Down", "Hold", "Cycle",
+                                              "Step", "Off",  nullptr};
         Select("Cell [On/Off]", onOff, 1);
         Select("Mode [Pot/Gal]", potGal, 1);
         Select("Ramping", ramping, 2);
