@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "PC/accessories/accessories.h"
+#include "PC/accessories/celerix.h"
 #include "PC/accessories/potentiostat.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
@@ -33,6 +34,7 @@
 #include "PC/realtime/rtcontext.h"
 #include "PC/realtime/rtstartup.h"
 #include "PC/toolkit/messages.h"
+#include "System/binfile.h"
 #include "System/servicetrace.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/kernel/thread.h"
@@ -89,7 +91,8 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
-    void OpenInstrument(int microscope = microscopeAFM, int extender = 0, int ecPot = 0) {
+    void OpenInstrument(int microscope = microscopeAFM, int extender = 0, int ecPot = 0,
+                        const char* custom = "") {
         sim_ = sim::InstallSimController();
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
@@ -99,6 +102,7 @@ protected:
         s.microscope = microscope;
         s.extender = extender;
         s.ecPot = ecPot;
+        s.customDadi = custom;
         SetActiveDadiFiles(BuildDadiFileList(s).c_str());
         DadiLoad();
         ASSERT_EQ(dadi_mgr.ErrorText(), nullptr);
@@ -386,6 +390,47 @@ TEST_F(StartSteps, TheSignalAccessExtenderTurnsTheFeedbackDriveOff) {
     RealtimeContext plain;
     RealtimeStart(plain);
     EXPECT_EQ(CurrentScanList()->drive_feedback()->StoredIndex(), 1);
+}
+
+// An auxiliary-board choice: switched (303) or not (304).
+const char kAuxBoard[] =
+    "CorvaneConfiguration = auxboard.iao\r\n{\r\n\tConfig = Aux board\r\n\tType = Accessory\r\n}\r\n"
+    "List = lstAuxBoard\r\n{\r\n\tSoft = AuxBoardType\r\n\tUserName = Aux board\r\n"
+    "\tClass = User Default\r\n\tMember = modeSwitchedAux modeNonSwitchedAux\r\n}\r\n"
+    "Mode = modeSwitchedAux\r\n{\r\n\tSoft = SwitchedAuxBoard\r\n\tUserName = Switched\r\n}\r\n"
+    "Mode = modeNonSwitchedAux\r\n{\r\n\tSoft = NonSwitchedAuxBoard\r\n"
+    "\tUserName = Not switched\r\n}\r\n";
+
+TEST_F(StartSteps, TheExtenderTakesTheUnswitchedAuxBoardUnlessAFastScanModuleIsFitted) {
+    RegisterBuiltinFile("auxboard.iao", kAuxBoard, sizeof kAuxBoard - 1);
+    OpenInstrument(microscopeAFM, extenderLattix, 0, "&:\\auxboard.iao");
+    Services(false);
+    struct Case {
+        const char* name;
+        int extender;
+        bool fastScan;
+        std::int32_t board;
+    };
+    const Case cases[] = {
+        {"no extender", extenderNone, false, 303},
+        {"fast-scan module", extenderLattix, true, 303},
+        {"signal-access extender", extenderLattix, false, 304},
+    };
+    CelerixMgr fastScan;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        equip_.extender()->set_value(c.extender);
+        CCelerixMgr = c.fastScan ? &fastScan : nullptr;
+        RealtimeContext context;
+        RealtimeStart(context);
+        ASSERT_TRUE(context.Started());
+        auto* board = dynamic_cast<parm_select*>(DadiGetElt(softAuxBoardType)->Parm());
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->get_value(), c.board);
+        board->set_value(303);
+        RealtimeStop(context);
+    }
+    CCelerixMgr = nullptr;
 }
 
 // A potentiostat controller that records what it is told.
