@@ -53,10 +53,14 @@ public:
     // What it was told last (-1: nothing).
     int Cell() const { return cell_; }
     int Feedback() const { return feedback_; }
+    // Whether the list's feedback kind was the galvanostat when the managers were made.
+    void SetGalvanostatMode(bool on) { galvanostat_ = on; }
+    bool GalvanostatMode() const { return galvanostat_; }
 
 private:
     int cell_ = -1;
     int feedback_ = -1;
+    bool galvanostat_ = false;
 };
 // The controller (not owned); null without a potentiostat.
 extern PotentiostatController* Cpotentiostat;

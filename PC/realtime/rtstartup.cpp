@@ -109,6 +109,8 @@ constexpr std::int32_t kTagHfCurrent = 0x2085;
 
 std::unique_ptr<heap> ecProgramHeap;
 std::unique_ptr<EcProgram> ecProgram;
+std::unique_ptr<PotentiostatController> potentiostatController;
+constexpr std::int32_t kRampingOff = 5;
 
 // The box shows "One moment please" and the step under way.
 void ShowStep(const char* step) { ShowMessage(kRealtimeStartupTitle, "One moment please%s", step); }
@@ -271,6 +273,8 @@ void LoadParameters() {
     SetCurrentScanList(&lists->scan);
 }
 
+void PotentiostatManager();
+
 // Step 9: the managers, made anew after an equipment change.
 void SetUpManagers(bool equipmentChanged) {
     if (equipmentChanged) {
@@ -279,6 +283,7 @@ void SetUpManagers(bool equipmentChanged) {
         else
             ServiceNoteOnce("RealtimeStartup.managers",
                             "Realtime start-up: no device-manager table; no manager is made\n");
+        PotentiostatManager();
         InstallScanSetup();
     } else if (lists->scan.operating_mode()->StoredIndex() != 1 && services.updateAllManagers) {
         services.updateAllManagers();
@@ -390,6 +395,29 @@ void SetElementVolts(int soft, double volts) {
         io->Set(Meas(volts, "V"));
         io->UpdateParm();
     }
+}
+
+// With a potentiostat its controller over the potentiostat list (kept when one is installed),
+// the cell switched off, the ramping off unless a program runs, and the feedback kind noted;
+// without one, DSP command 18.
+void PotentiostatManager() {
+    if (!HasPotentiostat()) {
+        if (Cpotentiostat == potentiostatController.get()) Cpotentiostat = nullptr;
+        potentiostatController.reset();
+        DspCmd18();
+        return;
+    }
+    if (Cpotentiostat == nullptr) {
+        potentiostatController = std::make_unique<PotentiostatController>();
+        Cpotentiostat = potentiostatController.get();
+    }
+    if (auto* cell = dynamic_cast<parm_select*>(PotentiostatItem("Cell [On/Off]")))
+        cell->set_value(0);
+    const bool running = ecProgram != nullptr && ecProgram->Running();
+    if (auto* ramping = dynamic_cast<parm_select*>(PotentiostatItem("Ramping"));
+        ramping && !running)
+        ramping->set_value(kRampingOff);
+    Cpotentiostat->SetGalvanostatMode(SelectionOf("Mode [Pot/Gal]") == 1);
 }
 
 // The cell potentials of a withdrawn start: STM sets the work potential from the tip and bias

@@ -226,6 +226,13 @@ TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
     RealtimeContext context;
     RealtimeStart(context);
     ASSERT_TRUE(context.Started());
+    // Without a potentiostat the managers' set-up sends DSP command 18.
+    auto command18 = [this] {
+        int n = 0;
+        for (const auto& words : sim_->CommandWords()) n += !words.empty() && words[0] == 18;
+        return n;
+    };
+    EXPECT_EQ(command18(), 1);
     // The built-in configuration has every element the lists bind: no warning box.
     EXPECT_TRUE(said_.empty()) << said_.front();
     // The Z limit starts at the whole Z span, its multiplier register full.
@@ -280,6 +287,7 @@ TEST_F(Startup, AFirstStartBuildsTheListSetsAndALaterOneKeepsThem) {
     RealtimeContext again;
     RealtimeStart(again);
     EXPECT_TRUE(again.Started());
+    EXPECT_EQ(command18(), 1) << "the managers are made only at the first entry";
     EXPECT_EQ(PFimage, first);
     EXPECT_EQ(Pengage, engage);
 
@@ -587,11 +595,24 @@ TEST_F(PotentiostatStart, AfmDrivesTheWorkPotentialAndShowsTheRampingState) {
     PotentiostatItems* list = Start();
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->Kind(), 11);
-    EXPECT_EQ(controller_.told, (std::vector<std::string>{"cell 1", "feedback 1"}));
+    // The first entry switched the cell off and the ramping off (no program runs) and noted
+    // the galvanostat; the withdrawn start then passes the cell switch and the feedback kind.
+    EXPECT_EQ(controller_.told, (std::vector<std::string>{"cell 0", "feedback 1"}));
+    EXPECT_TRUE(controller_.GalvanostatMode());
     // E at minus the work potential, the cell potential from it; tip and bias untouched.
     EXPECT_NEAR(ElementVolts(softE), -0.25, 1e-3);
     EXPECT_DOUBLE_EQ(list->Volts("Cell potential"), 0.25);
     EXPECT_DOUBLE_EQ(list->Volts("Work potential"), 0.25);
+    EXPECT_EQ(contextTexts_, (std::vector<std::string>{"1:Ramping: Off", "1:Ramping: Off"}));
+    // A later entry leaves the list's settings as they are.
+    dynamic_cast<parm_select*>(list->find("Ramping", 0))->set_value(2);
+    dynamic_cast<parm_select*>(list->find("Cell [On/Off]", 0))->set_value(1);
+    RealtimeStop(context_);
+    controller_.told.clear();
+    contextTexts_.clear();
+    RealtimeContext again;
+    RealtimeStart(again);
+    EXPECT_EQ(controller_.told, (std::vector<std::string>{"cell 1", "feedback 1"}));
     EXPECT_EQ(contextTexts_, (std::vector<std::string>{"1:Ramping: Off", "1:Ramping: Hold"}));
 }
 
