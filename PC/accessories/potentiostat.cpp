@@ -11,8 +11,22 @@ PotentiostatController* Cpotentiostat = nullptr;
 namespace {
 
 std::unique_ptr<RealtimeEC> realtimeEC;
+EcProgramStore store;
+std::unique_ptr<heap> programHeap;
+
+constexpr std::size_t kProgramHeapSize = 150000;
+constexpr std::size_t kTableBytes = 100 * 16;
 
 }  // namespace
+
+const EcProgramStore& TheEcProgramStore() { return store; }
+
+void MakeEcProgramStore(heap* contextHeap) {
+    if (!programHeap) programHeap.reset(new heap("ecprog", kProgramHeapSize, 0));
+    store.programs = programHeap.get();
+    for (void*& table : store.tables)
+        table = contextHeap ? contextHeap->Alloc(kTableBytes) : nullptr;
+}
 
 int RealtimeEC::Produce() {
     ServiceNoteOnce("RealtimeEC::Produce",

@@ -28,6 +28,15 @@ void CreateRealtimeEC();
 // Deletes it (tests, equipment reload).
 void DeleteRealtimeEC();
 
+// Where the potentiostat programs live: the heap "ecprog" (made once, kept) and two tables of
+// 100 16-byte entries in the context heap (made at every real-time start, gone with the context).
+struct EcProgramStore {
+    heap* programs = nullptr;
+    void* tables[2] = {};
+};
+const EcProgramStore& TheEcProgramStore();
+void MakeEcProgramStore(heap* contextHeap);
+
 // The potentiostat program of the configured potentiostat type, over its potentiostat list.
 class EcProgram : public HeapAllocated {
 public:

@@ -97,9 +97,6 @@ constexpr int kControllerWithBit = 5;
 constexpr int kControllerRegister = 516;
 // The auxiliary board the signal-access extender uses when no fast-scan module is fitted.
 constexpr int kExtenderAuxBoard = 304;
-// The potentiostat program's heap and its two tables of 100 16-byte entries.
-constexpr std::size_t kEcProgramHeapSize = 150000;
-constexpr std::size_t kEcTableBytes = 100 * 16;
 // The stage's readiness query: initialised.
 constexpr int kStageInitialised = -3;
 constexpr std::int32_t kPasswordLevelAutomation = 2;
@@ -107,7 +104,6 @@ constexpr std::int32_t kPasswordLevelAutomation = 2;
 constexpr std::int32_t kTagMsmResistance = 0x207d;
 constexpr std::int32_t kTagHfCurrent = 0x2085;
 
-std::unique_ptr<heap> ecProgramHeap;
 std::unique_ptr<EcProgram> ecProgram;
 std::unique_ptr<PotentiostatController> potentiostatController;
 constexpr std::int32_t kRampingOff = 5;
@@ -243,13 +239,6 @@ void SettleLists(RealtimeLists& l) {
     LimitZ(l);
 }
 
-// The potentiostat programs' heap and the two tables the potentiostat code keeps in the context.
-void PotentiostatStore() {
-    if (!ecProgramHeap) ecProgramHeap.reset(new heap("ecprog", kEcProgramHeapSize, 0));
-    if (heap* h = DataContextHeap())
-        for (int i = 0; i < 2; ++i) h->Alloc(kEcTableBytes);
-}
-
 void BuildLists() {
     lists = std::make_unique<RealtimeLists>();
     RealtimeLists& l = *lists;
@@ -263,7 +252,7 @@ void BuildLists() {
 
 // Step 8: the lists; re-bound on later entries.
 void LoadParameters() {
-    if (HasPotentiostat()) PotentiostatStore();
+    if (HasPotentiostat()) MakeEcProgramStore(DataContextHeap());
     if (!lists) {
         BuildLists();
     } else if (!TipIsEngaged()) {

@@ -481,6 +481,8 @@ TEST_F(StartSteps, APotentiostatGetsItsListsItsEcObjectAndItsCellSettings) {
         RealtimeStart(context);
         ASSERT_TRUE(context.Started());
         EXPECT_NE(TheRealtimeEC(), nullptr);
+        ASSERT_NE(TheEcProgramStore().programs, nullptr);
+        EXPECT_STREQ(TheEcProgramStore().programs->Name(), "ecprog");
         EXPECT_EQ(Steps(), (std::vector<std::string>{"RealtimeStartup", "CreateRealtimeEC"}));
         ASSERT_NE(PFimage, nullptr);
         EXPECT_EQ(PFimage->Kind(), 49) << "EC File list";
