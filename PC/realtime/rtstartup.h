@@ -3,8 +3,10 @@
 // parameter lists once (the image set, which becomes the capture set, the sweep and force sets
 // and the engage list, then the profile's real-time parameter file into them), brings the device
 // managers up after an equipment change, drives the piezo offsets back to the values the System
-// list keeps, puts up the real-time status bar and the first live screen. A box titled
-// "  Realtime Startup  " shows the step under way.
+// list keeps, puts up the real-time status bar and the first live screen, sets up the potentiostat
+// when one is configured, tests the signal tower's lamps, makes the signal-access extender's
+// choices and runs the automation start (-a). A box titled "  Realtime Startup  " shows the step
+// under way.
 //
 // What lives in the program's start-up layer (the device-manager table, the System list's save,
 // the panels of real time) comes through RealtimeStartupServices; an unset service does the least
