@@ -55,6 +55,13 @@ XmasTree::~XmasTree() {
     if (xmasTree == this) xmasTree = nullptr;
 }
 
+int XmasTree::BulbTest() {
+    TraceServiceCall("XmasTree::BulbTest");
+    ServiceNoteOnce("XmasTree::BulbTest",
+                    "XmasTree::BulbTest: no signal-tower driver yet; no lamp is lit\n");
+    return 0;
+}
+
 void UserSetMSMProbe(bool on) {
     TraceServiceCall("UserSetMSMProbe");
     ServiceNoteOnce("UserSetMSMProbe",

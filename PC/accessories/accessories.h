@@ -43,6 +43,9 @@ class XmasTree : public HeapAllocated {
 public:
     XmasTree();
     virtual ~XmasTree();
+    // Lights every lamp in turn. No tower driver yet: no lamp is lit (noted once); answers how
+    // many lamps were lit.
+    virtual int BulbTest();
 };
 // The tower (null when none; none is made yet).
 extern XmasTree* xmasTree;

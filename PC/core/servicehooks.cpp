@@ -90,6 +90,7 @@ void BindRealtimeServices() {
     };
     startup.initCaptureFileName = &InitCaptureFileName;
     startup.automationStart = [] { return AutomationStartup != 0; };
+    startup.clearAutomationStart = [] { AutomationStartup = 0; };
     InstallRealtimeStartup(std::move(startup));
 
     RealtimeModeServices modes;

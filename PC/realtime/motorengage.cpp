@@ -34,7 +34,7 @@ namespace {
 
 auto& State() { return engagestate_detail::Get(); }
 
-constexpr int kRegZscan = 0x217;
+constexpr int kRegZscan = 0x200;
 constexpr int kUnitsNm = 6;
 constexpr int kOperatingModeEngage = 3;
 // "Motor direction" of the scanner list: the step/direction driver.

@@ -29,7 +29,7 @@ inline constexpr int kSimRegFbPgain = 1030;
 inline constexpr int kSimRegFbAccum = 1032;  // the loop's integrator
 inline constexpr int kSimRegZlimit = 1059;   // MDAC0: the Z range multiplier
 inline constexpr int kSimRegMotor = 0x204;   // motor output bits 11-14
-inline constexpr int kSimRegZscan = 0x217;   // the loop's Z output
+inline constexpr int kSimRegZscan = 0x200;   // the loop's Z output
 
 // What the producer does with the next line.
 struct SimLineOrder {
