@@ -250,7 +250,7 @@ void AbortableEngager::CloseHotKeys() {
         if (guiObject != nullptr) guiObject->ClearHotKeys();
 }
 
-int AbortableEngager::TriggerLsb() {
+double AbortableEngager::ZRangeMicrometres() {
     double zmax = 0;
     if (DadiIO* z = Io(softZlimit)) {
         DadiIO* zs = Io(softZscan);
@@ -262,6 +262,11 @@ int AbortableEngager::TriggerLsb() {
         // "~m" is only how a text draws the micro sign; the units themselves are "um".
         if (length.GetUnits().Compatible(unitsUm)) zmax = length.ValueIn(unitsUm);
     }
+    return zmax;
+}
+
+int AbortableEngager::TriggerLsb() {
+    const double zmax = ZRangeMicrometres();
     Debug(dtEngage, "\nZmax = %.3f", zmax);
     const double d = Cmotor != nullptr ? Cmotor->BackoffDistance() : 0;
     int t = zmax > 0 ? static_cast<int>(d / 2 / zmax * 65536 + 0.5) : 0;

@@ -80,6 +80,8 @@ public:
     virtual void WithdrawTip(bool) {}
     void SetHeightEngage(bool on) override { heightEngage_ = on; }
     int TriggerLsb();
+    // The Zlimit range as a length (0 without the element or a sensitivity): 65536 Zscan LSB.
+    double ZRangeMicrometres();
 
     // Status box, failure text and hot keys.
     void OpenStatusBox();

@@ -2,6 +2,7 @@
 // parameters prepared, the type's check, the head stepped towards the sample until the Z window
 // sees the surface, the engaged state set or cleared. The intermittent-contact type searches the
 // setpoint at which the RMS error changes sign before it approaches.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -117,9 +118,74 @@ bool StmEngager::AfterApproach() {
     return false;
 }
 
+namespace {
+
+constexpr int kUnitsCounts = 4;
+constexpr int kUnitsUm = 5;
+
+// "Z tolerance" (held in Zscan LSB) as whole steps of the smallest motor step, at least one: a
+// band narrower than a step may hold no head position at all. In Zscan LSB.
+double HeightTolerance(dadi_scan_plist& scan, double zRangeUm) {
+    const double counts = std::fabs(scan.z_tolerance()->get_value(kUnitsCounts));
+    const double step = scan.feature_step_size()->Min();
+    if (zRangeUm <= 0 || step <= 0) return counts;
+    const double umPerLsb = zRangeUm / 65536.0;
+    const double steps = std::max(1.0, std::round(counts * umPerLsb / step));
+    return steps * step / umPerLsb;
+}
+
+double MeanZscan(int samples) {
+    double sum = 0;
+    const int n = std::max(samples, 1);
+    for (int k = 0; k < n; ++k) sum += Zscan();
+    return sum / n;
+}
+
+}  // namespace
+
 bool StmEngager::HeightSearch() {
-    Note("engage.height", "no height search; the motor's surface stands");
-    return true;
+    dadi_scan_plist* scan = Scan();
+    if (scan == nullptr || Cmotor == nullptr) {
+        SetFailure("No height search without a scan list and a head motor");
+        return false;
+    }
+    const double target = scan->z_offset()->get_value(kUnitsCounts);
+    Cmotor->SetEngageStep(scan->engage_step_size()->get_value(kUnitsUm));
+    int tries = 150;
+    const double delay = scan->engage_z_delay()->get_value(0);
+    const int samples = scan->engage_z_avg()->get_value(0);
+    const double tolerance = HeightTolerance(*scan, ZRangeMicrometres());
+    double z = Zscan();
+    SetZTrigger(false);
+    // Going up takes more tries: the loop follows a retreating surface more slowly.
+    if (target < z) tries += 50;
+    heightSearch_ = true;
+    bool success = false;
+    while (tries > 0 && !State().abortRequest) {
+        Debug(dtEngage, "\ntry %d, z pos %f, thresh %f, tol %f, ", tries, z, target, tolerance);
+        // The reading of where the head is now decides; one taken before the last step would
+        // leave the head a step past the position it accepted.
+        z = MeanZscan(samples);
+        if (std::fabs(z - target) < tolerance) {
+            success = true;
+            break;
+        }
+        // Z below the target: the loop reaches further down than wanted, so the head goes down.
+        if (Cmotor->StepToward(z < target)) {
+            SetFailure("Motor step failed");
+            break;
+        }
+        if (Cmotor->TravelExceeded()) {
+            SetFailure("Motor travel has exceeded normal detection range");
+            SetStatusCode(6);
+            break;
+        }
+        WaitSecondsBusy(delay);
+        --tries;
+    }
+    if (!success && tries == 0) SetFailure("Height search did not reach the Z offset");
+    heightSearch_ = false;
+    return success;
 }
 
 bool StmEngager::Approach() {

@@ -7,7 +7,8 @@
 // every step is a slow step); "prepare for pre-engage" is PrepareEngage; "reset counts" is
 // ResetTravel; one slow step is EngageStep; "travel out of range" is TravelExceeded; the
 // trigger distance is BackoffDistance (one engage step); "stop the fast approach" has nothing
-// to stop; the engaged operation releases the windings and the withdraw raises the head.
+// to stop; the engaged operation releases the windings and the withdraw raises the head. The
+// height search sets its own step length (SetEngageStep) and moves by StepToward.
 #pragma once
 #include "PC/core/devicemgr.h"
 
@@ -33,6 +34,9 @@ public:
     virtual bool AtEngageStart();
     virtual void ReleaseMotor();
     virtual void SetEngageStep(double micrometres);
+    // One step of the engage step length toward the sample (true) or away; true when it failed.
+    // The travel counts it, toward the sample as more.
+    virtual bool StepToward(bool towardSample);
     virtual void JogHead(int direction);
     // The parameter that holds the operator's step: the scan list's "Step size" for the
     // stepper heads (null while no list has one to give).

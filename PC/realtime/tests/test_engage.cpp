@@ -19,6 +19,7 @@
 #include "PC/automation/automation.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadiparm.h"
@@ -26,6 +27,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/realtime/engagelist.h"
@@ -335,6 +337,40 @@ TEST_F(EngageTest, TheImageModeKeysAreOwnedByTheirBindings) {
     // Resetting deletes every binding with its action, as leaving real time does.
     gui.ResetHotKeys();
     guiObject = saved;
+}
+
+// Height engage: once the Z window saw the surface, the head steps until the loop's Z sits
+// within the tolerance of "Z offset"; each step of 1 um moves Zscan by about 9930 LSB here.
+TEST_F(EngageTest, HeightEngageStepsTheHeadUntilZReachesTheOffset) {
+    struct Case {
+        const char* name;
+        float target;  // "Z offset", counts
+        int headMoves;  // steps after the Z window's surface: + toward the sample
+    };
+    const Case cases[] = {
+        {"centre", 0, 0},
+        {"retracted", 25000, 2},
+        {"extended", -25000, -2},
+    };
+    // A loop that presses the lever: out of contact it reaches down for the surface again.
+    auto* setpoint = dynamic_cast<DadiIO*>(DadiGetElt(softDeflectionSetpoint));
+    ASSERT_NE(setpoint, nullptr);
+    setpoint->SetValue(1.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnCore([&] { WithdrawWithObject(); });
+        OnCore([&] { EngageWithObject(false, false); });
+        ASSERT_TRUE(TipIsEngaged());
+        const int surface = inst_.Model()->Motor().Position();
+        OnCore([&] { WithdrawWithObject(); });
+        scan_.z_offset()->set_value(c.target, 4, 1);
+        OnCore([&] { EngageWithObject(true, false); });
+        EXPECT_EQ(GetEngager()->Status(), 0) << GetEngager()->FailureText();
+        EXPECT_TRUE(TipIsEngaged());
+        EXPECT_EQ(inst_.Model()->Motor().Position(), surface + c.headMoves);
+        const double tolerance = 9930;  // one motor step in Zscan LSB
+        EXPECT_NEAR(inst_.Model()->ZscanLsb(), c.target, tolerance);
+    }
 }
 
 // Intermittent contact: the setpoint search reads the amplitude input against the setpoint the
