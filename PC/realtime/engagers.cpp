@@ -481,7 +481,8 @@ void EcAfmEngager::ShowTipState() {
     auto* in = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Input()) : nullptr;
     if (in == nullptr) return;
     char text[40];
-    std::snprintf(text, sizeof text, "Tip: %5.1f V", in->CurrentValue());
+    // A reading now, in the input's volts (its LSB count is no voltage).
+    std::snprintf(text, sizeof text, "Tip: %5.1f V", in->SampleMeas().Value());
     StatusField(3, text);
 }
 

@@ -53,6 +53,9 @@ public:
     bool IsSewTriggered() const { return sewMode_ >= 2; }
     bool IsSewMode3() const { return sewMode_ == 3; }
     bool IsSettleOn() const { return settle_; }
+    // Ramped sewing triggers on the force channel once the motor has set this.
+    bool TriggerFlag() const { return triggerFlag_; }
+    void SetTriggerFlag(bool on) { triggerFlag_ = on; }
     bool TravelExceeded() const { return travel_ >= travelLimit_; }
     double GetTravel() const { return travel_; }
     void ResetTravel() { travel_ = requestedTravel_ = 0; }
@@ -65,6 +68,7 @@ protected:
     double requestedTravel_ = 0;
     bool settle_ = false;
     int sewMode_ = 0;
+    bool triggerFlag_ = false;
 };
 
 // The head motor object (not owned); null without a motorised head.

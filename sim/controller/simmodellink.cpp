@@ -87,6 +87,7 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegYOffset: pending_.yOffset = word; break;
     case kSimRegSamplePeriod: pending_.samplePeriod = word; break;
     case kSimRegFbSet: pending_.setpoint = word; break;
+    case kSimRegFbInput: pending_.loopInput = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
     case kSimRegFbAccum: pending_.accum = word; break;
@@ -175,8 +176,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     }
 
     model::ZFeedback& fb = model.Feedback();
+    if (p.loopInput) model.SetLoopInput(int(Unsigned16(*p.loopInput)));
     if (p.setpoint) {
-        fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+        model.SetDeflectionSetpoint(Unsigned16(*p.setpoint) / 65536.0 *
+                                    model.Params().maxDeflection);
         model.SetSetpointLsb(Signed16(*p.setpoint));
     }
     if (p.zLimit) model.SetZLimitFraction(Unsigned16(*p.zLimit) / 65536.0);

@@ -23,6 +23,7 @@ inline constexpr int kSimRegYOffset = 529;
 inline constexpr int kSimRegXSize = 530;
 inline constexpr int kSimRegYSize = 531;
 inline constexpr int kSimRegSamplePeriod = 518;  // the sample period in 0.1 µs
+inline constexpr int kSimRegFbInput = 1026;  // the input the loop follows
 inline constexpr int kSimRegFbSet = 1027;
 inline constexpr int kSimRegFbIgain = 1029;
 inline constexpr int kSimRegFbPgain = 1030;
@@ -63,7 +64,7 @@ private:
         std::optional<int> pixels, lines, samplesPerPoint;
         std::optional<SetupWords> setup;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
-        std::optional<std::uint32_t> setpoint, igain, pgain, accum, zLimit;
+        std::optional<std::uint32_t> setpoint, igain, pgain, accum, zLimit, loopInput;
         std::optional<bool> interleave;
         bool start = false;
         bool halt = false;

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -27,6 +28,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
@@ -57,8 +59,12 @@ struct RecordingBox : EngageStatusBox {
 
 // The model built as the loaded configuration describes the instrument: the Z element spans
 // 440 V at 15 nm/V (tube.iao), so one Zscan LSB is the same length in the program and the model.
+// The model's motor step in nm; a fixture that needs finer steps sets it for its suite.
+double modelStepNm = 1000.0;
+
 sim::model::ModelParams ConfiguredModel() {
     sim::model::ModelParams p;
+    p.motor.stepSize = modelStepNm;
     const double zTravel = 440.0 * 15.0;
     p.scanner.z.range = zTravel;
     p.feedback.zMin = -zTravel / 2;
@@ -410,6 +416,70 @@ TEST_F(TappingEngageTest, SetpointSearchFindsTheFreeAmplitude) {
     EXPECT_NEAR(tapping->FoundSetpoint(), sim::model::InstrumentModel::kFreeAmplitudeLsb,
                 tolerance);
     EXPECT_EQ(Log(), "");
+}
+
+// The setpoint the controller was given, in order (register SPMFbSet, signed 16-bit).
+std::vector<int> SetpointWrites(const sim::SimController& c) {
+    std::vector<int> sp;
+    for (const auto& e : c.Transcript())
+        if (e.kind == sim::SimTranscriptEntry::Kind::Register && e.number == 1027)
+            sp.push_back(int(std::int16_t(std::uint16_t((e.words[0] & 0xFFFFFF) >> 8))));
+    return sp;
+}
+
+// On a hard surface one setpoint step lets Z follow by no more than the swing it takes off:
+// the slope is below the test threshold, the previous setpoint comes back, and the engage
+// setpoint factor applies to it.
+TEST_F(TappingEngageTest, SewingTestAcceptsTheSurfaceTheTipStrikes) {
+    scan_.engage_setpoint()->set_value(0.8f, 0, 1);
+    inst_.Controller()->ClearRecords();
+    OnCore([&] { EngageWithObject(false, false); });
+    auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+    EXPECT_EQ(GetEngager()->Status(), 0) << GetEngager()->FailureText();
+    EXPECT_TRUE(TipIsEngaged());
+    EXPECT_TRUE(inst_.Model()->IntermittentContact());
+    EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
+    const int start = tapping->StartSetpoint();
+    const int step = int(std::lround(0.02 * tapping->FoundSetpoint()));  // "Engage delta setpoint"
+    const std::vector<int> sp = SetpointWrites(*inst_.Controller());
+    auto first = std::find(sp.begin(), sp.end(), start);
+    ASSERT_NE(first, sp.end());
+    ASSERT_GE(sp.end() - first, 4);
+    EXPECT_EQ(std::vector<int>(first, first + 4),
+              (std::vector<int>{start, start - step, start, int(std::lround(start * 0.8))}));
+}
+
+// An air film over the sample damps the swing before the tip strikes: the Z window sees a
+// surface there, but lowering the setpoint lets Z run on, so the sewing test refuses it until
+// the tip reaches the sample itself. Fine motor steps, as a head for intermittent contact has.
+class AirFilmEngageTest : public TappingEngageTest {
+protected:
+    static void SetUpTestSuite() { modelStepNm = 100.0; }
+    static void TearDownTestSuite() { modelStepNm = 1000.0; }
+};
+
+TEST_F(AirFilmEngageTest, SewingTestRefusesTheFilmAndEngagesOnTheSample) {
+    constexpr double kFilm = 2000.0;
+    inst_.Model()->GetScenario().SetAirFilm(kFilm);
+    platform::SetTimeScale(500);
+    double firstSeen = -1;  // the tip's clearance when the setpoint was first stepped
+    int lastSetpoint = 0;
+    onTick_ = [&] {
+        const int sp = int(inst_.Model()->SetpointLsb());
+        auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+        if (firstSeen < 0 && tapping->StartSetpoint() != 0 && sp != lastSetpoint &&
+            lastSetpoint == tapping->StartSetpoint())
+            firstSeen = inst_.Model()->TipClearance();
+        lastSetpoint = sp;
+    };
+    OnCore([&] { EngageWithObject(false, false); });
+    onTick_ = {};
+    auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+    EXPECT_EQ(GetEngager()->Status(), 0) << GetEngager()->FailureText();
+    EXPECT_TRUE(TipIsEngaged());
+    EXPECT_GT(firstSeen, 0.5 * kFilm) << "the Z window first saw the film";
+    EXPECT_LE(inst_.Model()->TipClearance(), 0.0) << "engaged on the sample";
+    EXPECT_LT(int(inst_.Model()->SetpointLsb()), tapping->StartSetpoint());
 }
 
 TEST_F(TappingEngageTest, NeverSettlingFailsWithOneLogLine) {
