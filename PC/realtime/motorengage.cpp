@@ -77,6 +77,9 @@ void ClosedLoopOff() { Command(27, 1, 0x3800); }
 
 void Note(const char* name, const char* text) { ServiceNoteOnce(name, "engage: %s\n", text); }
 
+// Ramped sewing was set up in this approach (process-wide, cleared at each start).
+bool sewingDone = false;
+
 }  // namespace
 
 // ---- the approach
@@ -209,6 +212,8 @@ bool StmEngager::Approach() {
 
     s.surfaceOverride = s.simulateRequest;
     s.simulateRequest = s.abortRequest = s.skipFastRequest = false;
+    sewingDone = false;
+    Note("engage.fourpoint", "no four-point probe to tell of the motor engage");
     OpenStatusBox();
     SetStatus("Pre-engage check");
     SetStatusCode(2);
@@ -220,6 +225,7 @@ bool StmEngager::Approach() {
         Command(24, 5, 0x3700);
         ClosedLoopOff();
         if (GetEngageServices().resetDevices) GetEngageServices().resetDevices();
+        Note("engage.torsion", "no torsion or KOVA bias to reapply");
         YieldBusy();
     }
     double savedX = 0, savedY = 0;
@@ -236,6 +242,7 @@ bool StmEngager::Approach() {
         ApproachEnd(found, savedMode, height, savedX, savedY);
         return found;
     };
+    if (!s.engaged) Note("engage.fastscan", "no fast-scan module; its checks pass");
     if (PreEngageCheck()) return end();
 
     SetZTrigger(true);
@@ -252,6 +259,7 @@ bool StmEngager::Approach() {
     DspCmd13();
     SetStatus("Pre-engage");
     SetStatusCode(3);
+    Note("engage.hf", "no HF option; the RF stays as it is");
     if (PrepareMotor() || MeasureAmplitudeOffset()) return end();
 
     ComputeZWindow();
@@ -325,9 +333,11 @@ void StmEngager::ApproachEnd(bool found, int savedMode, bool height, double save
     }
     SetZTrigger(false);
     if (!s.engaged && scan != nullptr) scan->operating_mode()->set_value(savedMode);
+    if (!s.engaged) Note("engage.stage", "no stage engage state to leave");
     s.engaging = false;
     DadiUpdateModes();
     ApplyInterleaveSetup();
+    Note("engage.drivefb", "no drive feedback to apply; no detector-busy flag to clear");
     CloseStatusBox();
     CloseHotKeys();
     s.busy = false;
@@ -337,9 +347,8 @@ void StmEngager::ApproachEnd(bool found, int savedMode, bool height, double save
 
 namespace {
 
-// Process-wide: what the amplitude measurements found, and whether ramped sewing was set up.
+// Process-wide: what the amplitude measurements found.
 double amplitudeOffset = 0;
-bool sewingDone = false;
 
 DadiIO* SetpointOutput() {
     DadiSPMFeedback* fb = Feedback();
@@ -689,7 +698,6 @@ void TappingEngager::SetUpRampedSewing() {
 }
 
 bool TappingEngager::SurfaceDetected() {
-    auto& s = State();
     const double position = Cmotor != nullptr ? Cmotor->GetTravel() : 0;
     if (RampedSewing() && !sewingDone) {
         SetUpRampedSewing();
@@ -710,8 +718,9 @@ bool TappingEngager::SurfaceDetected() {
     if (!SettledZscan(z) || z <= farThreshold_) return false;
     if (DadiElt* igain = Element(softSPMFbIgain)) igain->ApplyIfSelected();
     Debug(dtEngage, "\nstill > detect1");
-    if (!checkEnabled_) return false;
-    (void)s;
+    // Without the setpoint check (delta setpoint 0) the Z window's surface stands; refusing it
+    // would step the head on through the sample.
+    if (!checkEnabled_) return true;
     return StepSetpoint();
 }
 

@@ -21,6 +21,7 @@
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadisens.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadiparm.h"
@@ -90,6 +91,7 @@ protected:
         DadiSelection s;
         s.controller = 2;
         s.microscope = 2;
+        s.customDadi = customDadi_;
         SetActiveDadiFiles(BuildDadiFileList(s).c_str());
         DadiLoad();
         ASSERT_EQ(dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "", std::string());
@@ -175,6 +177,7 @@ protected:
     std::vector<std::string> texts_;
     std::vector<std::string> asked_;
     bool answer_ = true;
+    std::string customDadi_;  // signal-configuration files added to the head's
 };
 
 // The Z window the approach should use for the model's head: the trigger is half a motor step
@@ -217,6 +220,20 @@ TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
     EXPECT_GE(model.Motor().Gap(), 0.0) << "the head went past the surface";
     EXPECT_TRUE(TipIsEngaged());
     EXPECT_FALSE(TipIsWithdrawn());
+}
+
+// The pre-engage check raises a lower integral gain to "Min int. gain", compared in the gain's
+// own units (its LSB count is never below a gain).
+TEST_F(EngageTest, PreEngageCheckRaisesTheIntegralGainToTheMinimum) {
+    auto* igain = dynamic_cast<DadiIO*>(DadiGetElt(softSPMFbIgain));
+    ASSERT_NE(igain, nullptr);
+    igain->SetValue(0.01);
+    igain->UpdateParm();
+    scan_.min_int_gain()->set_value(0.75f, 0, 1);
+    OnCore([&] { EngageWithObject(false, false); });
+    ASSERT_TRUE(TipIsEngaged());
+    // The gain's range of 2 spans the 16-bit register: 0.75 is 24576 LSB.
+    EXPECT_EQ(inst_.Controller()->RegisterWord(1029), std::uint32_t(24576) << 8);
 }
 
 TEST_F(EngageTest, DecliningTheInterleaveQuestionMovesNothing) {
@@ -390,6 +407,7 @@ protected:
         dir_ = pattern;
         ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
+        customDadi_ = "&:\\meterdex.iao";  // the amplitude meter the check reads
         EngageTest::SetUp();
         SelectMode(softMicroscopeList, softTMMode, true);
         SelectEngageType();
@@ -447,6 +465,52 @@ TEST_F(TappingEngageTest, SewingTestAcceptsTheSurfaceTheTipStrikes) {
     ASSERT_GE(sp.end() - first, 4);
     EXPECT_EQ(std::vector<int>(first, first + 4),
               (std::vector<int>{start, start - step, start, int(std::lround(start * 0.8))}));
+}
+
+// The list's settings that end or shorten the intermittent-contact engage before the sewing
+// test: an amplitude meter below "Min RMS" (both in volts) refuses to approach; with no
+// setpoint check the Z window's surface stands, at the operator's own setpoint.
+TEST_F(TappingEngageTest, ListSettingsDecideTheChecks) {
+    ASSERT_NE(DadiGetElt(softMeterAmpl), nullptr);
+    auto* fb = dynamic_cast<DadiSPMFeedback*>(DadiGetElt(softSPMFb));
+    auto* setpoint = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Setpoint()) : nullptr;
+    ASSERT_NE(setpoint, nullptr);
+    setpoint->SetValue(3.5);  // V: about 70 % of the free swing
+    setpoint->UpdateParm();
+    const int kOperatorSetpoint = setpoint->GetLSBint();
+    struct Case {
+        const char* name;
+        float minRms, deltaSetpoint;
+        int status;
+        const char* failure;  // with status 0: none
+        bool moved;
+    };
+    const Case cases[] = {
+        {"meter below Min RMS", 10.0f, -0.02f, 7,
+         "Engage failed: RMS voltage is below the minimum allowed", false},
+        {"no setpoint check", 0.01f, 0.0f, 0, nullptr, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnCore([&] { WithdrawWithObject(); });
+        asked_.clear();
+        list_.min_rms()->set_value(c.minRms, 22, 1);
+        list_.engage_delta_setpoint()->set_value(c.deltaSetpoint, 0, 1);
+        const int before = inst_.Model()->Motor().StepsCommanded();
+        inst_.Controller()->ClearRecords();
+        OnCore([&] { EngageWithObject(false, false); });
+        EXPECT_EQ(GetEngager()->Status(), c.status) << GetEngager()->FailureText();
+        if (c.failure != nullptr) {
+            EXPECT_EQ(asked_, (std::vector<std::string>{c.failure}));
+        }
+        EXPECT_EQ(inst_.Model()->Motor().StepsCommanded() > before, c.moved);
+        EXPECT_EQ(TipIsEngaged(), c.status == 0);
+        if (c.status == 0) {
+            // No setpoint search and no step: the operator's setpoint stays.
+            for (int sp : SetpointWrites(*inst_.Controller())) EXPECT_EQ(sp, kOperatorSetpoint);
+            EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
+        }
+    }
 }
 
 // An air film over the sample damps the swing before the tip strikes: the Z window sees a
