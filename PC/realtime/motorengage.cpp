@@ -196,7 +196,13 @@ bool StmEngager::HeightSearch() {
         WaitSecondsBusy(delay);
         --tries;
     }
-    if (!success && tries == 0) SetFailure("Height search did not reach the Z offset");
+    if (!success && State().abortRequest) {
+        // As an abort in the approach: the box names it, the status says it.
+        SetFailure("Aborted by user");
+        SetStatusCode(5);
+    } else if (!success && tries == 0) {
+        SetFailure("Height search did not reach the Z offset");
+    }
     heightSearch_ = false;
     return success;
 }

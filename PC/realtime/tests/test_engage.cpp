@@ -236,6 +236,26 @@ TEST_F(EngageTest, PreEngageCheckRaisesTheIntegralGainToTheMinimum) {
     EXPECT_EQ(inst_.Controller()->RegisterWord(1029), std::uint32_t(24576) << 8);
 }
 
+// An abort while the height search steps the head ends the engage as one in the approach:
+// "Aborted by user", status 5, and the head raised.
+TEST_F(EngageTest, AbortDuringTheHeightSearchWithdraws) {
+    auto* setpoint = dynamic_cast<DadiIO*>(DadiGetElt(softDeflectionSetpoint));
+    ASSERT_NE(setpoint, nullptr);
+    setpoint->SetValue(1.0);
+    scan_.z_offset()->set_value(25000, 4, 1);
+    const int surface = ExpectedSteps(*inst_.Model(), ModelFarThreshold(*inst_.Model()));
+    onTick_ = [&] {
+        if (inst_.Model()->Motor().Position() > surface) RequestEngageAbort();
+    };
+    OnCore([&] { EngageWithObject(true, false); });
+    onTick_ = {};
+    EXPECT_EQ(GetEngager()->Status(), 5);
+    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Aborted by user"}));
+    EXPECT_TRUE(TipIsWithdrawn());
+    EXPECT_EQ(inst_.Model()->Motor().Position(), 0);  // raised back to the top of its travel
+    EXPECT_TRUE(inst_.Model()->Motor().Released());
+}
+
 TEST_F(EngageTest, DecliningTheInterleaveQuestionMovesNothing) {
     InterleaveOn();
     answer_ = false;
