@@ -587,9 +587,8 @@ void TappingEngager::SetStartSetpoints(std::int32_t found) {
     startSetpoint_ =
         Pengage != nullptr ? percent(Pengage->pre_engage_setpoint()->get_value(0)) : found;
     Debug(dtEngage, "\nstart setpt = %d", startSetpoint_);
-    sewSetpoint_ = SewMode() >= 2 && Pengage != nullptr
-                       ? percent(Pengage->sewing_trigger()->get_value(0))
-                       : 0;
+    sewSetpoint_ =
+        SewMode() >= 2 && Pengage != nullptr ? percent(Pengage->sewing_trigger()->get_value(0)) : 0;
     Debug(dtEngage, "\nsewing setpt = %d", sewSetpoint_);
     if (DadiIO* sp = SetpointOutput()) {
         sp->SetLSBint(startSetpoint_);
@@ -784,8 +783,8 @@ bool TappingEngager::StepSetpoint() {
             if (dz <= 0)
                 Debug(dtEngage, "\ndZ Volts (%.3f) <= 0, restore previous setpt", dz);
             else
-                Debug(dtEngage, "\nslope (%.3f) < threshold (%.3f), restore previous setpt",
-                      slope, double(testThreshold_));
+                Debug(dtEngage, "\nslope (%.3f) < threshold (%.3f), restore previous setpt", slope,
+                      double(testThreshold_));
             sp->SetLSBint(previous);
             sp->UpdateParm();
             return true;

@@ -387,7 +387,7 @@ TEST_F(EngageTest, TheImageModeKeysAreOwnedByTheirBindings) {
 TEST_F(EngageTest, HeightEngageStepsTheHeadUntilZReachesTheOffset) {
     struct Case {
         const char* name;
-        float target;  // "Z offset", counts
+        float target;   // "Z offset", counts
         int headMoves;  // steps after the Z window's surface: + toward the sample
     };
     const Case cases[] = {

@@ -118,7 +118,8 @@ TEST(InstrumentModel, ZLimitFlagAtTheZlimitRange) {
 // whose damping grows slowly with depth, Z runs on much further. This is what the engage's
 // sewing test tells the two apart by.
 TEST(InstrumentModel, IntermittentContactHoldsTheSwingsDamping) {
-    const double amplitude = InstrumentModel::kFreeAmplitudeLsb * InstrumentModel::kAmplitudeNmPerLsb;
+    const double amplitude =
+        InstrumentModel::kFreeAmplitudeLsb * InstrumentModel::kAmplitudeNmPerLsb;
     const double setpoint = 14744, step = 328;
     const double onSample = step * InstrumentModel::kAmplitudeNmPerLsb;
     struct Case {
