@@ -405,14 +405,12 @@ double ZRangeVolts() {
     return range.GetUnits().Compatible(Units("V")) ? range.ValueIn(Units("V")) : 0;
 }
 
-}  // namespace
-
-namespace {
 // A present reading in volts (0 when the element is not in volts).
 double Volts(DadiIO& input) {
     const Meas m = input.SampleMeas();
     return m.GetUnits().Compatible(Units("V")) ? m.ValueIn(Units("V")) : 0;
 }
+
 }  // namespace
 
 bool TappingEngager::MeterBelowMinimum() {
@@ -706,7 +704,7 @@ bool TappingEngager::SurfaceDetected() {
     const double position = Cmotor != nullptr ? Cmotor->GetTravel() : 0;
     if (RampedSewing() && !sewingDone) {
         SetUpRampedSewing();
-        return false;
+        if (!sewingDone) return false;
     }
     if (position >= triggerSafety_) {
         triggerSafety_ = 100000.0f;
@@ -744,19 +742,22 @@ bool TappingEngager::StepSetpoint() {
     const int direction = sewSetpoint_ < current ? -1 : 1;
     std::int32_t tested = current;  // the setpoint of the last test
     double zTested = Zscan();
+    bool atSewing = false;  // the sewing setpoint was reached: no step beyond it
     for (int test = 1;; ++test) {
-        if (s.abortRequest || s.surfaceOverride) return false;
+        if (s.abortRequest || s.surfaceOverride || atSewing) return false;
         const std::int32_t previous = current;
         std::int32_t next = current + direction * step;
         if (direction < 0 && next < minSetpoint_) {
             Debug(dtEngage, "\nSetpt too low!");
             sp->SetLSBint(minSetpoint_);
+            sp->UpdateParm();
             return false;
         }
         if ((direction < 0 && next <= sewSetpoint_) || (direction > 0 && next >= sewSetpoint_)) {
             next = sewSetpoint_;
             sewSetpoint_ = 0;
             triggerSafety_ = 100000.0f;
+            atSewing = true;
             Debug(dtEngage, "\nSewing activated! (trigger)");
         }
         current = next;
