@@ -467,24 +467,40 @@ std::vector<int> SetpointWrites(const sim::SimController& c) {
 
 // On a hard surface one setpoint step lets Z follow by no more than the swing it takes off:
 // the slope is below the test threshold, the previous setpoint comes back, and the engage
-// setpoint factor applies to it.
+// setpoint factor applies to it. Triggered sewing steps no further than its sewing setpoint.
 TEST_F(TappingEngageTest, SewingTestAcceptsTheSurfaceTheTipStrikes) {
+    struct Case {
+        const char* name;
+        int sewTip;     // "No", "Yes", "Triggered"
+        int trigger;    // "Sewing trigger [%]"
+        bool toSewing;  // the one step lands on the sewing setpoint
+    };
+    const Case cases[] = {{"sew", 1, 100, false}, {"triggered at 88 %", 2, 88, true}};
     scan_.engage_setpoint()->set_value(0.8f, 0, 1);
-    inst_.Controller()->ClearRecords();
-    OnCore([&] { EngageWithObject(false, false); });
-    auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
-    EXPECT_EQ(GetEngager()->Status(), 0) << GetEngager()->FailureText();
-    EXPECT_TRUE(TipIsEngaged());
-    EXPECT_TRUE(inst_.Model()->IntermittentContact());
-    EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
-    const int start = tapping->StartSetpoint();
-    const int step = int(std::lround(0.02 * tapping->FoundSetpoint()));  // "Engage delta setpoint"
-    const std::vector<int> sp = SetpointWrites(*inst_.Controller());
-    auto first = std::find(sp.begin(), sp.end(), start);
-    ASSERT_NE(first, sp.end());
-    ASSERT_GE(sp.end() - first, 4);
-    EXPECT_EQ(std::vector<int>(first, first + 4),
-              (std::vector<int>{start, start - step, start, int(std::lround(start * 0.8))}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnCore([&] { WithdrawWithObject(); });
+        list_.sew_tip()->set_value(c.sewTip);
+        list_.sewing_trigger()->set_value(float(c.trigger), 0, 1);
+        inst_.Controller()->ClearRecords();
+        OnCore([&] { EngageWithObject(false, false); });
+        auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+        EXPECT_EQ(GetEngager()->Status(), 0) << GetEngager()->FailureText();
+        EXPECT_TRUE(TipIsEngaged());
+        EXPECT_TRUE(inst_.Model()->IntermittentContact());
+        EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
+        const int start = tapping->StartSetpoint();
+        const int found = tapping->FoundSetpoint();
+        const int step = int(std::lround(0.02 * found));  // "Engage delta setpoint"
+        const int tried = c.toSewing ? found * c.trigger / 100 : start - step;
+        const std::vector<int> sp = SetpointWrites(*inst_.Controller());
+        auto first = std::find(sp.begin(), sp.end(), start);
+        ASSERT_NE(first, sp.end());
+        ASSERT_GE(sp.end() - first, 4);
+        EXPECT_EQ(std::vector<int>(first, first + 4),
+                  (std::vector<int>{start, tried, start, int(std::lround(start * 0.8))}));
+        EXPECT_EQ(tapping->SewSetpoint() == 0, c.toSewing || c.sewTip < 2);
+    }
 }
 
 // The list's settings that end or shorten the intermittent-contact engage before the sewing
