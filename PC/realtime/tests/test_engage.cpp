@@ -22,6 +22,7 @@
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadisens.h"
+#include "PC/hardware/dsp.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadiparm.h"
@@ -41,6 +42,7 @@
 #include "PC/realtime/xyoffset.h"
 #include "PC/stage/steppermotor.h"
 #include "PC/toolkit/messages.h"
+#include "System/filename.h"
 #include "System/processman.h"
 #include "System/tests/coretest.h"
 #include "PC/realtime/tests/simharness.h"
@@ -428,6 +430,7 @@ protected:
         ASSERT_NE(getcwd(saved_, sizeof saved_), nullptr);
         ASSERT_EQ(chdir(dir_.c_str()), 0);
         customDadi_ = "&:\\meterdex.iao";  // the amplitude meter the check reads
+        BeforeLoad();
         EngageTest::SetUp();
         SelectMode(softMicroscopeList, softTMMode, true);
         SelectEngageType();
@@ -439,6 +442,8 @@ protected:
         std::remove((dir_ + "/engage.log").c_str());
         rmdir(dir_.c_str());
     }
+    // Runs in the working directory before the signal configuration is loaded.
+    virtual void BeforeLoad() {}
     std::string Log() const {
         std::ifstream in(dir_ + "/engage.log", std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), {});
@@ -545,6 +550,66 @@ TEST_F(TappingEngageTest, ListSettingsDecideTheChecks) {
             // No setpoint search and no step: the operator's setpoint stays.
             for (int sp : SetpointWrites(*inst_.Controller())) EXPECT_EQ(sp, kOperatorSetpoint);
             EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
+        }
+    }
+}
+
+// A fourth-generation controller with an active tip reads the free amplitude with the drive
+// on instead of searching the setpoint; ramped sewing is refused there.
+class ActiveTipEngageTest : public TappingEngageTest {
+protected:
+    void BeforeLoad() override {
+        std::ofstream("activetip.iao") << "CorvaneConfiguration = activetip.iao\n{\n"
+                                          "\tConfig = ActiveTip\n\tType = Custom\n}\n\n"
+                                          "Mode = modeActiveTip\n{\n\tSoft = ActiveTipMode\n"
+                                          "\tFlag = AutoSelect\n\tMode = modeTapping\n}\n";
+        customDadi_ += " t:\\activetip.iao";
+        SetDriveRoot('t', dir_);
+        savedClass_ = ControllerClass();
+        SetControllerClass(4);
+    }
+    void TearDown() override {
+        SetControllerClass(savedClass_);
+        SetDriveRoot('t', "");
+        std::remove((dir_ + "/activetip.iao").c_str());
+        TappingEngageTest::TearDown();
+    }
+    int savedClass_ = 0;
+};
+
+TEST_F(ActiveTipEngageTest, ReadsTheFreeAmplitudeOrRefusesRampedSewing) {
+    ASSERT_NE(DadiGetElt(softActiveTipMode), nullptr);
+    ASSERT_TRUE(DadiGetElt(softActiveTipMode)->IsSelected());
+    struct Case {
+        const char* name;
+        int sewMode;  // the head motor's
+        int status;
+    };
+    const Case cases[] = {{"active tip", 1, 0}, {"ramped sewing", 3, 17}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OnCore([&] { WithdrawWithObject(); });
+        asked_.clear();
+        Cmotor->SetSewMode(c.sewMode);
+        const int before = inst_.Model()->Motor().StepsCommanded();
+        inst_.Controller()->ClearRecords();
+        OnCore([&] { EngageWithObject(false, false); });
+        EXPECT_EQ(GetEngager()->Status(), c.status) << GetEngager()->FailureText();
+        const std::vector<int> sp = SetpointWrites(*inst_.Controller());
+        EXPECT_EQ(std::count(sp.begin(), sp.end(), 32767), 0) << "no setpoint search";
+        if (c.status == 0) {
+            // The amplitude input read with the setpoint at 0 is the free swing's.
+            const double free = sim::model::InstrumentModel::kPreEngageGain *
+                                sim::model::InstrumentModel::kFreeAmplitudeLsb;
+            auto* tapping = dynamic_cast<TappingEngager*>(GetEngager());
+            EXPECT_NEAR(tapping->FoundSetpoint(), free, 10);
+            EXPECT_TRUE(TipIsEngaged());
+            EXPECT_LE(inst_.Model()->TipClearance(), 0.0);
+        } else {
+            ASSERT_FALSE(asked_.empty());
+            EXPECT_EQ(asked_[0],
+                      "Ramped Sewing mode not supported in the new pre_engage_check method");
+            EXPECT_EQ(inst_.Model()->Motor().StepsCommanded(), before);
         }
     }
 }
