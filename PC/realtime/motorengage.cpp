@@ -77,6 +77,18 @@ void ClosedLoopOff() { Command(27, 1, 0x3800); }
 
 void Note(const char* name, const char* text) { ServiceNoteOnce(name, "engage: %s\n", text); }
 
+// The head's travel in the tip-state field of the status bar ('~' draws the micro sign).
+void ShowMotorPosition() {
+    if (Cmotor == nullptr) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "Motor %5.1f ~m", Cmotor->GetTravel());
+    if (GetEngageServices().statusField) {
+        GetEngageServices().statusField(2, text);
+        return;
+    }
+    Note("engage.motorpos", "no status bar for the motor position");
+}
+
 // Ramped sewing was set up in this approach (process-wide, cleared at each start).
 bool sewingDone = false;
 
@@ -301,6 +313,7 @@ bool StmEngager::Approach() {
         }
         ShowTipState();
         if (SlowPhaseReached()) {
+            ShowMotorPosition();
             if (travelCheck && Cmotor != nullptr && Cmotor->TravelExceeded()) {
                 SetFailure("Motor travel has exceeded normal detection range");
                 SetStatusCode(6);

@@ -205,8 +205,24 @@ int ExpectedSteps(sim::model::InstrumentModel& m, int far) {
 TEST_F(EngageTest, ContactEngageStepsUntilTheSurface) {
     ASSERT_NE(GetEngager(), nullptr);
     EXPECT_EQ(CurrentEngageKind(), dadi_mgr.Engage());
+    std::vector<std::string> fields;  // the status bar's tip-state field
+    EngageServices services;
+    services.statusField = [&](int field, const char* text) {
+        if (field == 2) fields.push_back(text);
+    };
+    SetEngageServices(services);
     bool engaged = false;
     OnCore([&] { engaged = EngageWithObject(false, false) == 0 && TipIsEngaged(); });
+    SetEngageServices({});
+    // The head's travel before each slow step (one pattern each), then the engaged tip.
+    const std::vector<int> bits = MotorBits();
+    const auto patterns = std::count_if(bits.begin(), bits.end(), [](int b) { return b != 0; });
+    ASSERT_EQ(fields.size(), std::size_t(patterns) + 1);
+    EXPECT_EQ(fields.front(), "Motor   0.0 ~m");
+    char last[32];
+    std::snprintf(last, sizeof last, "Motor %5.1f ~m", double(patterns - 1));
+    EXPECT_EQ(fields[fields.size() - 2], last);
+    EXPECT_EQ(fields.back(), "Tip: Engaged");
     EXPECT_TRUE(engaged);
     EXPECT_EQ(GetEngager()->Status(), 0);
     EXPECT_EQ(texts_,
