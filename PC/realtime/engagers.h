@@ -187,10 +187,11 @@ protected:
     bool checkEnabled_ = false;
 };
 
-// The force-trigger ramp of ramped sewing: the Z position at which the trigger channel crossed
-// `triggerLsb` (negative: none). Needs the controller's raw capture; until that is built it
-// finds no trigger and notes so once.
-int ForceTriggerRamp(int triggerLsb, int channel);
+// The force-trigger ramp of ramped sewing: Z ramped `extentLsb` Zscan LSB toward the sample
+// with the loop held while the controller captures input `channel` (a soft id); returns how far
+// (LSB from the start) the channel crossed `thresholdLsb`, negative when it did not. The scan's
+// sample period is 35 us meanwhile.
+int ForceTriggerRamp(int extentLsb, int channel, double thresholdLsb);
 
 class EcStmEngager : public StmEngager {
 public:

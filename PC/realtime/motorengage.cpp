@@ -3,6 +3,7 @@
 // sees the surface, the engaged state set or cleared. The intermittent-contact type searches the
 // setpoint at which the RMS error changes sign before it approaches.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "PC/hardware/dadisens.h"
 #include "PC/hardware/dsp.h"
 #include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dspfilter.h"
+#include "PC/hardware/dspstream.h"
 #include "PC/params/meas.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
@@ -706,7 +709,7 @@ void TappingEngager::SetUpRampedSewing() {
     }
     DadiIO* amplitude = Io(softAmplitude);
     if (amplitude != nullptr && std::fabs(amplitude->SampleLSB()) > minSetpoint_) {
-        const int z = ForceTriggerRamp(trigger, channel);
+        const int z = ForceTriggerRamp(trigger, channel, minSetpoint_);
         if (z < 0) return;
         Debug(dtEngage, "\nz trig %d, ", z);
     }
@@ -808,10 +811,76 @@ bool TappingEngager::StepSetpoint() {
     }
 }
 
-int ForceTriggerRamp(int, int) {
-    ServiceNoteOnce("engage.forceramp",
-                    "engage: no raw capture for the force-trigger ramp; no trigger found\n");
-    return -1;
+namespace {
+
+constexpr int kRegSamplePeriod = 0x206;  // the sample period in 0.1 us, less one
+constexpr int kUnitsMicroseconds = 33;
+constexpr int kRampSamples = 512;
+constexpr std::size_t kRampStatusDirection = kDspRawMarkOffset + 8 + 6;  // status word 3
+constexpr std::int16_t kRampDirection = 2;  // status word 3 of a ramp's capture
+
+// The raw capture of the ramp, filled on the I/O thread: where the channel first crossed the
+// threshold from the side it started on.
+struct TriggerCapture {
+    double threshold = 0;
+    std::atomic<int> state{1};  // 1 running, 2 done
+    std::atomic<int> index{-1};
+
+    static void OnBlock(void* object, const void* data) {
+        auto* self = static_cast<TriggerCapture*>(object);
+        const auto* block = static_cast<const std::uint8_t*>(data);
+        if (self == nullptr || block == nullptr || self->state.load() == 2) return;
+        if (Sample(block, kRampStatusDirection) != kRampDirection) return;  // a scan line
+        const bool above = Sample(block, 0) > self->threshold;
+        for (int i = 1; i < kRampSamples; ++i) {
+            if ((Sample(block, std::size_t(2 * i)) > self->threshold) != above) {
+                self->index.store(i);
+                break;
+            }
+        }
+        self->state.store(2);
+    }
+    static std::int16_t Sample(const std::uint8_t* block, std::size_t at) {
+        return std::int16_t(std::uint16_t(block[at] | block[at + 1] << 8));
+    }
+};
+
+}  // namespace
+
+int ForceTriggerRamp(int extentLsb, int channel, double thresholdLsb) {
+    DadiIO* input = Io(channel);
+    if (input == nullptr || extentLsb <= 0) return -1;
+    // A fast sample period for the ramp; the scan's own comes back after it.
+    dadi_scan_plist* scan = Scan();
+    auto* period = scan != nullptr ? dynamic_cast<parm_float*>(scan->sample_period()) : nullptr;
+    const double saved = period != nullptr ? period->get_value(kUnitsMicroseconds) : 0;
+    if (period != nullptr) period->set_value(35, kUnitsMicroseconds, 1);
+    DspSetRegister(kRegSamplePeriod, 350);
+    const int start = Zscan();
+    const int end = std::max(-32768, start - extentLsb);  // toward the sample
+    TriggerCapture capture;
+    capture.threshold = thresholdLsb;
+    DspLoSetRawHandler(&capture, &TriggerCapture::OnBlock);
+    DspRampSetup setup{};
+    setup.rampStart = start;
+    setup.rampEnd = end;
+    setup.rampReg = kRegZscan;
+    setup.rampCount = 1;
+    setup.dataPixels = kRampSamples;
+    setup.dataInterpsFor = 1;
+    setup.trigReg = input->Register();
+    setup.trigThreshFor1 = std::int32_t(std::lround(thresholdLsb));
+    DspCmd11Setup(setup);
+    DspCmd12();
+    // A capture that never comes ends the wait after 5 s: no trigger.
+    for (int k = 0; capture.state.load() != 2 && k < 50 && !State().abortRequest; ++k)
+        WaitSecondsBusy(0.1);
+    DspLoStopData();
+    if (period != nullptr) period->set_value(float(saved), kUnitsMicroseconds, 1);
+    if (saved > 0) DspSetRegister(kRegSamplePeriod, std::int32_t(std::lround(saved * 10 - 1)));
+    const int i = capture.state.load() == 2 ? capture.index.load() : -1;
+    if (i < 0) return -1;
+    return int(std::lround(double(start - end) * i / (kRampSamples - 1)));
 }
 
 // ---- the manual types without their panel

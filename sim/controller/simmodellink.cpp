@@ -69,6 +69,21 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
     case 29:
         if (!w.empty()) pending_.interleave = (w[0] & 0xFFFFFF) != 0;
         break;
+    case 11:
+        // The ramp set-up: start, end, ramp register << 8, count, ..., data pixels (word 7),
+        // ..., trigger register << 8 (word 16).
+        if (w.size() >= 17) {
+            SimRawRamp r;
+            r.start = std::int32_t(Signed24(w[0]));
+            r.end = std::int32_t(Signed24(w[1]));
+            r.samples = int(Signed24(w[7]));
+            r.input = int(Signed24(w[16])) / 256;
+            ramp_ = r;
+        }
+        break;
+    case 12:
+        if (ramp_) pending_.rampStart = true;
+        break;
     case 9:
         pending_.start = true;
         pending_.halt = false;
@@ -134,6 +149,7 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         p = pending_;
         pending_ = Pending{};
         order.scanning = scanning_;
+        if (p.rampStart) order.ramp = ramp_;
     }
     order.restart = p.start;
 

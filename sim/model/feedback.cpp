@@ -56,6 +56,11 @@ double ContactLoop::Bend(double rest, double surface) const {
     return std::min(damping, amplitude_);
 }
 
+void ContactLoop::Place(double extension) {
+    scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, extension));
+    deflection_ = Bend(base_ - scanner_.Z(), surface_.Height(scanner_.X(), scanner_.Y()));
+}
+
 double ContactLoop::Clearance() const {
     const double rest = base_ - scanner_.Z();
     const double low = amplitude_ > 0 ? rest - amplitude_ : rest + deflection_;

@@ -90,6 +90,8 @@ public:
     bool Tapping() const { return amplitude_ > 0; }
     double TappingAmplitude() const { return amplitude_; }
     double AirRange() const { return airRange_; }
+    // Puts Z at `extension` nm with the loop held: what the lever then shows, no loop cycle.
+    void Place(double extension);
     // How far the swing's lowest point (the tip at rest in contact) stays above the surface
     // under it, in nm; 0 or less: the tip strikes.
     double Clearance() const;

@@ -154,6 +154,24 @@ double InstrumentModel::PreEngageReading(double setpointLsb) const {
     return e;
 }
 
+std::vector<double> InstrumentModel::RampReadings(double startLsb, double endLsb, int samples,
+                                                  int input) {
+    std::vector<double> out;
+    if (samples <= 0) return out;
+    const double half = scanner_.HalfRange(Axis::Z);
+    const double z0 = scanner_.Z();
+    loop_.SetBaseHeight(motor_.Gap());
+    out.reserve(std::size_t(samples));
+    for (int i = 0; i < samples; ++i) {
+        const double lsb =
+            samples > 1 ? startLsb + (endLsb - startLsb) * i / (samples - 1) : startLsb;
+        loop_.Place(-lsb / 32768.0 * half);  // Zscan counts extension as negative
+        out.push_back(input == kAmplitudeInput ? AmplitudeReading() : loop_.Deflection() * 50.0);
+    }
+    loop_.Place(z0);
+    return out;
+}
+
 void InstrumentModel::SetSetpointLsb(double lsb) {
     setpointLsb_ = lsb;
     ApplyLoopSetpoint();

@@ -115,6 +115,12 @@ public:
     // free amplitude damped by the deflection while the tip is in contact.
     double AmplitudeReading() const;
 
+    // ---- a Z ramp with the loop held (the controller's force-trigger ramp)
+    // The readings of input register `input` (the amplitude 260 or the deflection 257, in
+    // counts) at `samples` Z positions from `startLsb` to `endLsb` (Zscan LSB); the loop then
+    // goes on from where it was.
+    std::vector<double> RampReadings(double startLsb, double endLsb, int samples, int input);
+
     // ---- which signal the loop follows
     // The controller's loop input (register SPMFbChan): the lock-in amplitude input makes the
     // loop hold the oscillation's damping (intermittent contact), any other the deflection.

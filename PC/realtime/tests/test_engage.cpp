@@ -524,6 +524,37 @@ TEST_F(TappingEngageTest, SewingTestAcceptsTheSurfaceTheTipStrikes) {
     }
 }
 
+// The force-trigger ramp extends Z with the loop held while the controller captures the
+// amplitude; on the sample the damping grows one to one with the extension, so the amplitude
+// input crosses a threshold where the model says. The ramp runs at a 35 us sample period.
+TEST_F(TappingEngageTest, ForceTriggerRampFindsWhereTheAmplitudeCrosses) {
+    OnCore([&] { EngageWithObject(false, false); });
+    ASSERT_TRUE(TipIsEngaged());
+    using sim::model::InstrumentModel;
+    constexpr double kThreshold = -2000;  // amplitude input counts
+    // From the reading where the loop holds the tip, in swing nm, then in Zscan LSB.
+    const double extraNm = (inst_.Model()->AmplitudeReading() - kThreshold) /
+                           InstrumentModel::kPreEngageGain * InstrumentModel::kAmplitudeNmPerLsb;
+    const double halfZ = inst_.Model()->Scanner().HalfRange(sim::model::Axis::Z);
+    const int expected = int(std::lround(extraNm / halfZ * 32768));
+    inst_.Controller()->ClearRecords();
+    inst_.Start();  // the controller streams on its own clock
+    int found = -2, missed = -2;
+    OnCore([&] {
+        found = ForceTriggerRamp(1000, softAmplitude, kThreshold);
+        missed = ForceTriggerRamp(100, softAmplitude, kThreshold);  // too short to reach it
+    });
+    EXPECT_NEAR(found, expected, 6);
+    EXPECT_EQ(missed, -1);
+    std::vector<std::uint32_t> periods;
+    for (const auto& c : inst_.Controller()->Commands())
+        if (c.number == 35 && c.words.size() >= 3 && c.words[1] == 0x206)
+            periods.push_back((c.words[2] & 0xFFFFFF) >> 8);
+    ASSERT_EQ(periods.size(), 4u);
+    EXPECT_EQ(periods[0], 350u);
+    EXPECT_NE(periods[1], 350u);  // the scan's own period back
+}
+
 // The list's settings that end or shorten the intermittent-contact engage before the sewing
 // test: an amplitude meter below "Min RMS" (both in volts) refuses to approach; with no
 // setpoint check the Z window's surface stands, at the operator's own setpoint.
