@@ -69,6 +69,21 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
     case 29:
         if (!w.empty()) pending_.interleave = (w[0] & 0xFFFFFF) != 0;
         break;
+    case 11:
+        // The ramp set-up: start, end, ramp register << 8, count, ..., data pixels (word 7),
+        // ..., trigger register << 8 (word 16).
+        if (w.size() >= 17) {
+            SimRawRamp r;
+            r.start = std::int32_t(Signed24(w[0]));
+            r.end = std::int32_t(Signed24(w[1]));
+            r.samples = int(Signed24(w[7]));
+            r.input = int(Signed24(w[16])) / 256;
+            ramp_ = r;
+        }
+        break;
+    case 12:
+        if (ramp_) pending_.rampStart = true;
+        break;
     case 9:
         pending_.start = true;
         pending_.halt = false;
@@ -87,6 +102,7 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegYOffset: pending_.yOffset = word; break;
     case kSimRegSamplePeriod: pending_.samplePeriod = word; break;
     case kSimRegFbSet: pending_.setpoint = word; break;
+    case kSimRegFbInput: pending_.loopInput = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
     case kSimRegFbAccum: pending_.accum = word; break;
@@ -133,6 +149,7 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         p = pending_;
         pending_ = Pending{};
         order.scanning = scanning_;
+        if (p.rampStart) order.ramp = ramp_;
     }
     order.restart = p.start;
 
@@ -175,8 +192,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     }
 
     model::ZFeedback& fb = model.Feedback();
+    if (p.loopInput) model.SetLoopInput(int(Unsigned16(*p.loopInput)));
     if (p.setpoint) {
-        fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+        model.SetDeflectionSetpoint(Unsigned16(*p.setpoint) / 65536.0 *
+                                    model.Params().maxDeflection);
         model.SetSetpointLsb(Signed16(*p.setpoint));
     }
     if (p.zLimit) model.SetZLimitFraction(Unsigned16(*p.zLimit) / 65536.0);

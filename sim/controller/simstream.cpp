@@ -138,6 +138,7 @@ void SimStreamProducer::Tick() {
         if (model_ && link_) {
             const SimLineOrder order = ApplyLink();
             restartPending_ = order.restart;
+            if (order.ramp) rampPending_ = std::make_unique<SimRawRamp>(*order.ramp);
             if (!order.scanning) model_->Hold(kHoldCycles);
         }
         TakeSignals();
@@ -181,6 +182,12 @@ bool SimStreamProducer::ProduceLine() {
         }
         advance = order.scanning;
         if (!advance && modelLineNumber_ >= 0) nextLine_ = modelLineNumber_;
+        if (order.ramp) rampPending_ = std::make_unique<SimRawRamp>(*order.ramp);
+        if (rampPending_) {
+            const SimRawRamp ramp = *rampPending_;
+            rampPending_.reset();
+            return ProduceRamp(ramp);
+        }
     }
     if (HalfLineList()) return ProduceHalfLine(advance);
     const int line = nextLine_ % std::max(source_.lines, 1);
@@ -194,6 +201,20 @@ bool SimStreamProducer::ProduceLine() {
     const std::size_t size = MakeBlock(block_.get(), line);
     ++lines_;
     return controller_->CompleteRead(block_.get(), size);
+}
+
+bool SimStreamProducer::ProduceRamp(const SimRawRamp& ramp) {
+    std::memset(block_.get(), 0, kBlock);
+    const int n = std::clamp(ramp.samples, 0, int(kStatusOffset / 2));
+    const std::vector<double> readings = model_->RampReadings(ramp.start, ramp.end, n, ramp.input);
+    for (int i = 0; i < n; ++i)
+        Put16(block_.get() + 2 * i,
+              std::int16_t(std::clamp(std::round(readings[std::size_t(i)]), -32768.0, 32767.0)));
+    // Status word 3 (a line's direction) 2 marks a ramp's capture among raw lines.
+    Put16(block_.get() + kStatusOffset + 6, kRampDirection);
+    TakeSignals();
+    ++lines_;
+    return controller_->CompleteRead(block_.get(), kBlock);
 }
 
 bool SimStreamProducer::ProduceHalfLine(bool advance) {

@@ -110,11 +110,30 @@ public:
     static constexpr double kPreEngageGain = 0.5;
     static constexpr double kUnsettledLsb = 40000.0;
     // The setpoint the controller holds (register SPMFbSet, signed 16-bit).
-    void SetSetpointLsb(double lsb) { setpointLsb_ = lsb; }
+    void SetSetpointLsb(double lsb);
     double SetpointLsb() const { return setpointLsb_; }
     // What the lock-in amplitude input reads: the pre-engage reading at the held setpoint, the
     // free amplitude damped by the deflection while the tip is in contact.
     double AmplitudeReading() const;
+
+    // ---- a Z ramp with the loop held (the controller's force-trigger ramp)
+    // The readings of input register `input` (the amplitude 260 or the deflection 257, in
+    // counts) at `samples` Z positions from `startLsb` to `endLsb` (Zscan LSB); the loop then
+    // goes on from where it was.
+    std::vector<double> RampReadings(double startLsb, double endLsb, int samples, int input);
+
+    // ---- which signal the loop follows
+    // The controller's loop input (register SPMFbChan): the lock-in amplitude input makes the
+    // loop hold the oscillation's damping (intermittent contact), any other the deflection.
+    void SetLoopInput(int inputRegister);
+    bool IntermittentContact() const { return loop_.Tapping(); }
+    // nm between the tip's lowest point and the surface under it (0 or less: it strikes).
+    double TipClearance() const { return loop_.Clearance(); }
+    // The contact loop's deflection setpoint in nm (what register SPMFbSet means to it).
+    void SetDeflectionSetpoint(double nm);
+    static constexpr int kAmplitudeInput = 260;
+    // The amplitude input's scale: 25 nm/V over 10 V at 32768 LSB.
+    static constexpr double kAmplitudeNmPerLsb = 25.0 * 10.0 / 32768.0;
 
     Scenario& GetScenario() { return scenario_; }
     // The photodetector: thread-safe, so a test aligns the laser while the producer samples.
@@ -143,6 +162,9 @@ private:
     std::int32_t triggerLevel_ = -32768;
     double zLimitFraction_ = 1.0;
     double setpointLsb_ = 0.0;
+    double deflectionSetpoint_ = 10.0;
+    // The loop's target from the setpoints and the input it follows.
+    void ApplyLoopSetpoint();
     bool rasterLoaded_ = false;
     RasterSetup raster_;
     std::vector<std::optional<LinePlace>> placed_;  // by frame line x 2 + direction
