@@ -71,6 +71,11 @@ public:
         return c;
     }
 
+    std::int32_t ColorTable() override {
+        auto* scan = dynamic_cast<dadi_scan_plist*>(CaptureScanList());
+        return scan ? scan->color_table()->get_value(1) : -1;
+    }
+
     ScaleValue ChannelScale(int i) override {
         data_plist* list = List(i);
         if (!list || !list->HasZScale() || !list->z_scale()) return {};

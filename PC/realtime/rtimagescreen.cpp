@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/graphics/device/colortables.h"
 #include "PC/hardware/dspstream.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
+#include "PC/realtime/datacontext.h"
+#include "System/servicetrace.h"
 
 namespace {
 
@@ -154,6 +157,7 @@ void rtImageScreen::Redisplay() {
     if (hold_) return;
     if (count_ == 0) return StartData(0);
     screenBox::Redisplay();
+    SelectColorTable();
     if (scale_) scale_->Redisplay();
     if (zBar_) zBar_->Redisplay();
     if (message_) message_->Redisplay();
@@ -244,6 +248,19 @@ void rtImageScreen::UpdateStatus() {
     default: break;
     }
     statusStep_ = (statusStep_ + 1) % 5;
+}
+
+void rtImageScreen::SelectColorTable() {
+    if (hold_ || !colorTables) return;
+    if (DataContext::IsOffline()) {
+        // The off-line screens own the palette with their own table.
+        ServiceNoteOnce("rtImageScreen.offlineColors",
+                        "rtImageScreen: in an off-line context the off-line colour table is "
+                        "kept\n");
+        return;
+    }
+    const std::int32_t table = source_->ColorTable();
+    if (table >= 0) colorTables->Select(static_cast<std::int16_t>(table), 0, 0);
 }
 
 void rtImageScreen::EraseImage() {

@@ -37,6 +37,8 @@ public:
     virtual ScaleValue ChannelScale(int /*i*/) { return {}; }
     // The message box's text for a message code, filled by channel i's data owner.
     virtual void MessageText(int /*i*/, int /*code*/, std::string& /*text*/) {}
+    // The scan list's "Color table"; -1 without a scan list.
+    virtual std::int32_t ColorTable() { return -1; }
 };
 
 // Where the display boxes draw and what the Z-centre bar reads (defaults: the drawing device, the
@@ -70,6 +72,8 @@ public:
     bool Update() override;
     void UpdateStatus() override;
     void Redisplay() override;
+    // The scan list's colour table, with contrast and offset 0, into the image palette.
+    void SelectColorTable() override;
 
     // I/O thread: the scan-status record (16-bit words).
     void LineHandler(const void* record);

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/graphics/device/colortables.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/hardware/dadi.h"
@@ -100,12 +101,16 @@ protected:
         });
         device_.Open();
         grDevice = &device_;
+        colors_ = std::make_unique<ColorTables>(FileName("c:\\par\\color.par"));
+        colorTables = colors_.get();
         platform::SetTimeScale(1000);
     }
     void TearDown() override {
         platform::SetTimeScale(1);
         inst_.Stop();
         InstallRtScreen(nullptr);
+        colorTables = nullptr;
+        colors_.reset();
         grDevice = nullptr;
         SetEngageServices({});
         SetRealtimeModeServices({});
@@ -132,6 +137,12 @@ protected:
 
     void OnCore(const std::function<void()>& body) { simharness::RunTicking(inst_, body); }
 
+    // How bright palette entry i shows.
+    int Brightness(int i) {
+        const platform::ui::BgrxEntry& e = display_.Palette()[i];
+        return e.red + e.green + e.blue;
+    }
+
     // The display's rows inside its frame (the first and last rows are never drawn over).
     std::vector<std::vector<std::uint8_t>> Rows(const ChannelDisplay& d) {
         std::vector<std::vector<std::uint8_t>> rows;
@@ -152,6 +163,7 @@ protected:
     std::unique_ptr<StepperMotor> motor_;
     MemoryDisplay display_;
     GrScreenDevice device_{display_};
+    std::unique_ptr<ColorTables> colors_;
     std::vector<std::string> said_;
 };
 
@@ -183,6 +195,8 @@ TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
     const ChannelDisplay* height = screen->Display(0);
     ASSERT_NE(height, nullptr);
     const auto before = Rows(*height);
+    // The scan list's colour table is in the palette: the mid-scale entry shows.
+    EXPECT_GT(Brightness(120), 0) << "colour table " << colors_->Table();
 
     // The controller's own thread paces the lines; the context's poll draws them. A first run
     // scans with the lists' defaults (512 x 512 on 512 rows): each line is one row.
@@ -202,6 +216,13 @@ TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
     });
     EXPECT_GE(changed, kRows) << "rows of the Height display drawn from "
                               << inst_.Producer().Lines() << " lines streamed";
+    // A drawn row shows on the screen: its colours are not the background's.
+    const auto after = Rows(*height);
+    for (std::size_t r = 0; r < after.size(); ++r) {
+        if (after[r] == before[r]) continue;
+        EXPECT_NE(Brightness(after[r][0]), Brightness(before[r][0])) << "row " << r + 1;
+        break;
+    }
 }
 
 }  // namespace
