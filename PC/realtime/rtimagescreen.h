@@ -89,6 +89,9 @@ public:
     bool LiftWarning() const { return liftWarning_.load(std::memory_order_acquire); }
     // The step the next UpdateStatus runs (0 to 4).
     int StatusStep() const { return statusStep_; }
+    // Whether "Lift Warning" stands beside the Z-centre bar.
+    bool LiftWarningShown() const { return liftShown_; }
+    static constexpr const char* kLiftWarningText = "Lift Warning";
 
     // The display boxes of the present layout (null where the layout has none).
     ScaleDisplay* Scale() const { return scale_.get(); }
@@ -110,6 +113,10 @@ private:
     void FitLineBuffers();
     std::size_t LineBufferBytes() const;
     void StopData();
+    // The status cycle's steps: the capture state, the lift warning beside the Z-centre bar.
+    void ShowCaptureStatus();
+    void ShowLiftWarning();
+    BoxCanvas& Canvas();
 
     std::unique_ptr<LiveImageSource> source_;
     Link link_;
@@ -121,6 +128,8 @@ private:
     std::int32_t count_ = 0;
     std::int32_t width_ = 0, height_ = 0;
     int statusStep_ = 0;
+    bool liftShown_ = false;
+    std::unique_ptr<BoxCanvas> ownCanvas_;  // when the boxes were given none
 
     // Geometry the I/O thread checks records against, published by StartData.
     std::atomic<std::int32_t> cachedSamples_{0}, cachedLines_{0}, cachedHeight_{0};
