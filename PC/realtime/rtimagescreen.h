@@ -3,7 +3,9 @@
 // requests; the scan-status request gives the current row, the running Z average and the limit
 // and lift-warning flags. Beside the images stand the display boxes of the channel count: the
 // colour scale, the Z-centre bar (fed the Z average and the limit flag by the status step) and,
-// with one channel, the message box.
+// with one channel, the message box. The status cycle, one step per call, also shows the capture
+// state in the status bar and the lift warning beside the bar. The scan list's colour table is
+// loaded into the image palette at each data start and redisplay.
 //
 // The screen reads the scan list, the image lists and the signal configuration through a
 // LiveImageSource, so that it draws the same whether the lists or a test supply them.

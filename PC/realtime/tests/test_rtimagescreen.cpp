@@ -1,6 +1,6 @@
 // The live image screen: the layout by channel count, the request list it sends, the scan-status
-// record (accepted geometry, Z average, limit flag, Z-limit countdown) and a whole frame of the
-// seeded surface in the image window.
+// record (accepted geometry, Z average, limit flag, Z-limit countdown), the status cycle (capture
+// state, lift warning) and a whole frame of the seeded surface in the image window.
 #include <gtest/gtest.h>
 
 #include <QImage>
