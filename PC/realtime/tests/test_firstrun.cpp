@@ -1,7 +1,8 @@
 // Real time on a new instrument directory, in process and time-scaled: the virtual instrument's
 // own equipment and scanner files, no real-time parameter file, the real start-up building the
 // lists with their defaults, an engage through the engage object, and the image screen the
-// engage opens drawing the controller's lines with nothing set up by hand.
+// engage opens drawing the controller's lines with nothing set up by hand; the capture key
+// writes the next frame.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -31,10 +32,12 @@
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/realtime/rtstartup.h"
+#include "PC/realtime/screenbox.h"
 #include "PC/realtime/tests/simharness.h"
 #include "PC/stage/steppermotor.h"
 #include "PC/toolkit/messages.h"
 #include "System/tests/coretest.h"
+#include "System/filename.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
@@ -223,6 +226,35 @@ TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
         EXPECT_NE(Brightness(after[r][0]), Brightness(before[r][0])) << "row " << r + 1;
         break;
     }
+
+    // Ctrl+C: the next frame goes into the capture directory, the status bar showing its way.
+    std::filesystem::create_directories(root_ / "capture");
+    SetCaptureDir(DirName("c:\\capture"));
+    std::vector<std::string> states;
+    CaptureServices services;
+    services.showState = [&states](const char* state) {
+        if (states.empty() || states.back() != state) states.push_back(state);
+    };
+    SetCaptureServices(services);
+    bool started = false;
+    coretest::RunOnCore([&] {
+        started = StartRealtimeCapture();
+        const std::uint64_t limit = inst_.Producer().Lines() + 6 * 512;
+        while (started && screen->CapStat() == screenBox::kCapPending &&
+               inst_.Producer().Lines() < limit) {
+            if (!context.ServiceCapture() && !context.Poll()) platform::SleepMs(1);
+        }
+        screen->JoinCaptureWriter();
+        context.ServiceCapture();  // the writer's result reaches the status bar
+    });
+    SetCaptureServices({});
+    ASSERT_TRUE(started) << (said_.empty() ? "" : said_.back());
+    EXPECT_TRUE(screen->IsCaptureWritten()) << "capStat " << screen->CapStat();
+    EXPECT_EQ(states, (std::vector<std::string>{"Next", "On", "Done"}));
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(root_ / "capture"))
+        sizes.push_back(e.file_size());
+    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 512 * 512 * 2}) << "one Height frame";
 }
 
 }  // namespace
