@@ -134,6 +134,8 @@ protected:
     }
     // Draws each capture display's pending line; true when any drew.
     bool DrawDisplays();
+    // The capture state in the status bar ("Next", "On", ...); nothing while held.
+    void ShowCaptureState(const char* state);
     void ClearSlots();
 
     bool hold_ = false;
@@ -146,7 +148,6 @@ protected:
     std::function<void()> applyZLimit_;
 
 private:
-    void ShowCaptureState(const char* state);
     void CaptureDone();
     bool TakeFrames(bool now, int& channels);
     void WriteHeaderValues(ListSet& set, int slot, ChannelDisplay& display);
