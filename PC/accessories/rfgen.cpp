@@ -98,14 +98,16 @@ void RFGeneratorMgr::update() {
     DspSetRegisterMasked(kRoutingRegister, hf ? kRoutingMask : 0, kRoutingMask);
 }
 
+// The generator answers a raised line in its own time: the other fibers run at least once
+// before each look.
 bool RFGeneratorMgr::WaitFor(bool (SerComm::*line)(), double seconds) {
     Deadline deadline;
     deadline.Set(seconds);
-    while (!(port_.get()->*line)()) {
-        if (deadline.Expired()) return (port_.get()->*line)();
+    for (;;) {
         Yield();
+        if ((port_.get()->*line)()) return true;
+        if (deadline.Expired()) return false;
     }
-    return true;
 }
 
 void RFGeneratorMgr::DropLines() {
