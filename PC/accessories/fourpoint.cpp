@@ -1,5 +1,6 @@
 #include "PC/accessories/fourpoint.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -149,9 +150,13 @@ FourPointProbeMgr::FourPointProbeMgr() : device_(std::make_unique<FourPointProbe
 }
 
 FourPointProbeMgr::~FourPointProbeMgr() {
+    // Unregistered first: a refresh the monitor queued and that has not started finds no manager;
+    // one that has started holds this one, so it is waited for.
+    if (theManager == this) theManager = nullptr;
+    StopMonitor();
+    while (refreshRunning_) Yield();
     device_.reset();
     Debug(dtSerial, "Delete FourPointProbeMgr\n");
-    if (theManager == this) theManager = nullptr;
 }
 
 void FourPointProbeMgr::startup() {
@@ -172,7 +177,10 @@ void FourPointProbeMgr::reset() {
 }
 
 void FourPointProbeMgr::ClearReadings() {
-    reading_ = FourPointReading{};
+    {
+        std::lock_guard<std::mutex> hold(readingMutex_);
+        reading_ = FourPointReading{};
+    }
     needsReset_ = true;
 }
 
@@ -194,12 +202,55 @@ void FourPointProbeMgr::Continue() {
     ResumeMonitor();
 }
 
-void FourPointProbeMgr::StartMonitor() {
-    ServiceNoteOnce("FourPointMonitor",
-                    "FourPointProbeMgr: the once-a-second monitor thread is not built; readings "
-                    "change only when asked for\n");
+FourPointReading FourPointProbeMgr::Readings() const {
+    std::lock_guard<std::mutex> hold(readingMutex_);
+    return reading_;
 }
-void FourPointProbeMgr::StopMonitor() { StartMonitor(); }
+
+void FourPointProbeMgr::StartMonitor() {
+    StopMonitor();
+    stopMonitor_ = false;
+    monitorEnded_ = false;
+    monitor_ = std::thread([this] { Monitor(); });
+}
+
+void FourPointProbeMgr::StopMonitor() {
+    if (!monitor_.joinable()) return;
+    {
+        std::lock_guard<std::mutex> hold(monitorMutex_);
+        stopMonitor_ = true;
+    }
+    monitorWake_.notify_all();
+    // Not holding the port lock: a round waiting for it can still finish.
+    while (!monitorEnded_) Yield();
+    monitor_.join();
+}
+
+namespace {
+
+// The refresh talks to the probe with yielding waits, so it runs in a fiber of its own, which the
+// monitor thread has the core thread start.
+void RefreshFiber() {
+    if (FourPointProbeMgr* probe = GetFourPointProbeMgr()) probe->RefreshFromMonitor();
+}
+
+void StartRefreshFiber(std::uintptr_t) { new (processman.ProcessHeap()) fiber(&RefreshFiber); }
+
+}  // namespace
+
+void FourPointProbeMgr::Monitor() {
+    while (!stopMonitor_) {
+        if (polling_ && !suspended_ && !Query()) ClearReadings();
+        if (needsReset_ && ++failures_ >= 3) {
+            failures_ = 0;
+            if (!refreshQueued_.exchange(true)) QueueCoreApc(&StartRefreshFiber, 0);
+        }
+        std::unique_lock<std::mutex> hold(monitorMutex_);
+        monitorWake_.wait_for(hold, std::chrono::duration<double>(timing.monitorPeriod),
+                              [this] { return stopMonitor_.load(); });
+    }
+    monitorEnded_ = true;
+}
 
 void FourPointProbeMgr::StartMotorEngage() { Suspend(); }
 void FourPointProbeMgr::EndMotorEngage() { Continue(); }
@@ -310,18 +361,30 @@ bool FourPointProbeMgr::Query() {
     }
     Debug("COMMAND - U:\n%s\n", reply.c_str());
     std::string why;
-    const int fields = ParseFourPointReply(reply, reading_, why);
+    FourPointReading reading = Readings();
+    const int fields = ParseFourPointReply(reply, reading, why);
+    {
+        std::lock_guard<std::mutex> hold(readingMutex_);
+        reading_ = reading;
+    }
     if (fields < 6) {
         Debug("%s", why.c_str());
         return false;
     }
-    if (reading_.slBit == 0) needsReset_ = true;
+    if (reading.slBit == 0) needsReset_ = true;
     return true;
 }
 
 double FourPointProbeMgr::FreshReading() {
     if (!Query()) ClearReadings();
     return Amplitude();
+}
+
+void FourPointProbeMgr::RefreshFromMonitor() {
+    refreshRunning_ = true;
+    refreshQueued_ = false;
+    Refresh();
+    refreshRunning_ = false;
 }
 
 void FourPointProbeMgr::Refresh() {

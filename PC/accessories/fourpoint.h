@@ -9,17 +9,21 @@
 // mantissa x 10^exponent, the phase 360/65536 degrees per count; an SL bit of 0 means the sensor
 // asks to be set up again.
 //
-// Built here: the serial device, the line-by-line send with its reply check, the line read, the
-// 'U' query and its parse, the refresh of the settings and the reset through a reset line that
-// the program hands in. Not built yet: the once-a-second monitor thread and the panel library's
-// test wizard (both say so in the debug log when asked for).
+// The manager polls the sensor once a second on a monitor thread of its own; the port is shared
+// with the core thread's fibers under one lock, and the readings are published under a lock of
+// their own. When the sensor keeps asking to be set up, the monitor has the core thread refresh
+// it (the refresh reads the scan list, which belongs to the core thread). Not built: the panel
+// library's test wizard.
 #pragma once
 #include <cstddef>
+#include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "PC/core/devicemgr.h"
 
@@ -72,6 +76,7 @@ public:
         double linePause = 0.15;    // after each line sent, and the limit of a partial write
         double resetPulse = 0.2;    // each level of the reset pulse
         double resetSettle = 0.5;   // after the last rising edge
+        double monitorPeriod = 1.0; // between the monitor's rounds
     };
     static void SetTiming(const Timing& timing);
     static Timing CurrentTiming();
@@ -96,12 +101,15 @@ public:
     void ResetSensor();
     // Sends the set-up command and the present settings again.
     void Refresh();
+    // The refresh the monitor thread asks of the core thread (one waits at a time).
+    void RefreshFromMonitor();
     void ClearReadings();
 
-    double Amplitude() const { return reading_.amplitude; }
-    double Phase() const { return reading_.phase; }
-    double Resistance() const { return reading_.resistance; }
-    double Temperature() const { return reading_.temperature; }
+    FourPointReading Readings() const;
+    double Amplitude() const { return Readings().amplitude; }
+    double Phase() const { return Readings().phase; }
+    double Resistance() const { return Readings().resistance; }
+    double Temperature() const { return Readings().temperature; }
     const std::string& SensorDescription() const { return description_; }
     void SetSensorDescriptionText(const char* text);
     bool NeedsReset() const { return needsReset_; }
@@ -113,9 +121,11 @@ public:
     void ResumeMonitor();
     void Suspend();
     void Continue();
-    // The monitor thread is not built: both note it and do nothing else.
+    // The monitor thread: started afresh (a running one is stopped first); the stop waits,
+    // yielding, until the thread has finished its round.
     void StartMonitor();
     void StopMonitor();
+    bool MonitorRunning() const { return monitor_.joinable(); }
 
     // Engage's bracket around its own sensor work, and the release at its end.
     void StartMotorEngage();
@@ -135,15 +145,26 @@ public:
 private:
     bool SendLine(const std::string& line);
     bool NeedsNoReply(std::string_view command) const;
+    void Monitor();
 
-    std::recursive_mutex lock_;
+    std::recursive_mutex lock_;  // the port: core fibers and the monitor thread
     std::unique_ptr<FourPointProbe232> device_;
+    mutable std::mutex readingMutex_;
     FourPointReading reading_;
     std::string description_;
-    bool suspended_ = false;
-    bool polling_ = false;
-    bool needsReset_ = false;
+    std::atomic<bool> suspended_{false};
+    std::atomic<bool> polling_{false};
+    std::atomic<bool> needsReset_{false};
     bool started_ = false;
+
+    std::thread monitor_;
+    std::mutex monitorMutex_;
+    std::condition_variable monitorWake_;
+    std::atomic<bool> stopMonitor_{false};
+    std::atomic<bool> monitorEnded_{true};
+    std::atomic<bool> refreshQueued_{false};
+    std::atomic<bool> refreshRunning_{false};
+    int failures_ = 0;
 };
 
 // The probe's manager (not owned); null when the equipment has no four-point probe.

@@ -5,13 +5,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "PC/accessories/fourpointsettings.h"
@@ -24,23 +28,36 @@
 #include "PC/plists/scan/scanlist.h"
 #include "PC/toolkit/gui.h"
 #include "System/debug.h"
+#include "System/tests/coretest.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/serial/comtable.h"
 #include "sim/serial/fourpointsim.h"
 
 namespace {
 
-using namespace std::chrono_literals;
 using sim::serial::Direction;
 using sim::serial::FourPointSim;
+using namespace std::chrono_literals;
 
 std::string debugLog;
+std::mutex debugMutex;  // the monitor thread logs as well
 
 int CaptureDebug(DebugType, const char* format, va_list args) {
     char text[1024];
     const int n = std::vsnprintf(text, sizeof text, format, args);
+    std::lock_guard<std::mutex> hold(debugMutex);
     debugLog += text;
     return n;
+}
+
+// Polls until the condition holds (the monitor works in its own time).
+bool PollUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (std::chrono::steady_clock::now() < end) {
+        if (done()) return true;
+        std::this_thread::sleep_for(1ms);
+    }
+    return false;
 }
 
 const char* ParameterPath() { return "c:\\par"; }
@@ -303,6 +320,31 @@ TEST_F(FourPointProbe, WithoutTheResetLineNothingIsPulsedAndTheLogSaysWhy) {
               std::string::npos);
     EXPECT_TRUE(probe_->Device().Ready());
     EXPECT_EQ(probe_->SensorDescription(), "");
+}
+
+TEST_F(FourPointProbe, TheMonitorPollsAndHasTheCoreRefreshASensorThatKeepsAskingToBeSetUp) {
+    coretest::StartRuntime();
+    FourPointProbeMgr::SetTiming({0.002, 0.001, 0.001, 0.005});
+    sim_->SetGap(250);
+    probe_->ResumeMonitor();
+    probe_->StartMonitor();
+    EXPECT_TRUE(probe_->MonitorRunning());
+    // The sensor answers SL0 until it is set up: the third such round brings "SL1".
+    ASSERT_TRUE(PollUntil([this] { return sim_->SetUp(); }));
+    ASSERT_TRUE(PollUntil([this] { return probe_->Amplitude() == 0.9375; }));
+    // Stopped on the core thread, as the program does: a refresh the monitor queued runs before
+    // the manager goes.
+    coretest::RunOnCore([this] { probe_->StopMonitor(); });
+    EXPECT_FALSE(probe_->MonitorRunning());
+    const auto commands = sim_->Commands();
+    const auto sl = std::find(commands.begin(), commands.end(), "SL1");
+    ASSERT_NE(sl, commands.end());
+    EXPECT_GE(std::count(commands.begin(), sl, "U"), 3);
+    // The manager goes on the core thread, between the refreshes queued to it.
+    coretest::RunOnCore([this] {
+        SetFourPointProbeMgr(nullptr);
+        probe_.reset();
+    });
 }
 
 }  // namespace
