@@ -336,8 +336,9 @@ bool FourPointProbeMgr::ReadLine(std::string& line, std::size_t size) {
         char c = 0;
         if (device_->GetChar(c)) break;
         if (line.size() + 2 >= size) {
-            Debug("\nThere is not a big enough buffer to read the entire result from the 4 point "
-                  "probe sensor\n");
+            Debug(
+                "\nThere is not a big enough buffer to read the entire result from the 4 point "
+                "probe sensor\n");
             break;
         }
         line += c;

@@ -73,10 +73,10 @@ class FourPointProbeMgr : public DeviceMgr {
 public:
     // Waits of the exchange, in seconds; tests shorten them.
     struct Timing {
-        double linePause = 0.15;    // after each line sent, and the limit of a partial write
-        double resetPulse = 0.2;    // each level of the reset pulse
-        double resetSettle = 0.5;   // after the last rising edge
-        double monitorPeriod = 1.0; // between the monitor's rounds
+        double linePause = 0.15;     // after each line sent, and the limit of a partial write
+        double resetPulse = 0.2;     // each level of the reset pulse
+        double resetSettle = 0.5;    // after the last rising edge
+        double monitorPeriod = 1.0;  // between the monitor's rounds
     };
     static void SetTiming(const Timing& timing);
     static Timing CurrentTiming();

@@ -22,18 +22,17 @@ const std::vector<Commands>& Table(FourPtSetting setting) {
         {"IA23"}, {"IA24"}, {"IA25"}, {"IA26"}, {"IA13"}, {"IA14"}, {"IA15"}, {"IA16"}, {"IA17"}};
     static const std::vector<Commands> shunt = {{"IRS1"}, {"IRS0"}};
     static const std::vector<Commands> gain = {{"GA0"}, {"GA2"}, {"GA4"}, {"GA6"}, {"GA8"}};
-    static const std::vector<Commands> mplexer = {
-        {"MUX0"},
-        {"MUXA1", "MUXB2", "MUXC3", "MUXD4"},
-        {"MUXB1", "MUXA2", "MUXD3", "MUXC4"},
-        {"MUXA1", "MUXB2", "MUXD3", "MUXC4"},
-        {"MUXB1", "MUXA2", "MUXC3", "MUXD4"},
-        {"MUXB1", "MUXC2", "MUXA3", "MUXD4"},
-        {"MUXA1", "MUXD2", "MUXB3", "MUXC4"},
-        {"MUX0", "MUXA1", "MUXB1", "MUXC4", "MUXD4"},
-        {"MUX0", "MUXA2", "MUXB2", "MUXC3", "MUXD3"},
-        {"MUX0", "MUXA2", "MUXB2", "MUXC4", "MUXD4"},
-        {"MUX0", "MUXA1", "MUXB1", "MUXC3", "MUXD3"}};
+    static const std::vector<Commands> mplexer = {{"MUX0"},
+                                                  {"MUXA1", "MUXB2", "MUXC3", "MUXD4"},
+                                                  {"MUXB1", "MUXA2", "MUXD3", "MUXC4"},
+                                                  {"MUXA1", "MUXB2", "MUXD3", "MUXC4"},
+                                                  {"MUXB1", "MUXA2", "MUXC3", "MUXD4"},
+                                                  {"MUXB1", "MUXC2", "MUXA3", "MUXD4"},
+                                                  {"MUXA1", "MUXD2", "MUXB3", "MUXC4"},
+                                                  {"MUX0", "MUXA1", "MUXB1", "MUXC4", "MUXD4"},
+                                                  {"MUX0", "MUXA2", "MUXB2", "MUXC3", "MUXD3"},
+                                                  {"MUX0", "MUXA2", "MUXB2", "MUXC4", "MUXD4"},
+                                                  {"MUX0", "MUXA1", "MUXB1", "MUXC3", "MUXD3"}};
     static const std::vector<Commands> mode = {{"VS"}, {"VE"}};
     static const std::vector<Commands> feedback = {{"FGR0"}, {"FGR1"}};
     static const std::vector<Commands> spacing = {{"OG0"}, {"OG1"}, {"OG2"}, {"OG3"}};
@@ -125,9 +124,8 @@ void FourPtSettingChanged(FourPtSetting setting) {
 }
 
 void SendFourPointProbeSettings() {
-    for (FourPtSetting setting :
-         {FourPtSetting::Current, FourPtSetting::IShunt, FourPtSetting::Gain,
-          FourPtSetting::Mplexer, FourPtSetting::MMode, FourPtSetting::FdbkGain,
-          FourPtSetting::LaserGain})
+    for (FourPtSetting setting : {FourPtSetting::Current, FourPtSetting::IShunt,
+                                  FourPtSetting::Gain, FourPtSetting::Mplexer, FourPtSetting::MMode,
+                                  FourPtSetting::FdbkGain, FourPtSetting::LaserGain})
         FourPtSettingChanged(setting);
 }

@@ -93,8 +93,8 @@ bool FourPointSim::Accept(const std::string& command) {
     bool known = false;
     if (StartsWith(command, "IA")) {
         split(2);
-        known = value.size() == 2 && ((value[0] >= '1' && value[0] <= '3') && value[1] >= '0' &&
-                                      value[1] <= '7');
+        known = value.size() == 2 &&
+                ((value[0] >= '1' && value[0] <= '3') && value[1] >= '0' && value[1] <= '7');
     } else if (StartsWith(command, "IRS")) {
         split(3);
         known = OneOf(value, {"0", "1"});

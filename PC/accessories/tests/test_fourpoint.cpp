@@ -141,6 +141,21 @@ TEST_F(FourPointProbe, EachLineGoesOutAloneAndIsCheckedUnlessItsCommandAnswersNo
     EXPECT_EQ(sim_->Setting("GA"), "2");
 }
 
+// The block engage sends before and after its approach: every line is taken.
+TEST_F(FourPointProbe, TheEngageSetUpBlockIsTakenLineByLine) {
+    const char* block = "IA24\r\nFQ3\r\nIRS1\r\nMUXA1\r\nMUXB2\r\nMUXC3\r\nMUXD4\r\nVS\r\n";
+    probe_->StartMotorEngage();
+    EXPECT_TRUE(probe_->Send(block));
+    EXPECT_EQ(sim_->Commands(), (std::vector<std::string>{"IA24", "FQ3", "IRS1", "MUXA1", "MUXB2",
+                                                          "MUXC3", "MUXD4", "VS"}));
+    EXPECT_EQ(sim_->Setting("IA"), "24");
+    EXPECT_EQ(sim_->Setting("MUXC"), "3");
+    EXPECT_TRUE(probe_->Suspended());
+    probe_->EndMotorEngage();
+    EXPECT_FALSE(probe_->Suspended());
+    EXPECT_FALSE(probe_->NeedsReset());
+}
+
 TEST_F(FourPointProbe, ARefusedCommandFailsTheSendAndMarksTheSensorForReset) {
     EXPECT_FALSE(probe_->Send("IA99\r\nVS\r\n"));
     EXPECT_EQ(Received(), "\nIA99\r\n\nVS\r\n");  // the later line still goes

@@ -140,9 +140,13 @@ TEST_F(RfGenerator, TheHFSettingsSendTheirCommandsInOrder) {
         Commands sent;
     };
     const Case cases[] = {
-        {250, -20, 1,
+        {250,
+         -20,
+         1,
          {":FREQ:FIX 250.000000 MHZ", ":POW:LEV:IMM:AMPL -20.000000 DBM", ":OUTPUT:STATE ON"}},
-        {12.5, 0, 0,
+        {12.5,
+         0,
+         0,
          {":FREQ:FIX 12.500000 MHZ", ":POW:LEV:IMM:AMPL 0.000000 DBM", ":OUTPUT:STATE OFF"}},
     };
     for (const Case& c : cases) {
@@ -252,8 +256,10 @@ TEST(RfReplyValue, AReplyWithoutANumberReadsAsZeroAndSaysWhy) {
         double value;
     };
     const Case cases[] = {
-        {"+1.00000000000E+08\n", true, 1e8}, {"  -15.000000\n", true, -15},
-        {"ERR\n", false, 0},                 {"", false, 0},
+        {"+1.00000000000E+08\n", true, 1e8},
+        {"  -15.000000\n", true, -15},
+        {"ERR\n", false, 0},
+        {"", false, 0},
         {"-\n", false, 0},
     };
     for (const Case& c : cases) {
