@@ -17,6 +17,8 @@
 
 #include "PC/accessories/rfgensettings.h"
 #include "PC/hardware/comport.h"
+#include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dsplink.h"
 #include "PC/hardware/rs232.h"
 #include "PC/hardware/rs232plist.h"
 #include "PC/params/parmlist.h"
@@ -29,6 +31,7 @@
 #include "System/tests/instrumentroot.h"
 #include "platform/serial/comtable.h"
 #include "platform/serial/simline.h"
+#include "sim/controller/simcontroller.h"
 #include "sim/serial/rfgensim.h"
 
 namespace {
@@ -269,6 +272,24 @@ TEST(RfReplyValue, AReplyWithoutANumberReadsAsZeroAndSaysWhy) {
         EXPECT_DOUBLE_EQ(value, c.value) << c.reply;
         EXPECT_EQ(why.empty(), c.ok) << c.reply;
     }
+}
+
+// Outside the two HF modes (here: no signal configuration at all) the controller's modulation bit
+// is cleared and the register's other bits are kept; shutdown clears it as well.
+TEST(RfGeneratorRouting, TheModulationBitIsClearedOutsideTheHFModes) {
+    auto controller = sim::InstallSimController();
+    DspLoSetDriver(controller);
+    ASSERT_TRUE(DspLoOpen());
+    DspLoMapDualPort(nullptr);
+    RFGeneratorMgr generator;
+    DspSetRegister(520, 7);
+    generator.update();
+    EXPECT_EQ(DspReadRegister(520), 5);
+    DspSetRegister(520, 2);
+    generator.shutdown();
+    EXPECT_EQ(DspReadRegister(520), 0);
+    DspLoClose();
+    DspLoSetDriver(nullptr);
 }
 
 }  // namespace
