@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "PC/accessories/fourpointsettings.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/rs232.h"
@@ -18,7 +19,6 @@ namespace {
 
 FourPointProbeMgr::Timing timing;
 FourPointProbeMgr::ResetLine resetLine;
-FourPointProbeMgr::RefreshSettings refreshSettings = nullptr;
 FourPointProbeMgr* theManager = nullptr;
 
 constexpr std::size_t kReplyScanLimit = 100;
@@ -122,8 +122,9 @@ void FourPointProbe232::Close() {
 }
 
 bool FourPointProbe232::Write(const char* text, int count, int& written) {
-    written = count;
+    written = 0;
     if (!port_) return true;
+    written = count;
     return port_->Put(text, written);
 }
 
@@ -138,7 +139,6 @@ bool FourPointProbe232::GetChar(char& c) { return !port_ || port_->GetChar(c); }
 void FourPointProbeMgr::SetTiming(const Timing& t) { timing = t; }
 FourPointProbeMgr::Timing FourPointProbeMgr::CurrentTiming() { return timing; }
 void FourPointProbeMgr::SetResetLine(ResetLine line) { resetLine = std::move(line); }
-void FourPointProbeMgr::SetRefreshSettings(RefreshSettings fn) { refreshSettings = fn; }
 
 FourPointProbeMgr* GetFourPointProbeMgr() { return theManager; }
 void SetFourPointProbeMgr(FourPointProbeMgr* manager) { theManager = manager; }
@@ -394,7 +394,7 @@ void FourPointProbeMgr::Refresh() {
     polling_ = false;
     Send("SL1\r\n");
     needsReset_ = false;
-    if (refreshSettings) refreshSettings();
+    SendFourPointProbeSettings();
     polling_ = wasPolling;
 }
 

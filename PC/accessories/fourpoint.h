@@ -99,7 +99,7 @@ public:
     double FreshReading();
     // Pulses the reset line and reads the sensor's identification.
     void ResetSensor();
-    // Sends the set-up command and the present settings again.
+    // Sends the set-up command "SL1" and the scan list's present settings again.
     void Refresh();
     // The refresh the monitor thread asks of the core thread (one waits at a time).
     void RefreshFromMonitor();
@@ -138,9 +138,6 @@ public:
     // level to set. Unset, a reset writes nothing and says why in the debug log.
     using ResetLine = std::function<void(bool high)>;
     static void SetResetLine(ResetLine line);
-    // The settings sent by Refresh after "SL1" (the real-time settings install theirs).
-    using RefreshSettings = void (*)();
-    static void SetRefreshSettings(RefreshSettings fn);
 
 private:
     bool SendLine(const std::string& line);

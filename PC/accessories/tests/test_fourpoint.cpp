@@ -305,10 +305,8 @@ TEST_F(FourPointProbe, AResetReadsTheSensorsIdentificationAndARefreshSetsItUp) {
     EXPECT_TRUE(probe_->Device().Ready());
     EXPECT_FALSE(sim_->SetUp());
 
-    FourPointProbeMgr::SetRefreshSettings(&SendFourPointProbeSettings);
     Received();
     probe_->Refresh();
-    FourPointProbeMgr::SetRefreshSettings(nullptr);
     EXPECT_TRUE(sim_->SetUp());
     EXPECT_FALSE(probe_->NeedsReset());
     EXPECT_EQ(Received(),
