@@ -31,6 +31,7 @@
 #include "System/tests/coretest.h"
 #include "System/tests/instrumentroot.h"
 #include "platform/serial/comtable.h"
+#include "sim/model/instrumentmodel.h"
 #include "sim/serial/fourpointsim.h"
 
 namespace {
@@ -293,6 +294,28 @@ TEST_F(FourPointProbe, ReadingsDropAsTheHeadNearsTheSurfaceUnlessTheSampleGivesN
     sim_->SetNoDrop(true);
     EXPECT_DOUBLE_EQ(probe_->FreshReading(), far);
     EXPECT_NE(debugLog.find("COMMAND - U:\nAM"), std::string::npos);
+}
+
+// The gap read from the instrument model's head: each motor step toward the sample inside the
+// contact range lowers the reading.
+TEST_F(FourPointProbe, TheGapComesFromTheInstrumentModelsHead) {
+    sim::model::ModelParams params;
+    params.motor.initialGap = 6000;
+    params.motor.stepSize = 500;
+    sim::model::InstrumentModel model(params);
+    sim_->SetGapSource([&model] { return model.Motor().Gap(); });
+    sim_->SetContactRange(4000);
+    const double start = probe_->FreshReading();
+    std::vector<double> readings;
+    while (model.Motor().Gap() > 1000) {
+        ASSERT_EQ(model.Motor().Step(-1), sim::model::StepResult::Moved);
+        readings.push_back(probe_->FreshReading());
+    }
+    ASSERT_GE(readings.size(), 8u);
+    EXPECT_DOUBLE_EQ(readings[0], start);  // still outside the range
+    for (std::size_t i = 4; i < readings.size(); ++i)
+        EXPECT_LT(readings[i], readings[i - 1]) << "gap step " << i;
+    EXPECT_GT(1 - readings.back() / start, 0.10);  // past the default surface-detect threshold
 }
 
 TEST_F(FourPointProbe, AResetReadsTheSensorsIdentificationAndARefreshSetsItUp) {
