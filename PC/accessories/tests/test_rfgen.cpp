@@ -52,7 +52,7 @@ int CaptureDebug(DebugType, const char* format, va_list args) {
 
 const char* ParameterPath() { return "c:\\par"; }
 
-// The generator on COM2 ("HP Wave Generator"), its simulator on the far end of the line.
+// The generator on COM2 (equipment type 9), its simulator on the far end of the line.
 class RfGenerator : public ::testing::Test {
 protected:
     void SetUp() override {
