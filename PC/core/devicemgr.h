@@ -64,7 +64,7 @@ enum DeviceMgrSlot : int {
     dmClimara = 15,  // environmental chamber
     dmFennix = 16,   // force accessory
     dmSmallSampleIllum = 17,
-    dmUnivEC = 18,  // universal electrochemistry potentiostat
+    dmUnivEC = 18,       // universal electrochemistry potentiostat
     dmScannerTrim = 19,  // closed-loop scanner's analog trims
 };
 

@@ -64,9 +64,9 @@ void Call(const std::function<void()>& service, const char* name, const char* no
 // A computed value as the controller's 32-bit word takes it; what is not a number becomes 0.
 std::int32_t Int(double v) {
     if (!std::isfinite(v)) return 0;
-    return static_cast<std::int32_t>(std::trunc(std::clamp(
-        v, double(std::numeric_limits<std::int32_t>::min()),
-        double(std::numeric_limits<std::int32_t>::max()))));
+    return static_cast<std::int32_t>(
+        std::trunc(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
+                              double(std::numeric_limits<std::int32_t>::max()))));
 }
 
 DadiElt* Element(int soft) {
@@ -117,7 +117,9 @@ void LoadLoopGains(bool loop) {
     DspSetClosedLoop(loop ? 1 : 0, gains, factors);
 }
 
-void Trim(std::int32_t bits, std::int32_t mask) { DspSetRegisterMaskedSynced(kRegTrim, bits, mask); }
+void Trim(std::int32_t bits, std::int32_t mask) {
+    DspSetRegisterMaskedSynced(kRegTrim, bits, mask);
+}
 
 }  // namespace
 

@@ -70,7 +70,7 @@ private:
         std::optional<bool> interleave;
         bool start = false;
         bool halt = false;
-        std::vector<int> motorBits;  // every write of the motor output bits, in order
+        std::vector<int> motorBits;             // every write of the motor output bits, in order
         std::vector<std::uint32_t> trimWrites;  // every write of the trim register, in order
         std::optional<std::uint32_t> loopX, loopY;
         std::optional<std::int16_t> zHold;

@@ -18,7 +18,7 @@ struct SensorReading {
 class PositionSensors {
 public:
     static constexpr double kCountsPerMicron = 65536.0 / 100.0;
-    static constexpr double kSettleShare = 0.25;    // of the remaining distance, per tick
+    static constexpr double kSettleShare = 0.25;  // of the remaining distance, per tick
     static constexpr double kRingCounts = 400.0;  // the never-settling scanner's swing
 
     // A scanner with sensors: the inputs carry them (unfitted: the inputs keep their signals).

@@ -163,13 +163,13 @@ TEST_F(ClosedLoopScanner, EngagedSetUpSendsTheGainsThenTheClosedLoopTables) {
             order.push_back(c.number);
     EXPECT_EQ(order, (std::vector<std::uint32_t>{5, 27, 5, 0, 28, 5, 9}));
     // The loop flag, the seven gains x 256, the six LSB factors' signs.
-    EXPECT_EQ(Words(27), (std::vector<std::uint32_t>{1, 384, 640, 896, 1152, 1408, 1664, 1920,
-                                                     0x7FFFFF, 0x7FFFFF, 0x7FFFFF, 0x7FFFFF,
-                                                     0x7FFFFF, 0x7FFFFF}));
+    EXPECT_EQ(Words(27),
+              (std::vector<std::uint32_t>{1, 384, 640, 896, 1152, 1408, 1664, 1920, 0x7FFFFF,
+                                          0x7FFFFF, 0x7FFFFF, 0x7FFFFF, 0x7FFFFF, 0x7FFFFF}));
     // shift, px, py; F, Fa, S, Sa, n, na, nx2, ny2 (limited to 24 bits); sin, cos; P and Q.
-    EXPECT_EQ(Words(28), (std::vector<std::uint32_t>{
-                             16384, 1097, 1097, 7190235, 7190235, 16776959, 16776959, 6710886,
-                             6710886, 0xFFFFFF, 0xFFFFFF, 0, 0x7FFFFF, 968, 8594255, 0, 13183723}));
+    EXPECT_EQ(Words(28), (std::vector<std::uint32_t>{16384, 1097, 1097, 7190235, 7190235, 16776959,
+                                                     16776959, 6710886, 6710886, 0xFFFFFF, 0xFFFFFF,
+                                                     0, 0x7FFFFF, 968, 8594255, 0, 13183723}));
 }
 
 TEST_F(ClosedLoopScanner, WithdrawnSetUpLoadsTheOpenLoopTablesAndTheClosedLoopGeometry) {
@@ -266,8 +266,7 @@ TEST_F(ClosedLoopScanner, ASensorThatNeverSettlesEndsTheWaitWithTheReadings) {
     OnCore([] { SetXYOffsetMode(3); });
     ASSERT_EQ(said_.size(), 1u);
     int x = 0, y = 0;
-    ASSERT_EQ(std::sscanf(said_[0].c_str(), "Tip didn't make it to the center (%d, %d)", &x, &y),
-              2)
+    ASSERT_EQ(std::sscanf(said_[0].c_str(), "Tip didn't make it to the center (%d, %d)", &x, &y), 2)
         << said_[0];
     EXPECT_GE(std::abs(x), 80);
     EXPECT_GE(std::abs(y), 80);
@@ -288,7 +287,8 @@ TEST_F(ClosedLoopScanner, AnOpenLoopOrAnotherControllerSwingsWithoutWaiting) {
         EXPECT_TRUE(said_.empty()) << c.name;
         // The swing runs the X scan register down from 32768.
         bool swung = false;
-        for (const auto& [reg, word] : Ramps()) swung = swung || (reg == 0x201 && word == 0x800000u);
+        for (const auto& [reg, word] : Ramps())
+            swung = swung || (reg == 0x201 && word == 0x800000u);
         EXPECT_TRUE(swung) << c.name;
     }
 }
@@ -303,7 +303,7 @@ TEST_F(ClosedLoopScanner, ATrimWordIsClockedOutMostSignificantBitFirstAndLatched
         if (e.kind == sim::SimTranscriptEntry::Kind::Register && e.number == 520)
             writes.push_back(e.words.at(0) >> 8);
     const std::vector<std::uint32_t> expected = {
-        0x00, 0x00,                                                    // clock low, address 0
+        0x00, 0x00,                                                  // clock low, address 0
         0x10, 0x30, 0x00, 0x20, 0x10, 0x30, 0x00, 0x20, 0x10, 0x30,  // 1 0 1 0 1
         0x00, 0x20, 0x00, 0x20, 0x10, 0x30, 0x00, 0x20, 0x10, 0x30,  // 0 0 1 0 1
         0x10, 0x13, 0x33, 0x30, 0x10,  // clock low, channel 3, latch, address 0, clock low

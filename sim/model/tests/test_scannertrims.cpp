@@ -47,9 +47,9 @@ TEST(SimScannerTrims, OnlyARisingClockEdgeShiftsOrLatches) {
 
 TEST(SimScannerTrims, LatchesRecordTheirBitCountAndKeepTheLastTenBits) {
     ScannerTrims t;
-    Send(t, {1, 1, 1}, 1);                                   // a short word
-    Send(t, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 6);        // twelve bits: the first two fall out
-    Send(t, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0}, 9);              // no such channel: recorded only
+    Send(t, {1, 1, 1}, 1);                             // a short word
+    Send(t, {1, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, 6);  // twelve bits: the first two fall out
+    Send(t, {1, 0, 1, 0, 1, 0, 1, 0, 1, 0}, 9);        // no such channel: recorded only
     const std::vector<TrimLatch> expected = {{1, 7, 3}, {6, 1, 12}, {9, 0x2AA, 10}};
     EXPECT_EQ(t.Latches(), expected);
     EXPECT_EQ(t.Channel(1), 7u);
@@ -67,7 +67,8 @@ TEST(SimPositionSensors, TheAxesSettleOnWhereTheyWereSent) {
     EXPECT_DOUBLE_EQ(s.Read().x, 2.0 * PositionSensors::kCountsPerMicron);
     // Sent to (1, 1) um with the loop holding -100 counts on X: X settles at 1 um + 100 counts.
     s.SetLoopSetpoints(-100, 0);
-    const double tx = PositionSensors::kCountsPerMicron + 100, ty = PositionSensors::kCountsPerMicron;
+    const double tx = PositionSensors::kCountsPerMicron + 100,
+                 ty = PositionSensors::kCountsPerMicron;
     double before = std::fabs(s.Read().x - tx);
     for (int i = 0; i < 60; ++i) {
         s.Follow(1.0, 1.0);
