@@ -1,8 +1,8 @@
 #include "PC/realtime/xyoffset.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadigroup.h"

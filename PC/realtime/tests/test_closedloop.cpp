@@ -149,14 +149,15 @@ TEST_F(ClosedLoopScanner, RoundingSetsTheFastAndSlowTableLengths) {
     EXPECT_EQ(v.na, v.n >> 2);
 }
 
-// Engaged, the gains go first, then the open-loop reload carries the closed-loop tables. At 40 um
+// Engaged, a scan change on a closed-loop controller reloads the closed-loop set-up: the gains go
+// first, then the open-loop reload carries the closed-loop tables. At 40 um
 // the X extent is at its limit (65535): the tables are stretched by q = 2.3333 (S and Sa grow,
 // F and Fa stay) and the sensor ratio doubles twice (shift 2^-10 of 2^24).
 TEST_F(ClosedLoopScanner, EngagedSetUpSendsTheGainsThenTheClosedLoopTables) {
     scan_.scan_size()->SetValueRaw(40000);
     SetEngageState(EngageState::engaged);
     inst_.Controller()->ClearRecords();
-    LoadClosedLoopSetup();
+    UpdateScanHardware();
     std::vector<std::uint32_t> order;
     for (const auto& c : inst_.Controller()->Commands())
         if (c.number == 5 || c.number == 27 || c.number == 0 || c.number == 28 || c.number == 9)
