@@ -109,6 +109,9 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegZlimit: pending_.zLimit = word; break;
     case kSimRegMotor: pending_.motorBits.push_back(int((word >> 19) & 0xF)); break;
     case kSimRegZscan: pending_.zHold = std::int16_t(Signed16(word)); break;
+    case kSimRegTrim: pending_.trimWrites.push_back((word >> 8) & 0xFFFF); break;
+    case kSimRegLoopX: pending_.loopX = word; break;
+    case kSimRegLoopY: pending_.loopY = word; break;
     default: break;
     }
 }
@@ -205,6 +208,13 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
 
     // The head moves only under the program's motor bits, in the order they were written.
     for (int bits : p.motorBits) model.Motor().ApplyOutputBits(bits);
+    // The trim converters see every clock edge, in the order written.
+    for (std::uint32_t bits : p.trimWrites) model.Trims().Write(bits);
+    if (p.loopX || p.loopY) {
+        if (p.loopX) loop_[0] = Signed16(*p.loopX);
+        if (p.loopY) loop_[1] = Signed16(*p.loopY);
+        model.Sensors().SetLoopSetpoints(loop_[0], loop_[1]);
+    }
     if (p.zHold) model.HoldOutput(*p.zHold);
     if (p.accum) model.SetAccumulator(std::int16_t(Signed16(*p.accum)));
     if (p.trigger) model.SetTrigger(p.trigger->first, p.trigger->second);

@@ -31,6 +31,9 @@ inline constexpr int kSimRegFbAccum = 1032;  // the loop's integrator
 inline constexpr int kSimRegZlimit = 1059;   // MDAC0: the Z range multiplier
 inline constexpr int kSimRegMotor = 0x204;   // motor output bits 11-14
 inline constexpr int kSimRegZscan = 0x200;   // the loop's Z output
+inline constexpr int kSimRegTrim = 520;      // the scanner trims' clocked bits
+inline constexpr int kSimRegLoopX = 1039;    // the closed loop's X and Y set-points
+inline constexpr int kSimRegLoopY = 1040;
 
 // What the producer does with the next line.
 // A Z ramp with raw capture (commands 11 and 12): Z from `start` to `end` (Zscan LSB) over
@@ -79,7 +82,9 @@ private:
         std::optional<bool> interleave;
         bool start = false;
         bool halt = false;
-        std::vector<int> motorBits;  // every write of the motor output bits, in order
+        std::vector<int> motorBits;             // every write of the motor output bits, in order
+        std::vector<std::uint32_t> trimWrites;  // every write of the trim register, in order
+        std::optional<std::uint32_t> loopX, loopY;
         std::optional<std::int16_t> zHold;
         std::optional<std::pair<std::int32_t, std::int32_t>> trigger;  // level, sign
         bool rampStart = false;
@@ -93,6 +98,7 @@ private:
     std::uint32_t period_ = 0;
     std::optional<SetupWords> setup_;         // the last set-up, once one was loaded
     double sizes_[2] = {}, offsets_[2] = {};  // X and Y geometry registers as they stand
+    double loop_[2] = {};                     // the closed-loop set-points as they stand
     std::optional<std::int32_t> lift_;        // under lock_
     std::optional<SimRawRamp> ramp_;          // the last ramp set up, under lock_
 };

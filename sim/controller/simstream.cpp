@@ -141,6 +141,7 @@ void SimStreamProducer::Tick() {
             if (order.ramp) rampPending_ = std::make_unique<SimRawRamp>(*order.ramp);
             if (!order.scanning) model_->Hold(kHoldCycles);
         }
+        if (model_) model_->FollowSensors();
         TakeSignals();
     }
     controller_->SampleInputs();
@@ -399,7 +400,8 @@ SimController::InputSignals SimStreamProducer::InputSignals() const {
 // 259, so the detector's horizontal signal is on both 258 and 259. Each carries a little seeded
 // noise, as a converter does. The amplitude on 260 is the loop's error at the setpoint the
 // controller holds (register 1027) unless the alignment fixes it. The detector's spot adds to
-// the lever's bend and twist.
+// the lever's bend and twist. A closed-loop scanner's X and Y position sensors, where fitted,
+// are on 261 and 262.
 void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
     if (model_) {
@@ -430,6 +432,12 @@ void SimStreamProducer::TakeSignals() {
         in.in1[3] = counts(7, spot.sum * perVolt);
         in.zscan = m.ZscanLsb();
         in.zLimit = m.ZLimitFlag();
+        // A closed-loop scanner's position sensors take inputs 5 and 6 (conli.iao).
+        if (m.Sensors().Fitted()) {
+            const model::SensorReading at = m.Sensors().Read();
+            in.in1[2] = counts(5, at.x);
+            in.in6 = counts(6, at.y);
+        }
     }
     std::lock_guard g(signalsLock_);
     signals_ = in;

@@ -12,8 +12,10 @@
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
+#include "sim/model/positionsensors.h"
 #include "sim/model/raster.h"
 #include "sim/model/samplesurface.h"
+#include "sim/model/scannertrims.h"
 #include "sim/model/scenario.h"
 
 namespace sim::model {
@@ -138,6 +140,11 @@ public:
     Scenario& GetScenario() { return scenario_; }
     // The photodetector: thread-safe, so a test aligns the laser while the producer samples.
     Detector& GetDetector() { return detector_; }
+    // A closed-loop scanner's position sensors and analog trims: thread-safe, like the detector.
+    PositionSensors& Sensors() { return sensors_; }
+    ScannerTrims& Trims() { return trims_; }
+    // One tick of the sensors: they follow the XY offsets the area is centred on.
+    void FollowSensors() { sensors_.Follow(params_.area.centerX, params_.area.centerY); }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
     ZFeedback& Feedback() { return feedback_; }
@@ -150,6 +157,8 @@ private:
     ModelParams params_;
     Scenario scenario_;
     Detector detector_;
+    PositionSensors sensors_;
+    ScannerTrims trims_;
     SampleSurface surface_;
     PiezoScanner scanner_;
     Cantilever lever_;
