@@ -19,6 +19,11 @@ SimInstrument::~SimInstrument() {
 }
 
 void SimInstrument::Start() { producer_->Start(); }
+
+std::uint8_t SimInstrument::StageAnalog(int channel) {
+    const auto lsb = static_cast<std::int16_t>(controller_->RegisterWord(kMsmBiasRegister) & 0xFFFF);
+    return model_->Msm().Reading(channel, lsb * 10.0 / 32768.0);
+}
 void SimInstrument::Stop() { producer_->Stop(); }
 
 std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board) {

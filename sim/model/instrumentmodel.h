@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/model/detector.h"
+#include "sim/model/msmhead.h"
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
@@ -119,6 +120,8 @@ public:
     Scenario& GetScenario() { return scenario_; }
     // The photodetector: thread-safe, so a test aligns the laser while the producer samples.
     Detector& GetDetector() { return detector_; }
+    // The MSM and HF sensors on the stage controller's analog inputs: thread-safe as well.
+    MsmHead& Msm() { return msm_; }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
     ZFeedback& Feedback() { return feedback_; }
@@ -131,6 +134,7 @@ private:
     ModelParams params_;
     Scenario scenario_;
     Detector detector_;
+    MsmHead msm_;
     SampleSurface surface_;
     PiezoScanner scanner_;
     Cantilever lever_;
