@@ -1,0 +1,115 @@
+// What the sensitivity and mode-selection tests share: a signal configuration with the MSM head's
+// bias and signal, the MR preamplifier and STM gain switches, the tunnelling current, the bias
+// outputs and the bias-routing lists of the signal-access extender; a live scan list and one
+// live image list in the capture set; the virtual instrument as the controller.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "PC/datafiles/captureset.h"
+#include "PC/hardware/dadi.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dsplink.h"
+#include "PC/hardware/tests/dadifixture.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/listset.h"
+#include "PC/params/scanstate.h"
+#include "PC/plists/imagelist.h"
+#include "PC/plists/install.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/stage/stage.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/siminstrument.h"
+
+namespace sensortest {
+
+inline const char* const kSensors =
+    "CorvaneConfiguration = sensors.iao\r\n{\r\n}\r\n"
+    "Output = msmBias\r\n{\r\nSoft = MRBias\r\nUserName = MR bias\r\nClass = User\r\n"
+    "DSPreg = O 0x02 16s\r\nRange = 20 V\r\n}\r\n"
+    "Input = mrSignal\r\n{\r\nSoft = MRSens\r\nUserName = MR signal\r\nClass = User RealSens\r\n"
+    "DSPreg = I 0x06 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = mrGain\r\n{\r\nSoft = MRGain\r\nDSPreg = S Mode0 16u\r\nRange = 65536\r\n}\r\n"
+    "Output = stmGain\r\n{\r\nSoft = STMGain\r\nDSPreg = S Mode1 16u\r\nRange = 65536\r\n}\r\n"
+    "Input = tunnel\r\n{\r\nSoft = Current\r\nUserName = Current\r\nClass = User RealSens\r\n"
+    "DSPreg = I 0x07 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = outBias\r\n{\r\nSoft = Bias\r\nUserName = Sample bias\r\nClass = User\r\n"
+    "DSPreg = O 0x00 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = outAnalog2\r\n{\r\nSoft = Analog2\r\nUserName = Analog 2\r\nClass = User\r\n"
+    "DSPreg = O 0x01 16s\r\nRange = 20 V\r\n}\r\n"
+    "List = lstPiezoAC\r\n{\r\nSoft = PiezoACBiasCtrlList\r\nUserName = AC bias\r\n"
+    "Class = Default\r\nMember = modeACToTip modeACToChuck\r\n}\r\n"
+    "Mode = modeACToTip\r\n{\r\nSoft = PiezoACBiasToTip\r\nUserName = Tip\r\n}\r\n"
+    "Mode = modeACToChuck\r\n{\r\nSoft = PiezoACBiasToChuck\r\nUserName = Chuck\r\n}\r\n"
+    "List = lstSampleBias\r\n{\r\nSoft = SampleBiasCtrlList\r\nUserName = Sample bias to\r\n"
+    "Class = Default\r\nMember = modeSampleGrounded modeSampleBiased\r\n}\r\n"
+    "Mode = modeSampleGrounded\r\n{\r\nSoft = SampleBiasGrounded\r\nUserName = Ground\r\n}\r\n"
+    "Mode = modeSampleBiased\r\n{\r\nUserName = Bias\r\n}\r\n"
+    "Input = inImageOff\r\n{\r\nSoft = ImageOff\r\nUserName = Off\r\nClass = User\r\n}\r\n"
+    "List = lstImageData\r\n{\r\nSoft = Image Data\r\nUserName = Data type\r\n"
+    "Class = User IO\r\nFlag = AllocInChan\r\n}\r\n";
+
+class SensorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallDataListKinds();
+        DspLoSetDriver(inst_.Controller());
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
+        saved_ = Pequip;
+        equip_.InitParms();
+        Pequip = &equip_;
+        ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"sensors.iao", kSensors}}), "");
+        DadiForceUpdateModes();
+        scan_ = std::make_unique<dadi_scan_plist>(&set_);
+        scan_->InitParmsRealtime();
+        set_.Place(scan_.get());
+        image_ = std::make_unique<dadi_image_plist>(&set_, 35);
+        image_->InitParmsRealtime();
+        set_.Place(image_.get());
+        SetCaptureSet(&set_);
+        SetCurrentScanList(scan_.get());
+    }
+    void TearDown() override {
+        DSIOLink = nullptr;
+        Cstage = savedStage_;
+        SetCurrentScanList(nullptr);
+        SetCaptureSet(nullptr);
+        image_.reset();
+        scan_.reset();
+        Pequip = saved_;
+        dadi_mgr.Reset();
+        SetActiveDadiFiles(nullptr);
+        if (DspLoIsOpen()) DspLoClose();
+        platform::RunQueuedCalls();
+        DspLoSetDriver(nullptr);
+    }
+
+    static DadiIO* IO(int id) { return dynamic_cast<DadiIO*>(DadiGetElt(id)); }
+
+    // The stage controller's analog inputs are the virtual instrument's MSM head.
+    void ConnectStage() {
+        stage_ = std::make_unique<Stage>();
+        Cstage = stage_.get();
+        stage_->SetAxisLink(0, &link_);
+        DSIOLink = &link_;
+    }
+
+    sim::SimInstrument inst_;
+    equip_plist equip_;
+    ListSet set_;
+    std::unique_ptr<dadi_scan_plist> scan_;
+    std::unique_ptr<dadi_image_plist> image_;
+    std::unique_ptr<Stage> stage_;
+    AnalogSourceLink link_{[this](int channel) { return inst_.StageAnalog(channel); }};
+
+private:
+    equip_plist* saved_ = nullptr;
+    Stage* savedStage_ = Cstage;
+};
+
+}  // namespace sensortest
