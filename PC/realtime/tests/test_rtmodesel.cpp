@@ -1,0 +1,153 @@
+// The mode selection: the signal-access extender's high-voltage bias kept consistent with Bias
+// and Analog2, and what a mode change re-applies (the MSM probe, the panels, the universal
+// potentiostat's AFM/STM kind), or leaves alone when the operator keeps a potentiostat running.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "PC/accessories/univec.h"
+#include "PC/hardware/dadigroup.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/plists/scan/probe.h"
+#include "PC/plists/scan/profiler.h"
+#include "PC/plists/scan/scanparm.h"
+#include "PC/realtime/rtmodesel.h"
+#include "PC/realtime/tests/sensorfixture.h"
+#include "PC/toolkit/messages.h"
+
+namespace {
+
+class ModeSelectTest : public sensortest::SensorTest {
+protected:
+    void SetUp() override {
+        SensorTest::SetUp();
+        ResetModeSelectMemory();
+        ModeSelectServices s;
+        s.reselectPanel = [this](int slot) { panels.push_back(slot); };
+        SetModeSelectServices(s);
+    }
+    void TearDown() override {
+        SetModeSelectServices({});
+        SetMessageBoxAnswerHook({});
+        CUnivECMgr = nullptr;
+        ResetModeSelectMemory();
+        SensorTest::TearDown();
+    }
+
+    // Chooses the member (by keyword or serial number) of a configuration list.
+    void Choose(int list, int member) {
+        auto* select = dynamic_cast<DadiParmSelect*>(
+            scan_->search(dadi_scan_plist::kSoftChannelTagBase + list, false));
+        ASSERT_NE(select, nullptr) << list;
+        select->set_value(member);
+        ASSERT_EQ(select->SelectedSerial(), DadiGetElt(member) ? DadiGetElt(member)->SerialNo()
+                                                              : member)
+            << list;
+    }
+    // The image main group's output.
+    static double Volts(int id) {
+        auto* io = dynamic_cast<DadiIO*>(DadiRequiredGroup(softImageMainGroup)->Elt(id));
+        return io != nullptr ? io->GetMeas().ConvertTo(Units("V")).Value() : -1000;
+    }
+    parm_float* HighVoltage() { return scan_->analog2_high_voltage(); }
+
+    std::vector<int> panels;
+};
+
+// With the AC bias to the tip, the operator's high voltage sets both low-voltage outputs through
+// the amplifier's ratio, limited to 10 V; with the sample grounded all three are 0.
+TEST_F(ModeSelectTest, HighVoltageDrivesBiasAndAnalog2WithTheAcBiasToTheTip) {
+    equip_.extender()->set_value(extenderLattix);
+    Choose(softPiezoACBiasCtrlList, softPiezoACBiasToTip);
+    DadiElt* biased = nullptr;
+    for (DadiElt* e : dadi_mgr.serialTable)
+        if (e != nullptr && e->Name() != nullptr && std::string(e->Name()) == "modeSampleBiased")
+            biased = e;
+    ASSERT_NE(biased, nullptr);
+    Choose(softSampleBiasCtrlList, biased->SerialNo());
+    struct Case {
+        const char* name;
+        float highVoltage;
+        double outputs, storedHighVoltage;
+    } cases[] = {
+        {"110 V", 110, 6.0, 110},
+        {"200 V is limited", 200, 10.0, 10 * kHighVoltageRatio},
+        {"-55 V", -55, -3.0, -55},
+    };
+    for (const Case& c : cases) {
+        HighVoltage()->set_value(c.highVoltage, scanparm::uVolt, 1);
+        RealtimeModeRefresh();
+        EXPECT_NEAR(Volts(softBias), c.outputs, 1e-3) << c.name;
+        EXPECT_NEAR(Volts(softAnalog2), c.outputs, 1e-3) << c.name;
+        EXPECT_NEAR(HighVoltage()->get_value(scanparm::uVolt), c.storedHighVoltage, 0.01)
+            << c.name;
+    }
+    // Unchanged high voltage: the bias leads, and the high voltage follows it.
+    RealtimeModeRefresh();
+    EXPECT_NEAR(HighVoltage()->get_value(scanparm::uVolt), -3.0 * kHighVoltageRatio, 0.01);
+    // The sample grounded: all three become 0 on every refresh.
+    Choose(softSampleBiasCtrlList, softSampleBiasGrounded);
+    HighVoltage()->set_value(100, scanparm::uVolt, 1);
+    RealtimeModeRefresh();
+    EXPECT_EQ(Volts(softBias), 0);
+    EXPECT_EQ(Volts(softAnalog2), 0);
+    EXPECT_EQ(HighVoltage()->get_value(scanparm::uVolt), 0);
+}
+
+TEST_F(ModeSelectTest, WithoutTheExtenderTheHighVoltageIsLeftAlone) {
+    Choose(softPiezoACBiasCtrlList, softPiezoACBiasToTip);
+    HighVoltage()->set_value(110, scanparm::uVolt, 1);
+    RealtimeModeRefresh();
+    EXPECT_EQ(Volts(softBias), 0);
+    EXPECT_EQ(Volts(softAnalog2), 0);
+    EXPECT_EQ(HighVoltage()->get_value(scanparm::uVolt), 110);
+}
+
+// An MSM head outside the MSM modes has its probe disabled; the panels are re-selected and the
+// universal potentiostat is told the kind.
+TEST_F(ModeSelectTest, AModeChangeReappliesTheMsmProbeAndTellsThePotentiostat) {
+    equip_.sensor()->set_value(sensorMSM);
+    scan_->msm_enable()->set_value(1);
+    UnivEC232 ec;
+    CUnivECMgr = &ec;
+    dadi_mgr.SetFlag(flagSTMMode);
+    mode_select_update();
+    EXPECT_EQ(scan_->msm_enable()->StoredIndex(), 0);
+    EXPECT_EQ(panels, (std::vector<int>{1, 3, 4, 2}));
+    EXPECT_EQ(ec.TimesTold(), 1);
+}
+
+// "No" to stopping the running potentiostat leaves the mode change without effect.
+TEST_F(ModeSelectTest, KeepingThePotentiostatRunningChangesNothing) {
+    equip_.ec_pot()->set_value(1);
+    equip_.sensor()->set_value(sensorMSM);
+    scan_->msm_enable()->set_value(1);
+    UnivEC232 ec;
+    CUnivECMgr = &ec;
+    ModeSelectServices s;
+    s.reselectPanel = [this](int slot) { panels.push_back(slot); };
+    s.potentiostatRunning = [] { return true; };
+    bool stopped = false;
+    s.stopPotentiostat = [&stopped] { stopped = true; };
+    SetModeSelectServices(s);
+    std::string asked;
+    SetMessageBoxAnswerHook([&asked](const MessageBoxRequest& r) {
+        asked = r.title + "|" + r.text;
+        return false;
+    });
+    mode_select_update();
+    EXPECT_EQ(asked, "Warning|Potentio must be stopped before continuing\nDo you want to stop?");
+    EXPECT_FALSE(stopped);
+    EXPECT_TRUE(panels.empty());
+    EXPECT_EQ(ec.TimesTold(), 0);
+    EXPECT_EQ(scan_->msm_enable()->StoredIndex(), 1);
+    // Yes stops it and the change goes on.
+    SetMessageBoxAnswerHook([](const MessageBoxRequest&) { return true; });
+    mode_select_update();
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(ec.TimesTold(), 1);
+    EXPECT_EQ(panels, (std::vector<int>{1, 3, 4, 2, 3, 6, 7, 5}));
+}
+
+}  // namespace
