@@ -22,6 +22,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtscreen.h"
+#include "PC/realtime/sensitivities.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
@@ -42,9 +43,7 @@ struct BiasMemory {
 };
 BiasMemory mainMemory, interMemory;
 
-void Note(const char* key, const char* what) {
-    ServiceNoteOnce(key, "Mode selection: %s\n", what);
-}
+void Note(const char* key, const char* what) { ServiceNoteOnce(key, "Mode selection: %s\n", what); }
 
 void Reselect(std::initializer_list<int> slots) {
     if (!services.reselectPanel) return;  // no screen selector
@@ -116,9 +115,7 @@ parm_float* HighVoltageOf(int group) {
                                         : scan->analog2_high_voltage();
 }
 
-BiasMemory& MemoryOf(int group) {
-    return group == softImageInterGroup ? interMemory : mainMemory;
-}
+BiasMemory& MemoryOf(int group) { return group == softImageInterGroup ? interMemory : mainMemory; }
 
 void ShowModeMessage() {
     const int mode = SelectedMember(softImageMainGroup, softMicroscopeList);
@@ -140,7 +137,8 @@ void ShowModeMessage() {
 bool PotentiostatStep() {
     if (Pequip == nullptr || !Pequip->HasECPot() || Pequip->GetMicroscope() == 3) return true;
     if (services.potentiostatRunning && services.potentiostatRunning()) {
-        if (!AskYesNo("Warning", "Potentio must be stopped before continuing\nDo you want to stop?"))
+        if (!AskYesNo("Warning",
+                      "Potentio must be stopped before continuing\nDo you want to stop?"))
             return false;
         if (services.stopPotentiostat) services.stopPotentiostat();
     }
@@ -177,7 +175,7 @@ void ApplyKOVASetupNow() {
     if (services.applyKOVASetup)
         services.applyKOVASetup();
     else
-        Note("ModeSelect.kova", "no current-module set-up is built; its bias is not sent");
+        ApplyKOVASetup();
 }
 
 // Step 8: the settings the new mode needs of the current module and the MSM sensor.

@@ -29,7 +29,7 @@ struct ModeSelectServices {
     std::function<bool()> vudizavivPort;
     // The message text that the configuration carries for a mode element (null: none).
     std::function<const char*(int mode)> modeMessage;
-    // The current-module set-up of the current modes.
+    // The current-module set-up of the current modes (unset: ApplyKOVASetup).
     std::function<void()> applyKOVASetup;
     // The devices' change hook.
     std::function<void()> devicesChanged;

@@ -10,6 +10,8 @@
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dadisens.h"
+#include "PC/hardware/dspcmd.h"
+#include "PC/hardware/dspfilter.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/dynparm.h"
 #include "PC/params/meas.h"
@@ -27,6 +29,8 @@
 #include "PC/stage/stage.h"
 #include "PC/toolkit/gui.h"
 #include "System/debug.h"
+#include "System/servicetrace.h"
+#include "PC/toolkit/messages.h"
 
 namespace {
 
@@ -237,6 +241,132 @@ float HFCurrentMilliamps() {
     return milliamps;
 }
 
+// ---- the current module
+
+namespace {
+
+bool HasCurrentModule() {
+    return Pequip != nullptr && (Pequip->HasKOVA() || Pequip->HasExtKOVA() || Pequip->IsCAFM());
+}
+
+// A named group parameter of the scan list in its element's register steps (0 without one).
+double GroupParmSteps(dadi_scan_plist& scan, int index) {
+    auto* p =
+        dynamic_cast<DadiParmValue*>(scan.search(dadi_scan_plist::kGroupTagBase + index, false));
+    if (p == nullptr || p->Element() == nullptr) return 0;
+    Meas m;
+    p->Get(m, 1);
+    return p->Element()->MeasToLSB(m);
+}
+
+double RegisterValue(int id) {
+    DadiIO* io = IO(id);
+    return io != nullptr ? io->GetLSB() : 0.0;
+}
+
+void SetSwitch(int id, double value) {
+    if (DadiIO* io = IO(id)) io->SetValue(value);
+}
+
+// The (KOVASens, KOVASensFunc) pair of "Extended Current sens".
+struct SensSwitches {
+    double sens, func;
+};
+constexpr SensSwitches kExtendedChamber[] = {{10, 10}, {10, 0}, {0, 10}, {0, 0}};
+constexpr SensSwitches kExtended[] = {{0, 0}, {5, 0}, {0, 5}, {5, 5}};
+
+void ApplySensSwitches(dadi_scan_plist& scan) {
+    if (Pequip->HasExtKOVA()) {
+        if (Pequip->IsLattixExtender()) {
+            const int i = scan.extended_current_sens()->StoredIndex();
+            const auto& table = Pequip->IsClimara() ? kExtendedChamber : kExtended;
+            const SensSwitches s = i >= 0 && i < 4 ? table[i] : SensSwitches{0, 0};
+            SetSwitch(softKOVASens, s.sens);
+            SetSwitch(softKOVASensFunc, s.func);
+        } else {
+            SetSwitch(softKOVASens, scan.current_sens()->StoredIndex() == 1 ? 5 : 0);
+            SetSwitch(softKOVASensFunc, 0);
+        }
+    } else {
+        parm_select* governing = Pequip->HasKOVA()
+                                     ? static_cast<parm_select*>(scan.current_sens())
+                                     : static_cast<parm_select*>(scan.afm_current_sens());
+        SetSwitch(softKOVASens, governing->StoredIndex() == 0 ? 5 : 0);
+    }
+    if (DadiDefined(softKOVATest)) {
+        for (int group : {softImageMainGroup, softImageInterGroup}) {
+            DadiGroup* g = DadiRequiredGroup(group);
+            if (DadiElt* test = g != nullptr ? g->Elt(softKOVATest) : nullptr)
+                test->ApplyIfSelected();
+        }
+    }
+}
+
+// The sensitivities of the current selections, in their index order.
+struct SensTable {
+    const char* units[4];
+    double values[4];
+};
+
+}  // namespace
+
+void ApplyKOVASetup() {
+    dadi_scan_plist* scan = CurrentScanList();
+    if (!HasCurrentModule() || !DadiDefined(softKOVABias) || scan == nullptr) return;
+    DadiUpdateModes();
+    const bool on = Selected(softKOVAOnMode);
+    if (on) {
+        DspCmd44(1, -GroupParmSteps(*scan, 5), -RegisterValue(softKOVABiasLow),
+                 -RegisterValue(softKOVABiasHigh), GroupParmSteps(*scan, 8),
+                 GroupParmSteps(*scan, 9));
+    } else {
+        DspCmd44(0, 0, 0, 0, 0, 0);
+    }
+    ApplySensSwitches(*scan);
+    if (on) return;
+    DadiIO* bias = IO(softKOVABias);
+    if (bias == nullptr) return;
+    bias->ApplyIfSelected();
+    // The module takes its bias in the element's register steps, with its polarity.
+    DspWriteRegisterWide(538, bias->GetLSB());
+    if (TipIsEngaged())
+        ServiceNoteOnce("ApplyKOVASetup.interleave",
+                        "current module: the interleave change hook is not built; the "
+                        "interleave keeps its bias\n");
+}
+
+void CurrentSensChanged() {
+    dadi_scan_plist* scan = CurrentScanList();
+    if (!DadiDefined(softKOVABias) || scan == nullptr || Pequip == nullptr) return;
+    const bool module = Pequip->HasKOVA() || Pequip->HasExtKOVA();
+    if (!module && !Pequip->IsCAFM()) return;
+    int index = 0;
+    SensTable table{};
+    if (Pequip->HasExtKOVA() && Pequip->IsLattixExtender()) {
+        index = scan->extended_current_sens()->StoredIndex();
+        table = Pequip->IsClimara() ? SensTable{{"pA/V", "nA/V", "nA/V", "nA/V"}, {100, 1, 10, 100}}
+                                    : SensTable{{"pA/V", "pA/V", "nA/V", "nA/V"}, {1, 10, 1, 100}};
+    } else if (module) {
+        index = scan->current_sens()->StoredIndex();
+        table = SensTable{{"pA/V", "pA/V"}, {1, 10}};
+    } else {
+        index = scan->afm_current_sens()->StoredIndex();
+        table = SensTable{{"nA/V", "nA/V"}, {1, 100}};
+    }
+    if (index < 0 || index > 3 || table.units[index] == nullptr) return;
+    const Meas sensitivity(table.values[index], table.units[index]);
+    const int signal = module ? softKOVAInOff : softCARPInOff;
+    Meas before;
+    if (auto* p = dynamic_cast<ParmValue*>(ListParm(Elt(signal)))) p->Get(before, 1);
+    Debug(module ? "\nkova parm sens %g %s, " : "\ncarp parm sens %g %s, ", before.Value(),
+          before.GetUnits().Print().c_str());
+    StoreSensitivity(signal, sensitivity);
+    DadiUpdateModes();
+    RequestRedisplay();
+    ApplyKOVASetup();
+    RestartScreenData();
+}
+
 // ---- switched sensitivities
 
 void CurrentRangeChanged() {
@@ -277,8 +407,7 @@ void MRPreampGainChanged() {
     for (int channel = 0; channel < 3 && mr != nullptr && ratio != 0 && std::isfinite(ratio);
          ++channel) {
         auto* list = dynamic_cast<data_plist*>(CaptureDataList(channel));
-        if (list == nullptr || !list->HasZScale() || ChannelKey(*list) != mr->Key())
-            continue;
+        if (list == nullptr || !list->HasZScale() || ChannelKey(*list) != mr->Key()) continue;
         // The range in the element's own units (volts), before the sensitivity.
         auto* range = dynamic_cast<ParmValue*>(list->z_scale());
         if (range == nullptr) continue;
@@ -316,6 +445,30 @@ void SECPMSensChanged() {
     }
     StoreSensitivity(softSECPMPotential, Meas(s, "mV/V"));
     ECDisplayChanged();
+}
+
+void SECPMSensitivityTest() {
+    if (!Selected(softSECPMMode)) {
+        SayMessage("SECPM Test", "You must be in SECPM mode to perform this test");
+        return;
+    }
+    dadi_scan_plist* scan = CurrentScanList();
+    auto* sens =
+        scan != nullptr ? dynamic_cast<parm_select*>(scan->search(0x2082, false)) : nullptr;
+    if (sens == nullptr) {
+        SayMessage("SECPM Test", "Did not find SECPM Sens parm in realtime parmlist");
+        return;
+    }
+    static constexpr double kExpected[] = {1000, 100, 20, 10};
+    for (int i = 0; i < 4; ++i) {
+        sens->set_value(i);
+        SECPMSensChanged();
+        if (std::fabs(StoredSensitivity(softSECPMPotential, "mV/V") - kExpected[i]) > 1e-9) {
+            SayMessage("SECPM Test", "Failed SECPM Sensitivity update for %f", kExpected[i]);
+            return;
+        }
+        SayMessage("SECPM Test", "Passed SECPM sensitivity test");
+    }
 }
 
 void InstallSensorMonitorReadings() {

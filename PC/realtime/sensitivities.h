@@ -41,6 +41,14 @@ float HFGetVolts();
 // value it had.
 float HFCurrentMilliamps();
 
+// ---- the current module (internal or external through the signal-access extender) and the
+// conductive-AFM amplifier
+// The module's bias command (its on flag, bias, low and high limits and loop terms), the
+// sensitivity switches, and with the module off the bias written to register 538.
+void ApplyKOVASetup();
+// The current sensitivity of the governing selection into the current signal's parameter.
+void CurrentSensChanged();
+
 // ---- switched sensitivities (the call-backs of the scan list's selections)
 // "Current range" in STM mode with the tip withdrawn: 10 nA/V with STMGain -10, or 1 nA/V with
 // STMGain 0.
@@ -52,6 +60,9 @@ void MRPreampGainChanged();
 void CorvPotGainChanged();
 // "SECPM sens": the SECPM potential's sensitivity (1.0 mV/V unless SECPMMode is selected).
 void SECPMSensChanged();
+// Steps "SECPM sens" through its four items and checks each stored sensitivity ("SECPM Test"
+// boxes); it stops at the first that fails and leaves "SECPM sens" at the last index tried.
+void SECPMSensitivityTest();
 
 // Supplies the external monitor's MSM and HF readings from the functions above.
 void InstallSensorMonitorReadings();

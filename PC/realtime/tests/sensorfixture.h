@@ -10,9 +10,11 @@
 
 #include "PC/datafiles/captureset.h"
 #include "PC/hardware/dadi.h"
+#include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadiparm.h"
 #include "PC/hardware/dsplink.h"
 #include "PC/hardware/tests/dadifixture.h"
 #include "PC/params/equipplist.h"
@@ -51,7 +53,28 @@ inline const char* const kSensors =
     "Mode = modeSampleBiased\r\n{\r\nUserName = Bias\r\n}\r\n"
     "Input = inImageOff\r\n{\r\nSoft = ImageOff\r\nUserName = Off\r\nClass = User\r\n}\r\n"
     "List = lstImageData\r\n{\r\nSoft = Image Data\r\nUserName = Data type\r\n"
-    "Class = User IO\r\nFlag = AllocInChan\r\n}\r\n";
+    "Class = User IO\r\nFlag = AllocInChan\r\n}\r\n"
+    "Output = kovaBias\r\n{\r\nSoft = KOVABias\r\nUserName = Current bias\r\nClass = User\r\n"
+    "DSPreg = S DAC4 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = kovaBiasLow\r\n{\r\nSoft = KOVABiasLow\r\nDSPreg = S DAC5 16s\r\nRange = 20 V\r\n"
+    "DefaultValue = -2\r\n}\r\n"
+    "Output = kovaBiasHigh\r\n{\r\nSoft = KOVABiasHigh\r\nDSPreg = S DAC6 16s\r\n"
+    "Range = 20 V\r\nDefaultValue = 2\r\n}\r\n"
+    "Output = kovaSens\r\n{\r\nSoft = KOVASens\r\nDSPreg = S Gain0 16u\r\nRange = 65536\r\n}\r\n"
+    "Output = kovaSensFunc\r\n{\r\nSoft = KOVASensFunc\r\nDSPreg = S Gain1 16u\r\n"
+    "Range = 65536\r\n}\r\n"
+    "Input = kovaCurrent\r\n{\r\nSoft = KOVAInOff\r\nUserName = Module current\r\n"
+    "Class = User RealSens\r\nDSPreg = I 0x05 16s\r\nRange = 20 V\r\n}\r\n"
+    "List = lstKOVA\r\n{\r\nSoft = KOVAList\r\nUserName = Current module\r\nClass = Default\r\n"
+    "Member = modeKOVAOff modeKOVAOn\r\n}\r\n"
+    "Mode = modeKOVAOff\r\n{\r\nSoft = KOVAOffMode\r\nUserName = Off\r\n}\r\n"
+    "Mode = modeKOVAOn\r\n{\r\nSoft = KOVAOnMode\r\nUserName = On\r\n}\r\n"
+    "List = lstMicroscope\r\n{\r\nSoft = MicroscopeList\r\nUserName = Microscope mode\r\n"
+    "Class = User Default\r\nMember = modeContact modeSECPM\r\n}\r\n"
+    "Mode = modeContact\r\n{\r\nSoft = AFMMode\r\nUserName = Contact\r\nFlag = ContactMode\r\n}\r\n"
+    "Mode = modeSECPM\r\n{\r\nSoft = SECPMMode\r\nUserName = SECPM\r\n}\r\n"
+    "Input = secpmPotential\r\n{\r\nSoft = SECPMPotential\r\nUserName = Potential\r\n"
+    "Class = User RealSens\r\nDSPreg = I 0x04 16s\r\nRange = 20 V\r\n}\r\n";
 
 class SensorTest : public ::testing::Test {
 protected:
@@ -89,7 +112,24 @@ protected:
         DspLoSetDriver(nullptr);
     }
 
-    static DadiIO* IO(int id) { return dynamic_cast<DadiIO*>(DadiGetElt(id)); }
+    // The element as the sensor code takes it: the image main group's.
+    static DadiIO* IO(int id) {
+        DadiGroup* main = DadiRequiredGroup(softImageMainGroup);
+        DadiElt* e = main != nullptr ? main->Elt(id) : nullptr;
+        return dynamic_cast<DadiIO*>(e != nullptr ? e : DadiGetElt(id));
+    }
+
+    // Chooses the member (by keyword or serial number) of a configuration list, and lets the
+    // modes follow.
+    void Choose(int list, int member) {
+        auto* select = dynamic_cast<DadiParmSelect*>(
+            scan_->search(dadi_scan_plist::kSoftChannelTagBase + list, false));
+        ASSERT_NE(select, nullptr) << list;
+        select->set_value(member);
+        DadiElt* chosen = DadiGetElt(member);
+        ASSERT_EQ(select->SelectedSerial(), chosen ? chosen->SerialNo() : member) << list;
+        DadiUpdateModes();
+    }
 
     // The stage controller's analog inputs are the virtual instrument's MSM head.
     void ConnectStage() {

@@ -35,21 +35,7 @@ protected:
         SensorTest::TearDown();
     }
 
-    // Chooses the member (by keyword or serial number) of a configuration list.
-    void Choose(int list, int member) {
-        auto* select = dynamic_cast<DadiParmSelect*>(
-            scan_->search(dadi_scan_plist::kSoftChannelTagBase + list, false));
-        ASSERT_NE(select, nullptr) << list;
-        select->set_value(member);
-        ASSERT_EQ(select->SelectedSerial(), DadiGetElt(member) ? DadiGetElt(member)->SerialNo()
-                                                              : member)
-            << list;
-    }
-    // The image main group's output.
-    static double Volts(int id) {
-        auto* io = dynamic_cast<DadiIO*>(DadiRequiredGroup(softImageMainGroup)->Elt(id));
-        return io != nullptr ? io->GetMeas().ConvertTo(Units("V")).Value() : -1000;
-    }
+    static double Volts(int id) { return IO(id)->GetMeas().ConvertTo(Units("V")).Value(); }
     parm_float* HighVoltage() { return scan_->analog2_high_voltage(); }
 
     std::vector<int> panels;
@@ -80,8 +66,7 @@ TEST_F(ModeSelectTest, HighVoltageDrivesBiasAndAnalog2WithTheAcBiasToTheTip) {
         RealtimeModeRefresh();
         EXPECT_NEAR(Volts(softBias), c.outputs, 1e-3) << c.name;
         EXPECT_NEAR(Volts(softAnalog2), c.outputs, 1e-3) << c.name;
-        EXPECT_NEAR(HighVoltage()->get_value(scanparm::uVolt), c.storedHighVoltage, 0.01)
-            << c.name;
+        EXPECT_NEAR(HighVoltage()->get_value(scanparm::uVolt), c.storedHighVoltage, 0.01) << c.name;
     }
     // Unchanged high voltage: the bias leads, and the high voltage follows it.
     RealtimeModeRefresh();

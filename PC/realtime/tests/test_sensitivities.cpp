@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "PC/hardware/dadiparm.h"
 #include "PC/hardware/dadisens.h"
@@ -16,6 +17,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/sensitivities.h"
 #include "PC/realtime/tests/sensorfixture.h"
+#include "PC/toolkit/messages.h"
 #include "System/debug.h"
 
 namespace {
@@ -105,8 +107,7 @@ TEST_F(SensorTest, MrPreampGainKeepsTheMrChannelsSpan) {
     ASSERT_NE(mr->SoftSens(), nullptr);
     parm* sens = mr->SoftSens()->Parm();
     ASSERT_NE(sens, nullptr);
-    auto* channel =
-        dynamic_cast<DadiParmSelect*>(image_->search(data_plist::kTagImageData, false));
+    auto* channel = dynamic_cast<DadiParmSelect*>(image_->search(data_plist::kTagImageData, false));
     ASSERT_NE(channel, nullptr);
     channel->set_value(mr->SerialNo());
     ASSERT_EQ(channel->SelectedKey(), mr->Key());
@@ -157,6 +158,86 @@ TEST_F(SensorTest, CurrentRangeSetsTheCurrentSensitivityAndStmGain) {
         EXPECT_NEAR(IO(softSTMGain)->GetMeas().Value(), c.stmGain, 1e-9) << c.name;
     }
     SetEngageState(EngageState::withdrawn);
+}
+
+// The current module switched off: the bias command goes with all zeros, then the module's bias
+// is written to register 538.
+TEST_F(SensorTest, CurrentModuleOffSendsZerosThenTheBiasToRegister538) {
+    equip_.sensor()->set_value(sensorExtKOVA);
+    equip_.extender()->set_value(extenderLattix);
+    Choose(softKOVAList, softKOVAOffMode);
+    // The operator's bias, in the element's parameter.
+    ParmValue* biasParm = IO(softKOVABias)->BoundParm();
+    ASSERT_NE(biasParm, nullptr);
+    biasParm->Set(Meas(1.5, "V"), 1);
+    const std::size_t from = inst_.Controller()->Transcript().size();
+    ApplyKOVASetup();
+    const auto t = inst_.Controller()->Transcript();
+    std::size_t command = 0, bias = 0;
+    for (std::size_t i = from; i < t.size(); ++i) {
+        if (t[i].kind == sim::SimTranscriptEntry::Kind::Command && t[i].number == 44) command = i;
+        if (t[i].kind == sim::SimTranscriptEntry::Kind::Register && t[i].number == 538) bias = i;
+    }
+    ASSERT_NE(command, 0u) << inst_.Controller()->TranscriptText();
+    ASSERT_GT(bias, command) << inst_.Controller()->TranscriptText();
+    ASSERT_GE(t[command].words.size(), 7u);
+    for (std::size_t w = 1; w < 7; ++w) EXPECT_EQ(t[command].words[w], 0u) << w;
+    EXPECT_NE(t[bias].words.at(0), 0u);
+}
+
+// "Extended Current sens" through the signal-access extender: the sensitivity and the two
+// switches of each item, with and without the environmental chamber.
+TEST_F(SensorTest, ExtendedCurrentSensitivityWithAndWithoutTheChamber) {
+    equip_.sensor()->set_value(sensorExtKOVA);
+    equip_.extender()->set_value(extenderLattix);
+    Choose(softKOVAList, softKOVAOnMode);
+    parm* sens = IO(softKOVAInOff)->SoftSens()->Parm();
+    struct Case {
+        const char* name;
+        int microscope, index;
+        double value;
+        const char* units;
+        double kovaSens, kovaSensFunc;
+    } cases[] = {
+        {"item 2 without the chamber", 6, 2, 1, "nA/V", 0, 5},
+        {"item 2 with the chamber", 7, 2, 10, "nA/V", 0, 10},
+        {"item 0 without the chamber", 6, 0, 1, "pA/V", 0, 0},
+        {"item 0 with the chamber", 7, 0, 100, "pA/V", 10, 10},
+        {"item 3 without the chamber", 6, 3, 100, "nA/V", 5, 5},
+    };
+    for (const Case& c : cases) {
+        equip_.microscope()->set_value(c.microscope);
+        scan_->extended_current_sens()->set_value(c.index);
+        CurrentSensChanged();
+        EXPECT_NEAR(sens->Get(Units(c.units)).Value(), c.value, 1e-9) << c.name;
+        EXPECT_EQ(IO(softKOVASens)->GetMeas().Value(), c.kovaSens) << c.name;
+        EXPECT_EQ(IO(softKOVASensFunc)->GetMeas().Value(), c.kovaSensFunc) << c.name;
+    }
+}
+
+TEST_F(SensorTest, SecpmSensitivityTestPassesEachItemInSecpmModeOnly) {
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerHook([&boxes](const MessageBoxRequest& r) {
+        boxes.push_back(r.title + "|" + r.text);
+        return true;
+    });
+    Choose(softMicroscopeList, softAFMMode);
+    SECPMSensitivityTest();
+    EXPECT_EQ(
+        boxes,
+        (std::vector<std::string>{"SECPM Test|You must be in SECPM mode to perform this test"}));
+    // Outside SECPM mode any item stores 1.0 mV/V.
+    scan_->secpm_sens()->set_value(2);
+    SECPMSensChanged();
+    parm* sens = IO(softSECPMPotential)->SoftSens()->Parm();
+    EXPECT_NEAR(sens->Get(Units("mV/V")).Value(), 1.0, 1e-9);
+    boxes.clear();
+    Choose(softMicroscopeList, softSECPMMode);
+    SECPMSensitivityTest();
+    EXPECT_EQ(boxes, std::vector<std::string>(4, "SECPM Test|Passed SECPM sensitivity test"));
+    EXPECT_NEAR(sens->Get(Units("mV/V")).Value(), 10, 1e-9);
+    EXPECT_EQ(scan_->secpm_sens()->StoredIndex(), 3);
+    SetMessageBoxAnswerHook({});
 }
 
 }  // namespace
