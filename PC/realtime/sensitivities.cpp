@@ -35,6 +35,8 @@
 namespace {
 
 using scanparm::uMilliAmp;
+using scanparm::uMilliVolt;
+using scanparm::uOhm;
 using scanparm::uVolt;
 
 constexpr int kProbeChannel = 3;
@@ -130,9 +132,9 @@ float BiasOf(int id, const char* line) {
     return v;
 }
 
-// The bias source's sensitivity (1 without a soft sensitivity element).
+// The bias source's sensitivity: its sensitivity parameter's number (1 without one).
 double SensitivityOf(DadiIO& io) {
-    const double s = io.SoftSensMeas().Value();
+    const double s = io.SensParmMeas().Value();
     return s != 0 ? s : 1.0;
 }
 
@@ -192,19 +194,22 @@ void ApplyMSMBiasVoltage() {
     DadiIO* io = IO(softMRBias);
     dadi_scan_plist* scan = CurrentScanList();
     if (io == nullptr || scan == nullptr) return;
-    parm* voltage = scan->msm_bias_voltage();
-    const double volts = voltage->Get(Units("V")).Value();
+    msm_bias_voltage_scan* voltage = scan->msm_bias_voltage();
+    const double volts = voltage->get_value(uVolt);
     const double sens = SensitivityOf(*io);
-    // The limit parameter holds the bias source's output; through the sensitivity, a current.
-    parm* limit = scan->search(dadi_scan_plist::kGroupTagBase + 10, false);  // "MR bias limit"
-    const double imax = limit != nullptr ? limit->Get(Units("V")).Value() * sens : 0.0;
-    const double ohms = scan->msm_resistance()->Get(Units("Ohm")).Value();
+    // The limit is the bias source's output in volts; through the sensitivity, a current (mA).
+    auto* limit = dynamic_cast<parm_float*>(
+        scan->search(dadi_scan_plist::kGroupTagBase + 10, false));  // "MR bias limit"
+    const double ohms = scan->msm_resistance()->get_value(uOhm);
     double milliamps = ohms != 0 ? volts / ohms * 1000.0 : 0.0;
-    if (limit != nullptr && std::fabs(milliamps) > std::fabs(imax)) milliamps = imax;
+    if (limit != nullptr) {
+        const double imax = limit->get_value(uVolt) * sens;
+        // The limit bounds the magnitude; a negative bias voltage keeps its direction.
+        if (std::fabs(milliamps) > std::fabs(imax)) milliamps = std::copysign(imax, milliamps);
+    }
     io->SetValue(milliamps / sens);
     io->UpdateParm();
-    auto* stored = dynamic_cast<parm_float*>(voltage);
-    if (stored != nullptr) stored->set_value(stored->get_value(1), 1, 1);
+    voltage->set_value(voltage->get_value(uMilliVolt), uMilliVolt, 1);
     if (guiObject != nullptr) guiObject->RequestUpdate();
     const Meas back = io->GetMeas();
     Debug("MSM: bias at %g %s\n", back.Value(), back.GetUnits().Print().c_str());

@@ -86,6 +86,7 @@ protected:
         saved_ = Pequip;
         equip_.InitParms();
         Pequip = &equip_;
+        Equip();
         ASSERT_EQ(daditest::Load({{"base.iao", daditest::kBase}, {"sensors.iao", kSensors}}), "");
         DadiForceUpdateModes();
         scan_ = std::make_unique<dadi_scan_plist>(&set_);
@@ -111,6 +112,9 @@ protected:
         platform::RunQueuedCalls();
         DspLoSetDriver(nullptr);
     }
+
+    // The equipment the lists are built for.
+    virtual void Equip() {}
 
     // The element as the sensor code takes it: the image main group's.
     static DadiIO* IO(int id) {

@@ -240,4 +240,37 @@ TEST_F(SensorTest, SecpmSensitivityTestPassesEachItemInSecpmModeOnly) {
     SetMessageBoxAnswerHook({});
 }
 
+// An MSM head: the bias voltage drives its current through the sensor resistance, up to the
+// current the MR bias limit allows.
+class MsmBiasTest : public SensorTest {
+protected:
+    void Equip() override { equip_.sensor()->set_value(sensorMSM); }
+};
+
+TEST_F(MsmBiasTest, BiasVoltageIsLimitedToTheLimitCurrent) {
+    auto* limit = dynamic_cast<parm_float*>(
+        scan_->search(dadi_scan_plist::kGroupTagBase + 10, false));  // "MR bias limit"
+    ASSERT_NE(limit, nullptr);
+    limit->set_value(2, scanparm::uVolt, 1);  // 2 mA from the 1 mA/V source
+    scan_->msm_resistance()->set_value(100, scanparm::uOhm, 1);
+    struct Case {
+        const char* name;
+        float millivolts;
+        double bias, storedMillivolts;
+    } cases[] = {
+        {"100 mV into 100 ohm: 1 mA", 100, 1.0, 100},
+        {"500 mV into 100 ohm: limited to 2 mA", 500, 2.0, 200},
+        {"-500 mV: limited to 2 mA the other way", -500, -2.0, -200},
+    };
+    for (const Case& c : cases) {
+        // Stored unclamped, as a file would hold it.
+        scan_->msm_bias_voltage()->set_value(c.millivolts, scanparm::uMilliVolt, 0);
+        ApplyMSMBiasVoltage();
+        EXPECT_NEAR(IO(softMRBias)->GetMeas().Value(), c.bias, 20.0 / 65536) << c.name;
+        EXPECT_NEAR(scan_->msm_bias_voltage()->get_value(scanparm::uMilliVolt), c.storedMillivolts,
+                    0.5)
+            << c.name;
+    }
+}
+
 }  // namespace
