@@ -8,6 +8,10 @@
 #include "PC/accessories/univec.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadiiter.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/hardware/dadisens.h"
+#include "PC/hardware/dspfilter.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/params/equipplist.h"
@@ -15,6 +19,7 @@
 #include "PC/params/parm.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
+#include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/profiler.h"
 #include "PC/plists/scan/scanlist.h"
@@ -256,6 +261,7 @@ void RealtimeModeRefresh() {
         services.devicesChanged();
     else
         Note("ModeSelect.devices", "no devices' change hook is built");
+    if (DadiDefined(softSECPMMode) && Pequip != nullptr && Pequip->HasECPot()) ECScreenRestart();
 }
 
 void mode_select_update() {
@@ -270,6 +276,95 @@ void mode_select_update() {
     MeterScreenStep();
     if (Pequip != nullptr) AccessoryStep();
     if (CUnivECMgr != nullptr) CUnivECMgr->SetAFMSTM(IsAfmModeFlag());
+}
+
+namespace {
+
+// The drive feedback's setpoint term: s x L, L being m x 8 / k in the feedback input's register
+// steps (m the setpoint element's value, k the input's present soft sensitivity over its fixed
+// one).
+double DriveSetpointTerm(double s) {
+    auto* fb = dynamic_cast<DadiSPMFeedback*>(GroupElt(softImageMainGroup, softSPMFb));
+    auto* input = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Input()) : nullptr;
+    auto* setpoint = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Setpoint()) : nullptr;
+    if (input == nullptr || setpoint == nullptr) return 0;
+    double k = 1;
+    DadiSoftSens* soft = input->SoftSens();
+    if (soft != nullptr && (soft->ModeExp() == nullptr || soft->ModeHolds())) {
+        const double fixed = input->GetSens().Value();
+        const double ratio = fixed != 0 ? std::fabs(soft->Value().Value() / fixed) : 0.0;
+        if (ratio != 0 && std::isfinite(ratio)) k = ratio;
+    }
+    const Meas m = setpoint->GetMeas();
+    return s * input->MeasToLSB(Meas(m.Value() * 8 / k, m.GetUnits()));
+}
+
+}  // namespace
+
+void ApplyDriveFeedback() {
+    dadi_scan_plist* scan = CurrentScanList();
+    if (!Selected(softDriveFeedback) || scan == nullptr) {
+        DspCmd42(0, 0, 0, 0, 0);
+        return;
+    }
+    double z = 0;
+    auto* height = dynamic_cast<DadiParmValue*>(
+        scan->search(dadi_scan_plist::kGroupTagBase + 4, false));  // the drive height
+    auto* zscan = dynamic_cast<DadiIO*>(GroupElt(softImageMainGroup, softZscan));
+    if (height != nullptr && zscan != nullptr) {
+        Meas m;
+        height->Get(m, 1);
+        z = zscan->MeasToLSB(m) * zscan->LSBFactor();
+    }
+    const double t = scan->drive_time()->get_value(1) * 0.001;
+    const double sp = scan->drive_setpoint()->get_value(1);
+    const double s = sp != 0 ? 1 - 1 / sp : 0.0;
+    DspCmd42(1, z, t, DriveSetpointTerm(s), scan->drive_gain()->get_value(1));
+}
+
+void DriveFeedbackChanged() {
+    dadi_scan_plist* scan = CurrentScanList();
+    if (scan != nullptr && scan->drive_feedback()->StoredIndex() != 0) {
+        mode_select_update();
+        ApplyDriveFeedback();
+    } else {
+        ApplyDriveFeedback();
+        mode_select_update();
+    }
+}
+
+void TorsionKOVAChanged() {
+    if (Pequip == nullptr || !Pequip->IsTorsionKOVA() || !services.reselectPanel) return;
+    DadiUpdateModes();
+    Reselect({1, 2});
+}
+
+void ECScreenRestart() {
+    if (rtScreen* screen = GetRtScreen()) screen->StartData(16);
+}
+
+void VelocityLinksChanged() {
+    if (Pequip == nullptr || !Pequip->IsLattixExtender()) return;
+    for (int group : {softImageMainGroup, softImageInterGroup}) {
+        auto* cx = dynamic_cast<DadiIO*>(GroupElt(group, softCXGain));
+        auto* cy = dynamic_cast<DadiIO*>(GroupElt(group, softCYGain));
+        if (cx != nullptr && cy != nullptr) {
+            cy->SetValue(cx->GetCurrent().Value());
+            if (ParmValue* p = cy->BoundParm()) {
+                p->Set(cx->GetCurrent(), 1);
+                p->CheckLimits();
+            }
+        }
+        auto* offset = dynamic_cast<DadiIO*>(GroupElt(group, softTndFbOffset));
+        auto* limit = dynamic_cast<DadiIO*>(GroupElt(group, softTndFbLimit));
+        for (DadiUserIOIter it(group); it; it.Next()) {
+            DadiIO* io = it.CurrentIO();
+            if (io == nullptr) continue;
+            if (offset != nullptr && io->HasFlag(flagLinkToTndFbOffset))
+                io->Set(offset->GetCurrent());
+            if (limit != nullptr && io->HasFlag(flagLinkToTndFbLimit)) io->Set(limit->GetCurrent());
+        }
+    }
 }
 
 void ModeRefreshAndPanels() {
@@ -287,7 +382,7 @@ void ModeRefreshLight() {
 }
 
 void ECDisplayChanged() {
-    if (rtScreen* screen = GetRtScreen()) screen->StartData(16);
+    ECScreenRestart();
     Reselect({6, 7});
 }
 

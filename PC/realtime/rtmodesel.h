@@ -50,10 +50,22 @@ void SyncHighVoltageBias(int group, double& lastAnalog2, double& lastHighVoltage
 // The high-voltage amplifier's ratio.
 constexpr double kHighVoltageRatio = 18.3333333;
 
-// Panel call-backs.
+// Loads the drive feedback (the amplitude regulated by the drive) into the controller: zeros
+// while DriveFeedback is not selected.
+void ApplyDriveFeedback();
+
+// Panel call-backs and hooks.
 void ModeRefreshAndPanels();
 void ModeRefreshLight();
+// "Drive feedback" changed: on, the mode is reloaded before the drive feedback is loaded; off,
+// the (zero) drive feedback goes first.
+void DriveFeedbackChanged();
+void TorsionKOVAChanged();
 void ECDisplayChanged();
+void ECScreenRestart();
+// The extender's links: CYGain follows CXGain, and the user outputs linked to the feedback's
+// offset or limit take its value, in both image groups.
+void VelocityLinksChanged();
 void MSMBiasModeChanged();
 
 // Forgets the remembered bias values of both groups (a new session).

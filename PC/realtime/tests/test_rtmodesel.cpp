@@ -3,18 +3,24 @@
 // potentiostat's AFM/STM kind), or leaves alone when the operator keeps a potentiostat running.
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <string>
 #include <vector>
 
 #include "PC/accessories/univec.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiparm.h"
+#include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/profiler.h"
 #include "PC/plists/scan/scanparm.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtmodesel.h"
+#include "PC/realtime/rtscreen.h"
 #include "PC/realtime/tests/sensorfixture.h"
 #include "PC/toolkit/messages.h"
+#include "System/debug.h"
 
 namespace {
 
@@ -133,6 +139,77 @@ TEST_F(ModeSelectTest, KeepingThePotentiostatRunningChangesNothing) {
     EXPECT_TRUE(stopped);
     EXPECT_EQ(ec.TimesTold(), 1);
     EXPECT_EQ(panels, (std::vector<int>{1, 3, 4, 2, 3, 6, 7, 5}));
+}
+
+// The drive feedback: turned on, the mode is reloaded first; turned off, the zero drive feedback
+// goes to the controller first. The debug hook notes how many drive-feedback commands the
+// controller had when the mode was reloaded.
+TEST_F(ModeSelectTest, DriveFeedbackOrderFollowsTheNewSetting) {
+    static sim::SimController* controller;
+    static std::vector<int> sentAtReload;
+    controller = inst_.Controller().get();
+    static const auto sent = [] {
+        int n = 0;
+        for (const auto& e : controller->Transcript())
+            if (e.kind == sim::SimTranscriptEntry::Kind::Command && e.number == 42) ++n;
+        return n;
+    };
+    SetDebugOutputHook([](DebugType, const char* format, va_list) {
+        if (std::string(format).find("mode_select_update()") != std::string::npos)
+            sentAtReload.push_back(sent());
+        return 0;
+    });
+    for (int on : {1, 0}) {
+        sentAtReload.clear();
+        const int before = sent();
+        scan_->drive_feedback()->set_value(on);
+        DriveFeedbackChanged();
+        EXPECT_EQ(sent(), before + 1) << on;
+        EXPECT_EQ(sentAtReload, std::vector<int>{on ? before : before + 1}) << on;
+    }
+    SetDebugOutputHook(nullptr);
+}
+
+// The configuration's message for the new mode, titled by the mode's name.
+TEST_F(ModeSelectTest, AModeMessageIsShownUnderTheModesName) {
+    Choose(softMicroscopeList, softAFMMode);
+    ModeSelectServices s;
+    s.modeMessage = [](int mode) -> const char* {
+        return mode == softAFMMode ? "Check the 50% setpoint" : nullptr;
+    };
+    SetModeSelectServices(s);
+    std::vector<std::string> boxes;
+    SetMessageBoxAnswerHook([&boxes](const MessageBoxRequest& r) {
+        boxes.push_back(r.title + "|" + r.text);
+        return true;
+    });
+    mode_select_update();
+    EXPECT_EQ(boxes, (std::vector<std::string>{"Contact Mode|Check the 50% setpoint"}));
+}
+
+// Withdrawn on a microscope with meters, the mode change shows the meter screen.
+TEST_F(ModeSelectTest, WithdrawnAboveMicroscopeFiveTheMeterScreenIsShown) {
+    struct Case {
+        int microscope;
+        bool engaged;
+        int meters;
+    } cases[] = {{6, false, 1}, {6, true, 0}, {5, false, 0}};
+    for (const Case& c : cases) {
+        int made = 0;
+        RealtimeModeServices modes;
+        modes.meterWanted = [] { return true; };
+        modes.makeMeterScreen = [&made](int) -> std::unique_ptr<rtScreen> {
+            ++made;
+            return nullptr;
+        };
+        SetRealtimeModeServices(modes);
+        equip_.microscope()->set_value(c.microscope);
+        SetEngageState(c.engaged ? EngageState::engaged : EngageState::withdrawn);
+        mode_select_update();
+        EXPECT_EQ(made, c.meters) << c.microscope << " " << c.engaged;
+    }
+    SetEngageState(EngageState::withdrawn);
+    SetRealtimeModeServices({});
 }
 
 }  // namespace
