@@ -229,7 +229,10 @@ float HFGetVolts() {
     if (basic || vireo) return StageAnalogVolts(kHfChannel);
     if (Pequip->IsLattixExtender()) {
         DadiIO* io = IO(softHFCurrent);
-        return io != nullptr ? static_cast<float>(io->GetMeas().Value()) : 0.0f;
+        if (io == nullptr) return 0;
+        // Read back from the controller; an unselected virtual input cannot be sampled.
+        const bool sampleable = io->IsSelected() || !io->HasParm(itemVirtual);
+        return static_cast<float>((sampleable ? io->SampleMeas() : io->GetMeas()).Value());
     }
     Debug("HFGetVolts ERROR: No valid equipment selection.\n");
     return 0;
