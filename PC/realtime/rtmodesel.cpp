@@ -395,3 +395,8 @@ void MSMBiasModeChanged() {
     }
     RealtimeModeRefresh();
 }
+
+void KOVAPanelsChanged() {
+    KOVADevicesChanged();
+    Reselect({1, 2});
+}

@@ -67,6 +67,8 @@ void ECScreenRestart();
 // offset or limit take its value, in both image groups.
 void VelocityLinksChanged();
 void MSMBiasModeChanged();
+// The current module's devices changed (KOVADevicesChanged), then panels 1 and 2 re-selected.
+void KOVAPanelsChanged();
 
 // Forgets the remembered bias values of both groups (a new session).
 void ResetModeSelectMemory();

@@ -24,6 +24,7 @@
 #include "PC/plists/scan/scanparm.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/monitorwindow.h"
+#include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtmodesel.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/stage/stage.h"
@@ -341,6 +342,15 @@ void ApplyKOVASetup() {
         ServiceNoteOnce("ApplyKOVASetup.interleave",
                         "current module: the interleave change hook is not built; the "
                         "interleave keeps its bias\n");
+}
+
+void KOVADevicesChanged() {
+    if (const auto& update = GetRealtimeModeServices().updateAllManagers)
+        update();
+    else
+        ServiceNoteOnce("KOVADevicesChanged",
+                        "current module: no device managers to update; the set-up is applied\n");
+    if (HasCurrentModule()) ApplyKOVASetup();
 }
 
 void CurrentSensChanged() {

@@ -48,6 +48,8 @@ float HFCurrentMilliamps();
 void ApplyKOVASetup();
 // The current sensitivity of the governing selection into the current signal's parameter.
 void CurrentSensChanged();
+// Every device manager's update, then the current module's set-up where there is a module.
+void KOVADevicesChanged();
 
 // ---- switched sensitivities (the call-backs of the scan list's selections)
 // "Current range" in STM mode with the tip withdrawn: 10 nA/V with STMGain -10, or 1 nA/V with

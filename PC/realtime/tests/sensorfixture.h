@@ -74,7 +74,11 @@ inline const char* const kSensors =
     "Mode = modeContact\r\n{\r\nSoft = AFMMode\r\nUserName = Contact\r\nFlag = ContactMode\r\n}\r\n"
     "Mode = modeSECPM\r\n{\r\nSoft = SECPMMode\r\nUserName = SECPM\r\n}\r\n"
     "Input = secpmPotential\r\n{\r\nSoft = SECPMPotential\r\nUserName = Potential\r\n"
-    "Class = User RealSens\r\nDSPreg = I 0x04 16s\r\nRange = 20 V\r\n}\r\n";
+    "Class = User RealSens\r\nDSPreg = I 0x04 16s\r\nRange = 20 V\r\n}\r\n"
+    "Input = corvPotential\r\n{\r\nSoft = CorvPotPot\r\nUserName = Surface potential\r\n"
+    "Class = User RealSens\r\nDSPreg = I 0x03 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = corvGain\r\n{\r\nSoft = CorvPotSens\r\nDSPreg = S Gain2 16u\r\n"
+    "Range = 65536\r\n}\r\n";
 
 class SensorTest : public ::testing::Test {
 protected:
@@ -111,6 +115,14 @@ protected:
         if (DspLoIsOpen()) DspLoClose();
         platform::RunQueuedCalls();
         DspLoSetDriver(nullptr);
+    }
+
+    // The current-module bias commands the controller has had.
+    int Commands44() const {
+        int n = 0;
+        for (const auto& e : inst_.Controller()->Transcript())
+            if (e.kind == sim::SimTranscriptEntry::Kind::Command && e.number == 44) ++n;
+        return n;
     }
 
     // The equipment the lists are built for.

@@ -15,6 +15,7 @@
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanparm.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtmodes.h"
 #include "PC/realtime/sensitivities.h"
 #include "PC/realtime/tests/sensorfixture.h"
 #include "PC/toolkit/messages.h"
@@ -271,6 +272,38 @@ TEST_F(MsmBiasTest, BiasVoltageIsLimitedToTheLimitCurrent) {
                     0.5)
             << c.name;
     }
+}
+
+TEST_F(SensorTest, PotentialAmplifierGainSetsItsSwitchAndSensitivity) {
+    parm* sens = IO(softCorvPotPot)->SoftSens()->Parm();
+    struct Case {
+        const char* name;
+        int index;
+        double voltsPerVolt, gainSwitch;
+    } cases[] = {{"10x", 1, 0.1, 1}, {"1x", 0, 1.0, 0}};
+    for (const Case& c : cases) {
+        scan_->corvpot_gain()->set_value(c.index);
+        CorvPotGainChanged();
+        EXPECT_NEAR(sens->Get(Units("V/V")).Value(), c.voltsPerVolt, 1e-9) << c.name;
+        EXPECT_EQ(IO(softCorvPotSens)->GetMeas().Value(), c.gainSwitch) << c.name;
+    }
+}
+
+// The device managers are updated before the module's set-up is applied again.
+TEST_F(SensorTest, CurrentModuleDevicesUpdateTheManagersThenTheSetUp) {
+    equip_.sensor()->set_value(sensorKOVA);
+    Choose(softKOVAList, softKOVAOffMode);
+    std::vector<std::string> order;
+    RealtimeModeServices modes;
+    modes.updateAllManagers = [&order, this] {
+        order.push_back("managers after " + std::to_string(Commands44()));
+    };
+    SetRealtimeModeServices(modes);
+    const int before = Commands44();
+    KOVADevicesChanged();
+    EXPECT_EQ(order, std::vector<std::string>{"managers after " + std::to_string(before)});
+    EXPECT_EQ(Commands44(), before + 1);
+    SetRealtimeModeServices({});
 }
 
 }  // namespace
