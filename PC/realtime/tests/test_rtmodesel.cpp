@@ -18,6 +18,7 @@
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtmodesel.h"
 #include "PC/realtime/rtscreen.h"
+#include "PC/realtime/sensitivities.h"
 #include "PC/realtime/tests/sensorfixture.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
@@ -210,6 +211,27 @@ TEST_F(ModeSelectTest, WithdrawnAboveMicroscopeFiveTheMeterScreenIsShown) {
     }
     SetEngageState(EngageState::withdrawn);
     SetRealtimeModeServices({});
+}
+
+// In the MSM mode with the sensor enabled the probe is active and a mode change keeps it so.
+TEST_F(ModeSelectTest, TheMsmModeKeepsItsProbe) {
+    equip_.sensor()->set_value(sensorMSM);
+    scan_->msm_enable()->set_value(1);
+    Choose(softMicroscopeList, softMSMMode);
+    EXPECT_TRUE(MSMProbeActive());
+    mode_select_update();
+    EXPECT_EQ(scan_->msm_enable()->StoredIndex(), 1);
+    EXPECT_TRUE(MSMProbeActive());
+    // Another mode switches it off.
+    Choose(softMicroscopeList, softAFMMode);
+    EXPECT_FALSE(MSMProbeActive());
+    mode_select_update();
+    EXPECT_EQ(scan_->msm_enable()->StoredIndex(), 0);
+    // Without the sensor nothing is active.
+    scan_->msm_enable()->set_value(1);
+    Choose(softMicroscopeList, softMSMMode);
+    equip_.sensor()->set_value(sensorNone);
+    EXPECT_FALSE(MSMProbeActive());
 }
 
 }  // namespace
