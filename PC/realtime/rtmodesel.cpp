@@ -19,6 +19,7 @@
 #include "PC/params/parm.h"
 #include "PC/params/scanstate.h"
 #include "PC/params/units.h"
+#include "PC/plists/ecpotentio.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/profiler.h"
@@ -149,12 +150,7 @@ bool PotentiostatStep() {
     }
     const bool wasAfm = IsAfmModeFlag();
     DadiUpdateModes();
-    if (IsAfmModeFlag() != wasAfm) {
-        if (services.switchPotentiostatMode)
-            services.switchPotentiostatMode();
-        else
-            Note("ModeSelect.potentiostat", "no potentiostat lists to rebuild for the new kind");
-    }
+    if (IsAfmModeFlag() != wasAfm) SwitchPotentiostatMode();
     return true;
 }
 
@@ -200,6 +196,75 @@ void AccessoryStep() {
 }  // namespace
 
 void SetModeSelectServices(ModeSelectServices s) { services = std::move(s); }
+
+namespace {
+
+constexpr int kOwnUnits = 1;
+
+float Own(parm* p) {
+    auto* f = dynamic_cast<parm_float*>(p);
+    return f != nullptr ? f->get_value(kOwnUnits) : 0.0f;
+}
+
+void SetOwn(parm* p, double v) {
+    if (auto* f = dynamic_cast<parm_float*>(p)) f->set_value(static_cast<float>(v), kOwnUnits, 1);
+}
+
+void SetOutputLSB(int id, double lsb) {
+    if (auto* io = dynamic_cast<DadiIO*>(GroupElt(softImageMainGroup, id))) io->SetLSB(lsb);
+}
+
+// The cell potential follows the working potential, in volts.
+void CellFollowsWork(ec_potentio_plist& ec) {
+    auto* work = dynamic_cast<parm_float*>(ec.work_potential());
+    auto* cell = dynamic_cast<parm_float*>(ec.cell_potential());
+    if (work != nullptr && cell != nullptr) cell->set_value(work->get_value(uVolt), uVolt, 1);
+}
+
+void StmPotentials(ec_potentio_plist& ec) {
+    const double tip = Own(ec.tip_potential());
+    const double bias = Own(ec.bias_potential());
+    SetOwn(ec.work_potential(), tip - bias);
+    SetOutputLSB(softEbias, -bias);
+    const bool differential = Pequip != nullptr && Pequip->GetECPot() > 1;
+    SetOutputLSB(softE, differential ? -(tip - bias) : -tip);
+    SetOwn(ec.bias_pot_input(), bias);
+    SetOwn(ec.tip_pot_input(), tip);
+    CellFollowsWork(ec);
+    Note("ModeSelect.ramp",
+         "no potential-ramp manager; the potentials and current ranges are not "
+         "applied to it");
+    SECPMSensChanged();
+}
+
+}  // namespace
+
+void SwitchPotentiostatMode() {
+    const bool afm = IsAfmModeFlag();
+    if (services.recreatePotentiostat)
+        services.recreatePotentiostat(afm);
+    else
+        Note("ModeSelect.potentiostat", "no potentiostat lists to make again for the new kind");
+    ec_potentio_plist* ec = CurrentPotentioList();
+    if (ec == nullptr) return;
+    const bool running = services.potentiostatRunning && services.potentiostatRunning();
+    if (!running) ec->ramping()->SetLong(5);
+    if (TipIsEngaged()) return;
+    ec->cell_mode()->SetLong(0);
+    Note("ModeSelect.rampSetup",
+         "no potential-ramp manager; its SECPM switch and feedback are "
+         "not set");
+    if (running) {
+        ShowImageScreen();
+        return;
+    }
+    if (IsStmModeFlag()) {
+        StmPotentials(*ec);
+    } else {
+        SetOutputLSB(softE, -Own(ec->work_potential()));
+        CellFollowsWork(*ec);
+    }
+}
 
 void ResetModeSelectMemory() { mainMemory = interMemory = {}; }
 

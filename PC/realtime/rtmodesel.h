@@ -23,8 +23,9 @@ struct ModeSelectServices {
     // the electrochemistry screen's data).
     std::function<bool()> potentiostatRunning;
     std::function<void()> stopPotentiostat;
-    // Rebuilds the potentiostat lists and the ramp manager for the AFM/STM kind.
-    std::function<void()> switchPotentiostatMode;
+    // Deletes the potentiostat list, its program and segment lists and the ramp manager, and
+    // makes them again in their AFM or STM form (the new list becomes the current one).
+    std::function<void(bool afm)> recreatePotentiostat;
     // A serial port is assigned to the "Vudizaviv IV" equipment.
     std::function<bool()> vudizavivPort;
     // The message text that the configuration carries for a mode element (null: none).
@@ -42,6 +43,11 @@ void mode_select_update();
 // The refresh after a mode-related change: the high-voltage bias of both image groups, then the
 // devices' hook.
 void RealtimeModeRefresh();
+
+// The potentiostat after a change of the AFM/STM kind: its lists made again in the new form and,
+// with the tip withdrawn and no ramp running, the working potential and the E and Ebias outputs
+// set for the new kind.
+void SwitchPotentiostatMode();
 
 // Keeps Bias, Analog2 and the group's high voltage consistent on systems with the signal-access
 // extender. `lastAnalog2` and `lastHighVoltage` (volts) are the group's values of the previous

@@ -70,7 +70,8 @@ inline const char* const kSensors =
     "Mode = modeKOVAOff\r\n{\r\nSoft = KOVAOffMode\r\nUserName = Off\r\n}\r\n"
     "Mode = modeKOVAOn\r\n{\r\nSoft = KOVAOnMode\r\nUserName = On\r\n}\r\n"
     "List = lstMicroscope\r\n{\r\nSoft = MicroscopeList\r\nUserName = Microscope mode\r\n"
-    "Class = User Default\r\nMember = modeContact modeSECPM modeMSM\r\n}\r\n"
+    "Class = User Default\r\nMember = modeContact modeSECPM modeMSM modeSTM\r\n}\r\n"
+    "Mode = modeSTM\r\n{\r\nSoft = STMMode\r\nUserName = STM\r\nFlag = STMMode\r\n}\r\n"
     "Mode = modeMSM\r\n{\r\nSoft = MSMMode\r\nUserName = MSM\r\n}\r\n"
     "Mode = modeContact\r\n{\r\nSoft = AFMMode\r\nUserName = Contact\r\nFlag = ContactMode\r\n}\r\n"
     "Mode = modeSECPM\r\n{\r\nSoft = SECPMMode\r\nUserName = SECPM\r\n}\r\n"
@@ -79,7 +80,9 @@ inline const char* const kSensors =
     "Input = corvPotential\r\n{\r\nSoft = CorvPotPot\r\nUserName = Surface potential\r\n"
     "Class = User RealSens\r\nDSPreg = I 0x03 16s\r\nRange = 20 V\r\n}\r\n"
     "Output = corvGain\r\n{\r\nSoft = CorvPotSens\r\nDSPreg = S Gain2 16u\r\n"
-    "Range = 65536\r\n}\r\n";
+    "Range = 65536\r\n}\r\n"
+    "Output = ecBias\r\n{\r\nSoft = Ebias\r\nDSPreg = S DAC3 16s\r\nRange = 20 V\r\n}\r\n"
+    "Output = ecWork\r\n{\r\nSoft = E\r\nDSPreg = S DAC7 16s\r\nRange = 20 V\r\n}\r\n";
 
 class SensorTest : public ::testing::Test {
 protected:
@@ -137,15 +140,15 @@ protected:
     }
 
     // Chooses the member (by keyword or serial number) of a configuration list, and lets the
-    // modes follow.
-    void Choose(int list, int member) {
+    // modes follow unless told not to.
+    void Choose(int list, int member, bool update = true) {
         auto* select = dynamic_cast<DadiParmSelect*>(
             scan_->search(dadi_scan_plist::kSoftChannelTagBase + list, false));
         ASSERT_NE(select, nullptr) << list;
         select->set_value(member);
         DadiElt* chosen = DadiGetElt(member);
         ASSERT_EQ(select->SelectedSerial(), chosen ? chosen->SerialNo() : member) << list;
-        DadiUpdateModes();
+        if (update) DadiUpdateModes();
     }
 
     // The stage controller's analog inputs are the virtual instrument's MSM head.

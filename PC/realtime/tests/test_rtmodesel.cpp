@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "PC/accessories/univec.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiparm.h"
+#include "PC/plists/ecpotentio.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/profiler.h"
@@ -232,6 +234,53 @@ TEST_F(ModeSelectTest, TheMsmModeKeepsItsProbe) {
     Choose(softMicroscopeList, softMSMMode);
     equip_.sensor()->set_value(sensorNone);
     EXPECT_FALSE(MSMProbeActive());
+}
+
+// From AFM to STM with a potentiostat and the tip withdrawn: the STM lists are made, the working
+// potential is tip - bias and the E and Ebias outputs take the negated potentials (E the
+// working potential on a differential potentiostat, else the tip's).
+TEST_F(ModeSelectTest, AfmToStmRemakesThePotentiostatListsAndItsPotentials) {
+    struct Case {
+        const char* name;
+        int ecPot;
+        bool differential;
+    } cases[] = {{"potentiostat 1", 1, false}, {"potentiostat 2", 2, true}};
+    for (const Case& c : cases) {
+        equip_.ec_pot()->set_value(c.ecPot);
+        std::unique_ptr<ec_potentio_plist> made;
+        std::vector<bool> kinds;
+        ModeSelectServices s;
+        s.recreatePotentiostat = [&made, &kinds](bool afm) {
+            kinds.push_back(afm);
+            made = afm ? std::unique_ptr<ec_potentio_plist>(new ec_potentio_afm_plist())
+                       : std::unique_ptr<ec_potentio_plist>(new ec_potentio_stm_plist());
+            made->InitParms();
+            // The potentials the operator had set.
+            static_cast<parm_float*>(made->tip_potential())->set_value(0.3f, scanparm::uVolt, 1);
+            static_cast<parm_float*>(made->bias_potential())->set_value(0.1f, scanparm::uVolt, 1);
+            SetCurrentPotentioList(made.get());
+        };
+        SetModeSelectServices(s);
+        Choose(softMicroscopeList, softAFMMode);
+        ASSERT_TRUE(IsAfmModeFlag());
+        Choose(softMicroscopeList, softSTMMode, false);  // the panel's choice; modes not yet
+        mode_select_update();
+        ASSERT_EQ(kinds, std::vector<bool>{false}) << c.name;
+        ec_potentio_plist& ec = *made;
+        EXPECT_NE(dynamic_cast<ec_potentio_stm_plist*>(&ec), nullptr) << c.name;
+        const auto own = [](parm* p) { return static_cast<parm_float*>(p)->get_value(1); };
+        const double tip = own(ec.tip_potential()), bias = own(ec.bias_potential());
+        ASSERT_GT(tip - bias, 0) << c.name;
+        EXPECT_NEAR(own(ec.work_potential()), tip - bias, 1e-3) << c.name;
+        EXPECT_NEAR(static_cast<parm_float*>(ec.cell_potential())->get_value(scanparm::uVolt), 0.2,
+                    1e-3)
+            << c.name;
+        EXPECT_NEAR(IO(softEbias)->GetLSB(), -bias, 1) << c.name;
+        EXPECT_NEAR(IO(softE)->GetLSB(), c.differential ? -(tip - bias) : -tip, 1) << c.name;
+        EXPECT_EQ(ec.ramping()->AsLong(), 5) << c.name;
+        EXPECT_EQ(ec.cell_mode()->AsLong(), 0) << c.name;
+        SetCurrentPotentioList(nullptr);
+    }
 }
 
 }  // namespace
