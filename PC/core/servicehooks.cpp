@@ -52,6 +52,7 @@
 #include "PC/realtime/screenbox.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtstartup.h"
+#include "PC/realtime/sensitivities.h"
 #include "PC/params/scanstate.h"
 #include "PC/stage/steppermotor.h"
 
@@ -111,6 +112,7 @@ void BindRealtimeServices() {
     MeterServices meters;
     meters.meterDisabled = [] { return MeterUpdatesDisabled; };
     SetMeterServices(std::move(meters));
+    InstallSensorMonitorReadings();
     // Where no meters are possible the meter mode shows the blank screen.
     modes.makeBlankScreen = []() -> std::unique_ptr<rtScreen> {
         auto blank = std::make_unique<screenBox>();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "PC/accessories/celerix.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/parmlist.h"
 #include "PC/params/scanstate.h"
@@ -176,8 +177,10 @@ void UpdateSensitivities() {
     if (list == nullptr) return;
     const float x = scan != nullptr ? Offset(*scan, scanner_xy::kScanXOffset) : 0;
     const float y = scan != nullptr ? Offset(*scan, scanner_xy::kScanYOffset) : 0;
-    // The fast-scan module's switch that suppresses these corrections comes with that module.
-    const OffsetCorrection c = CorrectionAt(*list, x, y);
+    // With the fast-scan module in charge of the scan its own loop corrects the sensor, so the
+    // fitted values stay at the base values.
+    const bool fastScan = CCelerixMgr != nullptr && CCelerixMgr->IsActive();
+    const OffsetCorrection c = fastScan ? OffsetCorrection{} : CorrectionAt(*list, x, y);
     const float xsens = static_cast<float>(list->optoxy_x_sensitivity()->get_value(1) *
                                            (1 - static_cast<double>(c.dx) / 100));
     const float ysens = static_cast<float>(list->optoxy_y_sensitivity()->get_value(1) *

@@ -9,6 +9,7 @@
 #include "System/servicetrace.h"
 
 Stage* Cstage = nullptr;
+StageLink* DSIOLink = nullptr;
 
 namespace {
 
@@ -124,6 +125,19 @@ int StageLink::SetMode(int code) {
     ServiceNoteOnce("StageLink::SetMode", "stage: no controller link yet; mode %d goes nowhere\n",
                     code);
     return kNotImplemented;
+}
+
+int StageLink::ReadAnalog(int channel, std::uint8_t& value) {
+    ServiceNoteOnce("StageLink::ReadAnalog",
+                    "stage: no controller link yet; analog input %d reads nothing\n", channel);
+    value = 0;
+    return 1;
+}
+
+int AnalogSourceLink::ReadAnalog(int channel, std::uint8_t& value) {
+    if (!source_) return StageLink::ReadAnalog(channel, value);
+    value = source_(channel);
+    return 0;
 }
 
 StageLink* Stage::GetAxisLink(int n) {

@@ -10,6 +10,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,7 +31,27 @@ public:
     // A mode code the stage does not handle itself; -71 ("Unknown stage error") without a
     // controller.
     virtual int SetMode(int code);
+    // The controller's 8-bit analog input `channel` (3: the MSM probe voltage, 4: the HF sensor
+    // voltage, both 5 V over 256 steps); 0 when read. Without a controller nothing is read, the
+    // value is 0 and the answer 1.
+    virtual int ReadAnalog(int channel, std::uint8_t& value);
 };
+
+// A link whose analog inputs come from a source that the owner sets (the virtual instrument's
+// sensors); its other operations are those of a link without a controller.
+class AnalogSourceLink : public StageLink {
+public:
+    using Source = std::function<std::uint8_t(int channel)>;
+    explicit AnalogSourceLink(Source source) : source_(std::move(source)) {}
+    int ReadAnalog(int channel, std::uint8_t& value) override;
+
+private:
+    Source source_;
+};
+
+// DSIO: the link to the stage's serial motion controller, null while there is none. The analog
+// reads of the sensor code are made only while it exists (not owned).
+extern StageLink* DSIOLink;
 
 class Stage : public DeviceMgr {
 public:

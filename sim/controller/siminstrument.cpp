@@ -19,6 +19,13 @@ SimInstrument::~SimInstrument() {
 }
 
 void SimInstrument::Start() { producer_->Start(); }
+
+std::uint8_t SimInstrument::StageAnalog(int channel) {
+    // A 16-bit register holds its value in bits 8 to 23.
+    const std::uint32_t word = controller_->RegisterWord(kMsmBiasRegister);
+    const auto lsb = static_cast<std::int16_t>(static_cast<std::uint16_t>((word & 0xFFFFFF) >> 8));
+    return model_->Msm().Reading(channel, lsb * 10.0 / 32768.0);
+}
 void SimInstrument::Stop() { producer_->Stop(); }
 
 std::shared_ptr<SimInstrument> InstallSimInstrument(DspBoard board) {

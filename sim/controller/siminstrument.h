@@ -2,6 +2,7 @@
 // it, the link that sets the model up from the controller's commands, and the producer that
 // streams the model's lines at the scan's own rate.
 #pragma once
+#include <cstdint>
 #include <memory>
 
 #include "sim/controller/simcontroller.h"
@@ -26,6 +27,11 @@ public:
     const std::shared_ptr<model::InstrumentModel>& Model() const { return model_; }
     SimModelLink& Link() { return *link_; }
     SimStreamProducer& Producer() { return *producer_; }
+
+    // The stage controller's 8-bit analog input as the MSM and HF heads drive it, under the bias
+    // the controller's general output 2 holds (register 0x21A, +-10 V over 16 bits).
+    std::uint8_t StageAnalog(int channel);
+    static constexpr int kMsmBiasRegister = 0x21A;
 
 private:
     std::shared_ptr<SimController> controller_;

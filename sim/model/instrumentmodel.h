@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sim/model/detector.h"
+#include "sim/model/msmhead.h"
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
@@ -145,6 +146,8 @@ public:
     ScannerTrims& Trims() { return trims_; }
     // One tick of the sensors: they follow the XY offsets the area is centred on.
     void FollowSensors() { sensors_.Follow(params_.area.centerX, params_.area.centerY); }
+    // The MSM and HF sensors on the stage controller's analog inputs: thread-safe as well.
+    MsmHead& Msm() { return msm_; }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
     ZFeedback& Feedback() { return feedback_; }
@@ -159,6 +162,7 @@ private:
     Detector detector_;
     PositionSensors sensors_;
     ScannerTrims trims_;
+    MsmHead msm_;
     SampleSurface surface_;
     PiezoScanner scanner_;
     Cantilever lever_;

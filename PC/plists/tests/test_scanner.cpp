@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/accessories/celerix.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsplink.h"
@@ -623,6 +624,58 @@ TEST_F(ScannerClosedLoop, TheFittedSensitivitiesFollowTheOffset) {
     EXPECT_EQ(s.CurrentOrthogonality(), s.optoxy_orthog_fitted());
     EXPECT_EQ(s.x_derate()->get_value(1), 0);
     EXPECT_FLOAT_EQ(s.x_arg()->get_value(1), 0.1f);
+}
+
+// A G4 controller with the optical XY scanner: where the fit is evaluated, and that the fast-scan
+// module's active flag keeps the base values while the scan is still reloaded.
+TEST_F(ScannerClosedLoop, TheFitIsEvaluatedInTheFramesOfItsVersion) {
+    struct Case {
+        const char* name;
+        int fitVersion;
+        float xo, yo;
+        bool fastScanActive;
+        float x, y;  // where the fit must be evaluated
+    } cases[] = {
+        {"at the centre", 1, 0, 0, false, 0, 0},
+        {"first fit version, turned frame", 0, 4, -2, false, 2, 4},
+        {"later fit version", 1, 4, -2, false, 4, -2},
+        {"fast-scan module active", 0, 4, -2, true, 0, 0},
+    };
+    scanner_plist& s = h_.scanner;
+    ASSERT_EQ(equip_.GetController(), 4);  // "G4"
+    ASSERT_TRUE(equip_.HasOptoXYScanner());
+    s.optoxy_x_sensitivity()->set_value(40, 1, 0);
+    s.optoxy_y_sensitivity()->set_value(30, 1, 0);
+    s.optoxy_orthogonality()->set_value(1, kDegree, 0);
+    s.optoxy_xsenscal_x()->set_value(0.5f, 1, 0);   // percent per micrometre of X
+    s.optoxy_ysenscal_y()->set_value(0.25f, 1, 0);  // percent per micrometre of Y
+    s.optoxy_orthocal_xy()->set_value(0.01f, 1, 0);
+    static int reloads;
+    SetScanSizeChanged([] { ++reloads; });
+    CelerixMgr fastScan;
+    for (const Case& c : cases) {
+        s.optoxy_fitversion()->set_value(c.fitVersion);
+        fastScan.SetActive(c.fastScanActive);
+        CCelerixMgr = &fastScan;
+        Offsets(c.xo, c.yo);
+        reloads = 0;
+        ScannerSensUpdate();
+        EXPECT_EQ(reloads, 1) << c.name;
+        EXPECT_NEAR(s.optoxy_x_sens_fitted()->get_value(1), 40 * (1 - 0.5 * c.x / 100), 1e-4)
+            << c.name;
+        EXPECT_NEAR(s.optoxy_y_sens_fitted()->get_value(1), 30 * (1 - 0.25 * c.y / 100), 1e-4)
+            << c.name;
+        EXPECT_NEAR(s.optoxy_orthog_fitted()->get_value(kDegree), 1 + 0.01 * c.x * c.y, 1e-4)
+            << c.name;
+    }
+    CCelerixMgr = nullptr;
+    SetScanSizeChanged(nullptr);
+    // A scanner without the optical sensors keeps its fitted values.
+    s.optoxy_scanner()->set_value(0);
+    const float before = s.optoxy_x_sens_fitted()->get_value(1);
+    s.optoxy_x_sensitivity()->set_value(50, 1, 0);
+    ScannerSensUpdate();
+    EXPECT_EQ(s.optoxy_x_sens_fitted()->get_value(1), before);
 }
 
 TEST_F(ScannerClosedLoop, OptoZEntriesChangeOnlyOnAnOptoZScanner) {

@@ -166,4 +166,21 @@ TEST_F(StageObject, ModesTheStageDoesNotHandleGoToALinkWithoutController) {
     EXPECT_EQ(stage.SetMode(6), 0);
 }
 
+// Analog inputs: a link without a controller reads nothing; a link with a source reads it, and
+// the stage's first axis link is that link once it is put in slot 0.
+TEST_F(StageObject, AnalogReadsComeFromTheLinkInSlotZero) {
+    Stage stage;
+    std::uint8_t value = 7;
+    EXPECT_EQ(stage.GetAxisLink(0)->ReadAnalog(3, value), 1);
+    EXPECT_EQ(value, 0);
+    AnalogSourceLink link([](int channel) { return static_cast<std::uint8_t>(channel * 50); });
+    stage.SetAxisLink(0, &link);
+    EXPECT_EQ(stage.GetAxisLink(0)->ReadAnalog(3, value), 0);
+    EXPECT_EQ(value, 150);
+    EXPECT_EQ(stage.GetAxisLink(0)->ReadAnalog(4, value), 0);
+    EXPECT_EQ(value, 200);
+    AnalogSourceLink empty({});
+    EXPECT_EQ(empty.ReadAnalog(3, value), 1);
+}
+
 }  // namespace
