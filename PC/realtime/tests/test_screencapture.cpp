@@ -179,10 +179,9 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
         {"contact, one channel", 1, false, false, false, false, false, false, 1, 4, 4},
         {"tunnelling", 3, true, false, false, false, false, false, 0, 4, 5},
         {"tunnelling, down", 3, true, false, false, true, false, false, 0, 4, 5},
-        // The data lists' own "Start context" names only the first five contexts.
-        {"profiling", 3, false, true, true, false, false, false, 13, -1, 20},
-        {"profiling, one channel", 1, false, true, true, false, false, false, 13, -1, 20},
-        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, -1,
+        {"profiling", 3, false, true, true, false, false, false, 13, 20, 20},
+        {"profiling, one channel", 1, false, true, true, false, false, false, 13, 20, 20},
+        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, 20,
          5},
         {"captured plane", 3, false, false, false, false, true, false, 1, 4, 5},
         {"basic tip exchanger", 3, false, false, false, false, false, true, 1, 4, 5},
@@ -249,9 +248,7 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
             parmlist* list = back->DataList(i);
             ASSERT_NE(list, nullptr) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2004), c.dataType) << c.what << ", list " << i;
-            if (c.listContext >= 0) {
-                EXPECT_EQ(Number(list, 0x2003), c.listContext) << c.what << ", list " << i;
-            }
+            EXPECT_EQ(Number(list, 0x2003), c.listContext) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2008), c.down ? 1 : 0) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2005), 0) << c.what << ", list " << i;
             const auto fit =
