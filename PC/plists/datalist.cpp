@@ -32,8 +32,6 @@ const char* const kDataTypes[] = {"STM",     "AFM",   "ECSTM",   "ECAFM",   "STS
                                   "BEARING", "TIP",   "SECTION", "PROFILE", nullptr};
 const char* const kUpDown[] = {"Up", "Down", nullptr};
 const char* const kStageTypes[] = {"N/A", "Strata Wren", "Strata Lark", "Strata Vireo", nullptr};
-// Only the data-context names the start context needs to tell apart.
-const char* const kStartContexts[] = {"None", "Image", "Scope", "Force", "Offline", nullptr};
 
 constexpr Knob kCount{.incr = 1};
 constexpr Knob kStage{.rate = 0.1f, .minStep = 1};
@@ -42,7 +40,20 @@ const Row kBaseRows[] = {
     {0x2000, Type::Integer, "Data offset", nullptr, 1, 0, 2147483647.0, 0, kCount},
     {0x2001, Type::Integer, "Data length", nullptr, 1, 0, 2147483647.0, 0, kCount},
     {0x2002, Type::Integer, "Bytes/pixel", "Bytes per pixel", 1, 0, 2147483647.0, 2, kCount},
-    {0x2003, Type::Choice, "Start context", nullptr, 1, 0, 0, 0, {}, kStartContexts},
+    // The file list's entry class: the data context the block was made in, by its name.
+    {0x2003,
+     Type::Choice,
+     "Start context",
+     nullptr,
+     1,
+     0,
+     0,
+     0,
+     {},
+     nullptr,
+     80,
+     "",
+     &plrows::Make<StartContextParm>},
     {0x2004, Type::Choice, "Data type", nullptr, 1, 0, 0, 0, {}, kDataTypes},
     {0x2005, Type::Integer, "Do zoffder", nullptr, 1, 0, 65536, 0},
     {0x2006, Type::Text, "Note", nullptr, 1, 0, 0, 0, {}, nullptr, 80},

@@ -84,6 +84,27 @@ long DspRegisterOffset(int reg) {
     return -1;
 }
 
+bool DspRegisterUnsigned(int reg) {
+    switch (reg) {
+    case 258:
+    case 516:
+    case 518:
+    case 519:
+    case 520:
+    case 530:
+    case 531:
+    case 534:
+    case 1033:  // DDS24 and its low word
+    case 1034:
+    case 1099:  // the first word of each filter
+    case 1109: return true;
+    default:
+        // The mode, frequency, generator, gain, converter, multiplexer, sample-period and
+        // filter-frequency registers.
+        return (reg >= 1045 && reg <= 1066) || (reg >= 1075 && reg <= 1098);
+    }
+}
+
 DspImageCheck CheckDspImage(const void* data, std::size_t size) {
     if (size == 0 || size % 3 != 0) return DspImageCheck::BadLength;
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -513,11 +534,14 @@ bool SimController::SequenceRunning() const {
 namespace {
 
 // The accumulator carries the fraction and the register takes it rounded to the nearest word,
-// so a step whose fraction was cut short still ends on the target.
-std::uint32_t RampWord(std::int64_t start, std::int64_t whole, std::int64_t fraction,
+// so a step whose fraction was cut short still ends on the target; the word stays inside the
+// register's range.
+std::uint32_t RampWord(int reg, std::int64_t start, std::int64_t whole, std::int64_t fraction,
                        std::int64_t k) {
     const std::int64_t value = start + k * whole + ((k * fraction + (1 << 23)) >> 24);
-    return std::uint32_t(std::clamp<std::int64_t>(value, -0x800000, 0xFFFFFF));
+    return DspRegisterUnsigned(reg)
+               ? std::uint32_t(std::clamp<std::int64_t>(value, 0, 0xFFFFFF))
+               : std::uint32_t(std::clamp<std::int64_t>(value, -0x800000, 0x7FFFFF)) & 0xFFFFFF;
 }
 
 }  // namespace
@@ -533,12 +557,13 @@ void SimController::AdvanceLocked() {
                 const auto k = std::min(ramp.steps, std::int64_t((now - r.at) / ramp.stepSeconds));
                 if (k > ramp.done) {
                     ramp.done = k;
-                    StoreRegister(ramp.reg, RampWord(ramp.start, ramp.whole, ramp.fraction, k));
+                    StoreRegister(ramp.reg,
+                                  RampWord(ramp.reg, ramp.start, ramp.whole, ramp.fraction, k));
                 }
                 return;
             }
             const std::uint32_t word =
-                RampWord(ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
+                RampWord(ramp.reg, ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
             StoreRegister(ramp.reg, word);
             Note(SimTranscriptEntry::Kind::RampDone, ramp.end, std::uint32_t(ramp.reg), {word});
             r.at = ramp.end;
@@ -584,13 +609,14 @@ void SimController::BeginRamp(const Step& step) {
     Run::Ramp ramp;
     ramp.reg = int(w[3]);
     ramp.steps = std::int64_t(w[1] & 0xFFFFFF);
-    ramp.start = SignExtend24(w[4]);
+    // The start word is the register's own: an unsigned register's 0x800000 is half its range.
+    ramp.start = DspRegisterUnsigned(ramp.reg) ? std::int64_t(w[4] & 0xFFFFFF) : SignExtend24(w[4]);
     ramp.whole = SignExtend24(w[5]);
     ramp.fraction = std::int64_t(w[6] & 0xFFFFFF);
     ramp.stepSeconds = double(std::max<std::uint32_t>(w[2] & 0xFFFFFF, 1)) * SampleSeconds();
     ramp.end = run_->at + double(ramp.steps) * ramp.stepSeconds;
     const std::uint32_t target =
-        RampWord(ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
+        RampWord(ramp.reg, ramp.start, ramp.whole, ramp.fraction, ramp.steps) & 0xFFFFFF;
     Note(SimTranscriptEntry::Kind::Ramp, run_->at, std::uint32_t(ramp.reg),
          {w[4] & 0xFFFFFF, target, w[1] & 0xFFFFFF, w[2] & 0xFFFFFF});
     StoreRegister(ramp.reg, w[4]);

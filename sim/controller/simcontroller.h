@@ -95,6 +95,9 @@ DspCommandInfo DspCommandReplies(std::uint32_t number);
 
 // The byte offset in the dual-port RAM of a register's word, or -1 for unknown registers.
 long DspRegisterOffset(int reg);
+// The registers the DSP holds unsigned: their words run from 0 to 0xFFFFFF, the others from
+// -0x800000 to 0x7FFFFF.
+bool DspRegisterUnsigned(int reg);
 
 // The Z output scale: the multiplying converter of the Z drive, read as a 16.16 factor of the
 // 440 V span (0x10000 the whole span). The program writes it when it sets the Z range and reads

@@ -267,7 +267,9 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
     auto word = [&status](int i, int v) { Put16(status + 2 * i, std::int16_t(v)); };
     word(0, lines);
     word(1, n);
-    word(2, frameLine);
+    // A main line and its interleave line share one line number, so the number runs over the
+    // image's rows (up then down) whether or not interleave doubles the loaded lines.
+    word(2, source_.interleave ? frameLine / 2 : frameLine);
     word(3, direction);
     word(7, scanningNow_ ? 0 : 1);
     word(11, model_ && model_->Feedback().Clamped() ? 1 : 0);

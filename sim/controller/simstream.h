@@ -68,9 +68,11 @@ public:
     // every request.
     std::size_t MakeBlock(std::uint8_t* block, int line) const;
     // The block of one half-line: the status record (word 0 the lines as loaded, 1 samples, 2 the
-    // frame line 0..2L-1, 3 direction, 7 zero while scanning, 11 Z limit, 14 mean Z, 15 lift
-    // warning: an interleave line whose lift is no more than the line's peak to valley), then a record for each request whose direction and scan line match, holding the
-    // samples in acquisition order (a retrace runs right to left).
+    // frame line 0..2L-1, halved with interleave so that it counts image rows, 3 direction, 7
+    // zero while scanning, 11 Z limit, 14 mean Z, 15 lift warning: an interleave line whose lift
+    // is no more than the line's peak to valley), then a record for each request whose direction
+    // and scan line match, holding the samples in acquisition order (a retrace runs right to
+    // left).
     std::size_t MakeHalfLineBlock(std::uint8_t* block, int frameLine, int direction) const;
     // True when the request list asks for half-line blocks.
     bool HalfLineList() const;

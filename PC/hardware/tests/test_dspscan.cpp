@@ -276,6 +276,29 @@ TEST_F(DspScanTest, ZScaleKeepsTheGainProductFromRising) {
     EXPECT_EQ(DspReadRegister(1030), 600);
 }
 
+// The Z scale is an unsigned register: a ramp from above half its range runs from there to the
+// new scale, never through the negative words.
+TEST_F(DspScanTest, ZScaleRampsEndOnTheNewScale) {
+    const struct {
+        std::int32_t from, to;
+    } cases[] = {{0x8000, 0x745D}, {0xC000, 0x9000}, {0x9000, 0xF000}, {0x100, 0x8100}};
+    DspScan().samplesPerLine = 100;
+    for (const auto& c : cases) {
+        SetReg(534, c.from);
+        SetReg(1029, 1000);
+        SetReg(1030, 500);
+        sim->ClearRecords();
+        DspSetZScale(c.to);
+        std::vector<std::uint32_t> ends;
+        for (const auto& e : sim->Transcript())
+            if (e.kind == sim::SimTranscriptEntry::Kind::RampDone && e.number == 534)
+                ends.push_back(e.words.at(0));
+        EXPECT_EQ(ends, Words{W24(DspRegisterWord(534, c.to))})
+            << std::hex << c.from << " to " << c.to;
+        EXPECT_EQ(DspReadRegister(534), c.to) << std::hex << c.from << " to " << c.to;
+    }
+}
+
 TEST_F(DspScanTest, ZCenterUsesTheBoundElements) {
     DspZCenterElements e;
     int entered = 0, left = 0;

@@ -187,6 +187,31 @@ TEST(DataList, DataTypeNames) {
     EXPECT_EQ(DataTypeFromName("Image File", nullptr), 333);
 }
 
+// "Start context" of a data list names the data context its block was made in, as the file
+// list's does: every one of the 21 names reads and writes, a set value stays.
+TEST(DataList, StartContextNamesEveryDataContext) {
+    const struct {
+        const char* name;
+        std::int32_t index;
+    } cases[] = {{"UNKNOWN", 0}, {"OL", 4},     {"ECCON", 7},  {"FOL", 9},
+                 {"FOL2", 11},   {"SCPOL", 13}, {"OLPROF", 20}};
+    for (const auto& c : cases) {
+        Header h(std::string("\\*Image list\r\n\\Start context: ") + c.name + "\r\n");
+        auto* image = h.Last<data_plist>();
+        ASSERT_NE(image, nullptr) << c.name;
+        EXPECT_EQ(image->start_context()->AsLong(), c.index) << c.name;
+        EXPECT_NE(Written(*image).find(std::string("\\Start context: ") + c.name + "\r\n"),
+                  std::string::npos)
+            << c.name;
+    }
+    Header h("\\*Image list\r\n\\Start context: OL\r\n");
+    auto* image = h.Last<data_plist>();
+    ASSERT_NE(image, nullptr);
+    image->start_context()->SetLong(20);
+    EXPECT_EQ(image->start_context()->AsLong(), 20);
+    EXPECT_NE(Written(*image).find("\\Start context: OLPROF\r\n"), std::string::npos);
+}
+
 TEST(DataList, AuxResolvesByTheMicroscopeListsAuxChannel) {
     InstallDataListKinds();
     ListSet file;

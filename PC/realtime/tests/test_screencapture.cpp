@@ -73,21 +73,28 @@ protected:
         LiveScreenTest::TearDown();
     }
 
-    // One pass of the scan (up or down), each block followed by the main loop's capture step.
-    void Pass() {
+    // The stream as the controller sends it: with interleave on it loads twice the lines, a main
+    // line and its interleave line in turn.
+    sim::SimStreamSource Stream() const {
         sim::SimStreamSource s;
         s.pixels = kSamples;
-        s.lines = kLines;
+        s.lines = interleave ? 2 * kLines : kLines;
+        s.interleave = interleave;
+        return s;
+    }
+    // One pass of the scan (up or down), each block followed by the main loop's capture step.
+    void Pass() {
+        const sim::SimStreamSource s = Stream();
         sim::SimStreamProducer producer(sim, s);
         std::vector<std::uint8_t> block(kDspBlockSize);
-        for (int line = 0; line < kLines; ++line, ++passLine)
+        for (int line = 0; line < s.lines; ++line, ++passLine)
             for (int direction = 0; direction < 2; ++direction) {
                 producer.MakeHalfLineBlock(block.data(), passLine, direction);
                 DspLoDispatchRecords(block.data());
                 while (screen->Update()) {}
                 screen->ProcessCapture();
             }
-        if (passLine == 2 * kLines) passLine = 0;
+        if (passLine == 2 * s.lines) passLine = 0;
     }
     // The capture files in the capture directory.
     std::vector<std::string> Files() {
@@ -105,6 +112,7 @@ protected:
     std::int64_t units = 100;
     int advanced = 0;
     int passLine = 0;
+    bool interleave = false;
     std::vector<std::string> shown;
 };
 
@@ -171,10 +179,9 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
         {"contact, one channel", 1, false, false, false, false, false, false, 1, 4, 4},
         {"tunnelling", 3, true, false, false, false, false, false, 0, 4, 5},
         {"tunnelling, down", 3, true, false, false, true, false, false, 0, 4, 5},
-        // The data lists' own "Start context" names only the first five contexts.
-        {"profiling", 3, false, true, true, false, false, false, 13, -1, 20},
-        {"profiling, one channel", 1, false, true, true, false, false, false, 13, -1, 20},
-        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, -1,
+        {"profiling", 3, false, true, true, false, false, false, 13, 20, 20},
+        {"profiling, one channel", 1, false, true, true, false, false, false, 13, 20, 20},
+        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, 20,
          5},
         {"captured plane", 3, false, false, false, false, true, false, 1, 4, 5},
         {"basic tip exchanger", 3, false, false, false, false, false, true, 1, 4, 5},
@@ -241,9 +248,7 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
             parmlist* list = back->DataList(i);
             ASSERT_NE(list, nullptr) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2004), c.dataType) << c.what << ", list " << i;
-            if (c.listContext >= 0) {
-                EXPECT_EQ(Number(list, 0x2003), c.listContext) << c.what << ", list " << i;
-            }
+            EXPECT_EQ(Number(list, 0x2003), c.listContext) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2008), c.down ? 1 : 0) << c.what << ", list " << i;
             EXPECT_EQ(Number(list, 0x2005), 0) << c.what << ", list " << i;
             const auto fit =
@@ -261,6 +266,45 @@ TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
     }
     dadi_mgr.flags = 0;
     TheCapturedPlane().Invalidate();
+}
+
+// With interleave on the controller loads twice the lines and numbers a main line and its
+// interleave line alike; each pass of the scan captures a whole frame of the main lines, up the
+// frame and down it.
+TEST_F(CaptureScreenTest, AnInterleavedScanCapturesItsMainLines) {
+    interleave = true;
+    source.channel.interleave = true;
+    screen.reset();
+    MakeScreen();
+    ASSERT_EQ(screen->DisplayCount(), 3);
+    const sim::SimStreamProducer rows(sim, Stream());
+    // Row y of the image is the main line of raster pair y as the trace scanned it: the first
+    // of the pair on the way up, the second on the way down.
+    const struct {
+        const char* pass;
+        const char* file;
+        int second;
+    } passes[] = {{"up", "inter.001", 0}, {"down", "inter.002", 1}};
+    for (const auto& [pass, file, second] : passes) {
+        name = file;
+        screen->Capture();
+        Pass();
+        ASSERT_TRUE(screen->JoinCaptureWriter() || screen->IsCaptureWritten())
+            << pass << DebugLines::Take();
+        EXPECT_EQ(screen->CaptureStatusText(), "Done") << pass;
+
+        filehand h(FileName(("!:\\" + name).c_str()));
+        ASSERT_NE(h.Open().GetPlists(), nullptr) << pass;
+        const auto* data = static_cast<const std::int16_t*>(h.ImageBlock(0));
+        ASSERT_NE(data, nullptr) << pass;
+        int wrong = 0;
+        for (int y = 0; y < kLines; ++y)
+            for (int x = 0; x < kSamples; ++x)
+                wrong += data[y * kSamples + x] != rows.Sample(x, 2 * y + second);
+        EXPECT_EQ(wrong, 0) << pass;
+        h.Close();
+    }
+    EXPECT_EQ(Files(), (std::vector<std::string>{"inter.001", "inter.002"}));
 }
 
 TEST_F(CaptureScreenTest, ADelayOfTwoSkipsTwoFrames) {

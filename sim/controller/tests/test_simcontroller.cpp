@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -337,6 +338,42 @@ TEST(SimControllerSequences, RampAdvancesOnTheClock) {
     EXPECT_EQ(t[3].words, (std::vector<std::uint32_t>{0x100, 0x10F, 10, 7}));
     EXPECT_EQ(sim::SimTranscriptLine(t[3]), "       0.0 ramp 513 0x000100 -> 0x00010F 10 x 7");
     EXPECT_EQ(sim::SimTranscriptLine(t[5]), "     700.0 ramped 513 0x00010F");
+}
+
+// A ramp starts from its start word read as the register holds it (unsigned for the scan sizes
+// and the Z scale) and ends on start + steps x increment, kept inside the register's range.
+TEST(SimControllerSequences, RampsEndOnTheirTargetInTheRegistersRange) {
+    const struct {
+        const char* name;
+        int reg;
+        std::uint32_t steps, start, whole, fraction;
+        std::uint32_t end;
+    } cases[] = {
+        {"Z scale from half range to 0x745D", 534, 195, 0x800000, 0xFFF0B9, 1806777, 0x745D00},
+        {"Z scale from half range up past its top", 534, 2863, 0x800000, 2930, 105480, 0xFFFFFF},
+        {"Z scale down past 0", 534, 4, 0x000100, 0xFFFF00, 0, 0x000000},
+        {"X size above half range", 530, 16, 0x900000, 0x10, 0, 0x900100},
+        {"Z offset below 0", 533, 16, 0xFF0000, 0x100, 0, 0xFF1000},
+        {"X position up past its top", 513, 4, 0x7FFF00, 0x100, 0, 0x7FFFFF},
+    };
+    for (const auto& c : cases) {
+        ClockedLink l;
+        l.Exchange({32, 768}, 1);
+        l.Exchange({36, 768, c.steps, 7, std::uint32_t(c.reg), c.start, c.whole, c.fraction}, 1);
+        l.Exchange({33, 768}, 0);
+        l.At(double(c.steps) * 70e-6 + 1e-3);
+        ASSERT_TRUE(l.SequenceDone()) << c.name;
+        EXPECT_EQ(l.dsp.RegisterWord(c.reg), c.end) << c.name;
+        std::vector<std::string> ramps;
+        for (const auto& e : l.dsp.Transcript())
+            if (e.kind == Kind::Ramp || e.kind == Kind::RampDone)
+                ramps.push_back(sim::SimTranscriptLine(e).substr(11));
+        char text[2][64];
+        std::snprintf(text[0], sizeof text[0], "ramp %d 0x%06X -> 0x%06X %u x 7", c.reg,
+                      unsigned(c.start), unsigned(c.end), unsigned(c.steps));
+        std::snprintf(text[1], sizeof text[1], "ramped %d 0x%06X", c.reg, unsigned(c.end));
+        EXPECT_EQ(ramps, (std::vector<std::string>{text[0], text[1]})) << c.name;
+    }
 }
 
 TEST(SimControllerSequences, WaitRegisterHoldsTheSequence) {

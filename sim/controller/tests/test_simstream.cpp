@@ -243,7 +243,8 @@ TEST(SimHalfLineStream, EachHalfLineIsOneBlockOfTheMatchingRequests) {
         ASSERT_EQ(status.size(), 32u);
         EXPECT_EQ(Get16(&status[0]), 32);  // lines as loaded
         EXPECT_EQ(Get16(&status[2]), 64);  // samples
-        EXPECT_EQ(Get16(&status[4]), h.frameLine);
+        // Interleave on: a main line and its interleave line carry the same row number.
+        EXPECT_EQ(Get16(&status[4]), h.frameLine / 2);
         EXPECT_EQ(Get16(&status[6]), h.direction);
         if (records.size() > 1) {
             // Raster line of frame line i >= L is 2L - 1 - i; a retrace runs right to left.
@@ -307,7 +308,7 @@ TEST(SimHalfLineStream, InterleaveLinesWarnOfALiftBelowThePeakToValley) {
             const auto records = Records(blocks[std::size_t(i)]);
             ASSERT_FALSE(records.empty());
             const Bytes& status = records[0].second;
-            EXPECT_EQ(Get16(&status[4]), i / 2);
+            EXPECT_EQ(Get16(&status[4]), 0) << "half-line " << i;  // all of row 0
             EXPECT_EQ(Get16(&status[30]), i >= 2 ? k.warning : 0) << "half-line " << i;
         }
         c.Close();
