@@ -11,6 +11,7 @@
 #include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dspstream.h"
 #include "PC/params/scanstate.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/rate.h"
@@ -26,6 +27,13 @@
 namespace {
 
 constexpr const char* kQuestionTitle = "Auto Gain Adjust";
+
+// The request programs of the trace and retrace lines, as the channel displays ask for them;
+// 0xFF stands for the scan line selection.
+const std::uint8_t kTraceProgram[] = {0x09, 0x06, 0x1F, 0x03, 0x09, 0x0E,
+                                      0x1F, 0x0F, 0xFF, 0x1B, 0x01, 0x00};
+const std::uint8_t kRetraceProgram[] = {0x09, 0x06, 0x1F, 0x04, 0x09, 0x0E,
+                                        0x1F, 0x0F, 0xFF, 0x1B, 0x01, 0x00};
 
 // Least-squares polynomial of `degree` through (x, y[x]), x = 0, 1, ...; coefficients constant
 // first. False when the points do not fix it (too few, or a singular system).
@@ -152,6 +160,11 @@ WaitBox*& Box() {
 AutoGain::AutoGain(Services services) : services_(std::move(services)) {
     Services& s = services_;
     if (!s.settings) s.settings = &ReadScanSettings;
+    if (!s.requested)
+        s.requested = [] {
+            dadi_scan_plist* scan = CurrentScanList();
+            return scan != nullptr && scan->auto_gain()->AsLong() == 1;
+        };
     if (!s.yDisable)
         s.yDisable = [] {
             dadi_scan_plist* scan = CurrentScanList();
@@ -270,6 +283,34 @@ void AutoGain::StoreLine(const std::int16_t* samples, std::int32_t n, std::int32
     std::copy(samples, samples + n, slots_[static_cast<std::size_t>(slot)].begin());
     traceStored_ = direction == 0;
     if (direction == 1) pending_.store(true, std::memory_order_release);
+}
+
+void AutoGain::AddRequests(DspDataRequestList& list, const HeightChannel& c) {
+    if (c.samples <= 0) return;
+    requestSamples_.store(c.samples, std::memory_order_release);
+    requestMask_.store(c.mask, std::memory_order_release);
+    const auto bytes = static_cast<std::uint32_t>(c.samples * 2);
+    const std::uint16_t scanLine[] = {c.scanLine};
+    list.AddTemplate(this, DspMemberHandler<AutoGain, &AutoGain::TraceHandler>, c.address, bytes,
+                     kTraceProgram, scanLine);
+    list.AddTemplate(this, DspMemberHandler<AutoGain, &AutoGain::RetraceHandler>, c.address + bytes,
+                     bytes, kRetraceProgram, scanLine);
+}
+
+void AutoGain::Delivered(const void* data, std::int32_t direction) {
+    if (data == nullptr || !Running() || StepPending()) return;
+    const std::int32_t n = requestSamples_.load(std::memory_order_acquire);
+    const std::uint16_t mask = requestMask_.load(std::memory_order_acquire);
+    if (n <= 0) return;
+    incoming_.resize(static_cast<std::size_t>(n));
+    const auto* raw = static_cast<const std::uint16_t*>(data);
+    // The retrace comes in the order it was scanned (right to left): stored as shown.
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int32_t from = direction == 1 ? n - 1 - i : i;
+        incoming_[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(raw[static_cast<std::size_t>(from)] ^ mask);
+    }
+    StoreLine(incoming_.data(), n, direction);
 }
 
 double AutoGain::PairMeasure(std::vector<std::int16_t>& trace, std::vector<std::int16_t>& retrace,

@@ -17,6 +17,7 @@
 #include <vector>
 
 class Action;
+class DspDataRequestList;
 
 struct AutoGainSettings {
     double start = 0, end = 0, increment = 0;  // integral gains
@@ -30,8 +31,9 @@ class AutoGain {
 public:
     // What the adjustment reads and does outside itself (unset members: the program's own).
     struct Services {
-        // The scan list's settings.
+        // The scan list's settings; whether its "Auto Gain" asks for a run.
         std::function<AutoGainSettings()> settings;
+        std::function<bool()> requested;
         // "Y disable" of the scan list (0 stops the slow axis).
         std::function<std::int32_t()> yDisable;
         std::function<void(std::int32_t)> setYDisable;
@@ -64,6 +66,20 @@ public:
     // Stops the slow axis and sets the first gain; `samples` is the samples per line.
     void Start(std::int32_t samples);
     bool Running() const { return running_.load(std::memory_order_acquire); }
+    // The scan list asks for a run ("Auto Gain" 1); the request withdrawn.
+    bool Requested() const { return services_.requested(); }
+    void ClearRequest() { services_.clearRequest(); }
+
+    // The Height channel as the controller delivers it.
+    struct HeightChannel {
+        std::uint32_t address = 0;  // data source address of the trace; the retrace follows
+        std::int32_t samples = 0;
+        std::uint16_t mask = 0;      // XORed into every sample
+        std::uint16_t scanLine = 0;  // "Scan line" selection
+    };
+    // The adjustment's own requests for the Height channel's trace and retrace lines; their
+    // handlers store a line only while a run collects.
+    void AddRequests(DspDataRequestList& list, const HeightChannel& channel);
 
     // I/O thread: one Height line (0 trace, 1 retrace), as it stands on the screen. A line of
     // another length than the scan's is not stored.
@@ -94,6 +110,9 @@ public:
 private:
     void Finish();
     void StartFinalEvaluation();
+    void TraceHandler(const void* data) { Delivered(data, 0); }
+    void RetraceHandler(const void* data) { Delivered(data, 1); }
+    void Delivered(const void* data, std::int32_t direction);
     static void FinalEvaluation(const Services& services, const std::vector<double>& measures,
                                 const AutoGainSettings& settings, bool box);
 
@@ -112,6 +131,10 @@ private:
     std::vector<std::vector<std::int16_t>> slots_;
     std::atomic<std::int32_t> stored_{0};  // slot the next trace goes to
     bool traceStored_ = false;             // I/O side's own
+    std::vector<std::int16_t> incoming_;   // I/O side's own
+    // The requested channel, published before its requests are sent.
+    std::atomic<std::int32_t> requestSamples_{0};
+    std::atomic<std::uint16_t> requestMask_{0};
     std::atomic<bool> running_{false};
     std::atomic<bool> pending_{false};
 };

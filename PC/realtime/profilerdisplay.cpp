@@ -157,6 +157,8 @@ bool ProfilerDisplay::DataStart() {
 }
 
 void ProfilerDisplay::ScreenShown() {
+    // Without a profiler there is nothing to hand over or shut down.
+    if (!services_.managerExists()) return;
     allowedNow_ = services_.allowed();
     if (allowedNow_) {
         Debug(dtProfiler, "realtime display allowed!\n");

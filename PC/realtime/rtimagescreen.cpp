@@ -9,6 +9,8 @@
 #include "PC/hardware/dspstream.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
+#include "PC/realtime/autogain.h"
+#include "PC/realtime/profilerdisplay.h"
 
 namespace {
 
@@ -34,11 +36,18 @@ rtImageScreen::rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link,
     if (!link_.stopData) link_.stopData = [] { DspLoStopData(); };
     if (!link_.sendRequests)
         link_.sendRequests = [](const DspDataRequestList& list) { DspLoSetRequestList(list); };
+    InstallProfilingQuery();
+    profiler_ = std::make_unique<ProfilerDisplay>();
+    autoGain_ = std::make_unique<AutoGain>();
+    // A run is asked for afresh on each screen.
+    autoGain_->ClearRequest();
 }
 
 rtImageScreen::~rtImageScreen() {
     // No handler call may reach a display that is going.
     StopData();
+    profiler_.reset();
+    autoGain_.reset();
 }
 
 void rtImageScreen::StopData() {
@@ -64,6 +73,7 @@ void rtImageScreen::StartData(int change) {
         FitLineBuffers();
         SendRequests();
     }
+    ToolsStartData(change);
 }
 
 bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
@@ -187,6 +197,7 @@ void rtImageScreen::SendRequests() {
              kStatusRequestBytes);
     for (int slot = 0; slot < kCaptureSlots; ++slot)
         if (ChannelDisplay* d = Display(slot)) d->AddRequests(list);
+    AddToolRequests(list);
     link_.sendRequests(list);
 }
 
@@ -227,6 +238,7 @@ void rtImageScreen::LineHandler(const void* data) {
 bool rtImageScreen::Update() {
     if (hold_) return false;
     ApplyPendingZLimit();
+    ToolsUpdate();
     const bool any = DrawDisplays();
     const bool expired = status_.Expired();
     if (!any || expired) UpdateStatus();
@@ -256,4 +268,61 @@ void rtImageScreen::SetStartContext(int channels) {
     if (!set) return;
     if (parm* context = set->search(ListSet::kTagStartContext, false))
         context->SetLong(channels > 1 ? 5 : 4);
+}
+
+// ---- the tools ------------------------------------------------------------------------------
+
+void rtImageScreen::SetTools(std::unique_ptr<ProfilerDisplay> profiler,
+                             std::unique_ptr<AutoGain> autoGain) {
+    profiler_ = std::move(profiler);
+    autoGain_ = std::move(autoGain);
+}
+
+void rtImageScreen::ToolsStartData(int /*change*/) {
+    if (profiler_) profiler_->DataStart();
+    if (autoGain_ && !autoGain_->Running() && autoGain_->Requested()) {
+        autoGain_->Start(scan_.samples);
+        // The adjustment's own line requests join the displays'.
+        SendRequests();
+    }
+}
+
+void rtImageScreen::AddToolRequests(DspDataRequestList& list) {
+    if (!autoGain_ || !autoGain_->Running()) return;
+    for (int slot = 0; slot < kCaptureSlots; ++slot) {
+        if (!Display(slot)) continue;
+        const ChannelSetup setup = source_->ReadChannel(ChannelIndex(slot));
+        if (setup.softId != ChannelDisplay::kHeight) continue;
+        autoGain_->AddRequests(list, {setup.address, setup.samples, setup.mask, setup.scanLine});
+        return;
+    }
+}
+
+void rtImageScreen::ToolsUpdate() {
+    if (autoGain_ && autoGain_->StepPending()) autoGain_->Step();
+    if (!profiler_ || !profiler_->Active()) return;
+    ProfileData profile;
+    if (ChannelDisplay* d = Display(0); d && d->Buffer()) {
+        LineBuffer* buffer = d->Buffer();
+        std::int32_t size = 0, offset = 0, line = 0, direction = 0;
+        profile.data = buffer->CurrentFrame(size, offset);
+        buffer->CurrentLine(line, direction);
+        profile.lines = buffer->LinesWritten();
+        profile.direction = direction;
+    }
+    profiler_->Feed(profile, scan_.samples, scan_.lines);
+}
+
+void rtImageScreen::ProfilerDisplayStop() {
+    if (profiler_) profiler_->ProfileEnded();
+}
+
+void rtImageScreen::Show() {
+    screenBox::Show();
+    if (profiler_) profiler_->ScreenShown();
+}
+
+void rtImageScreen::Hide() {
+    screenBox::Hide();
+    if (profiler_) profiler_->ScreenHidden();
 }
