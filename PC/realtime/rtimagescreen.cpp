@@ -59,7 +59,9 @@ void rtImageScreen::StartData(int change) {
     cachedSamples_.store(scan_.samples, std::memory_order_release);
     cachedLines_.store(scan_.lines, std::memory_order_release);
     cachedBidirectional_.store(scan_.bidirectional, std::memory_order_release);
-    const bool layout = change == 0 || change == 2 || change == 4;
+    // The profiler engine takes the image area while it may: the layout then has no displays.
+    const bool handedOver = profiler_ && profiler_->DataStart();
+    const bool layout = change == 0 || change == 2 || change == 4 || handedOver;
     screenBox::StartData(change);
     const bool rebuilt = layout && Layout(scan_);
     cachedHeight_.store(height_, std::memory_order_release);
@@ -87,7 +89,10 @@ bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
     }
     const std::int32_t width = count == 3 ? 256 : 512;
     const std::int32_t height = width >> scan.aspect;
-    if (count == count_ && width == width_ && height == height_) {
+    // While the profiler engine may show, its layout stands beside the displays.
+    const bool profilerLayout = profiler_ && profiler_->AllowedNow();
+    if (count == count_ && width == width_ && height == height_ &&
+        profilerLayout == profilerLayout_) {
         bool same = true;
         for (int slot = 0; slot < count; ++slot)
             same = same && ChannelIndex(slot) == channels[static_cast<std::size_t>(slot)];
@@ -101,6 +106,7 @@ bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
     width_ = width;
     height_ = height;
     count_ = count;
+    profilerLayout_ = profilerLayout;
     BuildDisplays(count, channels);
     return true;
 }
@@ -122,6 +128,12 @@ void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels)
 }
 
 void rtImageScreen::BuildBoxes(int count, const std::array<int, 3>& channels) {
+    if (profilerLayout_) {
+        // The profiler layout: the Z-centre bar alone, as with one channel.
+        zBar_ = std::make_unique<ZCenterBar>(DisplayBox::kVertical, kTallZBar, boxes_.canvas,
+                                             boxes_.zSetup, boxes_.now);
+        return;
+    }
     std::vector<ScaleSource> sources;
     for (int slot = 0; slot < count; ++slot) {
         const int channel = channels[static_cast<std::size_t>(slot)];
@@ -279,7 +291,6 @@ void rtImageScreen::SetTools(std::unique_ptr<ProfilerDisplay> profiler,
 }
 
 void rtImageScreen::ToolsStartData(int /*change*/) {
-    if (profiler_) profiler_->DataStart();
     if (autoGain_ && !autoGain_->Running() && autoGain_->Requested()) {
         autoGain_->Start(scan_.samples);
         // The adjustment's own line requests join the displays'.

@@ -146,6 +146,7 @@ private:
     std::atomic<bool> liftWarning_{false};
 
     std::unique_ptr<ProfilerDisplay> profiler_;
+    bool profilerLayout_ = false;
     std::unique_ptr<AutoGain> autoGain_;
 };
 

@@ -12,6 +12,7 @@
 #include "PC/realtime/tests/livescreenfixture.h"
 #include "PC/toolkit/messages.h"
 #include "System/tests/coretest.h"
+#include "platform/kernel/dynlib.h"
 
 namespace {
 
@@ -104,7 +105,22 @@ TEST_F(ScreenToolsTest, AutoGainRunsOnTheHeightLinesOfTheScreensOwnRequests) {
     EXPECT_FALSE(requested);
 }
 
-TEST_F(ScreenToolsTest, TheProfilerDisplayFollowsTheScreen) {
+// The stand-in engine's call log.
+std::string EngineLog() {
+    static const auto engine = platform::DynamicLibrary::Open(PROFILER_LIBRARY);
+    if (!engine) return "<no engine>";
+    const auto log = reinterpret_cast<const char* (*)()>(engine->Symbol("ProfCallLog"));
+    return log ? log() : "<no log>";
+}
+
+int Count(const std::string& call) {
+    const std::string log = EngineLog();
+    int n = 0;
+    for (std::size_t at = log.find(call); at != std::string::npos; at = log.find(call, at + 1)) ++n;
+    return n;
+}
+
+TEST_F(ScreenToolsTest, TheProfilerDisplayTakesTheImageAreaAndIsFedTheFirstChannel) {
     bool allowed = false;
     int frameUps = 0;
     ProfilerDisplay::Services s;
@@ -113,26 +129,61 @@ TEST_F(ScreenToolsTest, TheProfilerDisplayFollowsTheScreen) {
     s.microscope = [] { return 5; };
     s.window = [] { return nullptr; };
     s.frameUp = [&frameUps] { ++frameUps; };
-    s.library = "/nonexistent/libprofiler.so";  // the calls are the engine's test's
+    s.library = PROFILER_LIBRARY;
     MakeScreen();
     screen->SetTools(std::make_unique<ProfilerDisplay>(s), nullptr);
     screen->StartData(3);
     EXPECT_FALSE(screen->Profiler()->Active());
+    ASSERT_NE(screen->Scale(), nullptr);
     allowed = true;
+    const int begun = Count("ProfInitThread");
     screen->StartData(3);
     EXPECT_TRUE(screen->Profiler()->Active());
+    EXPECT_EQ(Count("ProfInitThread"), begun + 1);
     EXPECT_EQ(frameUps, 1);
+    // The profiler layout: the displays stay (they hold the profile), only the Z-centre bar
+    // stands beside them.
+    EXPECT_EQ(screen->DisplayCount(), 1);
+    EXPECT_EQ(screen->Scale(), nullptr);
+    EXPECT_EQ(screen->Messages(), nullptr);
+    ASSERT_NE(screen->ZBar(), nullptr);
     screen->Show();
     EXPECT_FALSE(screen->Profiler()->Hidden());
+    const int profiles = Count("ProfInitProfile data busy");
+    Frame();
+    EXPECT_GE(Count("ProfInitProfile data busy"), profiles + 1);
+    EXPECT_EQ(screen->Profiler()->ExpectedSamples(), source.scan.samples * source.scan.lines);
     screen->Hide();
     EXPECT_TRUE(screen->Profiler()->Hidden());
     EXPECT_TRUE(screen->Profiler()->Active());
-    Frame();  // the update feeds it without harm
     screen->ProfilerDisplayStop();
     EXPECT_FALSE(screen->Profiler()->AllowedNow());
+    EXPECT_TRUE(screen->Profiler()->Active());
     allowed = false;
     screen->Hide();
     EXPECT_FALSE(screen->Profiler()->Active());
+}
+
+TEST_F(ScreenToolsTest, TheImageLayoutComesBackWhenTheProfilerNoLongerMayShow) {
+    bool allowed = true;
+    ProfilerDisplay::Services s;
+    s.managerExists = [] { return true; };
+    s.allowed = [&allowed] { return allowed; };
+    s.microscope = [] { return 5; };
+    s.window = [] { return nullptr; };
+    s.frameUp = [] {};
+    s.library = PROFILER_LIBRARY;
+    MakeScreen();
+    screen->SetTools(std::make_unique<ProfilerDisplay>(s), nullptr);
+    screen->StartData(3);
+    ASSERT_EQ(screen->Scale(), nullptr);
+    const int stopped = Count("ProfKillThread");
+    allowed = false;
+    screen->StartData(3);
+    EXPECT_FALSE(screen->Profiler()->Active());
+    EXPECT_EQ(Count("ProfKillThread"), stopped + 1);
+    EXPECT_NE(screen->Scale(), nullptr);
+    EXPECT_NE(screen->Messages(), nullptr);
 }
 
 }  // namespace
