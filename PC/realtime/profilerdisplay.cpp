@@ -65,8 +65,7 @@ void ProfilerDisplay::Bind() {
     const std::string& given = services_.library;
     const std::string library = given.empty() ? kProfilerLibrary : given;
     const std::string path = given.empty() ? platform::ResolveLibraryName(kProfilerLibrary) : given;
-    Debug(dtProfiler, "Profiler library: %s\n",
-          path.empty() ? "(none beside the program)" : path.c_str());
+    Debug("Profiler library: %s\n", path.empty() ? "(none beside the program)" : path.c_str());
     entries_[kInitThread] = BindOne<int(int, void*, int, int, int)>(library, kEntryNames[0]);
     entries_[kKillThread] = BindOne<int()>(library, kEntryNames[1]);
     entries_[kInitProfile] = BindOne<int(const void*, std::uint8_t*)>(library, kEntryNames[2]);
