@@ -251,10 +251,10 @@ void AutoGain::Start(std::int32_t samples) {
     services_.setYDisable(0);
     settings_ = services_.settings();
     settings_.linesPerGain = std::max<std::int32_t>(1, settings_.linesPerGain);
-    samples_ = std::max<std::int32_t>(0, samples);
     {
         // Each slot holds one whole line of the scan, however long.
         const std::lock_guard lock(slotsMutex_);
+        samples_ = std::max<std::int32_t>(0, samples);
         slots_.assign(static_cast<std::size_t>(2 * settings_.linesPerGain),
                       std::vector<std::int16_t>(static_cast<std::size_t>(samples_)));
         traceStored_ = false;

@@ -120,7 +120,6 @@ private:
     AutoGainSettings settings_;
     std::int32_t savedYDisable_ = 1;
     double gain_ = 0;
-    std::int32_t samples_ = 0;
     std::int32_t counter_ = 0;  // core side: lines measured of the present gain
     std::vector<double> pairMeasures_;
     std::vector<double> gainMeasures_;
@@ -128,6 +127,7 @@ private:
 
     // Shared with the I/O thread: the slots are written only while not pending.
     std::mutex slotsMutex_;
+    std::int32_t samples_ = 0;
     std::vector<std::vector<std::int16_t>> slots_;
     std::atomic<std::int32_t> stored_{0};  // slot the next trace goes to
     bool traceStored_ = false;             // I/O side's own

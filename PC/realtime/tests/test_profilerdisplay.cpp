@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "PC/profiler/profiler.h"
 #include "PC/realtime/profilerdisplay.h"
 #include "System/debug.h"
 #include "System/tests/coretest.h"
@@ -219,6 +220,28 @@ TEST_F(ProfilerDisplayTest, TheScreenFollowsTheManagersPermission) {
     EXPECT_NE(debug.Text().find("realtime display allowed!\n"), std::string::npos);
     EXPECT_NE(debug.Text().find("shutting down profiler!\n"), std::string::npos);
     EXPECT_EQ(Count("ProfInitThread"), 1);
+}
+
+TEST(ProfilerMgrDisplay, TheDisplayIsAllowedOnlyWithTheSwitchOnAndProfilingSet) {
+    coretest::StartRuntime();
+    DebugFilterSet(dtProfiler, true);
+    DebugCapture debug;
+    ProfilerMgr manager;
+    bool profiling = true;
+    ProfilerMgr::SetProfilingQuery({});
+    manager.SetRealtimeDisplay(true);
+    EXPECT_FALSE(manager.RealtimeDisplayAllowed());  // nobody reads the scan list: no
+    ProfilerMgr::SetProfilingQuery([&profiling] { return profiling; });
+    EXPECT_TRUE(manager.RealtimeDisplayAllowed());
+    profiling = false;
+    EXPECT_FALSE(manager.RealtimeDisplayAllowed());
+    profiling = true;
+    manager.SetRealtimeDisplay(false);
+    EXPECT_FALSE(manager.RealtimeDisplayAllowed());
+    EXPECT_NE(debug.Text().find("ProfilerMgr::RealtimeDisplayAllowed() called.\n"),
+              std::string::npos);
+    ProfilerMgr::SetProfilingQuery({});
+    DebugFilterSet(dtProfiler, false);
 }
 
 }  // namespace
