@@ -55,10 +55,28 @@ XmasTree::~XmasTree() {
     if (xmasTree == this) xmasTree = nullptr;
 }
 
+int XmasTree::BulbTest() {
+    TraceServiceCall("XmasTree::BulbTest");
+    ServiceNoteOnce("XmasTree::BulbTest",
+                    "XmasTree::BulbTest: no signal-tower driver yet; no lamp is lit\n");
+    return 0;
+}
+
 void UserSetMSMProbe(bool on) {
     TraceServiceCall("UserSetMSMProbe");
     ServiceNoteOnce("UserSetMSMProbe",
                     "UserSetMSMProbe: no illumination board yet; the MSM probe bit is not "
                     "switched\n");
     Debug("UserSetMSMProbe(%s) not applied\n", on ? "on" : "off");
+}
+
+bool MSMResistance(float& /*ohms*/) {
+    ServiceNoteOnce("MSMResistance", "MSMResistance: no MSM sensor electronics yet; not read\n");
+    return false;
+}
+
+bool HFCurrentMilliamps(float& /*milliamps*/) {
+    ServiceNoteOnce("HFCurrentMilliamps",
+                    "HFCurrentMilliamps: no HF generator electronics yet; not read\n");
+    return false;
 }

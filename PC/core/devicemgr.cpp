@@ -22,6 +22,7 @@ DeviceMgr* ClimaraMgrPtr = nullptr;
 DeviceMgr* FennixMgrPtr = nullptr;
 DeviceMgr* SmallSampleIllumPtr = nullptr;
 DeviceMgr* UnivECMgrPtr = nullptr;
+DeviceMgr* ScannerTrimMgrPtr = nullptr;
 
 DeviceMgrTable deviceMgrTable;
 
@@ -35,7 +36,7 @@ void DeviceMgrTable::Fill() {
         &DadiMgrPtr,        &RealtimeModeMgrPtr, &EngagerPtr,
         &RFGeneratorMgrPtr, &CelerixMgrPtr,      &FourPointProbeMgrPtr,
         &ClimaraMgrPtr,     &FennixMgrPtr,       &SmallSampleIllumPtr,
-        &UnivECMgrPtr,
+        &UnivECMgrPtr,      &ScannerTrimMgrPtr,
     };
     for (int i = 0; i < kSlots; ++i) slots_[i] = order[i];
     slots_[kSlots] = nullptr;

@@ -64,7 +64,8 @@ enum DeviceMgrSlot : int {
     dmClimara = 15,  // environmental chamber
     dmFennix = 16,   // force accessory
     dmSmallSampleIllum = 17,
-    dmUnivEC = 18,  // universal electrochemistry potentiostat
+    dmUnivEC = 18,       // universal electrochemistry potentiostat
+    dmScannerTrim = 19,  // closed-loop scanner's analog trims
 };
 
 // The global manager pointers; null when the equipment has no such device.
@@ -87,10 +88,11 @@ extern DeviceMgr* ClimaraMgrPtr;
 extern DeviceMgr* FennixMgrPtr;
 extern DeviceMgr* SmallSampleIllumPtr;
 extern DeviceMgr* UnivECMgrPtr;
+extern DeviceMgr* ScannerTrimMgrPtr;
 
 class DeviceMgrTable {
 public:
-    static constexpr int kSlots = 19;
+    static constexpr int kSlots = 20;
 
     // Fills the slots, nulls every pointer (last slot first), puts the two static managers
     // into slots 9 and 11 and sets the rebuild flag.

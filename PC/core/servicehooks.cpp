@@ -21,6 +21,7 @@
 #include "PC/plists/scan/scanlist.h"
 #include "PC/realtime/engage.h"
 #include "PC/realtime/capturedplane.h"
+#include "PC/realtime/closedloop.h"
 #include "PC/realtime/engagers.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtscreen.h"
@@ -58,10 +59,11 @@
 
 namespace {
 
-// The managers of the minimal instrument: the head motor (the other managers come with their
-// devices).
+// The managers of the minimal instrument: the head motor, and the scanner trims of a closed-loop
+// controller (the other managers come with their devices).
 void CreateDeviceManagers() {
     deviceMgrTable.ShutdownAll();
+    if (ClosedLoopController()) ScannerTrimMgrPtr = new ScannerTrimMgr();
     Cmotor = new StepperMotor();
     HeadMotorPtr = Cmotor;
     deviceMgrTable.StartupAll();
@@ -90,6 +92,7 @@ void BindRealtimeServices() {
     };
     startup.initCaptureFileName = &InitCaptureFileName;
     startup.automationStart = [] { return AutomationStartup != 0; };
+    startup.clearAutomationStart = [] { AutomationStartup = 0; };
     InstallRealtimeStartup(std::move(startup));
 
     RealtimeModeServices modes;
@@ -129,6 +132,9 @@ void BindRealtimeServices() {
         ShowMeterScreen();
     };
     SetRealtimeModeServices(std::move(modes));
+    CaptureServices capture;
+    capture.profilerPresent = [] { return GetProfilerMgr() != nullptr; };
+    SetCaptureServices(std::move(capture));
 }
 
 }  // namespace

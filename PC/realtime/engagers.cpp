@@ -250,7 +250,7 @@ void AbortableEngager::CloseHotKeys() {
         if (guiObject != nullptr) guiObject->ClearHotKeys();
 }
 
-int AbortableEngager::TriggerLsb() {
+double AbortableEngager::ZRangeMicrometres() {
     double zmax = 0;
     if (DadiIO* z = Io(softZlimit)) {
         DadiIO* zs = Io(softZscan);
@@ -262,6 +262,11 @@ int AbortableEngager::TriggerLsb() {
         // "~m" is only how a text draws the micro sign; the units themselves are "um".
         if (length.GetUnits().Compatible(unitsUm)) zmax = length.ValueIn(unitsUm);
     }
+    return zmax;
+}
+
+int AbortableEngager::TriggerLsb() {
+    const double zmax = ZRangeMicrometres();
     Debug(dtEngage, "\nZmax = %.3f", zmax);
     const double d = Cmotor != nullptr ? Cmotor->BackoffDistance() : 0;
     int t = zmax > 0 ? static_cast<int>(d / 2 / zmax * 65536 + 0.5) : 0;
@@ -476,7 +481,8 @@ void EcAfmEngager::ShowTipState() {
     auto* in = fb != nullptr ? dynamic_cast<DadiIO*>(fb->Input()) : nullptr;
     if (in == nullptr) return;
     char text[40];
-    std::snprintf(text, sizeof text, "Tip: %5.1f V", in->CurrentValue());
+    // A reading now, in the input's volts (its LSB count is no voltage).
+    std::snprintf(text, sizeof text, "Tip: %5.1f V", in->SampleMeas().Value());
     StatusField(3, text);
 }
 

@@ -80,6 +80,8 @@ public:
     virtual void WithdrawTip(bool) {}
     void SetHeightEngage(bool on) override { heightEngage_ = on; }
     int TriggerLsb();
+    // The Zlimit range as a length (0 without the element or a sensitivity): 65536 Zscan LSB.
+    double ZRangeMicrometres();
 
     // Status box, failure text and hot keys.
     void OpenStatusBox();
@@ -149,15 +151,34 @@ public:
     bool PrepareMotor() override;
     bool PreEngageCheck() override;
     bool MeasureAmplitudeOffset() override;
+    // The sewing test: the Z window, then the setpoint stepped towards the sewing setpoint
+    // while Z is watched; a surface the tip really strikes barely lets Z follow.
+    bool SurfaceDetected() override;
 
     // The setpoint the RMS search found and the start, minimum and sewing setpoints (LSB).
     std::int32_t FoundSetpoint() const { return found_; }
     std::int32_t StartSetpoint() const { return startSetpoint_; }
+    std::int32_t MinSetpoint() const { return minSetpoint_; }
+    std::int32_t SewSetpoint() const { return sewSetpoint_; }
+    // The sewing test's Z change per setpoint step in mV per percent of the found setpoint.
+    static double Slope(double dzVolts, double stepLsb, double foundLsb);
 
 protected:
     bool RmsCheck();
+    bool ActiveTipCheck();
+    // "Min RMS" above the amplitude meter: the failure set, true.
+    bool MeterBelowMinimum();
     // Sets the setpoint to `lsb`, waits 0.1 s and averages 5 readings 20 ms apart.
     double ErrorAt(std::int32_t lsb);
+    // The minimum, start and sewing setpoints from the found one; sets the start setpoint.
+    void SetStartSetpoints(std::int32_t found);
+    // Ramped sewing's one-time set-up in the sewing test; false: no test this step.
+    void SetUpRampedSewing();
+    // Triggered sewing's setpoint steps (step 5 of the test); true: surface found.
+    bool StepSetpoint();
+    // Zscan once it has stopped falling, read every 0.1 s; false when an abort or the
+    // surface override ended the wait.
+    bool SettledZscan(double& z);
 
     float testThreshold_ = 0;
     float triggerSafety_ = 100000.0f;
@@ -165,6 +186,12 @@ protected:
     std::int32_t startSetpoint_ = 0, minSetpoint_ = 0, sewSetpoint_ = 0, found_ = 0;
     bool checkEnabled_ = false;
 };
+
+// The force-trigger ramp of ramped sewing: Z ramped `extentLsb` Zscan LSB toward the sample
+// with the loop held while the controller captures input `channel` (a soft id); returns how far
+// (LSB from the start) the channel crossed `thresholdLsb`, negative when it did not. The scan's
+// sample period is 35 us meanwhile.
+int ForceTriggerRamp(int extentLsb, int channel, double thresholdLsb);
 
 class EcStmEngager : public StmEngager {
 public:

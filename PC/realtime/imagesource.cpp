@@ -39,7 +39,7 @@ public:
     }
     std::int32_t ChannelType(int i) override {
         data_plist* list = List(i);
-        return list ? Long(list->data_type(), softImageOff) : -1;
+        return list ? Signal(*list) : -1;
     }
     ChannelSetup ReadChannel(int i) override {
         ChannelSetup c;
@@ -56,7 +56,7 @@ public:
         }
         data_plist* list = List(i);
         if (!list) return c;
-        c.softId = Long(list->data_type(), softImageOff);
+        c.softId = Signal(*list);
         c.lineDirection = Long(list->line_direction());
         c.scanLine = static_cast<std::uint16_t>(Long(list->scan_line()));
         c.highpass = Long(list->highpass());
@@ -71,6 +71,11 @@ public:
         return c;
     }
 
+    std::int32_t ColorTable() override {
+        auto* scan = dynamic_cast<dadi_scan_plist*>(CaptureScanList());
+        return scan ? scan->color_table()->get_value(1) : -1;
+    }
+
     ScaleValue ChannelScale(int i) override {
         data_plist* list = List(i);
         if (!list || !list->HasZScale() || !list->z_scale()) return {};
@@ -81,6 +86,13 @@ public:
     }
 
 private:
+    // The channel's signal is its "Image Data" selection (a soft channel id, 93 "ImageOff" for
+    // none); a list without the selection (no signal configuration) shows nothing. "Data type"
+    // is the file's kind of data, not the channel.
+    static std::int32_t Signal(data_plist& list) {
+        auto* selection = dynamic_cast<parm_select*>(list.search(data_plist::kTagImageData, false));
+        return selection ? selection->get_value() : softImageOff;
+    }
     static data_plist* List(int i) {
         if (i < 0 || i > 2) return nullptr;
         return dynamic_cast<data_plist*>(CaptureDataList(i));

@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/graphics/device/colortables.h"
 #include "PC/hardware/dspstream.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "PC/realtime/autogain.h"
+#include "PC/realtime/datacontext.h"
 #include "PC/realtime/profilerdisplay.h"
+#include "System/servicetrace.h"
 
 namespace {
 
@@ -27,6 +30,7 @@ constexpr BoxRect kTallScale{732, 356, 764, 596};
 constexpr BoxRect kTallZBar{852, 356, 884, 614};
 constexpr BoxRect kMessageBox{645, 80, 1022, 230};
 constexpr int kScaleTicks = 10, kScaleTickLength = 10;
+constexpr int kWindowBackground = 254, kLiftColour = 241;
 
 }  // namespace
 
@@ -176,6 +180,7 @@ void rtImageScreen::Redisplay() {
     if (hold_) return;
     if (count_ == 0) return StartData(0);
     screenBox::Redisplay();
+    SelectColorTable();
     if (scale_) scale_->Redisplay();
     if (zBar_) zBar_->Redisplay();
     if (message_) message_->Redisplay();
@@ -265,9 +270,73 @@ void rtImageScreen::UpdateStatus() {
         if (zBar_) zBar_->SetValue(ZAverage(), LimitFlag());
         limit_.store(false, std::memory_order_release);
         break;
+    case 1:
+        // The scan-line marker is one of the analysis cursors, which the live screen lacks.
+        if (CurrentRow() >= 0 && count_ > 0)
+            ServiceNoteOnce("rtImageScreen.marker",
+                            "rtImageScreen: no scan-line marker is built; the current row is "
+                            "not marked\n");
+        break;
+    case 2: ShowCaptureStatus(); break;
+    case 3: ShowLiftWarning(); break;
+    case 4:
+        ServiceNoteOnce("rtImageScreen.monitor",
+                        "rtImageScreen: no external monitor is built; its lines are not "
+                        "written\n");
+        break;
     default: break;
     }
     statusStep_ = (statusStep_ + 1) % 5;
+}
+
+void rtImageScreen::ShowCaptureStatus() {
+    if (CaptureKind() == 0) {
+        for (int slot = 0; slot < kCaptureSlots; ++slot)
+            if (ChannelDisplay* d = Display(slot); d && d->PlaneCaptureRequested())
+                return ShowCaptureState("Plane");
+        return;
+    }
+    if (GetCaptureDelay() > 0) {
+        const std::string skip = "Skip " + std::to_string(GetCaptureDelay());
+        ShowCaptureState(skip.c_str());
+    } else if (CaptureStarted()) {
+        ShowCaptureState(CaptureKind() == 2 ? "Movie" : Forced() ? "Forced" : "On");
+    } else {
+        ShowCaptureState("Next");
+    }
+}
+
+BoxCanvas& rtImageScreen::Canvas() {
+    if (boxes_.canvas) return *boxes_.canvas;
+    if (!ownCanvas_) ownCanvas_ = NewDeviceCanvas();
+    return *ownCanvas_;
+}
+
+void rtImageScreen::ShowLiftWarning() {
+    const bool warn = LiftWarning();
+    if (!zBar_ || warn == liftShown_) return;
+    // Above the bar: left of the tall one, along the wide one.
+    const BoxRect& bar = zBar_->Rect();
+    const bool one = count_ == 1;
+    const int x = bar.left + (one ? -40 : 268), y = bar.top + (one ? -60 : -20);
+    if (warn)
+        Canvas().Text(x, y, kLiftColour, -1, kLiftWarningText);
+    else
+        Canvas().Text(x, y, kWindowBackground, kWindowBackground, std::string(12, ' '));
+    liftShown_ = warn;
+}
+
+void rtImageScreen::SelectColorTable() {
+    if (hold_ || !colorTables) return;
+    if (DataContext::IsOffline()) {
+        // The off-line screens own the palette with their own table.
+        ServiceNoteOnce("rtImageScreen.offlineColors",
+                        "rtImageScreen: in an off-line context the off-line colour table is "
+                        "kept\n");
+        return;
+    }
+    const std::int32_t table = source_->ColorTable();
+    if (table >= 0) colorTables->Select(static_cast<std::int16_t>(table), 0, 0);
 }
 
 void rtImageScreen::EraseImage() {
@@ -279,7 +348,7 @@ void rtImageScreen::SetStartContext(int channels) {
     ListSet* set = CaptureLists();
     if (!set) return;
     if (parm* context = set->search(ListSet::kTagStartContext, false))
-        context->SetLong(channels > 1 ? 5 : 4);
+        context->SetLong(ProfilerCapture(*set) ? 20 : channels > 1 ? 5 : 4);
 }
 
 // ---- the tools ------------------------------------------------------------------------------

@@ -3,7 +3,9 @@
 // requests; the scan-status request gives the current row, the running Z average and the limit
 // and lift-warning flags. Beside the images stand the display boxes of the channel count: the
 // colour scale, the Z-centre bar (fed the Z average and the limit flag by the status step) and,
-// with one channel, the message box.
+// with one channel, the message box. The status cycle, one step per call, also shows the capture
+// state in the status bar and the lift warning beside the bar. The scan list's colour table is
+// loaded into the image palette at each data start and redisplay.
 //
 // The screen reads the scan list, the image lists and the signal configuration through a
 // LiveImageSource, so that it draws the same whether the lists or a test supply them.
@@ -39,6 +41,8 @@ public:
     virtual ScaleValue ChannelScale(int /*i*/) { return {}; }
     // The message box's text for a message code, filled by channel i's data owner.
     virtual void MessageText(int /*i*/, int /*code*/, std::string& /*text*/) {}
+    // The scan list's "Color table"; -1 without a scan list.
+    virtual std::int32_t ColorTable() { return -1; }
 };
 
 // Where the display boxes draw and what the Z-centre bar reads (defaults: the drawing device, the
@@ -72,6 +76,8 @@ public:
     bool Update() override;
     void UpdateStatus() override;
     void Redisplay() override;
+    // The scan list's colour table, with contrast and offset 0, into the image palette.
+    void SelectColorTable() override;
 
     // I/O thread: the scan-status record (16-bit words).
     void LineHandler(const void* record);
@@ -87,6 +93,9 @@ public:
     bool LiftWarning() const { return liftWarning_.load(std::memory_order_acquire); }
     // The step the next UpdateStatus runs (0 to 4).
     int StatusStep() const { return statusStep_; }
+    // Whether "Lift Warning" stands beside the Z-centre bar.
+    bool LiftWarningShown() const { return liftShown_; }
+    static constexpr const char* kLiftWarningText = "Lift Warning";
 
     // The display boxes of the present layout (null where the layout has none).
     ScaleDisplay* Scale() const { return scale_.get(); }
@@ -119,6 +128,10 @@ private:
     void FitLineBuffers();
     std::size_t LineBufferBytes() const;
     void StopData();
+    // The status cycle's steps: the capture state, the lift warning beside the Z-centre bar.
+    void ShowCaptureStatus();
+    void ShowLiftWarning();
+    BoxCanvas& Canvas();
     // The tools' share of a data start and of the periodic update.
     void ToolsStartData(int change);
     void ToolsUpdate();
@@ -134,6 +147,8 @@ private:
     std::int32_t count_ = 0;
     std::int32_t width_ = 0, height_ = 0;
     int statusStep_ = 0;
+    bool liftShown_ = false;
+    std::unique_ptr<BoxCanvas> ownCanvas_;  // when the boxes were given none
 
     // Geometry the I/O thread checks records against, published by StartData.
     std::atomic<std::int32_t> cachedSamples_{0}, cachedLines_{0}, cachedHeight_{0};

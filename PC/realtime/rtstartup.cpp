@@ -8,13 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "PC/accessories/accessories.h"
+#include "PC/accessories/celerix.h"
+#include "PC/accessories/potentiostat.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/graphics/bars/bars.h"
 #include "PC/hardware/dadi.h"
 #include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadiiter.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dspcmd.h"
+#include "PC/params/dynparm.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/listclasses.h"
 #include "PC/params/listkinds.h"
@@ -24,6 +29,7 @@
 #include "PC/plists/force.h"
 #include "PC/plists/imagelist.h"
 #include "PC/plists/scan/interleave.h"
+#include "PC/plists/scan/probe.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/realtime/engagelist.h"
@@ -35,9 +41,13 @@
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/realtime/scansetup.h"
+#include "PC/recipes/recipes.h"
+#include "PC/stage/stage.h"
 #include "PC/toolkit/gui.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
+#include "System/filename.h"
+#include "System/heap.h"
 #include "System/servicetrace.h"
 #include "System/timer.h"
 
@@ -53,6 +63,9 @@ struct RealtimeLists {
     ListSet set;
     scanner_plist scanner{&set};
     dadi_scan_plist scan{&set};
+    // With a potentiostat: its list and the current and voltage plot lists, in the form of the
+    // microscope (AFM or STM).
+    std::vector<std::unique_ptr<parmlist>> potentiostat;
     std::vector<std::unique_ptr<parmlist>> images;
     ListSet sweepSet;
     sweep_plist sweep{&sweepSet};
@@ -68,6 +81,11 @@ struct RealtimeLists {
 std::unique_ptr<RealtimeLists> lists;
 
 constexpr std::int32_t kFileListKind = 20;
+constexpr std::int32_t kEcFileListKind = 49;
+// "EC Potentio AFM list" and its plots of current and voltage against time; then the STM forms.
+constexpr std::int32_t kPotentiostatAfmKinds[3] = {11, 46, 48};
+constexpr std::int32_t kPotentiostatStmKinds[3] = {10, 45, 47};
+constexpr int kMicroscopeAfm = 2;
 constexpr std::int32_t kFileSweepListKind = 21;
 constexpr std::int32_t kForceFileListKind = 52;
 constexpr std::int32_t kImageListKind = 35;
@@ -78,6 +96,18 @@ constexpr double kPiezoRampRate = 655360.0;
 constexpr int kStatusFields = 6;
 constexpr int kControllerWithBit = 5;
 constexpr int kControllerRegister = 516;
+// The auxiliary board the signal-access extender uses when no fast-scan module is fitted.
+constexpr int kExtenderAuxBoard = 304;
+// The stage's readiness query: initialised.
+constexpr int kStageInitialised = -3;
+constexpr std::int32_t kPasswordLevelAutomation = 2;
+// The scan list's "MSM resistance" (-1.0: not measured) and "HF current" (the sensor item).
+constexpr std::int32_t kTagMsmResistance = 0x207d;
+constexpr std::int32_t kTagHfCurrent = 0x2085;
+
+std::unique_ptr<EcProgram> ecProgram;
+std::unique_ptr<PotentiostatController> potentiostatController;
+constexpr std::int32_t kRampingOff = 5;
 
 // The box shows "One moment please" and the step under way.
 void ShowStep(const char* step) { ShowMessage(kRealtimeStartupTitle, "One moment please%s", step); }
@@ -99,10 +129,29 @@ void Skipped(const char* key, const char* what) {
 
 bool SweepImageKind(std::int32_t kind) { return kind == 35 || (kind >= 41 && kind <= 48); }
 
+bool HasPotentiostat() { return Pequip && Pequip->GetECPot() > 0; }
+
+// The potentiostat list and its two plot lists, in the form of the microscope.
+void BuildPotentiostatLists(RealtimeLists& l) {
+    const bool afm = Pequip->GetMicroscope() == kMicroscopeAfm;
+    for (std::int32_t kind : afm ? kPotentiostatAfmKinds : kPotentiostatStmKinds) {
+        std::unique_ptr<parmlist> made(MakeListOfKind(kind, nullptr, &l.set));
+        if (!made) continue;
+        made->InitParmsRealtime();
+        l.set.Place(made.get());
+        l.set.AddOwnFileList(made.get());
+        l.potentiostat.push_back(std::move(made));
+    }
+}
+
+parmlist* PotentiostatList() {
+    return lists && !lists->potentiostat.empty() ? lists->potentiostat.front().get() : nullptr;
+}
+
 // The image set: the file list over the equipment, scanner and scan lists and the three channels'
 // image lists; it becomes the capture set.
 void BuildImageSet(RealtimeLists& l) {
-    l.set.SetKind(kFileListKind);
+    l.set.SetKind(HasPotentiostat() ? kEcFileListKind : kFileListKind);
     l.set.InitParms();
     if (Pequip) l.set.Place(Pequip);
     l.scanner.InitDadiParms();
@@ -110,6 +159,7 @@ void BuildImageSet(RealtimeLists& l) {
     l.scan.InitParmsRealtime();
     l.set.Place(&l.scan);
     l.set.AddOwnFileList(&l.scan);
+    if (HasPotentiostat()) BuildPotentiostatLists(l);
     for (int i = 0; i < kImageChannels; ++i) {
         auto image = std::make_unique<dadi_image_plist>(&l.set, kImageListKind);
         image->InitParmsRealtime();
@@ -117,8 +167,6 @@ void BuildImageSet(RealtimeLists& l) {
         l.set.AddOwnFileList(image.get());
         l.images.push_back(std::move(image));
     }
-    if (Pequip && Pequip->ec_pot()->StoredIndex() > 0)
-        Skipped("RealtimeStartup.potentiostat", "no potentiostat lists are built");
     SetCaptureSet(&l.set);
 }
 
@@ -187,10 +235,8 @@ void SettleLists(RealtimeLists& l) {
     l.set.CheckAll();
     l.sweepSet.CheckAll();
     l.forceSet.CheckAll();
-    Skipped("RealtimeStartup.realsens",
-            "the sensitivity parameters of the default group are not re-applied");
-    if (Pequip && Pequip->sensor()->StoredIndex() > 0)
-        Skipped("RealtimeStartup.sensor", "no sensor-specific set-up is built");
+    ReapplySensitivities();
+    SensorSetUp();
     LimitZ(l);
 }
 
@@ -207,6 +253,7 @@ void BuildLists() {
 
 // Step 8: the lists; re-bound on later entries.
 void LoadParameters() {
+    if (HasPotentiostat()) MakeEcProgramStore(DataContextHeap());
     if (!lists) {
         BuildLists();
     } else if (!TipIsEngaged()) {
@@ -216,6 +263,8 @@ void LoadParameters() {
     SetCurrentScanList(&lists->scan);
 }
 
+void PotentiostatManager();
+
 // Step 9: the managers, made anew after an equipment change.
 void SetUpManagers(bool equipmentChanged) {
     if (equipmentChanged) {
@@ -224,6 +273,7 @@ void SetUpManagers(bool equipmentChanged) {
         else
             ServiceNoteOnce("RealtimeStartup.managers",
                             "Realtime start-up: no device-manager table; no manager is made\n");
+        PotentiostatManager();
         InstallScanSetup();
     } else if (lists->scan.operating_mode()->StoredIndex() != 1 && services.updateAllManagers) {
         services.updateAllManagers();
@@ -264,23 +314,118 @@ void StatusBarAndScreen() {
     bar->ShowClock();
 }
 
-// Steps 15 and 18 to 21: what the virtual instrument has nothing for is said and skipped; the
-// external monitor of the sensor mode is opened; the extender's feedback choice is set.
-void AccessorySteps() {
-    Skipped("RealtimeStartup.tower", "no signal tower is built, no lamp test");
-    StartupMonitor();
-    if (Pequip && Pequip->extender()->StoredIndex() >= extenderLattix) {
-        if (lists) lists->scan.drive_feedback()->set_value(0);
-        Skipped("RealtimeStartup.extender", "no fast-scan board selection for the extender");
-    }
-    if (services.automationStart && services.automationStart())
-        Skipped("RealtimeStartup.automation",
-                "automation start: no stage initialisation or recipe control is built");
-}
-
 void Leave(const char* why) {
     (void)why;
     RequestContext(DataContext::TOP);
+}
+
+// With the signal-access extender: no feedback drive, and the auxiliary board when no fast-scan
+// module takes its place.
+void ExtenderChoice() {
+    if (!Pequip || Pequip->GetExtender() < extenderLattix) return;
+    if (lists) lists->scan.drive_feedback()->set_value(0);
+    if (CCelerixMgr != nullptr || !dadi_mgr.IsLoaded() || !DadiDefined(softAuxBoardType)) return;
+    DadiElt* board = DadiGetElt(softAuxBoardType);
+    auto* io = dynamic_cast<DadiIO*>(board);
+    parm* bound = io != nullptr && io->BoundParm() != nullptr ? io->BoundParm() : board->Parm();
+    if (auto* select = dynamic_cast<parm_select*>(bound))
+        select->set_value(kExtenderAuxBoard);
+    else
+        Debug("Realtime start-up: AuxBoardType has no selection parameter\n");
+    if (guiObject) guiObject->RequestUpdate();
+}
+
+// The automation start (-a): the stage initialised, the automation password level, the recipe
+// control window; then the switch is cleared.
+void AutomationStart() {
+    if (!services.automationStart || !services.automationStart()) return;
+    if (Cstage == nullptr || !Cstage->Ready(kStageInitialised)) StageInitialize();
+    if (Psystem) Psystem->password_level()->SetLong(kPasswordLevelAutomation);
+    UserRecipeControl();
+    if (services.clearAutomationStart) services.clearAutomationStart();
+}
+
+void ContextStatusText(int field, const char* text) {
+    if (services.contextStatusText)
+        services.contextStatusText(field, text);
+    else
+        Skipped("RealtimeStartup.contextbar", "no context status bar");
+}
+
+// A selection or value of the potentiostat list by its tag text.
+parm* PotentiostatItem(const char* tag) {
+    parmlist* list = PotentiostatList();
+    parm* p = list ? list->find(tag, 0) : nullptr;
+    if (!p) Debug("Realtime start-up: the potentiostat list has no \"%s\"\n", tag);
+    return p;
+}
+
+std::int32_t SelectionOf(const char* tag) {
+    auto* p = dynamic_cast<parm_select*>(PotentiostatItem(tag));
+    return p ? p->get_value() : 0;
+}
+
+// A potential of the list in volts; false when the list lacks it.
+bool Potential(const char* tag, double& volts) {
+    auto* p = dynamic_cast<ParmValue*>(PotentiostatItem(tag));
+    if (!p) return false;
+    Meas m;
+    p->Get(m, 1);
+    volts = m.GetUnits().Compatible(Units("V")) ? m.ValueIn(Units("V")) : m.Value();
+    return true;
+}
+
+void SetPotential(const char* tag, double volts) {
+    if (auto* p = dynamic_cast<ParmValue*>(PotentiostatItem(tag))) p->Set(Meas(volts, "V"));
+}
+
+void SetElementVolts(int soft, double volts) {
+    // The bound parameter follows, so that the panels show what was driven.
+    if (auto* io = dynamic_cast<DadiIO*>(dadi_mgr.IsLoaded() ? DadiGetElt(soft) : nullptr)) {
+        io->Set(Meas(volts, "V"));
+        io->UpdateParm();
+    }
+}
+
+// With a potentiostat its controller over the potentiostat list (kept when one is installed),
+// the cell switched off, the ramping off unless a program runs, and the feedback kind noted;
+// without one, DSP command 18.
+void PotentiostatManager() {
+    if (!HasPotentiostat()) {
+        if (Cpotentiostat == potentiostatController.get()) Cpotentiostat = nullptr;
+        potentiostatController.reset();
+        DspCmd18();
+        return;
+    }
+    if (Cpotentiostat == nullptr) {
+        potentiostatController = std::make_unique<PotentiostatController>();
+        Cpotentiostat = potentiostatController.get();
+    }
+    if (auto* cell = dynamic_cast<parm_select*>(PotentiostatItem("Cell [On/Off]")))
+        cell->set_value(0);
+    const bool running = ecProgram != nullptr && ecProgram->Running();
+    if (auto* ramping = dynamic_cast<parm_select*>(PotentiostatItem("Ramping"));
+        ramping && !running)
+        ramping->set_value(kRampingOff);
+    Cpotentiostat->SetGalvanostatMode(SelectionOf("Mode [Pot/Gal]") == 1);
+}
+
+// The cell potentials of a withdrawn start: STM sets the work potential from the tip and bias
+// potentials and drives Ebias and E; AFM drives E from the work potential.
+void ApplyCellPotentials(bool stm) {
+    double work = 0;
+    if (stm) {
+        double tip = 0, bias = 0;
+        if (!Potential("Tip potential", tip) || !Potential("Bias potential", bias)) return;
+        work = tip - bias;
+        SetPotential("Work potential", work);
+        SetElementVolts(softEbias, -bias);
+        SetElementVolts(softE, Pequip->GetECPot() > 1 ? -work : -tip);
+    } else {
+        if (!Potential("Work potential", work)) return;
+        SetElementVolts(softE, -work);
+    }
+    SetPotential("Cell potential", work);
 }
 
 }  // namespace
@@ -378,7 +523,9 @@ void RealtimeStart(RealtimeContext& context) {
     ShowStep("");
     const bool equipmentChanged = services.takeEquipmentChanged && services.takeEquipmentChanged();
     if (equipmentChanged) lists.reset();
+    const bool potentiostat = HasPotentiostat();
     if (!CheckScannerFile()) return Leave("scanner");
+    if (potentiostat) CreateRealtimeEC();
     ShowStep("\n(Setting up Dadi)");
     if (!lists) {
         DadiLoad();
@@ -391,19 +538,31 @@ void RealtimeStart(RealtimeContext& context) {
             return Leave("signal configuration");
         }
     }
+    const bool stmMode = dadi_mgr.IsLoaded() && IsStmModeFlag();
+    const bool afmMode = dadi_mgr.IsLoaded() && IsAfmModeFlag();
     if (guiObject) guiObject->RequestRedisplay();
     ShowStep("\n(Loading parameters.)");
     const bool firstEntry = !lists || equipmentChanged;
     LoadParameters();
     ShowStep("\n(Setting up hardware control objects.)");
     SetUpManagers(firstEntry);
+    if (potentiostat && dadi_mgr.IsLoaded() &&
+        (IsStmModeFlag() != stmMode || IsAfmModeFlag() != afmMode)) {
+        if (services.realtimeModeRefresh)
+            services.realtimeModeRefresh();
+        else
+            Skipped("RealtimeStartup.moderefresh", "no real-time mode refresh");
+    }
     ShowStep("\n(Setting up piezo voltages.)");
     if (TipIsWithdrawn()) RestorePiezoOffsets();
     SetControllerBit();
     ShowStep("\n(Setting up user interface.)");
     StatusBarAndScreen();
     if (services.initCaptureFileName) services.initCaptureFileName();
+    if (xmasTree) xmasTree->BulbTest();
     if (services.putUpPanels) services.putUpPanels();
+    if (potentiostat) ContextStatusText(1, "Ramping: Off");
+    if (potentiostat) PotentiostatSetUp(context);
     EraseMessage();
     AccessorySteps();
     context.PollTimer().Start(1.0);
@@ -420,4 +579,64 @@ void RealtimeStop(RealtimeContext&) {
     if (guiObject) guiObject->ResetHotKeys();
     if (services.takeDownPanels) services.takeDownPanels();
     if (StatusBar* bar = StatusBar::RealtimeBar(); bar && guiObject) guiObject->TakeDown(bar);
+}
+
+void AccessorySteps() {
+    StartupMonitor();
+    ExtenderChoice();
+    AutomationStart();
+}
+
+void PotentiostatSetUp(RealtimeContext& context) {
+    ecProgram = std::make_unique<EcProgram>(PotentiostatList());
+    context.PollTimer().Start(1.0);
+    if (!TipIsEngaged()) {
+        if (Cpotentiostat != nullptr) {
+            Cpotentiostat->SetCell(SelectionOf("Cell [On/Off]"));
+            Cpotentiostat->SetFeedback(SelectionOf("Mode [Pot/Gal]"));
+        }
+        if (ecProgram->Running())
+            ShowImageScreen();
+        else if (dadi_mgr.IsLoaded())
+            ApplyCellPotentials(IsStmModeFlag());
+    }
+    const std::string ramping = "Ramping: " + ecProgram->RampingText();
+    ContextStatusText(1, ramping.c_str());
+}
+
+void ReapplySensitivities() {
+    if (!dadi_mgr.IsLoaded()) return;
+    for (DadiIOIter it(softDefaultGroup, classRealSens); it; it.Next()) {
+        DadiIO* io = it.CurrentIO();
+        // Set again in its own units (scale 1), so that the element takes the value the
+        // parameter file gave, quantised to what its register holds.
+        if (auto* p = io != nullptr ? io->BoundParm() : nullptr) {
+            Meas now;
+            p->Get(now, 1);
+            p->SetScaled(now, 1);
+        }
+    }
+}
+
+void SensorSetUp() {
+    if (!Pequip || !lists) return;
+    if (Pequip->HasMSM()) {
+        Skipped("RealtimeStartup.msm", "no MSM set-up is built");
+        if (auto* r = dynamic_cast<parm_float*>(lists->scan.search(kTagMsmResistance, false)))
+            r->set_value(-1.0f, 1, 0);
+    }
+    if (Pequip->HasKOVA() || Pequip->HasExtKOVA())
+        Skipped("RealtimeStartup.kova", "no current-module set-up is built");
+    if (Pequip->HasHFMFM()) {
+        DirName dir;
+        Pequip->Directory(dir);
+        FileName file(dir, FileBase("sensor.ins"));
+        if (auto* hf = dynamic_cast<hf_current_scan*>(lists->scan.search(kTagHfCurrent, false)))
+            hf->LoadSensorFile(file);
+    }
+    if (Pequip->IsPotentioSensor() && dadi_mgr.IsLoaded()) {
+        DadiElt* mode = DadiGetElt(softCorvPotMode);
+        if (mode != nullptr && mode->IsSelected())
+            Skipped("RealtimeStartup.potentiometry", "no potentiometry set-up is built");
+    }
 }

@@ -3,8 +3,10 @@
 // parameter lists once (the image set, which becomes the capture set, the sweep and force sets
 // and the engage list, then the profile's real-time parameter file into them), brings the device
 // managers up after an equipment change, drives the piezo offsets back to the values the System
-// list keeps, puts up the real-time status bar and the first live screen. A box titled
-// "  Realtime Startup  " shows the step under way.
+// list keeps, puts up the real-time status bar and the first live screen, sets up the potentiostat
+// when one is configured, tests the signal tower's lamps, makes the signal-access extender's
+// choices and runs the automation start (-a). A box titled "  Realtime Startup  " shows the step
+// under way.
 //
 // What lives in the program's start-up layer (the device-manager table, the System list's save,
 // the panels of real time) comes through RealtimeStartupServices; an unset service does the least
@@ -34,9 +36,15 @@ struct RealtimeStartupServices {
     std::function<void()> takeDownPanels;
     // The next capture file's name into the status bar.
     std::function<void()> initCaptureFileName;
-    // Whether the program was started for automation (-a). The switch stays set while its step
-    // (stage initialisation, recipe control) is not built, so that what else reads it is kept.
+    // Whether the program was started for automation (-a), and the switch cleared once the
+    // start-up has run its step (stage initialisation, password level, recipe control).
     std::function<bool()> automationStart;
+    std::function<void()> clearAutomationStart;
+    // The real-time mode refresh, run when a potentiostat is configured and the configuration's
+    // AFM or STM mode flag changed while the managers were set up.
+    std::function<void()> realtimeModeRefresh;
+    // A text into a field of the context status bar (the potentiostat's ramping state).
+    std::function<void(int field, const char* text)> contextStatusText;
 };
 void SetRealtimeStartupServices(RealtimeStartupServices services);
 
@@ -53,6 +61,16 @@ int ExpectedScannerType();
 // and the file is saved; another type is refused. False (after the error box) when refused or
 // not readable.
 bool CheckScannerFile();
+// The steps after the live screen: the signal tower's lamp test; with the signal-access extender
+// the feedback drive off and the auxiliary board chosen; the automation start (-a).
+void AccessorySteps();
+// With a potentiostat: the potentiostat program over its list, the cell and feedback passed to
+// the potentiostat controller, and the cell potentials set from the list (tip withdrawn).
+void PotentiostatSetUp(RealtimeContext& context);
+// The sensitivity parameters of the default group set again, then the sensor's own set-up.
+void ReapplySensitivities();
+void SensorSetUp();
+
 // Drives the piezo offsets from the signal configuration's Xoffset, Yoffset and Zoffset; stores
 // them in the System list and saves it only when they changed (a failed save is told, the run
 // goes on with the values in memory).

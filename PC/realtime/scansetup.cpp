@@ -25,6 +25,7 @@
 #include "PC/plists/scan/scanparm.h"
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerxy.h"
+#include "PC/realtime/closedloop.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/realtime/scannersens.h"
@@ -286,10 +287,8 @@ void UpdateScanHardware() {
     if (!TipIsEngaged()) return;
     if (Asked(services.rampActive, "scan.ramp", "scan set-up: no ramp set-up; no ramp is active"))
         return;
-    if (Asked(services.closedLoopController, "scan.closed",
-              "scan set-up: closed-loop controllers are not built; open-loop path taken")) {
-        Call(services.loadClosedLoopSetup, "scan.closedsetup",
-             "scan set-up: no closed-loop set-up; nothing loaded");
+    if (ClosedLoopController()) {
+        LoadClosedLoopSetup();
         return;
     }
     ReloadOpenLoopScan();
@@ -300,8 +299,7 @@ void ReloadOpenLoopScan() {
     DspHaltScan();
     LoadScanSetup();
     if (LinearizationLoop())
-        Call(services.loadClosedLoopScanTables, "scan.cltables",
-             "scan set-up: no closed-loop scan tables; geometry not loaded");
+        LoadClosedLoopScanTables();
     else
         OpenLoopGeometry();
     DspRestartScan();

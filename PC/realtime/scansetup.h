@@ -13,14 +13,11 @@
 #include "PC/hardware/dspscan.h"
 
 // What the scan set-up asks of parts built elsewhere. Each unset service takes the least
-// behaviour of the minimal configuration (no ramp active, no closed-loop controller, no fast-scan
-// module, no profiler) and notes once in the debug log what it skipped.
+// behaviour of the minimal configuration (no ramp active, no fast-scan module, no profiler) and
+// notes once in the debug log what it skipped.
 struct ScanSetupServices {
     std::function<void()> windowEnter, windowLeave;         // the image window bracket
     std::function<bool()> rampActive;                       // a force or tunnelling ramp runs
-    std::function<bool()> closedLoopController;             // "Diduzodiv" or "Dadi Vuvi"
-    std::function<void()> loadClosedLoopSetup;              // the closed-loop reload
-    std::function<void()> loadClosedLoopScanTables;         // the linearisation loop's tables
     std::function<void()> spectroscopyImageUpdate;          // on a screen of kind 8
     std::function<void()> profilerSpeedUpdate;              // profiling with a profiler manager
     std::function<void()> fastScanInterleaveUpdate;         // the fast-scan module manager

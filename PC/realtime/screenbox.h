@@ -31,6 +31,11 @@ struct CaptureServices {
     std::function<std::string()> note;
     std::function<std::int64_t(std::uint64_t bytes)> unitsFree;
     std::function<ListSet*()> lists;
+    std::function<bool()> profilerPresent;            // a profiler manager exists
+    std::function<bool()> basicTipExchanger;          // the equipment has the basic tip exchanger
+    std::function<void()> tipCaptureEnded;            // tells the tip exchanger a capture ended
+    std::function<bool(float& ohms)> msmResistance;   // the MSM sensor's present reading
+    std::function<bool(float& milliamps)> hfCurrent;  // the HF-MFM sensor's present current
 };
 void SetCaptureServices(CaptureServices services);
 
@@ -117,6 +122,9 @@ protected:
     static ListSet* CaptureLists();
     // Writes the capture context into the header lists (channels taking part).
     virtual void SetStartContext(int channels);
+    // Whether a capture into the set is a profile: a profiler manager exists and the set's scan
+    // list has "Profiler profiling" on.
+    static bool ProfilerCapture(ListSet& set);
     // Whether the display in a capture slot takes part.
     ChannelDisplay* CaptureDisplay(int slot) const;
     template <class F>
@@ -126,6 +134,8 @@ protected:
     }
     // Draws each capture display's pending line; true when any drew.
     bool DrawDisplays();
+    // The capture state in the status bar ("Next", "On", ...); nothing while held.
+    void ShowCaptureState(const char* state);
     void ClearSlots();
 
     bool hold_ = false;
@@ -138,10 +148,11 @@ protected:
     std::function<void()> applyZLimit_;
 
 private:
-    void ShowCaptureState(const char* state);
     void CaptureDone();
     bool TakeFrames(bool now, int& channels);
     void WriteHeaderValues(ListSet& set, int slot, ChannelDisplay& display);
+    static void WritePlaneFit(parmlist& list, const ChannelDisplay& display);
+    static void RecordSensorReadings();
     bool StartWrite(ListSet& set);
     void WriteCapture();
     void FinishWrite();

@@ -6,25 +6,56 @@
 // (at the next main-loop pass after it ends, at an abort, at the screen's end), and its result,
 // not the start of the write, decides between "Done" and an error box.
 #include <algorithm>
+#include <array>
 #include <cstring>
 
+#include "PC/accessories/accessories.h"
 #include "PC/datafiles/diskfreeunits.h"
 #include "PC/graphics/dialogs/capturename.h"
+#include "PC/graphics/plots/capturedplane.h"
+#include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadigroup.h"
+#include "PC/hardware/dadiio.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dadiparm.h"
+#include "PC/params/equipplist.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
+#include "PC/params/progversion.h"
+#include "PC/params/scanstate.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/datalist.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/realtime/datacontext.h"
 #include "PC/realtime/screenbox.h"
+#include "PC/tipx/tipx.h"
 #include "PC/toolkit/messages.h"
 #include "System/debug.h"
+#include "System/servicetrace.h"
 
 namespace {
 
 constexpr std::int64_t kHeaderBytes = 40960;
 constexpr std::int32_t kListKindCaptured = 35;
 constexpr char kCaptureDrive[] = "!:\\";
+
+// Header items the capture writes.
+constexpr std::int32_t kScanCategory = 6;
+constexpr std::int32_t kTagCaptureDirection = 0x201f;
+constexpr std::int32_t kTagProfilerProfiling = 0x2027;
+constexpr std::int32_t kTagHfCurrentCapture = 0x2095;
+constexpr std::int32_t kTagScanMrr = 0x209e;
+constexpr std::int32_t kTagDoZOffDer = 0x2005;
+constexpr std::int32_t kTagFrameDirection = 0x2008;
+constexpr std::int32_t kTagPlaneFit = 0x2007;
+constexpr std::int32_t kTagOfflinePlanefit = 0x2017;
+// "Start context" and "Data type" of a live image, a profile and a tunnelling image.
+constexpr std::int32_t kContextImage = 4, kContextProfile = 20;
+constexpr std::int32_t kTypeStm = 0, kTypeAfm = 1, kTypeProfile = 13;
+// "Offline planefit" that takes the captured plane.
+constexpr std::int32_t kPlanefitCaptured = 3;
 
 CaptureServices DefaultServices() {
     CaptureServices s;
@@ -34,6 +65,14 @@ CaptureServices DefaultServices() {
     s.note = [] { return std::string(CaptureNote()); };
     s.unitsFree = [](std::uint64_t bytes) { return DiskFreeUnits(kCaptureDrive, bytes); };
     s.lists = [] { return PFimage; };
+    s.profilerPresent = [] {
+        ServiceNoteOnce("capture.profiler", "capture: no profiler manager; no profile context\n");
+        return false;
+    };
+    s.basicTipExchanger = [] { return Pequip != nullptr && Pequip->HasTipExchange(); };
+    s.tipCaptureEnded = [] { TipX::CaptureEnded(); };
+    s.msmResistance = [](float& ohms) { return MSMResistance(ohms); };
+    s.hfCurrent = [](float& milliamps) { return HFCurrentMilliamps(milliamps); };
     return s;
 }
 
@@ -46,6 +85,41 @@ void SetLong(parm* p, std::int32_t value) {
     if (p) p->SetLong(value);
 }
 
+// An item of a list by tag; null when the list or the item is missing.
+parm* Item(parmlist* list, std::int32_t tag) {
+    return list != nullptr ? list->search(tag, false) : nullptr;
+}
+
+void SetReal(parm* p, float value) {
+    if (auto* real = dynamic_cast<parm_float*>(p)) real->set_value(value, 1, 1);
+}
+
+// Whether the signal element behind the list's Z scale asks for the Z-offset derivative
+// correction.
+bool AppliesZOffDer(data_plist& list) {
+    auto* scale = dynamic_cast<DadiParmValue*>(list.ZScaleOrNull());
+    DadiIO* element = scale != nullptr ? scale->Element() : nullptr;
+    return element != nullptr && element->HasFlag(flagApplyZOffDer);
+}
+
+bool ModeSelected(int soft) {
+    if (!dadi_mgr.IsLoaded()) return false;
+    DadiElt* mode = DadiGetElt(soft);
+    return mode != nullptr && mode->IsSelected();
+}
+
+bool MainGroupModeSelected(int soft) {
+    if (!dadi_mgr.IsLoaded()) return false;
+    DadiGroup* group = DadiRequiredGroup(softImageMainGroup);
+    DadiElt* mode = group != nullptr ? group->Elt(soft) : nullptr;
+    return mode != nullptr && mode->IsSelected();
+}
+
+bool Profiling(ListSet& set) {
+    parm* profiling = Item(set.ListOfCategory(kScanCategory), kTagProfilerProfiling);
+    return profiling != nullptr && profiling->AsLong() == 1;
+}
+
 }  // namespace
 
 void SetCaptureServices(CaptureServices services) {
@@ -56,6 +130,11 @@ void SetCaptureServices(CaptureServices services) {
     if (!services.note) services.note = defaults.note;
     if (!services.unitsFree) services.unitsFree = defaults.unitsFree;
     if (!services.lists) services.lists = defaults.lists;
+    if (!services.profilerPresent) services.profilerPresent = defaults.profilerPresent;
+    if (!services.basicTipExchanger) services.basicTipExchanger = defaults.basicTipExchanger;
+    if (!services.tipCaptureEnded) services.tipCaptureEnded = defaults.tipCaptureEnded;
+    if (!services.msmResistance) services.msmResistance = defaults.msmResistance;
+    if (!services.hfCurrent) services.hfCurrent = defaults.hfCurrent;
     Services() = std::move(services);
 }
 
@@ -243,17 +322,51 @@ void screenBox::WriteHeaderValues(ListSet& set, int slot, ChannelDisplay& displa
     const int index = ChannelIndex(slot) >= 0 ? ChannelIndex(slot) : slot;
     auto* list = dynamic_cast<data_plist*>(set.DataList(index));
     if (!list) return;
-    SetLong(list->frame_direction(), display.LastCompletedPass() != 0 ? 1 : 0);
-    ChannelDisplay::Plane plane;
-    if (display.CapturePlane(plane))
-        if (auto* fit = dynamic_cast<PlaneFitParm*>(list->plane_fit()))
-            fit->SetRaw({plane.xSlope, plane.ySlope, plane.offset, 0});
-    SetLong(list->start_context(), 4);
-    SetLong(list->data_type(), 1);
+    SetLong(Item(list, kTagDoZOffDer), AppliesZOffDer(*list) ? 1 : 0);
+    const std::int32_t down = display.LastCompletedPass() != 0 ? 1 : 0;
+    SetLong(Item(list, kTagFrameDirection), down);
+    SetLong(Item(set.ListOfCategory(kScanCategory), kTagCaptureDirection), down);
+    SetLong(set.search(ListSet::kTagVersion, false), static_cast<std::int32_t>(ProgramVersion()));
+    WritePlaneFit(*list, display);
+    const bool profiling = Profiling(set);
+    SetLong(list->start_context(), profiling ? kContextProfile : kContextImage);
+    SetLong(list->data_type(), profiling ? kTypeProfile : IsStmModeFlag() ? kTypeStm : kTypeAfm);
     list->SetKind(kListKindCaptured);
+    RecordSensorReadings();
+}
+
+void screenBox::WritePlaneFit(parmlist& list, const ChannelDisplay& display) {
+    ChannelDisplay::Plane plane;
+    if (!display.CapturePlane(plane)) return;
+    const CapturedPlane& captured = TheCapturedPlane();
+    parm* planefit = Item(&list, kTagOfflinePlanefit);
+    if (planefit != nullptr && planefit->AsLong() == kPlanefitCaptured && captured.Valid()) {
+        plane.xSlope = captured.XSlope();
+        plane.ySlope = captured.YSlope();
+        plane.offset = captured.Offset();
+    }
+    if (auto* fit = dynamic_cast<PlaneFitParm*>(Item(&list, kTagPlaneFit)))
+        fit->SetRaw({plane.xSlope, plane.ySlope, plane.offset, 0});
+}
+
+void screenBox::RecordSensorReadings() {
+    dadi_scan_plist* scan = CurrentScanList();
+    if (Pequip == nullptr || scan == nullptr) return;
+    float value = 0;
+    if (Pequip->HasMSM() && (ModeSelected(softMSMMode) || ModeSelected(softHFMSMMode)) &&
+        Services().msmResistance(value))
+        SetReal(scan->search(kTagScanMrr, false), value);
+    if (Pequip->HasHFMFM() &&
+        (MainGroupModeSelected(softHFMFMMode) || MainGroupModeSelected(softHFMSMMode)) &&
+        Services().hfCurrent(value))
+        SetReal(scan->search(kTagHfCurrentCapture, false), value);
 }
 
 void screenBox::SetStartContext(int) {}
+
+bool screenBox::ProfilerCapture(ListSet& set) {
+    return Profiling(set) && Services().profilerPresent();
+}
 
 bool screenBox::StartWrite(ListSet& set) {
     // A name that reaches out of the capture directory is refused, never trimmed into another.
@@ -266,17 +379,30 @@ bool screenBox::StartWrite(ListSet& set) {
     file_ = name.IsEmpty() ? std::make_unique<CaptureFile>() : std::make_unique<CaptureFile>(name);
     CaptureFile& file = *file_;
     file.ResetBlocks().SetHeader(&set);
+    std::array<bool, ListSet::kMaxDataLists> stored{};
     ForEachCaptureDisplay([&](int slot, ChannelDisplay&) {
         const auto& frame = frames_[static_cast<std::size_t>(slot)];
         const int index = ChannelIndex(slot) >= 0 ? ChannelIndex(slot) : slot;
         file.SelectList(set.DataList(index))
             .SetBlockTable(BlockList(frame.data(), static_cast<std::uint32_t>(frame.size() * 2)));
+        if (index >= 0 && index < ListSet::kMaxDataLists)
+            stored[static_cast<std::size_t>(index)] = true;
     });
     if (auto* first = dynamic_cast<data_plist*>(set.DataList(0)))
         if (auto* note = dynamic_cast<parm_string*>(first->note()))
             note->SetText(Services().note().c_str());
     // The header is made here, on the core thread, which owns the lists; the writer only writes.
+    // A list without a block in this file stays out of its header: its offset and length would
+    // point at nothing (or at the blocks of an earlier capture) and the file would not read.
+    std::array<bool, ListSet::kMaxDataLists> inFile{};
+    const int lists = std::min(set.DataListCount(), ListSet::kMaxDataLists);
+    for (int i = 0; i < lists; ++i) {
+        inFile[static_cast<std::size_t>(i)] = set.InFile(set.DataList(i));
+        set.SetInFile(set.DataList(i), stored[static_cast<std::size_t>(i)]);
+    }
     file.Create().FixHeader();
+    for (int i = 0; i < lists; ++i)
+        set.SetInFile(set.DataList(i), inFile[static_cast<std::size_t>(i)]);
     if (file.TakeFailed()) {
         file_.reset();
         return false;
@@ -297,6 +423,7 @@ void screenBox::WriteCapture() {
 void screenBox::CaptureDone() {
     ForEachCaptureDisplay([](int, ChannelDisplay& d) { d.EndCapture(); });
     Services().advanceName();
+    if (Services().basicTipExchanger()) Services().tipCaptureEnded();
     captureDelay_ = 0;
     forced_ = false;
     RemoveSayBox();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadigroup.h"
@@ -19,15 +20,22 @@
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerxy.h"
+#include "PC/realtime/closedloop.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/scansetup.h"
-#include "System/servicetrace.h"
+#include "PC/toolkit/messages.h"
+#include "System/processman.h"
+#include "System/timer.h"
 
 namespace {
 
 namespace sx = scanner_xy;
 
 constexpr double kSwingRate = 262144.0;
+// The closed loop's centring: both sensors within this many steps, polled, for at most so long.
+constexpr std::int32_t kCentreTolerance = 80;
+constexpr double kCentrePoll = 0.1;
+constexpr double kCentreTimeout = 10.0;
 constexpr int kUnitsVolts = 4;  // units kind of the scan list's offsets as the register takes them
 
 // Offset and size registers of the scan outputs.
@@ -126,8 +134,31 @@ void Centre() {
         DspSetScanLine(scan->bidirectional_scan()->get_value() != 0 ? 1 : 0,
                        scan->lines()->get_value(0), false);
     DspSync();
-    ServiceNoteOnce("XYOffset.closedLoop",
-                    "offset mode: no closed-loop controller; no closed-loop set-up to load\n");
+    LoadClosedLoopSetup();
+}
+
+// Whether the closed loop centres the tip: a closed-loop controller with the loop closed.
+bool LoopCentres() { return ClosedLoopController() && !LoopOpen(); }
+
+// The sensors' readings as whole register steps.
+std::int32_t Reading(int soft) {
+    DadiIO* io = Io(soft);
+    return io != nullptr ? io->SampleLSBint() : 0;
+}
+
+// The closed loop takes the tip to the centre in its own time: the sensors must read it there.
+void AwaitCentre() {
+    Deadline deadline;
+    deadline.Set(kCentreTimeout);
+    std::int32_t x = 0, y = 0;
+    for (;;) {
+        x = Reading(softLinX);
+        y = Reading(softLinY);
+        if (std::abs(x) < kCentreTolerance && std::abs(y) < kCentreTolerance) return;
+        if (deadline.Expired()) break;
+        WaitSeconds(kCentrePoll);
+    }
+    SayError("Tip didn't make it to the center (%d, %d)", x, y);
 }
 
 void SwingDown() {
@@ -156,15 +187,21 @@ void SetXYOffsetMode(int mode) {
         state.xyOffsetMode = 0;
         return;
     }
+    // The closed-loop set-up reads the mode being applied.
+    state.xyOffsetMode = mode;
     switch (mode) {
     case 1:
     case 4: LoadOffsets(mode == 4); break;
     case 2: Centre(); break;
     case 3:
-        // Without a closed-loop controller the swing always runs; the closed-loop wait for the
-        // sensors is the closed-loop set-up's.
-        SwingDown();
-        Centre();
+        // The closed loop centres without the swing; an open-loop piezo creeps less after it.
+        if (LoopCentres()) {
+            Centre();
+            AwaitCentre();
+        } else {
+            SwingDown();
+            Centre();
+        }
         break;
     default: break;
     }

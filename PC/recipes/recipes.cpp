@@ -44,3 +44,10 @@ bool ShowScriptingScreen() {
                     "ShowScriptingScreen: the scripting screen is not built yet\n");
     return false;
 }
+
+bool UserRecipeControl() {
+    TraceServiceCall("UserRecipeControl");
+    ServiceNoteOnce("UserRecipeControl",
+                    "UserRecipeControl: the recipe control window is not built yet\n");
+    return false;
+}

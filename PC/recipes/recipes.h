@@ -35,3 +35,5 @@ void RecipeLayerStop();
 bool RunStartupMacro(const char* name);
 // Switches to the scripting screen. It is not built yet: noted once, false answered.
 bool ShowScriptingScreen();
+// Opens the recipe control window. It is not built yet: noted once, false answered.
+bool UserRecipeControl();

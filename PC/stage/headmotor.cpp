@@ -17,6 +17,7 @@ bool MotorMgr::PrepareEngage() {
 bool MotorMgr::AtEngageStart() { return true; }
 void MotorMgr::ReleaseMotor() {}
 void MotorMgr::SetEngageStep(double) {}
+bool MotorMgr::StepToward(bool) { return true; }
 void MotorMgr::JogHead(int) {}
 parm_float* MotorMgr::StepSizeParameter() { return nullptr; }
 bool MotorMgr::StepUp() { return true; }

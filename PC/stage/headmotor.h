@@ -7,7 +7,8 @@
 // every step is a slow step); "prepare for pre-engage" is PrepareEngage; "reset counts" is
 // ResetTravel; one slow step is EngageStep; "travel out of range" is TravelExceeded; the
 // trigger distance is BackoffDistance (one engage step); "stop the fast approach" has nothing
-// to stop; the engaged operation releases the windings and the withdraw raises the head.
+// to stop; the engaged operation releases the windings and the withdraw raises the head. The
+// height search sets its own step length (SetEngageStep) and moves by StepToward.
 #pragma once
 #include "PC/core/devicemgr.h"
 
@@ -33,6 +34,9 @@ public:
     virtual bool AtEngageStart();
     virtual void ReleaseMotor();
     virtual void SetEngageStep(double micrometres);
+    // One step of the engage step length toward the sample (true) or away; true when it failed.
+    // The travel counts it, toward the sample as more.
+    virtual bool StepToward(bool towardSample);
     virtual void JogHead(int direction);
     // The parameter that holds the operator's step: the scan list's "Step size" for the
     // stepper heads (null while no list has one to give).
@@ -49,6 +53,9 @@ public:
     bool IsSewTriggered() const { return sewMode_ >= 2; }
     bool IsSewMode3() const { return sewMode_ == 3; }
     bool IsSettleOn() const { return settle_; }
+    // Ramped sewing triggers on the force channel once the motor has set this.
+    bool TriggerFlag() const { return triggerFlag_; }
+    void SetTriggerFlag(bool on) { triggerFlag_ = on; }
     bool TravelExceeded() const { return travel_ >= travelLimit_; }
     double GetTravel() const { return travel_; }
     void ResetTravel() { travel_ = requestedTravel_ = 0; }
@@ -61,6 +68,7 @@ protected:
     double requestedTravel_ = 0;
     bool settle_ = false;
     int sewMode_ = 0;
+    bool triggerFlag_ = false;
 };
 
 // The head motor object (not owned); null without a motorised head.

@@ -136,5 +136,18 @@ void Stage::SetAxisLink(int n, StageLink* link) {
     if (n >= 0 && n < kAxisLinks) links_[static_cast<std::size_t>(n)] = link;
 }
 
+bool Stage::Ready(int query) {
+    TraceServiceCall("Stage::Ready");
+    (void)query;
+    return false;
+}
+
+bool StageInitialize() {
+    TraceServiceCall("StageInitialize");
+    ServiceNoteOnce("StageInitialize",
+                    "StageInitialize: no stage driver yet; the stage is not initialised\n");
+    return false;
+}
+
 std::int32_t StageModeNumber() { return stageModeNumber; }
 void SetStageModeNumber(std::int32_t mode) { stageModeNumber = mode; }

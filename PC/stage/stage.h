@@ -80,6 +80,10 @@ public:
     // The laser sum signal reaches the stage's threshold.
     virtual bool LaserSignalGood();
 
+    // The readiness query (-3: the stage has been initialised). Without a stage driver nothing
+    // is ever initialised: false.
+    virtual bool Ready(int query);
+
     // Controller link n (0 to 3), or the default link when slot n is empty or n is outside.
     StageLink* GetAxisLink(int n);
     // Puts a link (not owned; null: empty) into slot n.
@@ -95,6 +99,9 @@ private:
 
 // The stage object (not owned); null without a stage.
 extern Stage* Cstage;
+
+// Initialises the stage (homing its axes). No stage driver yet: noted once, false answered.
+bool StageInitialize();
 
 // The program-wide stage mode number (0 at start-up).
 std::int32_t StageModeNumber();

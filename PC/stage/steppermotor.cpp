@@ -1,5 +1,7 @@
 #include "PC/stage/steppermotor.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "PC/hardware/dspcmd.h"
@@ -75,6 +77,17 @@ double StepperMotor::StepSize(bool) {
 bool StepperMotor::EngageStep() {
     MoveSteps(-1, 1, 0);
     travel_ += StepSize(false);
+    return false;
+}
+
+void StepperMotor::SetEngageStep(double micrometres) {
+    const double step = StepSize(false);
+    engageSteps_ = step > 0 ? std::max(1, int(std::lround(micrometres / step))) : 1;
+}
+
+bool StepperMotor::StepToward(bool towardSample) {
+    if (MoveSteps(towardSample ? -1 : +1, engageSteps_, 0)) return true;
+    travel_ += (towardSample ? 1 : -1) * engageSteps_ * StepSize(false);
     return false;
 }
 

@@ -15,6 +15,10 @@ public:
     void update() override;
 
     bool EngageStep() override;
+    // The engage step length in whole motor steps (at least one).
+    void SetEngageStep(double micrometres) override;
+    bool StepToward(bool towardSample) override;
+    int EngageStepCount() const { return engageSteps_; }
     double StepSize(bool minimum) override;
     int MaxEngageSteps() override { return kMaxEngageSteps; }
     bool MoveSteps(int direction, int count, int delayMicroseconds) override;
@@ -45,4 +49,5 @@ private:
     static void WriteBits(int bits);
 
     bool stepDirection_ = false;
+    int engageSteps_ = 1;
 };

@@ -155,7 +155,7 @@ public:
         std::int16_t inDig = 0;             // digital word
         std::array<std::int16_t, 4> in1{};  // In1a-In1d
         std::int16_t in4 = 0, in6 = 0;      // the converters on 260 and 262
-        // The loop's Z output as the Zscan register (0x217) shows it, when a model drives it.
+        // The loop's Z output as the Zscan register (0x200) shows it, when a model drives it.
         std::optional<std::int16_t> zscan;
         bool zLimit = false;  // |Z| has reached the Zlimit range
     };
@@ -163,7 +163,7 @@ public:
     // One sample of the inputs on the DSP's own clock, with no command exchanged.
     void SampleInputs();
     // The Zscan output register: the loop writes it on its own, so no observer hears of it.
-    static constexpr int kZscanRegister = 0x217;
+    static constexpr int kZscanRegister = 0x200;
     // The DSP writing its status words 0x1F60-0x1F6E of the dual-port RAM (what the debug
     // window's watch reads); false for any other offset.
     bool WriteStatusWord(std::size_t byteOffset, std::uint16_t value);

@@ -69,6 +69,21 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
     case 29:
         if (!w.empty()) pending_.interleave = (w[0] & 0xFFFFFF) != 0;
         break;
+    case 11:
+        // The ramp set-up: start, end, ramp register << 8, count, ..., data pixels (word 7),
+        // ..., trigger register << 8 (word 16).
+        if (w.size() >= 17) {
+            SimRawRamp r;
+            r.start = std::int32_t(Signed24(w[0]));
+            r.end = std::int32_t(Signed24(w[1]));
+            r.samples = int(Signed24(w[7]));
+            r.input = int(Signed24(w[16])) / 256;
+            ramp_ = r;
+        }
+        break;
+    case 12:
+        if (ramp_) pending_.rampStart = true;
+        break;
     case 9:
         pending_.start = true;
         pending_.halt = false;
@@ -87,12 +102,16 @@ void SimModelLink::OnRegister(int reg, std::uint32_t word) {
     case kSimRegYOffset: pending_.yOffset = word; break;
     case kSimRegSamplePeriod: pending_.samplePeriod = word; break;
     case kSimRegFbSet: pending_.setpoint = word; break;
+    case kSimRegFbInput: pending_.loopInput = word; break;
     case kSimRegFbIgain: pending_.igain = word; break;
     case kSimRegFbPgain: pending_.pgain = word; break;
     case kSimRegFbAccum: pending_.accum = word; break;
     case kSimRegZlimit: pending_.zLimit = word; break;
     case kSimRegMotor: pending_.motorBits.push_back(int((word >> 19) & 0xF)); break;
     case kSimRegZscan: pending_.zHold = std::int16_t(Signed16(word)); break;
+    case kSimRegTrim: pending_.trimWrites.push_back((word >> 8) & 0xFFFF); break;
+    case kSimRegLoopX: pending_.loopX = word; break;
+    case kSimRegLoopY: pending_.loopY = word; break;
     default: break;
     }
 }
@@ -133,6 +152,7 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         p = pending_;
         pending_ = Pending{};
         order.scanning = scanning_;
+        if (p.rampStart) order.ramp = ramp_;
     }
     order.restart = p.start;
 
@@ -175,8 +195,10 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
     }
 
     model::ZFeedback& fb = model.Feedback();
+    if (p.loopInput) model.SetLoopInput(int(Unsigned16(*p.loopInput)));
     if (p.setpoint) {
-        fb.SetSetpoint(Unsigned16(*p.setpoint) / 65536.0 * model.Params().maxDeflection);
+        model.SetDeflectionSetpoint(Unsigned16(*p.setpoint) / 65536.0 *
+                                    model.Params().maxDeflection);
         model.SetSetpointLsb(Signed16(*p.setpoint));
     }
     if (p.zLimit) model.SetZLimitFraction(Unsigned16(*p.zLimit) / 65536.0);
@@ -186,6 +208,13 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
 
     // The head moves only under the program's motor bits, in the order they were written.
     for (int bits : p.motorBits) model.Motor().ApplyOutputBits(bits);
+    // The trim converters see every clock edge, in the order written.
+    for (std::uint32_t bits : p.trimWrites) model.Trims().Write(bits);
+    if (p.loopX || p.loopY) {
+        if (p.loopX) loop_[0] = Signed16(*p.loopX);
+        if (p.loopY) loop_[1] = Signed16(*p.loopY);
+        model.Sensors().SetLoopSetpoints(loop_[0], loop_[1]);
+    }
     if (p.zHold) model.HoldOutput(*p.zHold);
     if (p.accum) model.SetAccumulator(std::int16_t(Signed16(*p.accum)));
     if (p.trigger) model.SetTrigger(p.trigger->first, p.trigger->second);

@@ -23,18 +23,33 @@ inline constexpr int kSimRegYOffset = 529;
 inline constexpr int kSimRegXSize = 530;
 inline constexpr int kSimRegYSize = 531;
 inline constexpr int kSimRegSamplePeriod = 518;  // the sample period in 0.1 µs
+inline constexpr int kSimRegFbInput = 1026;      // the input the loop follows
 inline constexpr int kSimRegFbSet = 1027;
 inline constexpr int kSimRegFbIgain = 1029;
 inline constexpr int kSimRegFbPgain = 1030;
 inline constexpr int kSimRegFbAccum = 1032;  // the loop's integrator
 inline constexpr int kSimRegZlimit = 1059;   // MDAC0: the Z range multiplier
 inline constexpr int kSimRegMotor = 0x204;   // motor output bits 11-14
-inline constexpr int kSimRegZscan = 0x217;   // the loop's Z output
+inline constexpr int kSimRegZscan = 0x200;   // the loop's Z output
+inline constexpr int kSimRegTrim = 520;      // the scanner trims' clocked bits
+inline constexpr int kSimRegLoopX = 1039;    // the closed loop's X and Y set-points
+inline constexpr int kSimRegLoopY = 1040;
 
 // What the producer does with the next line.
+// A Z ramp with raw capture (commands 11 and 12): Z from `start` to `end` (Zscan LSB) over
+// `samples` samples of the input register `input`, one raw block: the samples from its start,
+// status word 3 (a line's direction) set to kRampDirection.
+inline constexpr std::int16_t kRampDirection = 2;
+struct SimRawRamp {
+    std::int32_t start = 0, end = 0;
+    int samples = 0;
+    int input = 0;
+};
+
 struct SimLineOrder {
-    bool restart = false;   // a scan was started: back to line 0
-    bool scanning = false;  // lines advance; otherwise the tip stays on its line
+    bool restart = false;            // a scan was started: back to line 0
+    bool scanning = false;           // lines advance; otherwise the tip stays on its line
+    std::optional<SimRawRamp> ramp;  // a started ramp: the next raw block is its capture
 };
 
 class SimModelLink : public SimControllerObserver {
@@ -63,13 +78,16 @@ private:
         std::optional<int> pixels, lines, samplesPerPoint;
         std::optional<SetupWords> setup;
         std::optional<std::uint32_t> xSize, ySize, xOffset, yOffset, samplePeriod;
-        std::optional<std::uint32_t> setpoint, igain, pgain, accum, zLimit;
+        std::optional<std::uint32_t> setpoint, igain, pgain, accum, zLimit, loopInput;
         std::optional<bool> interleave;
         bool start = false;
         bool halt = false;
-        std::vector<int> motorBits;  // every write of the motor output bits, in order
+        std::vector<int> motorBits;             // every write of the motor output bits, in order
+        std::vector<std::uint32_t> trimWrites;  // every write of the trim register, in order
+        std::optional<std::uint32_t> loopX, loopY;
         std::optional<std::int16_t> zHold;
         std::optional<std::pair<std::int32_t, std::int32_t>> trigger;  // level, sign
+        bool rampStart = false;
     };
 
     mutable std::mutex lock_;  // a leaf: nothing else is taken under it
@@ -80,7 +98,9 @@ private:
     std::uint32_t period_ = 0;
     std::optional<SetupWords> setup_;         // the last set-up, once one was loaded
     double sizes_[2] = {}, offsets_[2] = {};  // X and Y geometry registers as they stand
+    double loop_[2] = {};                     // the closed-loop set-points as they stand
     std::optional<std::int32_t> lift_;        // under lock_
+    std::optional<SimRawRamp> ramp_;          // the last ramp set up, under lock_
 };
 
 }  // namespace sim

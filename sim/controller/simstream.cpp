@@ -138,8 +138,10 @@ void SimStreamProducer::Tick() {
         if (model_ && link_) {
             const SimLineOrder order = ApplyLink();
             restartPending_ = order.restart;
+            if (order.ramp) rampPending_ = std::make_unique<SimRawRamp>(*order.ramp);
             if (!order.scanning) model_->Hold(kHoldCycles);
         }
+        if (model_) model_->FollowSensors();
         TakeSignals();
     }
     controller_->SampleInputs();
@@ -181,6 +183,12 @@ bool SimStreamProducer::ProduceLine() {
         }
         advance = order.scanning;
         if (!advance && modelLineNumber_ >= 0) nextLine_ = modelLineNumber_;
+        if (order.ramp) rampPending_ = std::make_unique<SimRawRamp>(*order.ramp);
+        if (rampPending_) {
+            const SimRawRamp ramp = *rampPending_;
+            rampPending_.reset();
+            return ProduceRamp(ramp);
+        }
     }
     if (HalfLineList()) return ProduceHalfLine(advance);
     const int line = nextLine_ % std::max(source_.lines, 1);
@@ -194,6 +202,20 @@ bool SimStreamProducer::ProduceLine() {
     const std::size_t size = MakeBlock(block_.get(), line);
     ++lines_;
     return controller_->CompleteRead(block_.get(), size);
+}
+
+bool SimStreamProducer::ProduceRamp(const SimRawRamp& ramp) {
+    std::memset(block_.get(), 0, kBlock);
+    const int n = std::clamp(ramp.samples, 0, int(kStatusOffset / 2));
+    const std::vector<double> readings = model_->RampReadings(ramp.start, ramp.end, n, ramp.input);
+    for (int i = 0; i < n; ++i)
+        Put16(block_.get() + 2 * i,
+              std::int16_t(std::clamp(std::round(readings[std::size_t(i)]), -32768.0, 32767.0)));
+    // Status word 3 (a line's direction) 2 marks a ramp's capture among raw lines.
+    Put16(block_.get() + kStatusOffset + 6, kRampDirection);
+    TakeSignals();
+    ++lines_;
+    return controller_->CompleteRead(block_.get(), kBlock);
 }
 
 bool SimStreamProducer::ProduceHalfLine(bool advance) {
@@ -378,7 +400,8 @@ SimController::InputSignals SimStreamProducer::InputSignals() const {
 // 259, so the detector's horizontal signal is on both 258 and 259. Each carries a little seeded
 // noise, as a converter does. The amplitude on 260 is the loop's error at the setpoint the
 // controller holds (register 1027) unless the alignment fixes it. The detector's spot adds to
-// the lever's bend and twist.
+// the lever's bend and twist. A closed-loop scanner's X and Y position sensors, where fitted,
+// are on 261 and 262.
 void SimStreamProducer::TakeSignals() {
     SimController::InputSignals in;
     if (model_) {
@@ -409,6 +432,12 @@ void SimStreamProducer::TakeSignals() {
         in.in1[3] = counts(7, spot.sum * perVolt);
         in.zscan = m.ZscanLsb();
         in.zLimit = m.ZLimitFlag();
+        // A closed-loop scanner's position sensors take inputs 5 and 6 (conli.iao).
+        if (m.Sensors().Fitted()) {
+            const model::SensorReading at = m.Sensors().Read();
+            in.in1[2] = counts(5, at.x);
+            in.in6 = counts(6, at.y);
+        }
     }
     std::lock_guard g(signalsLock_);
     signals_ = in;

@@ -20,6 +20,7 @@ class InstrumentModel;
 }
 class SimModelLink;
 struct SimLineOrder;
+struct SimRawRamp;
 
 struct SimStreamSource {
     int pixels = 512;
@@ -94,6 +95,8 @@ public:
 private:
     void Run();
     bool ProduceHalfLine(bool advance);
+    // The raw block of a started Z ramp: the input's samples along it.
+    bool ProduceRamp(const SimRawRamp& ramp);
     // Applies what the link noted; the restart of a scan waits for the next line.
     SimLineOrder ApplyLink();
     // Takes the model's signals as they stand now (under produce_).
@@ -113,8 +116,9 @@ private:
     std::shared_ptr<SimModelLink> link_;             // under produce_
     std::vector<std::int16_t> modelLine_;            // the model's current line, under produce_
     int modelLineNumber_ = -1;
-    bool restartPending_ = false;  // a start the tick applied, under produce_
-    bool scanningNow_ = true;      // the half-line in hand moves the tip (status word 7)
+    bool restartPending_ = false;              // a start the tick applied, under produce_
+    std::unique_ptr<SimRawRamp> rampPending_;  // a ramp the tick applied, under produce_
+    bool scanningNow_ = true;  // the half-line in hand moves the tip (status word 7)
 
     std::uint64_t sampleCount_ = 0;   // seeds the inputs' noise, under produce_
     mutable std::mutex signalsLock_;  // a leaf: nothing else is taken under it

@@ -45,16 +45,43 @@ ContactLoop::ContactLoop(const SampleSurface& surface, PiezoScanner& scanner,
 
 double ContactLoop::TipHeight() const { return base_ - scanner_.Z() + deflection_; }
 
+void ContactLoop::SetTapping(double amplitude, double airRange) {
+    amplitude_ = std::max(amplitude, 0.0);
+    airRange_ = std::max(airRange, 0.0);
+}
+
+double ContactLoop::Bend(double rest, double surface) const {
+    if (amplitude_ <= 0) return lever_.Deflection(rest, surface);
+    // The swing's lowest point; the surface cuts off what lies below it.
+    const double low = rest - amplitude_;
+    double damping = std::clamp(surface - low, 0.0, amplitude_);
+    const double gap = low - surface;
+    if (airRange_ > 0 && gap > 0 && gap < airRange_)
+        damping += 0.5 * amplitude_ * (1.0 - gap / airRange_);
+    return std::min(damping, amplitude_);
+}
+
+void ContactLoop::Place(double extension) {
+    scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, extension));
+    deflection_ = Bend(base_ - scanner_.Z(), surface_.Height(scanner_.X(), scanner_.Y()));
+}
+
+double ContactLoop::Clearance() const {
+    const double rest = base_ - scanner_.Z();
+    const double low = amplitude_ > 0 ? rest - amplitude_ : rest + deflection_;
+    return low - surface_.Height(scanner_.X(), scanner_.Y());
+}
+
 void ContactLoop::Dwell(double x, double y, int cycles) {
     scanner_.SetDrive(Axis::X, scanner_.DriveFor(Axis::X, x));
     scanner_.SetDrive(Axis::Y, scanner_.DriveFor(Axis::Y, y));
     const double h = surface_.Height(scanner_.X(), scanner_.Y());
     for (int i = 0; i < cycles; ++i) {
-        deflection_ = lever_.Deflection(base_ - scanner_.Z(), h);
+        deflection_ = Bend(base_ - scanner_.Z(), h);
         const double z = feedback_.Step(deflection_);
         scanner_.SetDrive(Axis::Z, scanner_.DriveFor(Axis::Z, z));
     }
-    deflection_ = lever_.Deflection(base_ - scanner_.Z(), h);
+    deflection_ = Bend(base_ - scanner_.Z(), h);
 }
 
 double ContactLoop::Measure(double x, double y, int cycles) {

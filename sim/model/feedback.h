@@ -92,13 +92,33 @@ public:
     double TipHeight() const;  // nm, the tip's actual height
     void SetBaseHeight(double base) { base_ = base; }
 
+    // Intermittent contact: the lever oscillates with `amplitude` nm about its rest height and
+    // what the loop holds is how much the surface cuts the swing (the damping, in nm, at most
+    // the amplitude) instead of the bend. An air film of `airRange` nm over the sample damps
+    // the swing before the tip strikes, up to half of it at the surface (0: no film).
+    // Amplitude 0: contact again.
+    void SetTapping(double amplitude, double airRange);
+    bool Tapping() const { return amplitude_ > 0; }
+    double TappingAmplitude() const { return amplitude_; }
+    double AirRange() const { return airRange_; }
+    // Puts Z at `extension` nm with the loop held: what the lever then shows, no loop cycle.
+    void Place(double extension);
+    // How far the swing's lowest point (the tip at rest in contact) stays above the surface
+    // under it, in nm; 0 or less: the tip strikes.
+    double Clearance() const;
+
 private:
+    // What the loop's input sees of a tip resting at `rest` over a surface at `surface`.
+    double Bend(double rest, double surface) const;
+
     const SampleSurface& surface_;
     PiezoScanner& scanner_;
     const Cantilever& lever_;
     ZFeedback& feedback_;
     double base_;
     double deflection_ = 0.0;
+    double amplitude_ = 0.0;
+    double airRange_ = 0.0;
 };
 
 }  // namespace sim::model

@@ -107,7 +107,9 @@ void InstrumentModel::Hold(int cycles) {
 }
 
 bool InstrumentModel::SurfaceInReach() const {
-    const double reach = std::min(feedback_.Params().zMax, scanner_.HalfRange(Axis::Z));
+    double reach = std::min(feedback_.Params().zMax, scanner_.HalfRange(Axis::Z));
+    // A swinging tip feels the sample (or the air film over it) from further away.
+    if (loop_.Tapping()) reach += loop_.TappingAmplitude() + loop_.AirRange();
     return motor_.Gap() - reach <= surface_.Height(scanner_.X(), scanner_.Y());
 }
 
@@ -152,10 +154,58 @@ double InstrumentModel::PreEngageReading(double setpointLsb) const {
     return e;
 }
 
+std::vector<double> InstrumentModel::RampReadings(double startLsb, double endLsb, int samples,
+                                                  int input) {
+    std::vector<double> out;
+    if (samples <= 0) return out;
+    const double half = scanner_.HalfRange(Axis::Z);
+    const double z0 = scanner_.Z();
+    loop_.SetBaseHeight(motor_.Gap());
+    out.reserve(std::size_t(samples));
+    for (int i = 0; i < samples; ++i) {
+        const double lsb =
+            samples > 1 ? startLsb + (endLsb - startLsb) * i / (samples - 1) : startLsb;
+        loop_.Place(-lsb / 32768.0 * half);  // Zscan counts extension as negative
+        out.push_back(input == kAmplitudeInput ? AmplitudeReading() : loop_.Deflection() * 50.0);
+    }
+    loop_.Place(z0);
+    return out;
+}
+
+void InstrumentModel::SetSetpointLsb(double lsb) {
+    setpointLsb_ = lsb;
+    ApplyLoopSetpoint();
+}
+
+void InstrumentModel::SetDeflectionSetpoint(double nm) {
+    deflectionSetpoint_ = nm;
+    ApplyLoopSetpoint();
+}
+
+void InstrumentModel::SetLoopInput(int inputRegister) {
+    const double amplitude =
+        inputRegister == kAmplitudeInput ? kFreeAmplitudeLsb * kAmplitudeNmPerLsb : 0.0;
+    loop_.SetTapping(amplitude, scenario_.AirFilm());
+    ApplyLoopSetpoint();
+}
+
+void InstrumentModel::ApplyLoopSetpoint() {
+    if (!loop_.Tapping()) {
+        feedback_.SetSetpoint(deflectionSetpoint_);
+        return;
+    }
+    // The loop holds the swing at the setpoint: the damping it wants is what is missing of the
+    // free amplitude.
+    loop_.SetTapping(loop_.TappingAmplitude(), scenario_.AirFilm());
+    const double held = std::max(setpointLsb_, 0.0) * kAmplitudeNmPerLsb;
+    feedback_.SetSetpoint(std::max(loop_.TappingAmplitude() - held, 0.0));
+}
+
 double InstrumentModel::AmplitudeReading() const {
     const double deflection = loop_.Deflection();
     if (deflection <= 0) return PreEngageReading(setpointLsb_);
-    const double damping = std::clamp(deflection / params_.maxDeflection, 0.0, 1.0);
+    const double full = loop_.Tapping() ? loop_.TappingAmplitude() : params_.maxDeflection;
+    const double damping = std::clamp(deflection / full, 0.0, 1.0);
     return kPreEngageGain * (kFreeAmplitudeLsb * (1.0 - damping) - setpointLsb_);
 }
 

@@ -12,8 +12,10 @@
 #include "sim/model/feedback.h"
 #include "sim/model/headmotor.h"
 #include "sim/model/piezoscanner.h"
+#include "sim/model/positionsensors.h"
 #include "sim/model/raster.h"
 #include "sim/model/samplesurface.h"
+#include "sim/model/scannertrims.h"
 #include "sim/model/scenario.h"
 
 namespace sim::model {
@@ -110,15 +112,39 @@ public:
     static constexpr double kPreEngageGain = 0.5;
     static constexpr double kUnsettledLsb = 40000.0;
     // The setpoint the controller holds (register SPMFbSet, signed 16-bit).
-    void SetSetpointLsb(double lsb) { setpointLsb_ = lsb; }
+    void SetSetpointLsb(double lsb);
     double SetpointLsb() const { return setpointLsb_; }
     // What the lock-in amplitude input reads: the pre-engage reading at the held setpoint, the
     // free amplitude damped by the deflection while the tip is in contact.
     double AmplitudeReading() const;
 
+    // ---- a Z ramp with the loop held (the controller's force-trigger ramp)
+    // The readings of input register `input` (the amplitude 260 or the deflection 257, in
+    // counts) at `samples` Z positions from `startLsb` to `endLsb` (Zscan LSB); the loop then
+    // goes on from where it was.
+    std::vector<double> RampReadings(double startLsb, double endLsb, int samples, int input);
+
+    // ---- which signal the loop follows
+    // The controller's loop input (register SPMFbChan): the lock-in amplitude input makes the
+    // loop hold the oscillation's damping (intermittent contact), any other the deflection.
+    void SetLoopInput(int inputRegister);
+    bool IntermittentContact() const { return loop_.Tapping(); }
+    // nm between the tip's lowest point and the surface under it (0 or less: it strikes).
+    double TipClearance() const { return loop_.Clearance(); }
+    // The contact loop's deflection setpoint in nm (what register SPMFbSet means to it).
+    void SetDeflectionSetpoint(double nm);
+    static constexpr int kAmplitudeInput = 260;
+    // The amplitude input's scale: 25 nm/V over 10 V at 32768 LSB.
+    static constexpr double kAmplitudeNmPerLsb = 25.0 * 10.0 / 32768.0;
+
     Scenario& GetScenario() { return scenario_; }
     // The photodetector: thread-safe, so a test aligns the laser while the producer samples.
     Detector& GetDetector() { return detector_; }
+    // A closed-loop scanner's position sensors and analog trims: thread-safe, like the detector.
+    PositionSensors& Sensors() { return sensors_; }
+    ScannerTrims& Trims() { return trims_; }
+    // One tick of the sensors: they follow the XY offsets the area is centred on.
+    void FollowSensors() { sensors_.Follow(params_.area.centerX, params_.area.centerY); }
     const SampleSurface& Surface() const { return surface_; }
     PiezoScanner& Scanner() { return scanner_; }
     ZFeedback& Feedback() { return feedback_; }
@@ -131,6 +157,8 @@ private:
     ModelParams params_;
     Scenario scenario_;
     Detector detector_;
+    PositionSensors sensors_;
+    ScannerTrims trims_;
     SampleSurface surface_;
     PiezoScanner scanner_;
     Cantilever lever_;
@@ -143,6 +171,9 @@ private:
     std::int32_t triggerLevel_ = -32768;
     double zLimitFraction_ = 1.0;
     double setpointLsb_ = 0.0;
+    double deflectionSetpoint_ = 10.0;
+    // The loop's target from the setpoints and the input it follows.
+    void ApplyLoopSetpoint();
     bool rasterLoaded_ = false;
     RasterSetup raster_;
     std::vector<std::optional<LinePlace>> placed_;  // by frame line x 2 + direction

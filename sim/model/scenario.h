@@ -28,7 +28,13 @@ public:
     void SetNeverSettles(bool on) { neverSettles_.store(on); }
     bool NeverSettles() const { return neverSettles_.load(); }
 
+    // Intermittent contact: an air film this many nm thick over the sample damps the swing
+    // before the tip strikes, so that the loop can hold its setpoint above the surface (0: none).
+    void SetAirFilm(double nm) { airFilm_.store(nm); }
+    double AirFilm() const { return airFilm_.load(); }
+
 private:
+    std::atomic<double> airFilm_{0.0};
     std::atomic<bool> unreachable_{false};
     std::atomic<bool> overflow_{false};
     std::atomic<bool> stepFailure_{false};

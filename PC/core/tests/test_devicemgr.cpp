@@ -75,7 +75,7 @@ TEST_F(DeviceMgrTableTest, ConstructionLeavesOnlyTheStaticManagersAndTheRebuildF
         &DadiMgrPtr,        &RealtimeModeMgrPtr, &EngagerPtr,
         &RFGeneratorMgrPtr, &CelerixMgrPtr,      &FourPointProbeMgrPtr,
         &ClimaraMgrPtr,     &FennixMgrPtr,       &SmallSampleIllumPtr,
-        &UnivECMgrPtr,
+        &UnivECMgrPtr,      &ScannerTrimMgrPtr,
     };
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
@@ -144,7 +144,7 @@ TEST_F(DeviceMgrTableTest, ShutdownAllDeletesHeapManagersAndKeepsTheStaticOnes) 
     EXPECT_EQ(deleted, DeviceMgrTable::kSlots - 2);
     ASSERT_EQ(calls.size(), static_cast<std::size_t>(DeviceMgrTable::kSlots - 2));
     EXPECT_EQ(calls.front(), "shutdown 0");
-    EXPECT_EQ(calls.back(), "shutdown 18");
+    EXPECT_EQ(calls.back(), "shutdown 19");
     for (int i = 0; i < DeviceMgrTable::kSlots; ++i) {
         SCOPED_TRACE(i);
         ExpectOnlyStaticManager(i);

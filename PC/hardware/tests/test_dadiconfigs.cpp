@@ -305,24 +305,26 @@ TEST_F(DadiConfigLoad, AfmConfigurationAnswersForItsCoreSignals) {
         {softAmplitude, "inAmplitude", 260},
         {softPhase, "inPhase", 261},
         {softLaserSum, "inSum", 263},
-        {softBias, "outBias", 512},
-        {softCantDrive, "outDrive", 513},
+        {softBias, "outBias", 515},
+        {softCantDrive, "outDrive", 537},
         {softCantFrequency, "outDriveFreq", 1033},
         {softCantPhase, "outDrivePhase", 1043},
         {softXoffset, "outXoffset", 528},
         {softYoffset, "outYoffset", 529},
         {softXsize, "outXsize", 530},
         {softYsize, "outYsize", 531},
-        {softXscan, "outXscan", 532},
-        {softYscan, "outYscan", 533},
-        {softZscan, "outZscan", 535},
+        {softXscan, "outXscan", 513},
+        {softYscan, "outYscan", 514},
+        {softZscan, "outZscan", 512},
+        {softZoffset, "outZoffset", 533},
+        {softZsize, "outZsize", 534},
         {softZlimit, "outZlimit", 1059},
         {softDeflectionSetpoint, "spDeflection", 1027},
         {softSPMFbIgain, "fbIgain", 1029},
         {softSPMFbPgain, "fbPgain", 1030},
         {softSPMFbSgain, "fbSgain", 1031},
         {softSPMFbAccum, "fbAccum", 1032},
-        {softZsweep, "outZsweep", 535},
+        {softZsweep, "outZsweep", 512},
     };
     for (const Signal& s : signals) {
         SCOPED_TRACE(DadiKeywordName(s.soft));
@@ -372,7 +374,7 @@ TEST_F(DadiConfigLoad, StmConfigurationAnswersForItsCoreSignals) {
     };
     const Signal signals[] = {
         {softHeight, "inHeight", 256},     {softCurrent, "inCurrent", 262},
-        {softBias, "outBias", 512},        {softZscan, "outZscan", 535},
+        {softBias, "outBias", 515},        {softZscan, "outZscan", 512},
         {softSPMFbIgain, "fbIgain", 1029},
     };
     for (const Signal& s : signals) {

@@ -32,7 +32,6 @@
 #include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
-#include "System/binfile.h"
 #include "System/fatal.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/siminstrument.h"
@@ -46,14 +45,6 @@ constexpr int kMicroSecond = 33;
 constexpr int kVoltPerSecond = 27;
 constexpr int kOne = 46;
 
-// The Z offset and Z size outputs (registers 533 and 534) that the force list's Z ramp binds to.
-const char kZAxes[] =
-    "CorvaneConfiguration = zaxes.iao\r\n{\r\n\tConfig = ZAxes\r\n\tType = Scanner\r\n}\r\n"
-    "Output = outZoffset\r\n{\r\n\tSoft = Zoffset\r\n\tUserName = Z offset\r\n"
-    "\tDSPreg = O 0x15 16s\r\n\tRange = 440 V\r\n\tSoftSensitivity = snsZ\r\n}\r\n"
-    "Output = outZsize\r\n{\r\n\tSoft = Zsize\r\n\tUserName = Z scan size\r\n"
-    "\tDSPreg = O 0x16 16u\r\n\tRange = 440 V\r\n\tSoftSensitivity = snsZ\r\n}\r\n";
-
 class ForceLive : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -64,8 +55,8 @@ protected:
         saved_ = Pequip;
         equip_.InitParms();
         Pequip = &equip_;
-        RegisterBuiltinFile("zaxes.iao", kZAxes, sizeof kZAxes - 1);
-        SetActiveDadiFiles("&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\afm.iao &:\\zaxes.iao");
+        // The tube's Z offset and Z size outputs (registers 533 and 534) carry the Z ramp.
+        SetActiveDadiFiles("&:\\dadi.iao &:\\con3a.iao &:\\tube.iao &:\\afm.iao");
         DadiLoad();
         ASSERT_EQ(dadi_mgr.ErrorText() ? dadi_mgr.ErrorText() : "", std::string());
         scan_.InitParms();

@@ -1,6 +1,6 @@
 // The live image screen: the layout by channel count, the request list it sends, the scan-status
-// record (accepted geometry, Z average, limit flag, Z-limit countdown) and a whole frame of the
-// seeded surface in the image window.
+// record (accepted geometry, Z average, limit flag, Z-limit countdown), the status cycle (capture
+// state, lift warning) and a whole frame of the seeded surface in the image window.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -335,6 +335,145 @@ TEST_F(LiveScreenTest, InstalledScreenIsCurrentUntilClosed) {
     CloseRealtimeScreen();
     EXPECT_EQ(GetRtScreen(), nullptr);
     EXPECT_EQ(stops, stopsBefore + 1);  // the closed screen stopped its data
+}
+
+}  // namespace
+
+namespace {
+
+// The status cycle's capture step: what the status bar shows for each state of the capture.
+class StatusCycleTest : public LiveScreenTest {
+protected:
+    void SetUp() override {
+        LiveScreenTest::SetUp();
+        CaptureServices s;
+        s.showState = [this](const char* state) { shown.push_back(state); };
+        s.unitsFree = [](std::uint64_t) { return std::int64_t{100}; };
+        SetCaptureServices(std::move(s));
+        source.scan.samples = 64;
+        source.scan.lines = 64;
+        MakeScreen();
+    }
+    void TearDown() override {
+        screen.reset();
+        SetCaptureServices({});
+        LiveScreenTest::TearDown();
+    }
+    // Runs the cycle round to its step `step` and that step once.
+    void RunStep(int step) {
+        while (screen->StatusStep() != step) screen->UpdateStatus();
+        screen->UpdateStatus();
+    }
+    // What the capture step shows now ("" when it shows nothing).
+    std::string CaptureStep() {
+        shown.clear();
+        RunStep(2);
+        return shown.empty() ? "" : shown.back();
+    }
+    // The first lines of a frame, as the controller streams them.
+    void FrameStart(int lines = 4) {
+        sim::SimStreamSource s;
+        s.pixels = source.scan.samples;
+        s.lines = source.scan.lines;
+        sim::SimStreamProducer producer(sim, s);
+        std::vector<std::uint8_t> block(kDspBlockSize);
+        for (int line = 0; line < lines; ++line)
+            for (int direction = 0; direction < 2; ++direction) {
+                producer.MakeHalfLineBlock(block.data(), line, direction);
+                DspLoDispatchRecords(block.data());
+                while (screen->Update()) {}
+            }
+    }
+
+    std::vector<std::string> shown;
+};
+
+TEST_F(StatusCycleTest, TheCaptureStepShowsTheCaptureState) {
+    EXPECT_EQ(CaptureStep(), "") << "no capture: nothing";
+    screen->Capture();
+    EXPECT_EQ(CaptureStep(), "Next") << "armed for a frame not begun";
+    FrameStart();
+    EXPECT_EQ(CaptureStep(), "On") << "the frame begun";
+    screen->SetCaptureDelay(2);
+    EXPECT_EQ(CaptureStep(), "Skip 2") << "frames still to skip";
+    screen->capAbort();
+    EXPECT_EQ(CaptureStep(), "") << "aborted";
+    screen->CaptureMovie();
+    EXPECT_EQ(CaptureStep(), "Next") << "a movie before its frame";
+    FrameStart();
+    EXPECT_EQ(CaptureStep(), "Movie") << "a movie's frame begun";
+    screen->capAbort();
+    screen->Capture();
+    screen->Capture();
+    EXPECT_EQ(CaptureStep(), "Forced") << "a second capture takes the frame in progress";
+    screen->capAbort();
+    screen->Display(0)->RequestPlaneCapture();
+    EXPECT_EQ(CaptureStep(), "Plane") << "a plane capture requested";
+    screen->SetHold(true);
+    EXPECT_EQ(CaptureStep(), "") << "held";
+}
+
+// A canvas that keeps the texts drawn on it.
+struct TextCanvas : BoxCanvas {
+    struct Drawn {
+        int x, y, colour, background;
+        std::string text;
+    };
+    void Line(int, int, int, int, int, bool) override {}
+    void Rect(int, int, int, int, int) override {}
+    void Text(int x, int y, int colour, int background, const std::string& text) override {
+        texts.push_back({x, y, colour, background, text});
+    }
+    void SetColorEntry(int, int, int, int) override {}
+    std::vector<Drawn> texts;
+};
+
+TEST_F(LiveScreenTest, TheLiftWarningStandsBesideTheZBarWhileTheRecordsSayIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::int32_t> types;
+        int x, y;  // where the warning stands
+    };
+    const Case cases[] = {
+        {"one channel: left of the tall bar", {94}, 852 - 40, 356 - 60},
+        {"three channels: along the wide bar", {94, 95, 96}, 127 + 268, 30 - 20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TextCanvas canvas;
+        boxes.canvas = &canvas;
+        source.types = c.types;
+        MakeScreen();
+        auto runStep3 = [this] {
+            while (screen->StatusStep() != 3) screen->UpdateStatus();
+            screen->UpdateStatus();
+        };
+        auto record = Status(512, 512, 1, 0, 0, 1);
+        record[3] = 1;   // the retrace of a halted line
+        record[15] = 1;  // the lift strikes the surface
+        screen->LineHandler(record.data());
+        canvas.texts.clear();
+        runStep3();
+        ASSERT_EQ(canvas.texts.size(), 1u);
+        EXPECT_EQ(canvas.texts[0].text, rtImageScreen::kLiftWarningText);
+        EXPECT_EQ(canvas.texts[0].x, c.x);
+        EXPECT_EQ(canvas.texts[0].y, c.y);
+        EXPECT_EQ(canvas.texts[0].colour, 241);
+        EXPECT_TRUE(screen->LiftWarningShown());
+        // Shown once while it stands.
+        runStep3();
+        EXPECT_EQ(canvas.texts.size(), 1u);
+        // Cleared by blanks in the background once a record says the lift is clear.
+        record[15] = 0;
+        screen->LineHandler(record.data());
+        runStep3();
+        ASSERT_EQ(canvas.texts.size(), 2u);
+        EXPECT_EQ(canvas.texts[1].text, std::string(12, ' '));
+        EXPECT_EQ(canvas.texts[1].background, 254);
+        EXPECT_FALSE(screen->LiftWarningShown());
+        screen.reset();
+        boxes.canvas = nullptr;
+    }
 }
 
 }  // namespace

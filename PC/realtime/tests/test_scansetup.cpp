@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <sstream>
+#include <fstream>
 #include <cstdint>
 #include <numbers>
 #include <string>
@@ -19,6 +22,9 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/datafiles/captureset.h"
+#include "PC/params/listset.h"
+#include "PC/plists/imagelist.h"
 #include "PC/plists/scan/geometry.h"
 #include "PC/plists/scan/interleave.h"
 #include "PC/plists/scan/rate.h"
@@ -27,8 +33,11 @@
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerxy.h"
 #include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/realtime/scannersens.h"
 #include "PC/realtime/scansetup.h"
+#include "platform/kernel/clock.h"
 #include "platform/kernel/thread.h"
 #include "sim/controller/simcontroller.h"
 
@@ -40,6 +49,8 @@ namespace sx = scanner_xy;
 class ScanSetup : public ::testing::Test {
 public:
     void SetUp() override {
+        platform::SetTimeScale(10000);  // ramps run on the controller's clock
+        DspScanReset();                 // no scan speeds from an earlier test
         sim_ = sim::InstallSimController();
         DspLoSetDriver(sim_);
         ASSERT_TRUE(DspLoOpen());
@@ -73,6 +84,7 @@ public:
         SetEngageState(EngageState::engaged);
     }
     void TearDown() override {
+        platform::SetTimeScale(1);
         SetEngageState(EngageState::withdrawn);
         SetScanSizeChanged(nullptr);
         SetScanSetupServices({});
@@ -293,8 +305,8 @@ TEST_F(ScanSetup, AnOffsetChangeWhileEngagedMovesOnlyTheGeometry) {
 }
 
 TEST_F(ScanSetup, InterleaveSetupSendsTheLiftModeAndRate) {
-    // {interleave on}, then {mode, heights x 256, rate x 256, retrace flag}. ("Retrace lift"
-    // needs the linearisation off, which the virtual instrument's scanner does not offer.)
+    // {interleave on}, then {mode, heights x 256, rate x 256, retrace flag}. ("Retrace lift" has
+    // a test of its own below.)
     const struct {
         int mode;
         std::uint32_t on, lift, retrace;
@@ -330,4 +342,136 @@ TEST_F(ScanSetup, NoZCouplingLoadsAZeroRatio) {
         if (cmd.number == 46) ratios = cmd.words;
     ASSERT_EQ(ratios.size(), 2u);
     EXPECT_EQ(ratios[0], 0u);
+}
+
+namespace {
+
+// A live screen that holds a Z average for the Z limit and records its data restarts.
+class ZScreen : public rtScreen {
+public:
+    double pending = 0;
+    std::vector<int> codes;
+    void StartData(int code) override { codes.push_back(code); }
+    double PendingZValue() override { return pending; }
+};
+
+// The controller's transcript without its times, one line each.
+std::string Untimed(const sim::SimController& controller) {
+    std::string text;
+    for (const sim::SimTranscriptEntry& e : controller.Transcript()) {
+        const std::string line = sim::SimTranscriptLine(e);
+        const std::size_t time = line.find_first_not_of(' ');
+        text += line.substr(line.find(' ', time) + 1) + "\n";
+    }
+    return text;
+}
+
+// Compares a text with a golden file of tests/golden; QUILL_UPDATE_GOLDEN=1 writes the golden.
+void ExpectGoldenText(const std::string& name, const std::string& text) {
+    const std::string path = std::string(SCAN_GOLDEN_DIR) + name;
+    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
+    if (update != nullptr && *update == '1') {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << name << " is missing (QUILL_UPDATE_GOLDEN=1 writes it)";
+    std::stringstream golden;
+    golden << in.rdbuf();
+    EXPECT_EQ(text, golden.str()) << name;
+}
+
+}  // namespace
+
+TEST_F(ScanSetup, ApplyZLimitGoldens) {
+    // Withdrawn only the Zlimit element's range follows the scanner; engaged the scan halts, the
+    // Z limit drops to a narrower scanner range, Z is re-centred on the screen's Z average and
+    // the interleave set-up reloads the scan.
+    struct Case {
+        const char* golden;
+        bool engaged;
+        double zMin, zMax;    // V
+        double zLimitBefore;  // V
+        bool screen;
+        double pendingZ;
+        double zLimitAfter;  // V
+        std::vector<int> codes;
+    };
+    const Case cases[] = {
+        {"zlimit_engaged_full_range.txt", true, -220, 220, 440, false, 0, 440, {}},
+        {"zlimit_engaged_narrow_range.txt", true, -100, 100, 440, false, 0, 200, {}},
+        {"zlimit_engaged_z_average.txt", true, -220, 220, 220, true, 100, 220, {2, 3}},
+        // Last: the element's new maximum holds the limit at the range from here on.
+        {"zlimit_withdrawn.txt", false, -100, 100, 440, true, 100, 200, {}},
+    };
+    DadiIO* z = dynamic_cast<DadiIO*>(DadiGetElt(softZlimit));
+    ASSERT_NE(z, nullptr);
+    ASSERT_NE(z->BoundParm(), nullptr);
+    for (const Case& c : cases) {
+        SetEngageState(c.engaged ? EngageState::engaged : EngageState::withdrawn);
+        Scanner(sx::kZMin, c.zMin);
+        Scanner(sx::kZMax, c.zMax);
+        z->BoundParm()->set_value(static_cast<float>(c.zLimitBefore), 1, 1);
+        sim_->SetRegisterWord(534, 0x800000);  // half the Z range, centred
+        sim_->SetRegisterWord(533, 0);
+        ZScreen screen;
+        screen.pending = c.pendingZ;
+        SetRtScreen(c.screen ? &screen : nullptr);
+        sim_->ClearRecords();
+        ApplyZLimit();
+        SetRtScreen(nullptr);
+        ExpectGoldenText(c.golden, Untimed(*sim_));
+        EXPECT_NEAR(z->BoundParm()->get_value(1), c.zLimitAfter, 1e-3) << c.golden;
+        EXPECT_EQ(screen.codes, c.codes) << c.golden;
+    }
+    SetEngageState(EngageState::engaged);
+}
+
+TEST_F(ScanSetup, RetraceLiftLiftsTheRetraceOfEveryLine) {
+    // "Retrace lift" lifts the tip on each line's retrace instead of adding interleave lines:
+    // the controller gets interleave on with the retrace flag, lift mode 1 whatever the other
+    // modes say, and the lines as they are; the channels scanning the retrace read retrace.
+    // The mode holds only with the linearisation off, which needs the live lists in place.
+    ListSet set;
+    set.Place(&scan_);
+    dadi_image_plist lists[3] = {{nullptr, 35}, {nullptr, 35}, {nullptr, 35}};
+    const std::int32_t scanLines[3] = {0, 1, 1};
+    const std::int32_t before[3] = {1, 0, 1};
+    for (int i = 0; i < 3; ++i) {
+        lists[i].InitParms();
+        set.Place(&lists[i]);
+        dynamic_cast<parm_select*>(lists[i].search(0x2012, true))->set_value(scanLines[i]);
+        dynamic_cast<parm_select*>(lists[i].search(0x2013, true))->set_value(before[i]);
+    }
+    SetCaptureSet(&set);
+    ZScreen screen;
+    SetRtScreen(&screen);
+    scan_.lift_rate()->SetValueRaw(2.5f);
+    Interleave(softRetHoverMode);
+    ASSERT_TRUE(DadiGetElt(softRetHoverMode)->IsSelected());
+    EXPECT_EQ(ComputeScanSetup().lines, 512);  // not doubled as with interleave
+
+    sim_->ClearRecords();
+    ApplyInterleaveSetup();
+    std::vector<std::string> sent;
+    for (const auto& c : sim_->Commands()) {
+        std::string line = std::to_string(c.number);
+        if (c.number == 0 && c.words.size() >= 3)  // the set-up: samples and lines
+            line += " " + std::to_string(c.words[0]) + " " + std::to_string(c.words[2]);
+        else if (c.number == 24 || c.number == 29)
+            for (std::uint32_t w : c.words) line += " " + std::to_string(w);
+        if (c.number == 0 || c.number == 5 || c.number == 24 || c.number == 29)
+            sent.push_back(line);
+    }
+    // Halt, interleave on, lift {mode 1, heights, rate 2.5 x 256, retrace}, then the engaged
+    // scan's reload: halt, the set-up of 512 x 512, the geometry's halt.
+    EXPECT_EQ(sent,
+              (std::vector<std::string>{"5", "29 1", "24 1 0 0 640 1", "5", "0 512 512", "5"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(lists[i].search(0x2013, true)->AsLong(), scanLines[i] == 0 ? 0 : 1)
+            << "list " << i;
+    EXPECT_EQ(screen.codes, std::vector<int>{2});
+
+    SetRtScreen(nullptr);
+    SetCaptureSet(nullptr);
 }

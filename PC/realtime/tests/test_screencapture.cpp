@@ -11,6 +11,10 @@
 #include <vector>
 
 #include "PC/datafiles/filehand.h"
+#include "PC/graphics/plots/capturedplane.h"
+#include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/params/progversion.h"
 #include "PC/datafiles/tests/datafixture.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/datalist.h"
@@ -150,6 +154,115 @@ TEST_F(CaptureScreenTest, ACaptureWritesTheNextFrameWithItsHeader) {
     h.Close();
 }
 
+// What a capture writes into the header besides its blocks, read back from the file, for each
+// kind of scan: the channel lists' data type, context, direction, Z-offset flag and plane, the
+// scan list's capture direction, the file list's context and version, and the tip exchanger's
+// notice.
+TEST_F(CaptureScreenTest, HeaderItemsFollowTheScan) {
+    struct Case {
+        const char* what;
+        int channels;
+        bool tunnelling, profiling, profiler, down, capturedPlane, tipExchanger;
+        std::int32_t dataType, listContext, fileContext;
+    };
+    const Case cases[] = {
+        {"contact, up", 3, false, false, false, false, false, false, 1, 4, 5},
+        {"contact, down", 3, false, false, false, true, false, false, 1, 4, 5},
+        {"contact, one channel", 1, false, false, false, false, false, false, 1, 4, 4},
+        {"tunnelling", 3, true, false, false, false, false, false, 0, 4, 5},
+        {"tunnelling, down", 3, true, false, false, true, false, false, 0, 4, 5},
+        // The data lists' own "Start context" names only the first five contexts.
+        {"profiling", 3, false, true, true, false, false, false, 13, -1, 20},
+        {"profiling, one channel", 1, false, true, true, false, false, false, 13, -1, 20},
+        {"profiling set, no profiler manager", 3, false, true, false, false, false, false, 13, -1,
+         5},
+        {"captured plane", 3, false, false, false, false, true, false, 1, 4, 5},
+        {"basic tip exchanger", 3, false, false, false, false, false, true, 1, 4, 5},
+    };
+    int notices = 0;
+    bool profiler = false, exchanger = false;
+    CaptureServices s;
+    s.nextName = [this] { return name; };
+    s.advanceName = [] {};
+    s.showState = [](const char*) {};
+    s.unitsFree = [](std::uint64_t) { return std::int64_t{100}; };
+    s.lists = [this] { return set; };
+    s.profilerPresent = [&] { return profiler; };
+    s.basicTipExchanger = [&] { return exchanger; };
+    s.tipCaptureEnded = [&] { ++notices; };
+    SetCaptureServices(s);
+    parmlist* scan = set->ListOfCategory(6);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_NE(scan->search(0x201f, false), nullptr);
+    ASSERT_NE(scan->search(0x2027, false), nullptr);
+
+    int number = 0;
+    for (const Case& c : cases) {
+        name = "items." + std::to_string(1000 + ++number).substr(1);
+        if (screen->DisplayCount() != c.channels) {
+            screen.reset();
+            source.types = c.channels == 1 ? std::vector<std::int32_t>{94, 93, 93}
+                                           : std::vector<std::int32_t>{94, 94, 94};
+            MakeScreen();
+            ASSERT_EQ(screen->DisplayCount(), c.channels) << c.what;
+        }
+        dadi_mgr.flags = 0;
+        if (c.tunnelling) dadi_mgr.SetFlag(flagSTMMode);
+        profiler = c.profiler;
+        exchanger = c.tipExchanger;
+        notices = 0;
+        scan->search(0x2027, false)->SetLong(c.profiling ? 1 : 0);
+        scan->search(0x201f, false)->SetLong(c.down ? 0 : 1);
+        set->search(ListSet::kTagVersion, false)->SetLong(0x04300000);
+        TheCapturedPlane().Invalidate();
+        if (c.capturedPlane) TheCapturedPlane().Store(0.5, -0.25, 7, PlaneScan{});
+        for (int i = 0; i < 3; ++i) {
+            parmlist* list = set->DataList(i);
+            list->search(0x2005, false)->SetLong(1);
+            list->search(0x2017, false)->SetLong(c.capturedPlane ? 3 : 0);
+        }
+        // The next pass scans up after an even number of passes.
+        if ((passLine != 0) != c.down) Pass();
+        screen->Capture();
+        Pass();
+        screen->JoinCaptureWriter();
+        ASSERT_TRUE(screen->IsCaptureWritten()) << c.what;
+
+        filehand h(FileName(("!:\\" + name).c_str()));
+        ListSet* back = h.Open().GetPlists();
+        ASSERT_NE(back, nullptr) << c.what << DebugLines::Take();
+        // Only the lists whose channels took part are in the file; the live set keeps them all.
+        EXPECT_EQ(back->DataListCount(), c.channels) << c.what;
+        for (int i = 0; i < 3; ++i) EXPECT_TRUE(set->InFile(set->DataList(i))) << c.what;
+        EXPECT_EQ(Number(back, ListSet::kTagStartContext), c.fileContext) << c.what;
+        EXPECT_EQ(Number(back, ListSet::kTagVersion), std::int64_t(ProgramVersion())) << c.what;
+        EXPECT_EQ(Number(back->ListOfCategory(6), 0x201f), c.down ? 1 : 0) << c.what;
+        for (int i = 0; i < c.channels; ++i) {
+            parmlist* list = back->DataList(i);
+            ASSERT_NE(list, nullptr) << c.what << ", list " << i;
+            EXPECT_EQ(Number(list, 0x2004), c.dataType) << c.what << ", list " << i;
+            if (c.listContext >= 0) {
+                EXPECT_EQ(Number(list, 0x2003), c.listContext) << c.what << ", list " << i;
+            }
+            EXPECT_EQ(Number(list, 0x2008), c.down ? 1 : 0) << c.what << ", list " << i;
+            EXPECT_EQ(Number(list, 0x2005), 0) << c.what << ", list " << i;
+            const auto fit =
+                dynamic_cast<PlaneFitParm*>(dynamic_cast<data_plist*>(list)->plane_fit())->Value();
+            if (c.capturedPlane) {
+                EXPECT_EQ(fit.slopeX, 0.5) << c.what;
+                EXPECT_EQ(fit.slopeY, -0.25) << c.what;
+                EXPECT_EQ(fit.offset, 7) << c.what;
+            } else {
+                EXPECT_NE(fit.slopeX, 0.5) << c.what;
+            }
+        }
+        h.Close();
+        EXPECT_EQ(notices, c.tipExchanger ? 1 : 0) << c.what;
+    }
+    dadi_mgr.flags = 0;
+    TheCapturedPlane().Invalidate();
+}
+
 TEST_F(CaptureScreenTest, ADelayOfTwoSkipsTwoFrames) {
     screen->SetCaptureDelay(2);
     screen->Capture();
@@ -163,6 +276,33 @@ TEST_F(CaptureScreenTest, ADelayOfTwoSkipsTwoFrames) {
     screen->JoinCaptureWriter();
     EXPECT_TRUE(screen->IsCaptureWritten());
     EXPECT_EQ(Files(), std::vector<std::string>{"frame.001"});
+}
+
+TEST_F(CaptureScreenTest, AMovieCapturesConsecutiveFramesUntilAborted) {
+    int next = 1;
+    CaptureServices s;
+    s.nextName = [&] {
+        const std::string number = std::to_string(1000 + next);
+        return "movie." + number.substr(1);
+    };
+    s.advanceName = [&] { ++next; };
+    s.showState = [this](const char* state) { shown.push_back(state); };
+    s.unitsFree = [](std::uint64_t) { return std::int64_t{100}; };
+    s.lists = [this] { return set; };
+    SetCaptureServices(s);
+    screen->CaptureMovie();
+    EXPECT_EQ(screen->CaptureStatusText(), "Next");
+    // Each frame's writer ends before the next frame ends (as it does when writing keeps up).
+    for (int pass = 0; pass < 3; ++pass) {
+        Pass();
+        screen->JoinCaptureWriter();
+    }
+    screen->capAbort();
+    EXPECT_EQ(screen->CaptureStatusText(), "Off");
+    EXPECT_EQ(screen->CaptureKind(), 0);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"movie.001", "movie.002", "movie.003"}));
+    Pass();
+    EXPECT_EQ(Files().size(), 3u);
 }
 
 TEST_F(CaptureScreenTest, ArmingAndAbortShowTheirStates) {

@@ -362,3 +362,38 @@ TEST(SimDetector, AlignmentReachesTheMeterInputs) {
 }
 
 }  // namespace
+
+namespace {
+
+double InputCounts(const sim::SimController& c, int reg) {
+    return std::int16_t(std::uint16_t((c.RegisterWord(reg) & 0xFFFFFF) >> 8));
+}
+
+}  // namespace
+
+// A closed-loop scanner's sensors take inputs 5 and 6 (261, 262): they follow the XY offset
+// registers and the closed-loop set-points tick by tick; the trim register's writes reach the
+// trim converters in order. Without sensors the inputs keep their own signals.
+TEST(SimClosedLoopScanner, SensorsFollowTheOffsetsAndTrimWritesReachTheConverters) {
+    sim::SimInstrument inst;
+    sim::SimController& c = *inst.Controller();
+    ASSERT_EQ(c.Open(platform::kDspDevicePath), 0u);
+    inst.Producer().Tick();
+    const double phase = InputCounts(c, 261);
+    EXPECT_NEAR(phase, 8192, 3) << "unfitted: the lock-in's phase";
+
+    inst.Model()->Sensors().Fit(true);
+    // X offset a quarter of the half range (12.5 um); the Y loop holds +200 counts.
+    c.SetRegisterWord(sim::kSimRegXOffset, std::uint32_t(8192) << 8);
+    c.SetRegisterWord(sim::kSimRegLoopY, std::uint32_t(200) << 8);
+    for (int i = 0; i < 60; ++i) inst.Producer().Tick();
+    EXPECT_NEAR(InputCounts(c, 261), 12.5 * sim::model::PositionSensors::kCountsPerMicron, 3);
+    EXPECT_NEAR(InputCounts(c, 262), -200, 3);
+
+    for (std::uint32_t v : {0x10u, 0x30u, 0x00u, 0x04u, 0x24u})
+        c.SetRegisterWord(sim::kSimRegTrim, v << 8);
+    inst.Producer().Tick();
+    const auto latches = inst.Model()->Trims().Latches();
+    ASSERT_EQ(latches.size(), 1u);
+    EXPECT_EQ(latches[0], (sim::model::TrimLatch{4, 1, 1}));
+}

@@ -112,3 +112,39 @@ TEST(InstrumentModel, ZLimitFlagAtTheZlimitRange) {
         EXPECT_EQ(model.ZLimitFlag(), c.flag) << c.fraction << " " << c.held;
     }
 }
+
+// Following the amplitude input, the loop holds how much the surface cuts the swing. Lowering
+// the setpoint on the sample lets Z reach down by just the swing taken off; over an air film,
+// whose damping grows slowly with depth, Z runs on much further. This is what the engage's
+// sewing test tells the two apart by.
+TEST(InstrumentModel, IntermittentContactHoldsTheSwingsDamping) {
+    const double amplitude =
+        InstrumentModel::kFreeAmplitudeLsb * InstrumentModel::kAmplitudeNmPerLsb;
+    const double setpoint = 14744, step = 328;
+    const double onSample = step * InstrumentModel::kAmplitudeNmPerLsb;
+    struct Case {
+        const char* name;
+        double film;
+        double reach;  // nm Z extends for the setpoint step
+    };
+    const Case cases[] = {
+        {"sample", 0, onSample},
+        {"air film", 2000, onSample * 2000 / (0.5 * amplitude)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        InstrumentModel model(Small());
+        model.GetScenario().SetAirFilm(c.film);
+        model.SetLoopInput(InstrumentModel::kAmplitudeInput);
+        ASSERT_TRUE(model.IntermittentContact());
+        model.SetSetpointLsb(setpoint);
+        model.SetTrigger(0, 0);
+        while (!model.SurfaceInReach()) ASSERT_EQ(model.Motor().Step(-1), StepResult::Moved);
+        for (int i = 0; i < 500; ++i) model.Hold(20);
+        EXPECT_EQ(model.TipClearance() > 0, c.film > 0) << model.TipClearance();
+        const double z = model.Scanner().Z();
+        model.SetSetpointLsb(setpoint - step);
+        for (int i = 0; i < 500; ++i) model.Hold(20);
+        EXPECT_NEAR(model.Scanner().Z() - z, c.reach, 0.05 * c.reach);
+    }
+}

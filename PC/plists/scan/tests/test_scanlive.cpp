@@ -57,9 +57,14 @@ TEST_F(LiveScanList, AfmAndStmConfigurationsBindTheirElements) {
         list.InitParmsRealtime();
         EXPECT_GT(list.ItemCount(), dadi_scan_plist::kFixedCount) << microscope;
         // The named parameters on their elements.
-        // The built-in files have no Zoffset element: "Z center" is left out.
-        EXPECT_EQ(Io(softZoffset), nullptr);
-        EXPECT_EQ(list.search(0x10002001, false), nullptr);
+        // "Z center" on the Zoffset element, which the built-in scanner files put on the
+        // controller's Z offset register.
+        ASSERT_NE(Io(softZoffset), nullptr);
+        EXPECT_EQ(Io(softZoffset)->Register(), 533);
+        auto* center = dynamic_cast<DadiParmValue*>(list.search(0x10002001, false));
+        ASSERT_NE(center, nullptr) << microscope;
+        EXPECT_EQ(center->Element(), Io(softZoffset));
+        EXPECT_STREQ(center->Label(), "Z center");
         for (parm* p : {list.lift_start_height(), list.lift_scan_height(), list.drive_height()}) {
             auto* v = dynamic_cast<DadiParmValue*>(p);
             ASSERT_NE(v, nullptr) << microscope;

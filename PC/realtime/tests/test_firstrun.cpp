@@ -1,0 +1,260 @@
+// Real time on a new instrument directory, in process and time-scaled: the virtual instrument's
+// own equipment and scanner files, no real-time parameter file, the real start-up building the
+// lists with their defaults, an engage through the engage object, and the image screen the
+// engage opens drawing the controller's lines with nothing set up by hand; the capture key
+// writes the next frame.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <vector>
+#include <string>
+
+#include "PC/datafiles/captureset.h"
+#include "PC/graphics/device/colortables.h"
+#include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/device/grdisplay.h"
+#include "PC/hardware/dadi.h"
+#include "PC/hardware/dadimgr.h"
+#include "PC/hardware/dsplink.h"
+#include "PC/hardware/dspstream.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/profiles.h"
+#include "PC/plists/datalist.h"
+#include "PC/plists/scan/scanlist.h"
+#include "PC/params/systemplist.h"
+#include "PC/realtime/engagers.h"
+#include "PC/realtime/engagestate.h"
+#include "PC/realtime/rtcontext.h"
+#include "PC/realtime/rtimagescreen.h"
+#include "PC/realtime/rtmodes.h"
+#include "PC/realtime/rtscreen.h"
+#include "PC/realtime/rtstartup.h"
+#include "PC/realtime/screenbox.h"
+#include "PC/realtime/tests/simharness.h"
+#include "PC/stage/steppermotor.h"
+#include "PC/toolkit/messages.h"
+#include "System/tests/coretest.h"
+#include "System/filename.h"
+#include "System/tests/instrumentroot.h"
+#include "platform/kernel/clock.h"
+#include "platform/kernel/thread.h"
+#include "resources/instrumentresources.h"
+#include "sim/controller/siminstrument.h"
+
+namespace {
+
+struct SilentBox : EngageStatusBox {
+    void Open() override {}
+    void SetText(const char*) override {}
+    void Close() override {}
+};
+
+constexpr int kHeight = 94;
+constexpr int kImageOff = 93;
+
+class FirstRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WriteInstrumentFiles();
+        system_.InitParms();
+        system_.equipment_parameter_path()->SetText("c:\\equip");
+        savedSystem_ = Psystem;
+        Psystem = &system_;
+        savedEquip_ = Pequip;
+        equip_.InitParms();
+        ASSERT_EQ(equip_.Load("c:\\equip\\virtual.eqp"), 0);
+        Pequip = &equip_;
+
+        StepperMotor::ResetDrive();
+        DspLoSetDriver(inst_.Controller());
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
+        DspLoSetStreamDriver(inst_.Controller());
+        DadiSelection s;
+        s.controller = equip_.GetController();
+        s.microscope = equip_.GetMicroscope();
+        SetActiveDadiFiles(BuildDadiFileList(s).c_str());
+
+        // What the program's start-up layer gives real time: the head motor and the engage
+        // object as the managers' creation makes them, the image screen over the capture set.
+        RealtimeStartupServices startup;
+        startup.createManagers = [this] {
+            motor_ = std::make_unique<StepperMotor>();
+            Cmotor = motor_.get();
+            SelectEngageType();
+        };
+        InstallRealtimeStartup(std::move(startup));
+        RealtimeModeServices modes;
+        modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
+        modes.makeBlankScreen = [] { return std::make_unique<screenBox>(); };
+        modes.engage = &EngageWithObject;
+        modes.engageRunning = &IsEngaging;
+        SetRealtimeModeServices(std::move(modes));
+        InstallEngagers();
+        EngageServices engage;
+        engage.showImageScreen = &ShowImageScreen;
+        SetEngageServices(std::move(engage));
+        SetEngageStatusBoxFactory([] { return std::make_unique<SilentBox>(); });
+        SetMessageBoxAnswerHook([this](const MessageBoxRequest& r) {
+            said_.push_back(r.text);
+            return r.defaultAnswer;
+        });
+        device_.Open();
+        grDevice = &device_;
+        colors_ = std::make_unique<ColorTables>(FileName("c:\\par\\color.par"));
+        colorTables = colors_.get();
+        platform::SetTimeScale(1000);
+    }
+    void TearDown() override {
+        platform::SetTimeScale(1);
+        inst_.Stop();
+        InstallRtScreen(nullptr);
+        colorTables = nullptr;
+        colors_.reset();
+        grDevice = nullptr;
+        SetEngageServices({});
+        SetRealtimeModeServices({});
+        SetRealtimeStartupServices({});
+        DropRealtimeLists();
+        DspLoSetStreamDriver(nullptr);
+        simharness::ResetRealtimeWorld(savedEquip_);
+        Psystem = savedSystem_;
+    }
+
+    // The virtual instrument's files in the equipment directory, as a new instrument directory
+    // gets them.
+    void WriteInstrumentFiles() {
+        std::filesystem::create_directories(root_ / "equip");
+        for (int i = 0; i < InstrumentBuiltinFileCount(); ++i) {
+            const BuiltinFile* file = InstrumentBuiltinFile(i);
+            std::string name = file->name;
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            std::ofstream(root_ / "equip" / name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file->data),
+                       static_cast<std::streamsize>(file->size));
+        }
+    }
+
+    void OnCore(const std::function<void()>& body) { simharness::RunTicking(inst_, body); }
+
+    // How bright palette entry i shows.
+    int Brightness(int i) {
+        const platform::ui::BgrxEntry& e = display_.Palette()[i];
+        return e.red + e.green + e.blue;
+    }
+
+    // The display's rows inside its frame (the first and last rows are never drawn over).
+    std::vector<std::vector<std::uint8_t>> Rows(const ChannelDisplay& d) {
+        std::vector<std::vector<std::uint8_t>> rows;
+        for (int row = 1; row < d.Height() - 1; ++row) {
+            std::vector<std::uint8_t>& r = rows.emplace_back();
+            for (int x = 1; x < d.Width() - 1; ++x)
+                r.push_back(display_.Pixel(d.Left() + x, 767 - (d.Top() + row)));
+        }
+        return rows;
+    }
+
+    ScopedInstrumentRoot root_{"firstrun"};
+    sim::SimInstrument inst_;
+    system_plist system_;
+    equip_plist equip_;
+    system_plist* savedSystem_ = nullptr;
+    equip_plist* savedEquip_ = nullptr;
+    std::unique_ptr<StepperMotor> motor_;
+    MemoryDisplay display_;
+    GrScreenDevice device_{display_};
+    std::unique_ptr<ColorTables> colors_;
+    std::vector<std::string> said_;
+};
+
+TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
+    RealtimeContext context;
+    OnCore([&] { RealtimeStart(context); });
+    ASSERT_TRUE(context.Started()) << (said_.empty() ? "" : said_.front());
+    ASSERT_TRUE(TipIsWithdrawn());
+
+    // The start-up's defaults: Height on the first channel, the others off.
+    ASSERT_NE(dynamic_cast<dadi_scan_plist*>(CaptureScanList()), nullptr);
+    const int expected[3] = {kHeight, kImageOff, kImageOff};
+    for (int i = 0; i < 3; ++i) {
+        auto* list = CaptureDataList(i);
+        ASSERT_NE(list, nullptr) << i;
+        auto* channel = dynamic_cast<parm_select*>(list->search(data_plist::kTagImageData, false));
+        ASSERT_NE(channel, nullptr) << "channel " << i;
+        EXPECT_EQ(channel->get_value(), expected[i]) << "channel " << i;
+    }
+
+    int engaged = -1;
+    OnCore([&] { engaged = EngageWithObject(false, false); });
+    ASSERT_EQ(engaged, 0);
+    ASSERT_TRUE(TipIsEngaged());
+    auto* screen = dynamic_cast<rtImageScreen*>(GetRtScreen());
+    ASSERT_NE(screen, nullptr) << "the engage opens the image screen";
+    ASSERT_EQ(screen->DisplayCount(), 1) << "one channel is on";
+    ASSERT_EQ(screen->DisplayWidth(), 512);
+    const ChannelDisplay* height = screen->Display(0);
+    ASSERT_NE(height, nullptr);
+    const auto before = Rows(*height);
+    // The scan list's colour table is in the palette: the mid-scale entry shows.
+    EXPECT_GT(Brightness(120), 0) << "colour table " << colors_->Table();
+
+    // The controller's own thread paces the lines; the context's poll draws them. A first run
+    // scans with the lists' defaults (512 x 512 on 512 rows): each line is one row.
+    inst_.Start();
+    constexpr int kRows = 8;
+    int changed = 0;
+    coretest::RunOnCore([&] {
+        while (changed < kRows && inst_.Producer().Lines() < 4 * 512) {
+            if (!context.Poll()) {
+                platform::SleepMs(1);
+                continue;
+            }
+            const auto after = Rows(*height);
+            changed = 0;
+            for (std::size_t r = 0; r < after.size(); ++r) changed += after[r] != before[r];
+        }
+    });
+    EXPECT_GE(changed, kRows) << "rows of the Height display drawn from "
+                              << inst_.Producer().Lines() << " lines streamed";
+    // A drawn row shows on the screen: its colours are not the background's.
+    const auto after = Rows(*height);
+    for (std::size_t r = 0; r < after.size(); ++r) {
+        if (after[r] == before[r]) continue;
+        EXPECT_NE(Brightness(after[r][0]), Brightness(before[r][0])) << "row " << r + 1;
+        break;
+    }
+
+    // Ctrl+C: the next frame goes into the capture directory, the status bar showing its way.
+    std::filesystem::create_directories(root_ / "capture");
+    SetCaptureDir(DirName("c:\\capture"));
+    std::vector<std::string> states;
+    CaptureServices services;
+    services.showState = [&states](const char* state) {
+        if (states.empty() || states.back() != state) states.push_back(state);
+    };
+    SetCaptureServices(services);
+    bool started = false;
+    coretest::RunOnCore([&] {
+        started = StartRealtimeCapture();
+        const std::uint64_t limit = inst_.Producer().Lines() + 6 * 512;
+        while (started && screen->CapStat() == screenBox::kCapPending &&
+               inst_.Producer().Lines() < limit) {
+            if (!context.ServiceCapture() && !context.Poll()) platform::SleepMs(1);
+        }
+        screen->JoinCaptureWriter();
+        context.ServiceCapture();  // the writer's result reaches the status bar
+    });
+    SetCaptureServices({});
+    ASSERT_TRUE(started) << (said_.empty() ? "" : said_.back());
+    EXPECT_TRUE(screen->IsCaptureWritten()) << "capStat " << screen->CapStat();
+    EXPECT_EQ(states, (std::vector<std::string>{"Next", "On", "Done"}));
+    std::vector<std::uintmax_t> sizes;
+    for (const auto& e : std::filesystem::directory_iterator(root_ / "capture"))
+        sizes.push_back(e.file_size());
+    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 512 * 512 * 2}) << "one Height frame";
+}
+
+}  // namespace
