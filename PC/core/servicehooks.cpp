@@ -205,6 +205,7 @@ void BindParameterLayerServices() {
         return platform::ui::GuiAvailable() && platform::ui::DisplayAttached();
     };
     SetEquipDialogHooks(dialogs);
+    SetProfilerMgrLookup([]() -> ProfilerMgr* { return GetProfilerMgr(); });
 }
 
 namespace {

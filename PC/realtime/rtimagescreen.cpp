@@ -10,7 +10,9 @@
 #include "PC/hardware/dspstream.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
+#include "PC/realtime/autogain.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/realtime/profilerdisplay.h"
 #include "System/servicetrace.h"
 
 namespace {
@@ -38,11 +40,18 @@ rtImageScreen::rtImageScreen(std::unique_ptr<LiveImageSource> source, Link link,
     if (!link_.stopData) link_.stopData = [] { DspLoStopData(); };
     if (!link_.sendRequests)
         link_.sendRequests = [](const DspDataRequestList& list) { DspLoSetRequestList(list); };
+    InstallProfilingQuery();
+    profiler_ = std::make_unique<ProfilerDisplay>();
+    autoGain_ = std::make_unique<AutoGain>();
+    // A run is asked for afresh on each screen.
+    autoGain_->ClearRequest();
 }
 
 rtImageScreen::~rtImageScreen() {
     // No handler call may reach a display that is going.
     StopData();
+    profiler_.reset();
+    autoGain_.reset();
 }
 
 void rtImageScreen::StopData() {
@@ -54,7 +63,9 @@ void rtImageScreen::StartData(int change) {
     cachedSamples_.store(scan_.samples, std::memory_order_release);
     cachedLines_.store(scan_.lines, std::memory_order_release);
     cachedBidirectional_.store(scan_.bidirectional, std::memory_order_release);
-    const bool layout = change == 0 || change == 2 || change == 4;
+    // The profiler engine takes the image area while it may: the layout then has no displays.
+    const bool handedOver = profiler_ && profiler_->DataStart();
+    const bool layout = change == 0 || change == 2 || change == 4 || handedOver;
     screenBox::StartData(change);
     const bool rebuilt = layout && Layout(scan_);
     cachedHeight_.store(height_, std::memory_order_release);
@@ -68,6 +79,7 @@ void rtImageScreen::StartData(int change) {
         FitLineBuffers();
         SendRequests();
     }
+    ToolsStartData(change);
 }
 
 bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
@@ -81,7 +93,10 @@ bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
     }
     const std::int32_t width = count == 3 ? 256 : 512;
     const std::int32_t height = width >> scan.aspect;
-    if (count == count_ && width == width_ && height == height_) {
+    // While the profiler engine may show, its layout stands beside the displays.
+    const bool profilerLayout = profiler_ && profiler_->AllowedNow();
+    if (count == count_ && width == width_ && height == height_ &&
+        profilerLayout == profilerLayout_) {
         bool same = true;
         for (int slot = 0; slot < count; ++slot)
             same = same && ChannelIndex(slot) == channels[static_cast<std::size_t>(slot)];
@@ -95,6 +110,7 @@ bool rtImageScreen::Layout(const LiveImageSource::Scan& scan) {
     width_ = width;
     height_ = height;
     count_ = count;
+    profilerLayout_ = profilerLayout;
     BuildDisplays(count, channels);
     return true;
 }
@@ -116,6 +132,12 @@ void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels)
 }
 
 void rtImageScreen::BuildBoxes(int count, const std::array<int, 3>& channels) {
+    if (profilerLayout_) {
+        // The profiler layout: the Z-centre bar alone, as with one channel.
+        zBar_ = std::make_unique<ZCenterBar>(DisplayBox::kVertical, kTallZBar, boxes_.canvas,
+                                             boxes_.zSetup, boxes_.now);
+        return;
+    }
     std::vector<ScaleSource> sources;
     for (int slot = 0; slot < count; ++slot) {
         const int channel = channels[static_cast<std::size_t>(slot)];
@@ -192,6 +214,7 @@ void rtImageScreen::SendRequests() {
              kStatusRequestBytes);
     for (int slot = 0; slot < kCaptureSlots; ++slot)
         if (ChannelDisplay* d = Display(slot)) d->AddRequests(list);
+    AddToolRequests(list);
     link_.sendRequests(list);
 }
 
@@ -232,6 +255,7 @@ void rtImageScreen::LineHandler(const void* data) {
 bool rtImageScreen::Update() {
     if (hold_) return false;
     ApplyPendingZLimit();
+    ToolsUpdate();
     const bool any = DrawDisplays();
     const bool expired = status_.Expired();
     if (!any || expired) UpdateStatus();
@@ -325,4 +349,60 @@ void rtImageScreen::SetStartContext(int channels) {
     if (!set) return;
     if (parm* context = set->search(ListSet::kTagStartContext, false))
         context->SetLong(ProfilerCapture(*set) ? 20 : channels > 1 ? 5 : 4);
+}
+
+// ---- the tools ------------------------------------------------------------------------------
+
+void rtImageScreen::SetTools(std::unique_ptr<ProfilerDisplay> profiler,
+                             std::unique_ptr<AutoGain> autoGain) {
+    profiler_ = std::move(profiler);
+    autoGain_ = std::move(autoGain);
+}
+
+void rtImageScreen::ToolsStartData(int /*change*/) {
+    if (autoGain_ && !autoGain_->Running() && autoGain_->Requested()) {
+        autoGain_->Start(scan_.samples);
+        // The adjustment's own line requests join the displays'.
+        SendRequests();
+    }
+}
+
+void rtImageScreen::AddToolRequests(DspDataRequestList& list) {
+    if (!autoGain_ || !autoGain_->Running()) return;
+    for (int slot = 0; slot < kCaptureSlots; ++slot) {
+        if (!Display(slot)) continue;
+        const ChannelSetup setup = source_->ReadChannel(ChannelIndex(slot));
+        if (setup.softId != ChannelDisplay::kHeight) continue;
+        autoGain_->AddRequests(list, {setup.address, setup.samples, setup.mask, setup.scanLine});
+        return;
+    }
+}
+
+void rtImageScreen::ToolsUpdate() {
+    if (autoGain_ && autoGain_->StepPending()) autoGain_->Step();
+    if (!profiler_ || !profiler_->Active()) return;
+    ProfileData profile;
+    if (ChannelDisplay* d = Display(0); d && d->Buffer()) {
+        LineBuffer* buffer = d->Buffer();
+        std::int32_t size = 0, offset = 0, line = 0, direction = 0;
+        profile.data = buffer->CurrentFrame(size, offset);
+        buffer->CurrentLine(line, direction);
+        profile.lines = buffer->LinesWritten();
+        profile.direction = direction;
+    }
+    profiler_->Feed(profile, scan_.samples, scan_.lines);
+}
+
+void rtImageScreen::ProfilerDisplayStop() {
+    if (profiler_) profiler_->ProfileEnded();
+}
+
+void rtImageScreen::Show() {
+    screenBox::Show();
+    if (profiler_) profiler_->ScreenShown();
+}
+
+void rtImageScreen::Hide() {
+    screenBox::Hide();
+    if (profiler_) profiler_->ScreenHidden();
 }

@@ -20,7 +20,9 @@
 #include "PC/realtime/displayboxes.h"
 #include "PC/realtime/screenbox.h"
 
+class AutoGain;
 class DspDataRequestList;
+class ProfilerDisplay;
 
 class LiveImageSource {
 public:
@@ -100,6 +102,17 @@ public:
     ZCenterBar* ZBar() const { return zBar_.get(); }
     MessageDisplay* Messages() const { return message_.get(); }
 
+    // The image screen's tools: the profiler engine's display (on profiler instruments) and the
+    // auto gain adjustment. The screen makes both with the program's services; a test gives its
+    // own.
+    void SetTools(std::unique_ptr<ProfilerDisplay> profiler, std::unique_ptr<AutoGain> autoGain);
+    ProfilerDisplay* Profiler() const { return profiler_.get(); }
+    AutoGain* AutoGainTool() const { return autoGain_.get(); }
+    // The profiler manager's notice that profiling ended.
+    void ProfilerDisplayStop();
+    void Show() override;
+    void Hide() override;
+
 protected:
     // "Start context" of the header's file list: 4 for one channel, 5 for more.
     void SetStartContext(int channels) override;
@@ -119,6 +132,10 @@ private:
     void ShowCaptureStatus();
     void ShowLiftWarning();
     BoxCanvas& Canvas();
+    // The tools' share of a data start and of the periodic update.
+    void ToolsStartData(int change);
+    void ToolsUpdate();
+    void AddToolRequests(DspDataRequestList& list);
 
     std::unique_ptr<LiveImageSource> source_;
     Link link_;
@@ -142,6 +159,10 @@ private:
     std::atomic<bool> limit_{false};
     std::atomic<std::int32_t> limitCount_{0};
     std::atomic<bool> liftWarning_{false};
+
+    std::unique_ptr<ProfilerDisplay> profiler_;
+    bool profilerLayout_ = false;
+    std::unique_ptr<AutoGain> autoGain_;
 };
 
 // An image screen over the current capture set's lists (PFimage) with its data started

@@ -17,10 +17,14 @@ double ZFeedback::Step(double deflection) {
     clamped_ = output_ != raw;
     // Hold the integral while pinned at a limit so the loop recovers at once.
     if (!clamped_) integral_ = integral;
-    return output_;
+    if (params_.delayCycles <= 0) return output_;
+    delay_.push_back(output_);
+    while (static_cast<int>(delay_.size()) > params_.delayCycles + 1) delay_.pop_front();
+    return delay_.front();
 }
 
 void ZFeedback::Reset() {
+    delay_.assign(static_cast<std::size_t>(std::max(params_.delayCycles, 0)), 0.0);
     integral_ = 0.0;
     output_ = 0.0;
     error_ = 0.0;
@@ -29,6 +33,7 @@ void ZFeedback::Reset() {
 
 void ZFeedback::Preset(double output) {
     output_ = std::clamp(output, params_.zMin, params_.zMax);
+    delay_.assign(static_cast<std::size_t>(std::max(params_.delayCycles, 0)), output_);
     integral_ = -output_;
     error_ = 0.0;
     clamped_ = false;

@@ -2,6 +2,8 @@
 // height, and a PI loop on the deflection error moves the Z piezo so the deflection stays at the
 // setpoint. The Z output then follows the surface height (inverted, plus a constant).
 #pragma once
+#include <algorithm>
+#include <deque>
 #include <vector>
 
 #include "sim/model/piezoscanner.h"
@@ -32,19 +34,27 @@ struct FeedbackParams {
     double ki = 0.4;
     double zMin = -2500.0;  // nm, the Z output limits (the piezo's travel)
     double zMax = 2500.0;
+    // Loop cycles between the controller's output and the piezo following it (the output
+    // filter and the piezo's response). With a delay the loop's gain matters: too low a gain
+    // lags behind the surface, too high a gain rings at every edge, and trace and retrace agree
+    // best in between.
+    int delayCycles = 0;
 };
 
 class ZFeedback {
 public:
-    explicit ZFeedback(FeedbackParams params = {}) : params_(params) {}
+    explicit ZFeedback(FeedbackParams params = {})
+        : params_(params), delay_(static_cast<std::size_t>(std::max(params.delayCycles, 0)), 0.0) {}
 
-    // One loop cycle: takes the measured deflection and returns the new Z extension in nm.
+    // One loop cycle: takes the measured deflection and returns the Z extension in nm the
+    // piezo now has (the output of delayCycles cycles ago).
     double Step(double deflection);
     void Reset();
     // Starts the loop from `output` (the controller writing its integrator).
     void Preset(double output);
 
     double Output() const { return output_; }
+    double Applied() const { return delay_.empty() ? output_ : delay_.front(); }
     double Error() const { return error_; }
     bool Clamped() const { return clamped_; }
     const FeedbackParams& Params() const { return params_; }
@@ -60,6 +70,7 @@ private:
     double output_ = 0.0;
     double error_ = 0.0;
     bool clamped_ = false;
+    std::deque<double> delay_;  // outputs on their way to the piezo, oldest first
 };
 
 // Surface, scanner, lever and loop together: moves the tip over the sample and reports the
