@@ -19,6 +19,7 @@
 #include "PC/realtime/screenbox.h"
 
 class DspDataRequestList;
+class FeatureEngage;
 
 class LiveImageSource {
 public:
@@ -75,6 +76,10 @@ public:
     void LineHandler(const void* record);
     // "Erase Image": every display that shows a channel is cleared.
     void EraseImage();
+    // Feature engage on this screen: the displays hand it their lines and each update with a
+    // new line steps it. The screen keeps it, since a display may be handing it a line.
+    FeatureEngage* SetFeatureEngage(std::unique_ptr<FeatureEngage> engage);
+    FeatureEngage* Feature() const { return feature_.get(); }
 
     std::int32_t DisplayWidth() const { return width_; }
     std::int32_t DisplayHeight() const { return height_; }
@@ -108,6 +113,8 @@ private:
     void StopData();
 
     std::unique_ptr<LiveImageSource> source_;
+    std::unique_ptr<FeatureEngage> feature_;
+    std::unique_ptr<LineTap> featureTap_;
     Link link_;
     Boxes boxes_;
     std::unique_ptr<ScaleDisplay> scale_;
