@@ -51,8 +51,7 @@ struct ScanStatus {
 class LineTap {
 public:
     virtual ~LineTap() = default;
-    virtual void TakeLine(std::int32_t signal, const std::int16_t* samples,
-                          std::int32_t count) = 0;
+    virtual void TakeLine(std::int32_t signal, const std::int16_t* samples, std::int32_t count) = 0;
 };
 
 class ChannelDisplay {

@@ -71,9 +71,10 @@ void FeatureEngage::Start() {
         host_.SetSlotType(off, signal_);
         shownSlot_ = switchedSlot_ = off;
     } else if (shownSlot_ < 0) {
-        host_.Warning("Channel not available for feedback signal analysis. \nPlease switch a "
-                      "channel to " +
-                      host_.SignalName(signal_) + " and try again");
+        host_.Warning(
+            "Channel not available for feedback signal analysis. \nPlease switch a "
+            "channel to " +
+            host_.SignalName(signal_) + " and try again");
         End();
         // Nothing runs that could ever end it: the waiting fiber must see it done.
         done_ = true;

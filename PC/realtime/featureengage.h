@@ -28,16 +28,16 @@ struct FeatureScanState {
 
 // The feature-engage list's values as the start reads them.
 struct FeatureSettings {
-    double stepSize = 0;                  // "Feature step size", µm
-    double scanRate = 1;                  // "Feature Scan rate", Hz
-    double angle = 0;                     // "Feature scan angle", degrees
-    double startSize = 0;                 // "Start size", µm
-    std::array<double, 3> passSizes{};    // "Pass 2 size", "Pass 3 size", "Pass 4 size", µm
-    double passDelay = 0;                 // "Pass delay", s
-    double threshold = 0;                 // "Feature threshold", counts
-    double zTarget = 0;                   // the scan list's "Z offset", counts
-    double zTolerance = 0;                // "Z tolerance", µm
-    double setpointFactor = 0;            // "Feature setpoint" (amplitude feedback)
+    double stepSize = 0;                // "Feature step size", µm
+    double scanRate = 1;                // "Feature Scan rate", Hz
+    double angle = 0;                   // "Feature scan angle", degrees
+    double startSize = 0;               // "Start size", µm
+    std::array<double, 3> passSizes{};  // "Pass 2 size", "Pass 3 size", "Pass 4 size", µm
+    double passDelay = 0;               // "Pass delay", s
+    double threshold = 0;               // "Feature threshold", counts
+    double zTarget = 0;                 // the scan list's "Z offset", counts
+    double zTolerance = 0;              // "Z tolerance", µm
+    double setpointFactor = 0;          // "Feature setpoint" (amplitude feedback)
     double engageXOffset = 0, engageYOffset = 0;  // µm
 };
 
@@ -122,9 +122,7 @@ public:
 
     // I/O thread: one line of `signal`; lines of any other signal are not the feature's.
     void CaptureLine(std::int32_t signal, const std::int16_t* samples, int count);
-    bool LinePending() const {
-        return running_ && write_.load(std::memory_order_acquire) != read_;
-    }
+    bool LinePending() const { return running_ && write_.load(std::memory_order_acquire) != read_; }
 
     bool Running() const { return running_; }
     bool Done() const { return done_; }

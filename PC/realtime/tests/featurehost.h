@@ -75,7 +75,9 @@ public:
     double ZLimit() override { return zLimit; }
     void SetZLimit(double v) override { zLimit = v; }
     // The Z range of the model's piezo over 65,535 counts.
-    double NmPerZCount() override { return model_.Scanner().HalfRange(sim::model::Axis::Z) / 32768; }
+    double NmPerZCount() override {
+        return model_.Scanner().HalfRange(sim::model::Axis::Z) / 32768;
+    }
     void UpdateDevices() override {}
     void UpdateSignalModes() override {}
     double MotorStepSize() override { return stepSize; }

@@ -11,9 +11,9 @@
 
 namespace {
 
-using sim::model::InstrumentModel;
 using featuretest::FeatureSample;
 using featuretest::SimHost;
+using sim::model::InstrumentModel;
 
 // The image screen's side: lines of the displayed channels reach the engage, and each periodic
 // update with a new line performs a step; the starting fiber's wait of a second lets the lines
@@ -196,8 +196,9 @@ TEST(FeatureEngage, ChannelChoice) {
         ScreenRun run(model, host, engage);
         EXPECT_EQ(run.Go(), FeatureEngage::kDone);
         ASSERT_EQ(host.warnings.size(), 1u);
-        EXPECT_EQ(host.warnings[0], "Channel not available for feedback signal analysis. \n"
-                                    "Please switch a channel to Deflection and try again");
+        EXPECT_EQ(host.warnings[0],
+                  "Channel not available for feedback signal analysis. \n"
+                  "Please switch a channel to Deflection and try again");
         EXPECT_EQ(run.waits, 0);
         EXPECT_EQ(host.scan.size, 20.0);
     }
