@@ -87,6 +87,7 @@ void FeatureEngage::Start() {
     travel_ = 0;
     position_ = -1;
     result_ = kDone;
+    abortRequest_.store(false, std::memory_order_release);
     write_.store(0, std::memory_order_relaxed);
     threshold_ = static_cast<std::int32_t>(settings_.threshold);
     waiting_ = 10;
@@ -189,6 +190,7 @@ void FeatureEngage::HeightLine(const Slot& line, bool& found, std::int32_t& z) {
 
 void FeatureEngage::Step() {
     if (!host_.WaitBoxUp()) return;
+    if (AbortRequested()) return Abort();
     const int newest = (write_.load(std::memory_order_acquire) + kSlots - 1) % kSlots;
     if (read_ != newest) read_ = newest;
     const Slot& line = ring_[static_cast<std::size_t>(read_)];
@@ -330,7 +332,10 @@ int DoFeatureEngageCore(FeatureEngage& engage, FeatureEngageHost& host,
     if (const int status = run.engageStatus(); status != 0) return status;
     try {
         engage.Start();
-        while (!engage.Done()) run.waitSeconds(1);
+        while (!engage.Done()) {
+            run.waitSeconds(1);
+            if (!engage.Done() && engage.AbortRequested()) engage.Abort();
+        }
     } catch (...) {
         engage.Abort();
         if (run.macroRunning()) throw;

@@ -117,12 +117,18 @@ public:
     // One line (core thread, while LinePending).
     void Step();
     void End();
-    // The wait box's "&Abort".
+    // The wait box's "&Abort" runs where the engage runs (a step or the waiting fiber); the
+    // button itself only asks for it.
     void Abort();
+    void RequestAbort() { abortRequest_.store(true, std::memory_order_release); }
+    bool AbortRequested() const { return abortRequest_.load(std::memory_order_acquire); }
 
     // I/O thread: one line of `signal`; lines of any other signal are not the feature's.
     void CaptureLine(std::int32_t signal, const std::int16_t* samples, int count);
-    bool LinePending() const { return running_ && write_.load(std::memory_order_acquire) != read_; }
+    // A new line, or an abort asked for: the next update steps.
+    bool LinePending() const {
+        return running_ && (write_.load(std::memory_order_acquire) != read_ || AbortRequested());
+    }
 
     bool Running() const { return running_; }
     bool Done() const { return done_; }
@@ -174,6 +180,7 @@ private:
     std::vector<Slot> ring_ = std::vector<Slot>(kSlots);
     std::atomic<int> write_{0};
     std::atomic<std::int32_t> channel_{-1};
+    std::atomic<bool> abortRequest_{false};
     int read_ = 0;
 };
 

@@ -269,7 +269,7 @@ void SetFeatureEngageDeviceUpdate(std::function<void()> update) {
 
 void AbortFeatureEngage() {
     if (rtImageScreen* screen = ImageScreen())
-        if (FeatureEngage* engage = screen->Feature()) engage->Abort();
+        if (FeatureEngage* engage = screen->Feature()) engage->RequestAbort();
 }
 
 int DoFeatureEngage() {

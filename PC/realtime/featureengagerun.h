@@ -16,5 +16,5 @@ std::unique_ptr<FeatureEngageHost> NewListFeatureHost(rtImageScreen& screen);
 int DoFeatureEngage();
 // What updates every device manager after the set-up (the core's device-manager table).
 void SetFeatureEngageDeviceUpdate(std::function<void()> update);
-// The wait box's "&Abort": aborts the current image screen's feature engage.
+// The wait box's "&Abort": asks the current image screen's feature engage to abort.
 void AbortFeatureEngage();

@@ -168,7 +168,8 @@ TEST(FeatureEngage, AbortWithdrawsAndAbortsTheProgram) {
     SimHost host(model);
     FeatureEngage engage(host);
     ScreenRun run(model, host, engage);
-    run.run.waitSeconds = [&](double) { engage.Abort(); };
+    // The button only asks; the waiting fiber performs the abort.
+    run.run.waitSeconds = [&](double) { engage.RequestAbort(); };
     EXPECT_EQ(run.Go(), FeatureEngage::kAborted);
     EXPECT_EQ(run.macroAbort, "Feature engage has been aborted by user");
     EXPECT_EQ(run.withdrawals, 1);
@@ -307,6 +308,19 @@ TEST_F(ScriptedLines, PassDelaySkipsLinesAfterEachRecentring) {
         EXPECT_EQ(engage.ResultCode(), FeatureEngage::kSignalLost);
         EXPECT_TRUE(engage.Done());
     }
+}
+
+TEST_F(ScriptedLines, AnAbortAskedForIsPerformedByTheNextStep) {
+    engage.Start();
+    SkipStartLines();
+    engage.RequestAbort();
+    EXPECT_TRUE(engage.Running());
+    ASSERT_TRUE(engage.LinePending());
+    engage.Step();
+    EXPECT_EQ(engage.ResultCode(), FeatureEngage::kAborted);
+    EXPECT_TRUE(engage.Done());
+    EXPECT_FALSE(host.box);
+    EXPECT_EQ(host.scan.size, 20.0);
 }
 
 TEST_F(ScriptedLines, TheNewestOfTwoLinesIsAnalysed) {
