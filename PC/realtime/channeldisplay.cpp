@@ -164,6 +164,7 @@ void ChannelDisplay::LineHandler(const void* data) {
             ShiftLine(target, internal_.data(), n, d == 1 ? -s.lineShift : s.lineShift);
     }
     if (!stored) return;
+    if (LineTap* tap = tap_.load(std::memory_order_acquire)) tap->TakeLine(s.softId, target, n);
     const int top = i < c / 2 ? 0 : 2;
     sums_[top] += m1;
     sums_[top + 1] += m2;

@@ -47,6 +47,13 @@ struct ScanStatus {
     std::array<std::int16_t, 16> words{};
 };
 
+// Sees every line the display stores, in display order and unmasked (I/O thread).
+class LineTap {
+public:
+    virtual ~LineTap() = default;
+    virtual void TakeLine(std::int32_t signal, const std::int16_t* samples, std::int32_t count) = 0;
+};
+
 class ChannelDisplay {
 public:
     // The longest line a data block can carry: the internal line buffer holds it, whatever the
@@ -96,6 +103,8 @@ public:
     void Redraw();
 
     void SetLineBuffer(std::unique_ptr<LineBuffer> buffer);
+    // The tap outlives the display's stream (null: none).
+    void SetLineTap(LineTap* tap) { tap_.store(tap, std::memory_order_release); }
     LineBuffer* Buffer() const { return buffer_.get(); }
 
     // Plane capture: only the "Height" channel takes a request.
@@ -165,6 +174,7 @@ private:
     std::int32_t left_ = 0, top_ = 0;
     std::unique_ptr<LineBuffer> buffer_;
     std::atomic<std::shared_ptr<const ChannelSetup>> setup_;
+    std::atomic<LineTap*> tap_{nullptr};
 
     // I/O thread's own.
     ScanStatus status_;

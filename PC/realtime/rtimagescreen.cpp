@@ -8,6 +8,7 @@
 #include "PC/datafiles/captureset.h"
 #include "PC/graphics/device/colortables.h"
 #include "PC/hardware/dspstream.h"
+#include "PC/realtime/featureengage.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "PC/realtime/autogain.h"
@@ -31,6 +32,17 @@ constexpr BoxRect kTallZBar{852, 356, 884, 614};
 constexpr BoxRect kMessageBox{645, 80, 1022, 230};
 constexpr int kScaleTicks = 10, kScaleTickLength = 10;
 constexpr int kWindowBackground = 254, kLiftColour = 241;
+
+class FeatureTap : public LineTap {
+public:
+    explicit FeatureTap(FeatureEngage& engage) : engage_(engage) {}
+    void TakeLine(std::int32_t signal, const std::int16_t* samples, std::int32_t count) override {
+        engage_.CaptureLine(signal, samples, count);
+    }
+
+private:
+    FeatureEngage& engage_;
+};
 
 }  // namespace
 
@@ -124,6 +136,7 @@ void rtImageScreen::BuildDisplays(int count, const std::array<int, 3>& channels)
     for (int slot = 0; slot < count; ++slot) {
         auto display = std::make_unique<ChannelDisplay>(width_, height_);
         display->Place(left, top);
+        display->SetLineTap(featureTap_.get());
         displays_[static_cast<std::size_t>(slot)] = std::move(display);
         channels_[static_cast<std::size_t>(slot)] = channels[static_cast<std::size_t>(slot)];
         left += width_ + (count == 3 ? 85 : 0);
@@ -256,6 +269,7 @@ bool rtImageScreen::Update() {
     if (hold_) return false;
     ApplyPendingZLimit();
     ToolsUpdate();
+    if (feature_ && feature_->LinePending()) feature_->Step();
     const bool any = DrawDisplays();
     const bool expired = status_.Expired();
     if (!any || expired) UpdateStatus();
@@ -342,6 +356,16 @@ void rtImageScreen::SelectColorTable() {
 void rtImageScreen::EraseImage() {
     for (int slot = 0; slot < kCaptureSlots; ++slot)
         if (ChannelDisplay* d = Display(slot)) d->Erase();
+}
+
+FeatureEngage* rtImageScreen::SetFeatureEngage(std::unique_ptr<FeatureEngage> engage) {
+    // No display may be inside the old one's line capture while it goes.
+    if (feature_) StopData();
+    feature_ = std::move(engage);
+    featureTap_ = feature_ ? std::make_unique<FeatureTap>(*feature_) : nullptr;
+    for (int slot = 0; slot < kCaptureSlots; ++slot)
+        if (ChannelDisplay* d = Display(slot)) d->SetLineTap(featureTap_.get());
+    return feature_.get();
 }
 
 void rtImageScreen::SetStartContext(int channels) {

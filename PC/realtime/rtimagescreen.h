@@ -23,6 +23,7 @@
 class AutoGain;
 class DspDataRequestList;
 class ProfilerDisplay;
+class FeatureEngage;
 
 class LiveImageSource {
 public:
@@ -83,6 +84,10 @@ public:
     void LineHandler(const void* record);
     // "Erase Image": every display that shows a channel is cleared.
     void EraseImage();
+    // Feature engage on this screen: the displays hand it their lines and each update with a
+    // new line steps it. The screen keeps it, since a display may be handing it a line.
+    FeatureEngage* SetFeatureEngage(std::unique_ptr<FeatureEngage> engage);
+    FeatureEngage* Feature() const { return feature_.get(); }
 
     std::int32_t DisplayWidth() const { return width_; }
     std::int32_t DisplayHeight() const { return height_; }
@@ -138,6 +143,8 @@ private:
     void AddToolRequests(DspDataRequestList& list);
 
     std::unique_ptr<LiveImageSource> source_;
+    std::unique_ptr<FeatureEngage> feature_;
+    std::unique_ptr<LineTap> featureTap_;
     Link link_;
     Boxes boxes_;
     std::unique_ptr<ScaleDisplay> scale_;

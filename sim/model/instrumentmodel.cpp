@@ -148,6 +148,30 @@ bool InstrumentModel::ZLimitFlag() const {
     return std::abs(double(ZscanLsb())) >= limit;
 }
 
+InstrumentModel::SignalLine InstrumentModel::ScanSignalLine(double x0, double y0, double x1,
+                                                            double y1, int pixels) const {
+    SignalLine line;
+    const double half = scanner_.HalfRange(Axis::Z);
+    const double gap = motor_.Gap();
+    double last = 0.0;
+    for (int i = 0; i < pixels; ++i) {
+        const double t = pixels > 1 ? double(i) / (pixels - 1) : 0.5;
+        const double h = surface_.Height(x0 + (x1 - x0) * t, y0 + (y1 - y0) * t);
+        // How far the piezo extends toward the sample to reach the surface here.
+        const double extension = gap - h;
+        const double z = std::clamp(std::round(-extension / half * 32768.0), -32768.0, 32767.0);
+        double error = 0.0;
+        if (extension < -half)
+            error = -32768.0;
+        else if (extension <= half && i > 0)
+            error = std::clamp(std::round((h - last) * kErrorLsbPerNm), -32768.0, 32767.0);
+        last = h;
+        line.height.push_back(static_cast<std::int16_t>(z));
+        line.error.push_back(static_cast<std::int16_t>(error));
+    }
+    return line;
+}
+
 double InstrumentModel::PreEngageReading(double setpointLsb) const {
     const double e = kPreEngageGain * (kFreeAmplitudeLsb - setpointLsb);
     if (scenario_.NeverSettles()) return e >= 0 ? kUnsettledLsb : -kUnsettledLsb;

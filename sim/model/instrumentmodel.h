@@ -102,6 +102,18 @@ public:
     void SetZLimitFraction(double fraction) { zLimitFraction_ = fraction; }
     bool ZLimitFlag() const;
 
+    // ---- one line straight across the sample, as a feature engage watches it
+    // `pixels` samples from (x0, y0) to (x1, y1) µm with the head where the motor holds it:
+    // the Z output in Zscan LSB, and the loop's error, which lags one sample behind the surface
+    // (a wall gives a spike). Out of the Z reach the tip hangs free (Z fully extended, no
+    // error); pressed beyond the Z retraction both signals rail.
+    struct SignalLine {
+        std::vector<std::int16_t> height, error;
+    };
+    SignalLine ScanSignalLine(double x0, double y0, double x1, double y1, int pixels) const;
+    // The gain of the error signal: LSB per nm the surface changes between two samples.
+    static constexpr double kErrorLsbPerNm = 40.0;
+
     // ---- intermittent contact before the approach
     // The error the loop's input reads at setpoint `setpointLsb` (signed 16-bit), the lever
     // oscillating freely: proportional to the free amplitude less the setpoint, so that it

@@ -71,6 +71,11 @@ double SampleSurface::Height(double x, double y) const {
         const double r2 = ((x - g.x) * (x - g.x) + (y - g.y) * (y - g.y)) / (g.radius * g.radius);
         if (r2 < 1.0) z += g.height * (1.0 - r2) * (1.0 - r2);
     }
+    if (p.featureRadius > 0.0) {
+        const double dx = x - p.featureX, dy = y - p.featureY;
+        const double r2 = (dx * dx + dy * dy) / (p.featureRadius * p.featureRadius);
+        if (r2 < 1.0) z += p.featureWall + p.featureDome * (1.0 - r2);
+    }
     return z + Noise(x, y);
 }
 

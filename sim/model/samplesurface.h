@@ -1,5 +1,6 @@
 // A deterministic synthetic sample: height z(x, y) in nm at any position in µm, made of a plane
-// tilt, a sinusoidal grating, one straight step, a few grains and seeded noise. The same seed
+// tilt, a sinusoidal grating, one straight step, a few grains, seeded noise and an optional
+// placed feature. The same seed
 // always gives the same surface.
 #pragma once
 #include <cstdint>
@@ -22,6 +23,12 @@ struct SurfaceParams {
     double field = 100.0;       // µm, grains are placed in [-field/2, field/2]^2
     double noise = 1.0;         // nm, peak
     double noiseCell = 0.1;     // µm, lattice of the interpolated noise
+    // One raised feature a test places: a round pillar with a vertical wall and a domed top,
+    // highest at its centre (radius 0: none).
+    double featureX = 0.0, featureY = 0.0;  // µm, its centre
+    double featureRadius = 0.0;             // µm
+    double featureWall = 0.0;               // nm, the wall's height
+    double featureDome = 0.0;               // nm the top rises further at the centre
 };
 
 struct Grain {

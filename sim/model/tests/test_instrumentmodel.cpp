@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "sim/model/instrumentmodel.h"
@@ -146,5 +147,68 @@ TEST(InstrumentModel, IntermittentContactHoldsTheSwingsDamping) {
         model.SetSetpointLsb(setpoint - step);
         for (int i = 0; i < 500; ++i) model.Hold(20);
         EXPECT_NEAR(model.Scanner().Z() - z, c.reach, 0.05 * c.reach);
+    }
+}
+
+namespace {
+
+// A flat sample with one pillar (wall 200 nm, dome 100 nm) at x = 5 µm.
+ModelParams Pillar(double gapNm) {
+    ModelParams p;
+    p.surface = SurfaceParams{};
+    p.surface.tiltX = p.surface.tiltY = 0;
+    p.surface.gratingAmplitude = 0;
+    p.surface.stepHeight = 0;
+    p.surface.grains = 0;
+    p.surface.noise = 0;
+    p.surface.featureX = 5;
+    p.surface.featureRadius = 1;
+    p.surface.featureWall = 200;
+    p.surface.featureDome = 100;
+    p.motor.initialGap = gapNm;
+    p.motor.stepSize = 100;
+    return p;
+}
+
+}  // namespace
+
+TEST(InstrumentModel, SignalLineOverAPillar) {
+    // 101 samples from x = 0 to 10 µm: the walls lie between samples 40/41 and 59/60.
+    InstrumentModel model(Pillar(2000));
+    const auto line = model.ScanSignalLine(0, 0, 10, 0, 101);
+    ASSERT_EQ(line.height.size(), 101u);
+    const double lsbPerNm = 32768 / model.Scanner().HalfRange(Axis::Z);
+    // The loop's error spikes at the walls, with the sign of the step, and stays 0 elsewhere.
+    EXPECT_GT(line.error[41], 200 * InstrumentModel::kErrorLsbPerNm / 2);
+    EXPECT_LT(line.error[60], -200 * InstrumentModel::kErrorLsbPerNm / 2);
+    EXPECT_EQ(line.error[20], 0);
+    EXPECT_EQ(line.error[80], 0);
+    // The Z output is highest at the dome's top, at the surface's height below the head.
+    const auto top = std::max_element(line.height.begin(), line.height.end()) - line.height.begin();
+    EXPECT_EQ(top, 50);
+    EXPECT_NEAR(line.height[50], -(2000 - 300) * lsbPerNm, 1);
+    EXPECT_NEAR(line.height[10], -2000 * lsbPerNm, 1);
+
+    // A motor step toward the sample raises every Z count by the step.
+    ASSERT_EQ(model.Motor().Step(-1), StepResult::Moved);
+    const auto lower = model.ScanSignalLine(0, 0, 10, 0, 101);
+    EXPECT_NEAR(lower.height[50] - line.height[50], 100 * lsbPerNm, 1);
+}
+
+TEST(InstrumentModel, SignalLineOutOfReachAndPressed) {
+    {
+        InstrumentModel model(Pillar(2700));  // the floor 2700 nm down: only the top reachable
+        const auto line = model.ScanSignalLine(0, 0, 10, 0, 101);
+        EXPECT_EQ(line.height[10], -32768);
+        EXPECT_EQ(line.error[60], 0);  // its foot hangs in the air
+        EXPECT_GT(line.error[41], 0);
+    }
+    {
+        InstrumentModel model(Pillar(-2600));  // pushed past the Z retraction everywhere
+        const auto line = model.ScanSignalLine(0, 0, 10, 0, 101);
+        for (std::size_t i = 0; i < 101; ++i) {
+            EXPECT_EQ(line.height[i], 32767) << i;
+            EXPECT_EQ(line.error[i], -32768) << i;
+        }
     }
 }
