@@ -7,6 +7,8 @@
 #include "PC/hardware/dspcmd.h"
 #include "PC/params/equipplist.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/rate.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/toolkit/messages.h"
@@ -123,11 +125,17 @@ bool StepperMotor::MoveSteps(int direction, int count, int delay) {
     return false;
 }
 
+parm_float* StepperMotor::StepSizeParameter() {
+    dadi_scan_plist* scan = CurrentScanList();
+    return scan != nullptr ? scan->step_size() : nullptr;
+}
+
 bool StepperMotor::StepBy(int direction) {
     if (stepping) return false;
     stepping = true;
     parm_float* p = StepSizeParameter();
-    const int n = p != nullptr ? int(p->get_value(0)) : 0;
+    // The parameter in steps (kind 1), truncated.
+    const int n = p != nullptr ? int(p->get_value(1)) : 0;
     if (n > 0) {
         Refresh();
         MoveSteps(direction, n, kWithdrawDelay);

@@ -23,6 +23,8 @@ public:
     int MaxEngageSteps() override { return kMaxEngageSteps; }
     bool MoveSteps(int direction, int count, int delayMicroseconds) override;
     void ReleaseMotor() override { MoveSteps(0, 0, 0); }
+    // The scan list's "Step size": the step count of one step up or down.
+    parm_float* StepSizeParameter() override;
     bool StepUp() override { return StepBy(+1); }
     bool StepDown() override { return StepBy(-1); }
     bool RaiseHead() override;

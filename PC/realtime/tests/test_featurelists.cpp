@@ -10,6 +10,7 @@
 #include "PC/params/equipplist.h"
 #include "PC/params/profiles.h"
 #include "PC/params/scanstate.h"
+#include "PC/plists/scan/rate.h"
 #include "PC/plists/scan/scanlist.h"
 #include "PC/plists/scanner.h"
 #include "PC/plists/scannerxy.h"
@@ -114,12 +115,18 @@ TEST_F(FeatureLists, FeedbackSignalAndZCount) {
     EXPECT_NEAR(host_->NmPerZCount(), 440.0 / 65536, 1e-9);
 }
 
-TEST_F(FeatureLists, AMotorWithoutAStepSizeIsAFailedStep) {
-    // The stepper head keeps no step size of its own: no step is taken, and none reported.
-    ASSERT_EQ(Cmotor->StepSizeParameter(), nullptr);
+TEST_F(FeatureLists, TheMotorStepsByTheScanListsStepSize) {
+    constexpr int kMicrons = 5;  // the step size in micrometres
+    // The stepper head's step is the scan list's "Step size".
+    ASSERT_EQ(Cmotor->StepSizeParameter(), static_cast<parm_float*>(scan_.step_size()));
+    EXPECT_NEAR(host_->MotorStepSize(), scan_.step_size()->get_value(kMicrons), 1e-6);
+    EXPECT_FALSE(host_->MotorStep(0));
+    EXPECT_FALSE(host_->MotorStep(1));
+    // Without a scan list no step size is known: no step is taken, and none reported.
+    SetCurrentScanList(nullptr);
     EXPECT_EQ(host_->MotorStepSize(), 0);
     EXPECT_TRUE(host_->MotorStep(0));
-    EXPECT_TRUE(host_->MotorStep(1));
+    SetCurrentScanList(&scan_);
     // No stage list: the engage takes its own limit.
     EXPECT_FALSE(host_->TipZSafety().has_value());
 }

@@ -8,6 +8,10 @@
 
 #include "PC/hardware/dspcmd.h"
 #include "PC/hardware/dsplink.h"
+#include "PC/params/equipplist.h"
+#include "PC/params/scanstate.h"
+#include "PC/plists/scan/rate.h"
+#include "PC/plists/scan/scanlist.h"
 #include "PC/stage/steppermotor.h"
 #include "platform/dsp/dspdriver.h"
 #include "sim/controller/siminstrument.h"
@@ -72,6 +76,40 @@ TEST_F(StepperMotorTest, RefusedStepsLeaveTheHeadWhereItIs) {
     Apply();
     EXPECT_EQ(inst.Model()->Motor().Position(), 0);
     EXPECT_EQ(inst.Model()->Motor().StepsCommanded(), 5);
+}
+
+// A step up or down moves the head by the scan list's "Step size"; without a scan list there is
+// no step count and nothing moves.
+TEST_F(StepperMotorTest, StepsUpAndDownMoveTheScanListsStepCount) {
+    StepperMotor motor;
+    SetCurrentScanList(nullptr);
+    EXPECT_EQ(motor.StepSizeParameter(), nullptr);
+    motor.StepDown();
+    EXPECT_TRUE(MotorBits().empty());
+
+    equip_plist equip;
+    equip.InitParms();
+    equip_plist* const savedEquip = Pequip;
+    Pequip = &equip;
+    dadi_scan_plist scan;  // the live list: no header set
+    scan.InitParms();
+    SetCurrentScanList(&scan);
+    ASSERT_EQ(motor.StepSizeParameter(), scan.step_size());
+    scan.step_size()->set_value(4, 1, 1);
+    const int count = int(scan.step_size()->get_value(1));
+    EXPECT_EQ(count, 4);
+    ASSERT_GT(count, 0);
+    for (int i = 0; i < 3; ++i) motor.EngageStep();  // lock the rotor, then two steps down
+    Apply();
+    const int before = inst.Model()->Motor().Position();
+    motor.StepDown();
+    Apply();
+    EXPECT_EQ(inst.Model()->Motor().Position(), before + count);
+    motor.StepUp();
+    Apply();
+    EXPECT_EQ(inst.Model()->Motor().Position(), before);
+    SetCurrentScanList(nullptr);
+    Pequip = savedEquip;
 }
 
 TEST_F(StepperMotorTest, BaseOperationsRefuse) {
