@@ -68,55 +68,67 @@ const Slot kV1[] = {{1, Conv::Short, Field::Microscope},    {2, Conv::Short, Fie
                     {14, Conv::Text, Field::Date},          {15, Conv::Text, Field::Note},
                     {16, Conv::Float, Field::Current},      {17, Conv::Float, Field::Bias},
                     {20, Conv::Float, Field::ScanRate}};
-const Slot kV2[] = {{2, Conv::Short, Field::Microscope},       {3, Conv::Short, Field::Samples},
-                    {4, Conv::Short, Field::SignalFlag},       {5, Conv::Short, Field::HeightFlag},
-                    {6, Conv::Float, Field::ScanSize},         {7, Conv::Float, Field::ZScale},
-                    {9, Conv::Float, Field::ZSensitivity},     {11, Conv::Float, Field::XSensitivity},
-                    {12, Conv::Text, Field::Date},             {13, Conv::Text, Field::Note},
-                    {14, Conv::Float, Field::Current},         {15, Conv::Float, Field::Bias},
-                    {18, Conv::Float, Field::ScanRate},        {21, Conv::Float, Field::IntegralGain},
+const Slot kV2[] = {{2, Conv::Short, Field::Microscope},
+                    {3, Conv::Short, Field::Samples},
+                    {4, Conv::Short, Field::SignalFlag},
+                    {5, Conv::Short, Field::HeightFlag},
+                    {6, Conv::Float, Field::ScanSize},
+                    {7, Conv::Float, Field::ZScale},
+                    {9, Conv::Float, Field::ZSensitivity},
+                    {11, Conv::Float, Field::XSensitivity},
+                    {12, Conv::Text, Field::Date},
+                    {13, Conv::Text, Field::Note},
+                    {14, Conv::Float, Field::Current},
+                    {15, Conv::Float, Field::Bias},
+                    {18, Conv::Float, Field::ScanRate},
+                    {21, Conv::Float, Field::IntegralGain},
                     {22, Conv::Float, Field::ProportionalGain}};
-const Slot kV3[] = {{2, Conv::Short, Field::Flags},            {3, Conv::Short, Field::Samples},
-                    {4, Conv::Short, Field::SignalFlag},       {5, Conv::Short, Field::HeightFlag},
-                    {6, Conv::Float, Field::ScanSize},         {7, Conv::Float, Field::ZScale},
-                    {9, Conv::Float, Field::ZSensitivity},     {12, Conv::Text, Field::Date},
-                    {13, Conv::Text, Field::Note},             {14, Conv::Float, Field::Current},
-                    {15, Conv::Float, Field::Bias},            {18, Conv::Float, Field::ScanRate},
-                    {21, Conv::Float, Field::IntegralGain},    {22, Conv::Float, Field::ProportionalGain},
-                    {30, Conv::Float, Field::XSensitivity},    {31, Conv::Float, Field::XyRatio}};
-const Slot kV4[] = {{2, Conv::Long, Field::Flags},             {3, Conv::Long, Field::Samples},
-                    {4, Conv::Long, Field::SignalFlag},        {5, Conv::Long, Field::HeightFlag},
-                    {6, Conv::Float, Field::ScanSize},         {7, Conv::Float, Field::ZScale},
-                    {9, Conv::Float, Field::ZSensitivity},     {12, Conv::Text, Field::Date},
-                    {13, Conv::Text, Field::Note},             {19, Conv::Float, Field::Current},
-                    {20, Conv::Float, Field::Bias},            {23, Conv::Float, Field::ScanRate},
-                    {26, Conv::Float, Field::IntegralGain},    {27, Conv::Float, Field::ProportionalGain},
-                    {35, Conv::Float, Field::XSensitivity},    {36, Conv::Float, Field::XyRatio}};
+const Slot kV3[] = {
+    {2, Conv::Short, Field::Flags},         {3, Conv::Short, Field::Samples},
+    {4, Conv::Short, Field::SignalFlag},    {5, Conv::Short, Field::HeightFlag},
+    {6, Conv::Float, Field::ScanSize},      {7, Conv::Float, Field::ZScale},
+    {9, Conv::Float, Field::ZSensitivity},  {12, Conv::Text, Field::Date},
+    {13, Conv::Text, Field::Note},          {14, Conv::Float, Field::Current},
+    {15, Conv::Float, Field::Bias},         {18, Conv::Float, Field::ScanRate},
+    {21, Conv::Float, Field::IntegralGain}, {22, Conv::Float, Field::ProportionalGain},
+    {30, Conv::Float, Field::XSensitivity}, {31, Conv::Float, Field::XyRatio}};
+const Slot kV4[] = {
+    {2, Conv::Long, Field::Flags},          {3, Conv::Long, Field::Samples},
+    {4, Conv::Long, Field::SignalFlag},     {5, Conv::Long, Field::HeightFlag},
+    {6, Conv::Float, Field::ScanSize},      {7, Conv::Float, Field::ZScale},
+    {9, Conv::Float, Field::ZSensitivity},  {12, Conv::Text, Field::Date},
+    {13, Conv::Text, Field::Note},          {19, Conv::Float, Field::Current},
+    {20, Conv::Float, Field::Bias},         {23, Conv::Float, Field::ScanRate},
+    {26, Conv::Float, Field::IntegralGain}, {27, Conv::Float, Field::ProportionalGain},
+    {35, Conv::Float, Field::XSensitivity}, {36, Conv::Float, Field::XyRatio}};
 // Versions 5 and 7 share the positions of their fields.
-const Slot kV5[] = {{2, Conv::Short, Field::Type},             {5, Conv::Short, Field::Samples},
-                    {6, Conv::Short, Field::SignalFlag},       {7, Conv::Short, Field::HeightFlag},
-                    {8, Conv::Float, Field::ScanSize},         {9, Conv::Float, Field::ZScale},
-                    {11, Conv::Float, Field::ZSensitivity},    {14, Conv::Text, Field::Date},
-                    {15, Conv::Text, Field::Note},             {16, Conv::Float, Field::Current},
-                    {17, Conv::Float, Field::Bias},            {20, Conv::Float, Field::ScanRate},
-                    {23, Conv::Float, Field::IntegralGain},    {24, Conv::Float, Field::ProportionalGain},
-                    {31, Conv::Float, Field::XSensitivity},    {32, Conv::Float, Field::XyRatio}};
-const Slot kV6[] = {{2, Conv::Long, Field::Type},              {5, Conv::Long, Field::Samples},
-                    {6, Conv::Long, Field::SignalFlag},        {7, Conv::Long, Field::HeightFlag},
-                    {8, Conv::Float, Field::ScanSize},         {9, Conv::Float, Field::ZScale},
-                    {11, Conv::Float, Field::ZSensitivity},    {14, Conv::Text, Field::Date},
-                    {15, Conv::Text, Field::Note},             {24, Conv::Float, Field::Current},
-                    {25, Conv::Float, Field::Bias},            {28, Conv::Float, Field::ScanRate},
-                    {31, Conv::Float, Field::IntegralGain},    {32, Conv::Float, Field::ProportionalGain},
-                    {39, Conv::Float, Field::XSensitivity},    {40, Conv::Float, Field::XyRatio}};
-const Slot kV8[] = {{2, Conv::Long, Field::Type},              {5, Conv::Long, Field::Samples},
-                    {6, Conv::Long, Field::SignalFlag},        {7, Conv::Long, Field::HeightFlag},
-                    {8, Conv::Float, Field::ScanSize},         {9, Conv::Float, Field::ZScale},
-                    {11, Conv::Float, Field::ZSensitivity},    {14, Conv::Text, Field::Date},
-                    {15, Conv::Text, Field::Note},             {33, Conv::Float, Field::Current},
-                    {34, Conv::Float, Field::Bias},            {37, Conv::Float, Field::ScanRate},
-                    {40, Conv::Float, Field::IntegralGain},    {41, Conv::Float, Field::ProportionalGain},
-                    {48, Conv::Float, Field::XSensitivity},    {49, Conv::Float, Field::XyRatio}};
+const Slot kV5[] = {
+    {2, Conv::Short, Field::Type},          {5, Conv::Short, Field::Samples},
+    {6, Conv::Short, Field::SignalFlag},    {7, Conv::Short, Field::HeightFlag},
+    {8, Conv::Float, Field::ScanSize},      {9, Conv::Float, Field::ZScale},
+    {11, Conv::Float, Field::ZSensitivity}, {14, Conv::Text, Field::Date},
+    {15, Conv::Text, Field::Note},          {16, Conv::Float, Field::Current},
+    {17, Conv::Float, Field::Bias},         {20, Conv::Float, Field::ScanRate},
+    {23, Conv::Float, Field::IntegralGain}, {24, Conv::Float, Field::ProportionalGain},
+    {31, Conv::Float, Field::XSensitivity}, {32, Conv::Float, Field::XyRatio}};
+const Slot kV6[] = {
+    {2, Conv::Long, Field::Type},           {5, Conv::Long, Field::Samples},
+    {6, Conv::Long, Field::SignalFlag},     {7, Conv::Long, Field::HeightFlag},
+    {8, Conv::Float, Field::ScanSize},      {9, Conv::Float, Field::ZScale},
+    {11, Conv::Float, Field::ZSensitivity}, {14, Conv::Text, Field::Date},
+    {15, Conv::Text, Field::Note},          {24, Conv::Float, Field::Current},
+    {25, Conv::Float, Field::Bias},         {28, Conv::Float, Field::ScanRate},
+    {31, Conv::Float, Field::IntegralGain}, {32, Conv::Float, Field::ProportionalGain},
+    {39, Conv::Float, Field::XSensitivity}, {40, Conv::Float, Field::XyRatio}};
+const Slot kV8[] = {
+    {2, Conv::Long, Field::Type},           {5, Conv::Long, Field::Samples},
+    {6, Conv::Long, Field::SignalFlag},     {7, Conv::Long, Field::HeightFlag},
+    {8, Conv::Float, Field::ScanSize},      {9, Conv::Float, Field::ZScale},
+    {11, Conv::Float, Field::ZSensitivity}, {14, Conv::Text, Field::Date},
+    {15, Conv::Text, Field::Note},          {33, Conv::Float, Field::Current},
+    {34, Conv::Float, Field::Bias},         {37, Conv::Float, Field::ScanRate},
+    {40, Conv::Float, Field::IntegralGain}, {41, Conv::Float, Field::ProportionalGain},
+    {48, Conv::Float, Field::XSensitivity}, {49, Conv::Float, Field::XyRatio}};
 
 std::span<const Slot> LayoutOf(int version) {
     switch (version) {
@@ -317,11 +329,32 @@ const Row kLegacyRows[] = {
 };
 
 // The insertion order of the list's entries, by tag.
-constexpr std::int32_t kOrder[] = {0x2000, 0x2001, 0x2003, 0x2004, 0x2002, 0x200e, 0x200f,
-                                   0x2010, data_plist::kTagZScale, data_plist::kTagImageData,
-                                   data_plist::kTagZMagnify, 0x2011, 0x202c, 0x202d, 0x2006,
-                                   0x202e, 0x202f, 0x2030, 0x2007, 0x2008, 0x2018, 0x2019,
-                                   0x201a, 0x201b, 0x2012, 0x2013};
+constexpr std::int32_t kOrder[] = {0x2000,
+                                   0x2001,
+                                   0x2003,
+                                   0x2004,
+                                   0x2002,
+                                   0x200e,
+                                   0x200f,
+                                   0x2010,
+                                   data_plist::kTagZScale,
+                                   data_plist::kTagImageData,
+                                   data_plist::kTagZMagnify,
+                                   0x2011,
+                                   0x202c,
+                                   0x202d,
+                                   0x2006,
+                                   0x202e,
+                                   0x202f,
+                                   0x2030,
+                                   0x2007,
+                                   0x2008,
+                                   0x2018,
+                                   0x2019,
+                                   0x201a,
+                                   0x201b,
+                                   0x2012,
+                                   0x2013};
 
 const Row* RowOfTag(std::int32_t tag) {
     // Sizes, "Z scale" and "Z magnify" as the profile image list has them: any square size, one

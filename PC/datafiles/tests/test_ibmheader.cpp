@@ -105,7 +105,7 @@ TEST_F(IbmHeaders, MicronScanSize) {
 }
 
 TEST_F(IbmHeaders, SizesOfZeroOrBelowGiveNoLists) {
-    const IbmFields bad[] = {{0, 200, 5000, 4000}, {320, 0, 5000, 4000}, {320, 200, 0, 4000},
+    const IbmFields bad[] = {{0, 200, 5000, 4000}, {320, 0, 5000, 4000},  {320, 200, 0, 4000},
                              {320, 200, 5000, 0},  {-5, 200, 5000, 4000}, {320, 200, 5000, -1}};
     for (const IbmFields& v : bad) {
         const auto bytes = MakeHeader(v);

@@ -38,20 +38,21 @@ const Layout kLayouts[] = {
 };
 
 struct Values {
-    std::string kind = "0", samples = "200", signal = "0", height = "1", scan = "1200",
-                z = "0.5", zsens = "75", xsens = "900", xy = "1.5", date = "10:11:12 AM Mon Jan 05 1998",
+    std::string kind = "0", samples = "200", signal = "0", height = "1", scan = "1200", z = "0.5",
+                zsens = "75", xsens = "900", xy = "1.5", date = "10:11:12 AM Mon Jan 05 1998",
                 note = "hand-made legacy header", current = "1.25", bias = "-300", rate = "2.5",
                 ig = "3", pg = "4";
 };
 
 // One "key = value" entry per line, CR LF, after the "Data_File v" line.
 std::string MakeHeader(const Layout& l, const Values& v, const std::string& first = "") {
-    std::map<int, std::string> at{{l.kind, v.kind},   {l.samples, v.samples}, {l.signal, v.signal},
-                                  {l.height, v.height}, {l.scan, v.scan},     {l.z, v.z},
-                                  {l.zsens, v.zsens}, {l.xsens, v.xsens},     {l.xy, v.xy},
-                                  {l.date, v.date},   {l.note, v.note},       {l.current, v.current},
-                                  {l.bias, v.bias},   {l.rate, v.rate},       {l.ig, v.ig},
-                                  {l.pg, v.pg}};
+    std::map<int, std::string> at{
+        {l.kind, v.kind},     {l.samples, v.samples}, {l.signal, v.signal},
+        {l.height, v.height}, {l.scan, v.scan},       {l.z, v.z},
+        {l.zsens, v.zsens},   {l.xsens, v.xsens},     {l.xy, v.xy},
+        {l.date, v.date},     {l.note, v.note},       {l.current, v.current},
+        {l.bias, v.bias},     {l.rate, v.rate},       {l.ig, v.ig},
+        {l.pg, v.pg}};
     std::string text = first.empty() ? "Data_File " + std::to_string(l.version) + "\r\n" : first;
     for (int k = 1; k <= l.count; ++k) {
         auto it = at.find(k);
@@ -122,9 +123,9 @@ TEST_F(LegacyHeaders, TypeComesFromTheVersionsOwnField) {
         int version;
         const char* kind;
         int type;
-    } cases[] = {{1, "0", 0}, {1, "3", 1},    {2, "1", 1},    {3, "16", 2}, {3, "33", 1},
-                 {3, "32", 0}, {4, "32", 3},  {4, "48", 2},   {4, "4", 1},  {5, "3", 3},
-                 {8, "4", 4},  {6, "65537", 1}};
+    } cases[] = {{1, "0", 0},  {1, "3", 1},  {2, "1", 1},  {3, "16", 2},
+                 {3, "33", 1}, {3, "32", 0}, {4, "32", 3}, {4, "48", 2},
+                 {4, "4", 1},  {5, "3", 3},  {8, "4", 4},  {6, "65537", 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.version) + " " + c.kind);
         Values v;
@@ -165,7 +166,8 @@ TEST_F(LegacyHeaders, ScanSizeUnitsFollowTheSize) {
         const char* scan;
         int version;
         const char* line;
-    } cases[] = {{"12000", 0, "\\Scan size: 1.2"}, {"8000", 0, "\\Scan size: 800"},
+    } cases[] = {{"12000", 0, "\\Scan size: 1.2"},
+                 {"8000", 0, "\\Scan size: 800"},
                  {"999", 8, "\\Scan size: 999"}};
     for (const Case& c : cases) {
         Values v;
@@ -210,12 +212,12 @@ TEST(LegacyRepairs, CentringChecksTheWindowAgainstBlockAndSquare) {
         std::size_t block;
         int result;
     } cases[] = {
-        {256, 0, 0, 256, 128, 256 * 128, 0},       // centred at oy 64
-        {256, 0, 0, 256, 256, 256 * 256, 1},       // already square
-        {256, 0, 0, 300, 100, 300 * 100, 2},       // wider than the square
-        {256, 0, 200, 256, 128, 256 * 128, 2},     // rows past the block
-        {256, -1, 0, 128, 128, 128 * 128, 2},      // negative start
-        {256, 10, 0, 128, 128, 128 * 128, 2},      // last row runs past the block
+        {256, 0, 0, 256, 128, 256 * 128, 0},    // centred at oy 64
+        {256, 0, 0, 256, 256, 256 * 256, 1},    // already square
+        {256, 0, 0, 300, 100, 300 * 100, 2},    // wider than the square
+        {256, 0, 200, 256, 128, 256 * 128, 2},  // rows past the block
+        {256, -1, 0, 128, 128, 128 * 128, 2},   // negative start
+        {256, 10, 0, 128, 128, 128 * 128, 2},   // last row runs past the block
         {4, 0, 0, 2, 2, 4, 0},
     };
     for (const Case& c : cases) {
