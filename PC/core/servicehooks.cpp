@@ -12,6 +12,7 @@
 #include "PC/hardware/dspscan.h"
 #include "PC/hardware/rs232.h"
 #include "PC/graphics/menus/mainmenu.h"
+#include "PC/datafiles/legacyheader.h"
 #include "PC/params/dialogs/equipservices.h"
 #include "PC/params/equipplist.h"
 #include "PC/profiler/profiler.h"
@@ -146,6 +147,7 @@ void BindParameterLayerServices() {
     InstallScanListKinds();
     InstallScannerListKinds();
     InstallDataListKinds();
+    InstallLegacyHeaders();
     InstallLoaderListKinds();
     EquipServiceHooks equip;
     equip.sayMessage = [](const char* title, const char* text) { SayMessage(title, "%s", text); };

@@ -3,11 +3,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
+#include "PC/datafiles/datafiles.h"
 #include "PC/params/listfiles.h"
 #include "PC/params/listset.h"
 #include "PC/params/parm.h"
 #include "System/debug.h"
+#include "System/heap.h"
 #include "System/servicetrace.h"
 
 namespace {
@@ -19,6 +22,11 @@ constexpr std::size_t kLegacyMarkLength = sizeof kLegacyMark - 1;
 constexpr std::int32_t kDadiImage = 35;
 constexpr std::int32_t kDadiSweepImage = 36;
 constexpr std::int32_t kDadiScopeImage = 56;
+constexpr std::int32_t kLegacyImage = 24;
+constexpr std::int32_t kTagDataLength = 0x2001;
+
+LegacyConverter legacyConverter = nullptr;
+LegacyBlockFixer legacyFixer = nullptr;
 
 constexpr std::int32_t kTagBytesPixel = 0x2002;
 constexpr std::int32_t kTagSampsLine = 0x200e;
@@ -44,15 +52,51 @@ int ImageHook(parmlist* list, std::size_t bytes) {
     return 0;
 }
 
-ListSet* LegacyReader(heap*, char* buffer) {
+ListSet* LegacyReader(heap* h, char* buffer) {
     if (!IsLegacyHeader(buffer, kLegacyMarkLength)) return nullptr;
     const long format = std::strtol(buffer + kLegacyMarkLength, nullptr, 10);
+    if (legacyConverter != nullptr) {
+        ListSet* set = legacyConverter(h, buffer);
+        if (set == nullptr)
+            Debug("legacy data file (Data_File %ld): not a version or type that converts\n",
+                  format);
+        return set;
+    }
     Debug("legacy data file (Data_File %ld): its header is not converted yet\n", format);
     ServiceNoteOnce("legacy headers", "legacy data files: the header converters are not built\n");
     return nullptr;
 }
 
+// The legacy image's block, resampled to its square: the new block replaces the old one in the
+// file heap, and "Data length" follows it.
+int LegacyImageHook(parmlist* list, void*& block, std::size_t bytes) {
+    if (legacyFixer == nullptr) return 1;
+    std::vector<std::int16_t> samples(bytes / sizeof(std::int16_t));
+    std::memcpy(samples.data(), block, samples.size() * sizeof(std::int16_t));
+    const int result = legacyFixer(list, samples);
+    if (result == 2) return 2;
+    const std::size_t newBytes = samples.size() * sizeof(std::int16_t);
+    if (newBytes != bytes) {
+        void* fresh = FileHeapAlloc(newBytes);
+        if (fresh == nullptr) {
+            Debug("no room for the resampled legacy image (%zu bytes)\n", newBytes);
+            return 2;
+        }
+        HeapFree(block);
+        block = fresh;
+        if (parm* length = list->search(kTagDataLength, false))
+            length->SetLong(static_cast<std::int32_t>(newBytes));
+    }
+    std::memcpy(block, samples.data(), newBytes);
+    return result;
+}
+
 }  // namespace
+
+void SetLegacyConverters(LegacyConverter converter, LegacyBlockFixer fixer) {
+    legacyConverter = converter;
+    legacyFixer = fixer;
+}
 
 bool ValidWindow(parmlist* list, std::size_t bytes, ImageWindow& w) {
     w.samples = Value(list, kTagSampsLine, 0);
@@ -101,11 +145,12 @@ bool IsImageListKind(std::int32_t kind) {
     }
 }
 
-int RunDataHook(parmlist* list, ListSet*, void* block, std::size_t bytes) {
+int RunDataHook(parmlist* list, ListSet*, void*& block, std::size_t bytes) {
     if (list == nullptr || block == nullptr) return 1;
     switch (list->Kind()) {
     case kDadiImage:
     case kDadiSweepImage: return ImageHook(list, bytes);
+    case kLegacyImage: return LegacyImageHook(list, block, bytes);
     case kDadiScopeImage:
         ServiceNoteOnce("scope data hook",
                         "scope data hook: read scope blocks are not processed yet\n");

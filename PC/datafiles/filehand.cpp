@@ -334,7 +334,7 @@ bool filehand::ReadHeader() {
         return false;
     }
     for (int i = 0; i < count; ++i) {
-        void* block = Slot(i + 1);
+        void*& block = SlotRef(i + 1);
         if (RunDataHook(lists_->DataList(i), lists_, block, HeapBlockSize(block)) == 2)
             return false;
     }
