@@ -181,10 +181,10 @@ TEST_F(RfGenerator, ARefusedStepLogsTheGeneratorsErrorAndTheLaterStepsStillGo) {
     Start();
     scan_.hf_freq()->SetFloat(250);
     scan_.hf_rf()->set_value(1);
-    // The host gives up after 0.1 s; the generator takes the attempt as over after 0.15 s, while
-    // the error query that follows still waits for it.
-    RFGeneratorMgr::SetTiming({0.1, 0.002, 0.02});
-    sim_->RefuseNext(1, "-221,\"Settings conflict\"", 150ms);
+    // The host gives up after 0.5 s; the generator takes the attempt as over after 0.75 s, while
+    // the error query that follows still waits for it (wide margins: a loaded machine is late).
+    RFGeneratorMgr::SetTiming({0.5, 0.002, 0.02});
+    sim_->RefuseNext(1, "-221,\"Settings conflict\"", 750ms);
     ApplyHFGenerator();
     ASSERT_TRUE(sim_->WaitIdle(2s));
     EXPECT_EQ(debugLog, "\nHP SetFreq error: -221,\"Settings conflict\"\n");
