@@ -283,12 +283,14 @@ bool EcTextWriter::Write() {
                      ExportCell("Current") + "\r\n"))
             return false;
         const std::vector<std::int16_t> potential = Samples(file_, set->DataList(1));
-        const std::vector<std::int16_t> current =
-            set->DataListCount() >= 3 ? Samples(file_, set->DataList(2)) : std::vector<std::int16_t>{};
+        const std::vector<std::int16_t> current = set->DataListCount() >= 3
+                                                      ? Samples(file_, set->DataList(2))
+                                                      : std::vector<std::int16_t>{};
         parm* length = set->DataList(1)->search(kTagDataLength, false);
-        const std::size_t n = length != nullptr ? static_cast<std::size_t>(
-                                                      std::max<std::int32_t>(0, length->AsLong() / 2))
-                                                : potential.size();
+        const std::size_t n =
+            length != nullptr
+                ? static_cast<std::size_t>(std::max<std::int32_t>(0, length->AsLong() / 2))
+                : potential.size();
         const double volts = EcPotentialScale();
         constexpr double kAmpsPerCount = 10.0 / 32768.0;
         std::string row;
@@ -341,7 +343,8 @@ bool ForceTextWriter::Write() {
         Channel channel;
         channel.samples = Samples(file_, list);
         parm* samps = list->search(kTagSamplesPerLine, false);
-        channel.half = samps != nullptr ? static_cast<std::size_t>(std::max(0, samps->AsLong())) : 0;
+        channel.half =
+            samps != nullptr ? static_cast<std::size_t>(std::max(0, samps->AsLong())) : 0;
         const std::string name = DataTypeName(list, k);
         const ForceUnitsOffer offer = ForceUnitsOf(list);
         const std::array<double, 3> all = ForceFactors(list);
@@ -359,8 +362,8 @@ bool ForceTextWriter::Write() {
     if (!out.Add(headings)) return false;
     const std::size_t n = channels.empty() ? 0 : channels.front().half;
     const double dt = ForceTimeStep(set, n);
-    const double dz = n > 0 && count > 0 ? ForceScanSizeNm(set->DataList(0)) / static_cast<double>(n)
-                                         : 0;
+    const double dz =
+        n > 0 && count > 0 ? ForceScanSizeNm(set->DataList(0)) / static_cast<double>(n) : 0;
     double t = 0;
     std::string row;
     char text[48];
@@ -382,8 +385,7 @@ bool ForceTextWriter::Write() {
                 // Extend rows run back from the last extend sample, retract rows forward from
                 // the first retract sample.
                 const bool inside = r < channel.half;
-                const std::size_t at =
-                    section == 0 ? channel.half - 1 - r : channel.half + r;
+                const std::size_t at = section == 0 ? channel.half - 1 - r : channel.half + r;
                 const bool has = inside && at < channel.samples.size();
                 for (double factor : channel.factors) {
                     if (has)

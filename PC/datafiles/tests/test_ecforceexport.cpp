@@ -61,16 +61,12 @@ TEST_F(EcForceExportTest, ForceFileRowsRunBackThroughExtendAndOnThroughRetract) 
     // Channel 1 holds -1048..-1045, channel 2 -48..-45; one count is 0.006714 V, 18.46 nm/V.
     const std::string data =
         C("Time (S)") + C("Calculated Z (nm)") + C("Image 1 (V)") + C("Image 1 (nm)") +
-        C("Image 2 (nm)") + "\r\nExtend Data\r\n" +
-        C("0.000000e+00") + C("0.000000e+00") + C("-7.029558e+00") + C("-1.297656e+02") +
-        C("-5.825201e+00") + "\r\n" +
-        C("1.250000e-01") + C("2.000000e+02") + C("-7.036272e+00") + C("-1.298896e+02") +
-        C("-5.949141e+00") + "\r\n" +
-        "\r\nRetract Data\r\n" +
-        C("2.500000e-01") + C("0.000000e+00") + C("-7.022844e+00") + C("-1.296417e+02") +
-        C("-5.701260e+00") + "\r\n" +
-        C("3.750000e-01") + C("2.000000e+02") + C("-7.016130e+00") + C("-1.295178e+02") +
-        C("-5.577320e+00") + "\r\n";
+        C("Image 2 (nm)") + "\r\nExtend Data\r\n" + C("0.000000e+00") + C("0.000000e+00") +
+        C("-7.029558e+00") + C("-1.297656e+02") + C("-5.825201e+00") + "\r\n" + C("1.250000e-01") +
+        C("2.000000e+02") + C("-7.036272e+00") + C("-1.298896e+02") + C("-5.949141e+00") + "\r\n" +
+        "\r\nRetract Data\r\n" + C("2.500000e-01") + C("0.000000e+00") + C("-7.022844e+00") +
+        C("-1.296417e+02") + C("-5.701260e+00") + "\r\n" + C("3.750000e-01") + C("2.000000e+02") +
+        C("-7.016130e+00") + C("-1.295178e+02") + C("-5.577320e+00") + "\r\n";
     const std::vector<std::array<bool, 3>> units = {{true, true, false}, {false, true, false}};
     ForceAsciiExport plain(*file, FileName("c:\\out.txt"));
     ASSERT_TRUE(plain.Export(false, true, false, units)) << boxes.All();
@@ -141,19 +137,18 @@ TEST(ExportHeaderBlock, StaysWithinTheBufferAndEndsWithItsTail) {
 }
 
 TEST_F(EcForceExportTest, EcFileWritesPotentialCurrentAndImageRows) {
-    const std::string lists = OneImageLists(2, 2) +
-                              ImageList(3, 1, "\\Data length: 6\r\n") +
+    const std::string lists = OneImageLists(2, 2) + ImageList(3, 1, "\\Data length: 6\r\n") +
                               ImageList(3, 1, "\\Data length: 6\r\n");
     SaveDataFile("c:\\ec.dat", lists, {8, 6, 6});
     auto file = OpenFile("c:\\ec.dat");
     EcPotentialScaleSlot() = [] { return 0.5; };
     // Potential -48..-46 at 0.5 V per count; current 952..954 at 10 / 32768 per count.
-    const std::string ec = C("X") + C("Y") + C("Potential") + C("Current") + "\r\n" +
-                           C("-48") + C("952") + C("-24.000000") + C("0.290527") + "\r\n" +
-                           C("-47") + C("953") + C("-23.500000") + C("0.290833") + "\r\n" +
-                           C("-46") + C("954") + C("-23.000000") + C("0.291138") + "\r\n";
-    const std::string image = "\r\n" + C("Image Data") + "\r\n" +
-                              "   -1048,    -1047, \r\n   -1046,    -1045, \r\n";
+    const std::string ec = C("X") + C("Y") + C("Potential") + C("Current") + "\r\n" + C("-48") +
+                           C("952") + C("-24.000000") + C("0.290527") + "\r\n" + C("-47") +
+                           C("953") + C("-23.500000") + C("0.290833") + "\r\n" + C("-46") +
+                           C("954") + C("-23.000000") + C("0.291138") + "\r\n";
+    const std::string image =
+        "\r\n" + C("Image Data") + "\r\n" + "   -1048,    -1047, \r\n   -1046,    -1045, \r\n";
     const struct {
         const char* name;
         bool ecData, imageData;
