@@ -13,6 +13,7 @@
 #include "PC/params/parmlist.h"
 #include "PC/params/scanstate.h"
 #include "PC/realtime/datacontext.h"
+#include "System/servicetrace.h"
 
 // The current scan list's "MicroscopeList" entry; null without either.
 inline parm* FindMicroscopeListParm() {
@@ -34,3 +35,19 @@ inline bool IsSECPMMode() {
     microscope->Format(text, 1, nullptr, nullptr);
     return std::strcmp(text, "SECPM") == 0;
 }
+
+// The potential channel's data step in volts. The potentiostat parameters are not read yet: the
+// step is that of a 16-bit input over +/-10 V, said once in the debug log. A test or the
+// potentiostat code installs the real source.
+using EcPotentialScaleSource = double (*)();
+inline double EcConverterPotentialScale() {
+    ServiceNoteOnce("EcConversion::PotentialScale",
+                    "EcConversion: no potentiostat parameters yet; the potential step is the "
+                    "converter's 10 V / 32768\n");
+    return 10.0 / 32768.0;
+}
+inline EcPotentialScaleSource& EcPotentialScaleSlot() {
+    static EcPotentialScaleSource source = &EcConverterPotentialScale;
+    return source;
+}
+inline double EcPotentialScale() { return EcPotentialScaleSlot()(); }

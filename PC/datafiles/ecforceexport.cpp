@@ -6,7 +6,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
+#include "PC/accessories/ecscale.h"
 #include "PC/datafiles/asciicommands.h"
 #include "PC/datafiles/exportdialogs.h"
 #include "PC/datafiles/filehand.h"
@@ -27,6 +29,12 @@ constexpr int kUnitsForce = 9;   // nN
 constexpr int kUnitsVolts = 22;
 constexpr int kTagSpringConstant = 0x2032;  // N/m
 constexpr std::int32_t kTagSamplesPerLine = 0x200e;
+constexpr std::int32_t kTagDataLength = 0x2001;
+constexpr std::int32_t kTagScanSize = 0x2011;
+constexpr std::int32_t kTagForceScanSize = 0x10005001;
+constexpr std::int32_t kTagForceScanRate = 0x1000;  // in the force list, Hz
+constexpr std::int32_t kForceCategory = 7;
+constexpr std::string_view kHeaderTail = "        \r\n";
 
 // Gathers text and writes it to the descriptor in pieces of the work buffer's size.
 class DescriptorText {
@@ -37,6 +45,7 @@ public:
         return text_.size() < kAsciiBufferBytes || Flush();
     }
     bool Add(const char* text) { return Add(text, std::strlen(text)); }
+    bool Add(const std::string& text) { return Add(text.data(), text.size()); }
     bool Flush() {
         const char* at = text_.data();
         std::size_t left = text_.size();
@@ -75,11 +84,6 @@ std::int32_t SamplesPerLine(ListSet* set) {
     parmlist* first = set != nullptr ? set->DataList(0) : nullptr;
     parm* p = first != nullptr ? first->search(kTagSamplesPerLine, false) : nullptr;
     return p != nullptr ? p->AsLong() : 1;
-}
-
-bool AddValue(DescriptorText& out, std::int16_t value) {
-    char text[16];
-    return out.Add(text, static_cast<std::size_t>(std::snprintf(text, sizeof text, "%8hd", value)));
 }
 
 // Whether the Z scale can give its value in the units kind. Only a measured value can say so
@@ -129,6 +133,54 @@ std::string DataTypeName(parmlist* list, int index) {
     return *text ? std::string(text) : "Image " + std::to_string(index + 1);
 }
 
+// "%8hd, " of each sample, `columns` per line, each line ended by CR LF. Formatted by hand: an
+// image block is a quarter of a million of them.
+bool AddImageRows(DescriptorText& out, const std::int16_t* samples, std::size_t count,
+                  std::size_t columns) {
+    std::string line;
+    line.reserve(std::min(columns, std::size_t{4096}) * 10 + 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        char digits[8];
+        int n = 0;
+        int v = samples[i];
+        const bool negative = v < 0;
+        unsigned u = negative ? static_cast<unsigned>(-v) : static_cast<unsigned>(v);
+        do {
+            digits[n++] = static_cast<char>('0' + u % 10);
+            u /= 10;
+        } while (u != 0);
+        if (negative) digits[n++] = '-';
+        line.append(static_cast<std::size_t>(std::max(0, 8 - n)), ' ');
+        while (n > 0) line += digits[--n];
+        line += ", ";
+        if ((i + 1) % columns == 0 || i + 1 == count) {
+            line += "\r\n";
+            if (!out.Add(line)) return false;
+            line.clear();
+        }
+    }
+    return true;
+}
+
+// Seconds between rows: one ramp (extend and retract, n samples each) per period of the force
+// list's "Scan rate"; 0 without a usable rate.
+double ForceTimeStep(ListSet* set, std::size_t n) {
+    parmlist* force = set->ListOfCategory(kForceCategory);
+    parm* rate = force != nullptr ? force->search(kTagForceScanRate, false) : nullptr;
+    const double hz = rate != nullptr ? rate->AsFloat() : 0;
+    if (!(hz > 0) || n == 0) return 0;
+    return 1.0 / (hz * static_cast<double>(n) * 2.0);
+}
+
+// The ramp's Z travel in nm: the force scan size, else the list's "Scan size".
+double ForceScanSizeNm(parmlist* list) {
+    parm* size = list->search(kTagForceScanSize, false);
+    if (size == nullptr) size = list->search(kTagScanSize, false);
+    auto* value = dynamic_cast<parm_float*>(size);
+    if (value == nullptr) return size != nullptr ? size->AsFloat() : 0;
+    return value->get_value(kUnitsMetric);
+}
+
 // A check box's action: inverts the flag it was made for.
 class ToggleFlag : public Action {
 public:
@@ -171,26 +223,101 @@ int LimitEcColumns(int columns, int samplesPerLine) {
     return std::max(1, std::min(columns, std::max(1, samplesPerLine)));
 }
 
+std::string ExportHeaderBlock(ListSet* set, bool spreadsheet) {
+    if (set == nullptr) return {};
+    std::vector<char> text(kAsciiBufferBytes, '\0');
+    char* cursor = text.data();
+    // A header too long for the buffer still gives what fitted; the terminator is put back below.
+    set->WriteHeaderText(cursor, text.data(), text.data() + text.size());
+    return HeaderBlockOfText(std::move(text), spreadsheet);
+}
+
+std::string HeaderBlockOfText(std::vector<char> text, bool spreadsheet) {
+    text.resize(kAsciiBufferBytes, '\0');
+    text.back() = '\0';
+    text[0] = '?';
+    auto ends = [](char c) { return c == '\0' || c == '\x1a'; };
+    std::size_t length = 0;
+    while (length < text.size() && !ends(text[length])) ++length;
+    std::string out;
+    if (spreadsheet) {
+        // Room for the terminator: the rewritten text is cut one byte short of the buffer.
+        const std::size_t limit = kAsciiBufferBytes - 1;
+        out.reserve(length + 1024);
+        std::size_t i = 0;
+        while (i < length && out.size() < limit) {
+            out += '"';
+            for (; i < length && text[i] != '\r' && out.size() < limit; ++i) {
+                // A quote inside a line (a note's text) is doubled so the cell stays one cell.
+                if (text[i] == '"') out += '"';
+                out += text[i];
+            }
+            out += '"';
+            for (; i < length && (text[i] == '\r' || text[i] == '\n'); ++i) out += text[i];
+        }
+        if (out.size() > limit) out.resize(limit);
+    } else {
+        out.assign(text.data(), length);
+    }
+    // The tail of eight blanks and CR LF always fits: the text leaves room for it.
+    if (out.size() > kAsciiBufferBytes - kHeaderTail.size() - 1)
+        out.resize(kAsciiBufferBytes - kHeaderTail.size() - 1);
+    out += kHeaderTail;
+    return out;
+}
+
+std::string ExportCell(std::string_view text) {
+    std::string cell(text.substr(0, kExportCellWidth));
+    cell.resize(kExportCellWidth, ' ');
+    return cell;
+}
+
 bool EcTextWriter::Write() {
     ListSet* set = file_.GetPlists();
     if (set == nullptr) return false;
     DescriptorText out(settings_.descriptor);
-    if (settings_.imageData) {
-        const std::vector<std::int16_t> image = Samples(file_, set->DataList(0));
-        const std::size_t columns = static_cast<std::size_t>(std::max(1, settings_.columns));
-        for (std::size_t i = 0; i < image.size(); ++i) {
-            if (!AddValue(out, image[i])) return false;
-            if ((i + 1) % columns == 0 || i + 1 == image.size())
-                if (!out.Add("\r\n")) return false;
+    if (settings_.header && !out.Add(ExportHeaderBlock(set, false))) return false;
+    char text[64];
+    if (settings_.ecData && set->DataListCount() >= 2) {
+        if (!out.Add(ExportCell("X") + ExportCell("Y") + ExportCell("Potential") +
+                     ExportCell("Current") + "\r\n"))
+            return false;
+        const std::vector<std::int16_t> potential = Samples(file_, set->DataList(1));
+        const std::vector<std::int16_t> current = set->DataListCount() >= 3
+                                                      ? Samples(file_, set->DataList(2))
+                                                      : std::vector<std::int16_t>{};
+        parm* length = set->DataList(1)->search(kTagDataLength, false);
+        const std::size_t n =
+            length != nullptr
+                ? static_cast<std::size_t>(std::max<std::int32_t>(0, length->AsLong() / 2))
+                : potential.size();
+        const double volts = EcPotentialScale();
+        constexpr double kAmpsPerCount = 10.0 / 32768.0;
+        std::string row;
+        for (std::size_t i = 0; i < n; ++i) {
+            // A block shorter than its "Data length" says gives blank cells, not bytes past it.
+            const bool hasP = i < potential.size(), hasC = i < current.size();
+            const int p = hasP ? potential[i] : 0, c = hasC ? current[i] : 0;
+            row.clear();
+            std::snprintf(text, sizeof text, "%i", p);
+            row += ExportCell(hasP ? text : "");
+            std::snprintf(text, sizeof text, "%i", c);
+            row += ExportCell(hasC ? text : "");
+            std::snprintf(text, sizeof text, "%f", p * volts);
+            row += ExportCell(hasP ? text : "");
+            std::snprintf(text, sizeof text, "%f", c * kAmpsPerCount);
+            row += ExportCell(hasC ? text : "");
+            row += "\r\n";
+            if (!out.Add(row)) return false;
         }
-        if (!out.Add("\r\n")) return false;
     }
-    if (settings_.ecData) {
-        for (int k = 1; k <= settings_.listCount && k < set->DataListCount(); ++k) {
-            for (std::int16_t value : Samples(file_, set->DataList(k)))
-                if (!AddValue(out, value) || !out.Add("\r\n")) return false;
-            if (!out.Add("\r\n")) return false;
-        }
+    if (settings_.imageData) {
+        if (!out.Add("\r\n" + ExportCell("Image Data") + "\r\n")) return false;
+        const std::vector<std::int16_t> image = Samples(file_, set->DataList(0));
+        const std::size_t m = static_cast<std::size_t>(std::max(0, SamplesPerLine(set)));
+        const std::size_t count = std::min(image.size(), m * m);
+        const std::size_t columns = static_cast<std::size_t>(std::max(1, settings_.columns));
+        if (!AddImageRows(out, image.data(), count, columns)) return false;
     }
     return out.Flush();
 }
@@ -198,43 +325,79 @@ bool EcTextWriter::Write() {
 bool ForceTextWriter::Write() {
     ListSet* set = file_.GetPlists();
     if (set == nullptr) return false;
-    const int count = std::min(settings_.listCount, set->DataListCount());
-    std::vector<std::vector<std::int16_t>> curves;
-    // Per curve the factors of the cells chosen, in the order volts, metric, force; none: raw.
-    std::vector<std::vector<double>> factors;
-    std::size_t longest = 0;
-    for (int k = 0; k < count; ++k) {
-        curves.push_back(Samples(file_, set->DataList(k)));
-        longest = std::max(longest, curves.back().size());
-        const std::array<double, 3> all = ForceFactors(set->DataList(k));
-        std::vector<double> chosen;
-        const std::size_t at = static_cast<std::size_t>(k);
-        for (std::size_t row = 0; row < all.size(); ++row)
-            if (at < settings_.units.size() && settings_.units[at][row] && all[row] != 0)
-                chosen.push_back(all[row]);
-        factors.push_back(std::move(chosen));
-    }
-    const char* separator = settings_.spreadsheet ? " ," : " ";
     DescriptorText out(settings_.descriptor);
-    char text[48];
-    for (std::size_t i = 0; i < longest; ++i) {
-        bool first = true;
-        auto put = [&](int n) {
-            const bool ok =
-                (first || out.Add(separator)) && out.Add(text, static_cast<std::size_t>(n));
-            first = false;
-            return ok;
-        };
-        if (settings_.time && !put(std::snprintf(text, sizeof text, "%zu", i))) return false;
-        for (std::size_t k = 0; k < curves.size(); ++k) {
-            if (i >= curves[k].size()) continue;
-            if (factors[k].empty() && !put(std::snprintf(text, sizeof text, "%8hd", curves[k][i])))
-                return false;
-            for (double factor : factors[k])
-                if (!put(std::snprintf(text, sizeof text, "%e", curves[k][i] * factor)))
-                    return false;
+    if (settings_.header && !out.Add(ExportHeaderBlock(set, settings_.spreadsheet))) return false;
+    // The channels: the data lists in order, at most three.
+    struct Channel {
+        std::vector<std::int16_t> samples;
+        std::size_t half = 0;  // samples of one curve: extend first, retract after
+        std::vector<double> factors;
+    };
+    std::vector<Channel> channels;
+    std::string headings;
+    if (settings_.time) headings += ExportCell("Time (S)");
+    headings += ExportCell("Calculated Z (nm)");
+    const int count = std::min({settings_.listCount, set->DataListCount(), 3});
+    for (int k = 0; k < count; ++k) {
+        parmlist* list = set->DataList(k);
+        Channel channel;
+        channel.samples = Samples(file_, list);
+        parm* samps = list->search(kTagSamplesPerLine, false);
+        channel.half =
+            samps != nullptr ? static_cast<std::size_t>(std::max(0, samps->AsLong())) : 0;
+        const std::string name = DataTypeName(list, k);
+        const ForceUnitsOffer offer = ForceUnitsOf(list);
+        const std::array<double, 3> all = ForceFactors(list);
+        const std::size_t at = static_cast<std::size_t>(k);
+        for (std::size_t row = 0; row < all.size(); ++row) {
+            if (at >= settings_.units.size() || !settings_.units[at][row]) continue;
+            // Units the channel cannot give have no column: headings and cells stay aligned.
+            if (row >= offer.labels.size() || (row == 2 && all[row] == 0)) continue;
+            channel.factors.push_back(row == 0 && all[0] == 0 ? 1.0 : all[row]);
+            headings += ExportCell(name + " (" + offer.labels[row] + ")");
         }
-        if (!out.Add("\r\n")) return false;
+        channels.push_back(std::move(channel));
+    }
+    headings += "\r\nExtend Data\r\n";
+    if (!out.Add(headings)) return false;
+    const std::size_t n = channels.empty() ? 0 : channels.front().half;
+    const double dt = ForceTimeStep(set, n);
+    const double dz =
+        n > 0 && count > 0 ? ForceScanSizeNm(set->DataList(0)) / static_cast<double>(n) : 0;
+    double t = 0;
+    std::string row;
+    char text[48];
+    auto cell = [&](double value) {
+        std::snprintf(text, sizeof text, "%e", value);
+        row += ExportCell(text);
+    };
+    for (int section = 0; section < 2; ++section) {
+        if (section == 1 && !out.Add("\r\nRetract Data\r\n")) return false;
+        double z = 0;
+        for (std::size_t r = 0; r < n; ++r) {
+            row.clear();
+            if (settings_.time) {
+                cell(t);
+                t += dt;
+            }
+            cell(z);
+            for (const Channel& channel : channels) {
+                // Extend rows run back from the last extend sample, retract rows forward from
+                // the first retract sample.
+                const bool inside = r < channel.half;
+                const std::size_t at = section == 0 ? channel.half - 1 - r : channel.half + r;
+                const bool has = inside && at < channel.samples.size();
+                for (double factor : channel.factors) {
+                    if (has)
+                        cell(channel.samples[at] * factor);
+                    else
+                        row += ExportCell("");
+                }
+            }
+            row += "\r\n";
+            if (!out.Add(row)) return false;
+            z += dz;
+        }
     }
     return out.Flush();
 }
@@ -266,7 +429,7 @@ bool EcAsciiExport::Export(bool header, int columns, bool ecData, bool imageData
     if (dataLists_ <= 1) return false;
     settings_.listCount = dataLists_ - 1;
     settings_.header = header;
-    SetHeaderChoice(header ? 0 : 1);
+    SetHeaderChoice(1);
     settings_.columns = LimitEcColumns(columns, SamplesPerLine(File().GetPlists()));
     settings_.ecData = ecData;
     settings_.imageData = imageData;
@@ -330,7 +493,7 @@ bool ForceAsciiExport::Export(bool header, bool time, bool spreadsheet,
     settings_.spreadsheet = spreadsheet;
     settings_.units = units;
     settings_.units.resize(static_cast<std::size_t>(dataLists_));
-    SetHeaderChoice(header ? 0 : 1);
+    SetHeaderChoice(1);
     if (!Run()) return false;
     File().SelectHeader(File().GetPlists());
     FileMgr::NoteNewFile(destination_);

@@ -4,20 +4,31 @@
 // the values; the destination, the optional header and the removal of a failed file are those
 // of AsciiExport::Run.
 //
-// The electrochemistry text, every line ended by CR LF:
-//   image data  (when chosen) the first data list's samples, `columns` per line, "%8hd" each,
-//               then an empty line
-//   EC data     (when chosen) for each further data list its samples, one per line, then an
-//               empty line
+// Every line ends in CR LF. Headings and the cells of the force and potential/current rows are
+// 20 characters: padded with blanks, a longer text cut to its first 20.
 //
-// The force-curve text: one line per sample index up to the longest curve: with Time the index
-// first, then each data list's samples at that index (nothing past a shorter curve's end). A
-// list's three units flags choose its cells, in this order: volts (or the Z scale's raw units
-// when it has no volts), metric (nm) and force (nN: metric times the list's "Spring constant"
-// in N/m); each "%e" of the sample times the units' value of one raw count of the Z scale. A
-// list with no flag set (or only flags of units its Z scale lacks) gives one "%8hd" raw cell.
-// Ascii separates values by one space, Spreadsheet by " ,".
+// The electrochemistry text:
+//   header      (when chosen) the header block below, plain
+//   potential   (when chosen) "X", "Y", "Potential", "Current", then per sample of the second
+//               data list ("Data length" / 2 of them): "%i" of it, "%i" of the third list's
+//               sample, "%f" of the potential in volts and "%f" of the current (10 / 32768 per
+//               count)
+//   image       (when chosen) an empty line, "Image Data", then the first list's m x m samples
+//               ("Samps/line" m) as "%8hd, " each, `columns` per line
 //
+// The force-curve text: the header block (when chosen); the headings "Time (S)" (with Time),
+// "Calculated Z (nm)" and per data list (at most three) "<data type> (<units>)" for each units
+// flag set, in the order volts (or the raw units without volts), metric, force ("nN": metric
+// times the list's "Spring constant" in N/m); then "Extend Data" and one row per sample of a
+// curve, the extend curve (first half of each block) read from its end back, then
+// "Retract Data" and the retract curve (second half) read forward. Z runs from 0 by the force
+// scan size / samples in each section; time runs on across both, one ramp per period of the
+// force list's "Scan rate". Cells are "%e" of the sample times the units' value of one raw
+// count.
+//
+// The header block: the file's header text with "?" for its first byte, in spreadsheet form
+// every line between double quotes (a quote inside doubled), then eight blanks and CR LF; never
+// longer than the 40,960-byte work buffer.
 // The dialogs ("Ascii Export"): the force export shows a "Format" group (Spreadsheet, Header,
 // Time) and per data list a group "<data type> units" with a box of the volts (or raw) units and,
 // when its Z scale has metric units, boxes of those and "nN"; the boxes of the fourth and later
@@ -27,11 +38,13 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "PC/datafiles/asciiexport.h"
 
 class filehand;
+class ListSet;
 class parmlist;
 
 // The electrochemistry export settings: what the dialog stores and the descriptor written to.
@@ -89,6 +102,14 @@ struct ForceUnitsOffer {
 ForceUnitsOffer ForceUnitsOf(parmlist* list);
 // The factors of rows 0, 1 and 2 from raw counts; 0 for units the list cannot give.
 std::array<double, 3> ForceFactors(parmlist* list);
+
+constexpr std::size_t kExportCellWidth = 20;
+// The text padded with blanks or cut to a cell.
+std::string ExportCell(std::string_view text);
+// The header block of the file's lists.
+std::string ExportHeaderBlock(ListSet* set, bool spreadsheet);
+// The same from the list text as written into the work buffer (cut or padded to its size).
+std::string HeaderBlockOfText(std::vector<char> text, bool spreadsheet);
 
 // The columns the electrochemistry export uses: below 1 gives 1, above the first list's
 // samples per line gives those.

@@ -180,13 +180,11 @@ TEST_F(AsciiCommandTest, TheForceDialogOffersEachCurvesUnitsAndWritesTheCellsCho
     });
     const std::string written = Read(root / "out.txt");
     ASSERT_FALSE(written.empty()) << boxes.All();
-    const std::string first = written.substr(0, written.find("\r\n"));
-    std::istringstream cells(first);
-    std::vector<std::string> values{std::istream_iterator<std::string>(cells), {}};
-    ASSERT_EQ(values.size(), 3u) << first;
-    EXPECT_EQ(values[0], "0") << "the time column";
-    EXPECT_NE(values[1].find('e'), std::string::npos) << "the curve in nm: " << first;
-    EXPECT_EQ(values[2], std::to_string(Samples(1, 1)[0])) << "the other curve raw";
+    // The headings: time, Z and the first curve in nm; the other curve has no units to give.
+    auto cell = [](std::string text) { return text.append(20 - text.size(), ' '); };
+    EXPECT_EQ(written.substr(0, written.find("\r\nExtend Data\r\n")),
+              cell("Time (S)") + cell("Calculated Z (nm)") + cell("Deflection (nm)"))
+        << written;
     EXPECT_STREQ(dynamic_cast<parm_string*>(offline_.search(kTagAscExport, false))->GetText(),
                  "c:\\out.txt");
 }
@@ -217,11 +215,14 @@ TEST_F(AsciiCommandTest, TheEcDialogAsksColumnsAndChecksTheDestination) {
             PressOk(dialog);
         });
     });
-    // Columns 0 give one value per line: 8 image lines and an empty one, 3 EC lines and an
-    // empty one.
+    // The headings and 3 potential rows; an empty line, "Image Data" and, columns 0 giving one
+    // value per line, the 8 image samples.
     const std::string written = Read(root / "out.txt");
-    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 13) << written;
-    EXPECT_EQ(written.substr(0, 10), "   -1048\r\n") << written;
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 14) << written;
+    EXPECT_EQ(written.substr(0, 2), "X ") << written;
+    EXPECT_NE(written.find("\r\n\r\nImage Data          \r\n   -1048, \r\n   -1047, \r\n"),
+              std::string::npos)
+        << written;
 }
 
 }  // namespace
