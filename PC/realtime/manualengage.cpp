@@ -86,9 +86,8 @@ void ManualEngagePanel::Run() {
     if (view == nullptr) {
         ServiceNoteOnce("ManualEngagePanel",
                         "manual engage: no panel with hold buttons; OK/Cancel only\n");
-        const int button =
-            AskBut("Manual Engage", kText, kOkButton, 0, "&Cancel", "&Ok", nullptr, nullptr,
-                   adtButtons);
+        const int button = AskBut("Manual Engage", kText, kOkButton, 0, "&Cancel", "&Ok", nullptr,
+                                  nullptr, adtButtons);
         choice = button == kOkButton ? kEngageChoiceOk : kEngageChoiceQuit;
         return;
     }

@@ -13,9 +13,9 @@
 // The engage-mode choice.
 enum EngageModeChoice {
     kEngageChoiceNone = 0,
-    kEngageChoiceOk = 1,         // the manual panel was accepted
+    kEngageChoiceOk = 1,  // the manual panel was accepted
     kEngageChoiceAutomatic = 2,
-    kEngageChoiceQuit = 3,       // the chooser's quit or the panel's cancel
+    kEngageChoiceQuit = 3,  // the chooser's quit or the panel's cancel
 };
 int EngageModeChoice();
 void SetEngageModeChoice(int choice);

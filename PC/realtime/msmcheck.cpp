@@ -33,7 +33,8 @@ double ScanValue(Get get) {
 bool MsmVoltageMode() {
     if (!dadi_mgr.IsLoaded()) return false;
     DadiElt* e = nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup)) e = group->Elt(softMSMVoltageMode);
+    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
+        e = group->Elt(softMSMVoltageMode);
     if (e == nullptr) e = DadiGetElt(softMSMVoltageMode);
     return e != nullptr && e->IsSelected();
 }

@@ -229,7 +229,8 @@ TEST_F(MsmEngageTest, TheCircuitGetsOneProbeResetBeforeTheEngageFails) {
             EXPECT_NEAR(scan_.engage_mrr()->get_value(0), 100, 1.0);
             EXPECT_EQ(Traced("UserSetMSMProbe"), c.probeSwitches);
         } else {
-            EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: MSM Current Check Failed"}));
+            EXPECT_EQ(asked_,
+                      (std::vector<std::string>{"Engage failed: MSM Current Check Failed"}));
             EXPECT_TRUE(TipIsWithdrawn());
             EXPECT_EQ(inst_.Model()->Motor().Position(), 0);  // the withdraw raised the head
             // The withdraw switches the probe off once more.
@@ -412,8 +413,7 @@ TEST_F(FourPointEngageTest, ADropOfExactlyTheThresholdIsNotTheSurface) {
     EXPECT_DOUBLE_EQ(engager_->StartReading(), 1.0);
     // One step closer after the reading at the threshold.
     EXPECT_FLOAT_EQ(scan_.x_offset()->get_value(6), -50);
-    EXPECT_NE(std::find(texts_.begin(), texts_.end(),
-                        "Stepping closer [1], detecting resistance."),
+    EXPECT_NE(std::find(texts_.begin(), texts_.end(), "Stepping closer [1], detecting resistance."),
               texts_.end());
     EXPECT_EQ(texts_.back(), "Surface resistance detected.");
 }
@@ -422,11 +422,12 @@ TEST_F(FourPointEngageTest, TenStepsWithoutADropFailAndWithdraw) {
     probeSim_->SetNoDrop(true);
     OnCore([&] { engager_->Engage(true); });
     EXPECT_EQ(engager_->Status(), 6);
-    EXPECT_EQ(asked_, (std::vector<std::string>{"Engage failed: Unable to detect surface resistance"}));
+    EXPECT_EQ(asked_,
+              (std::vector<std::string>{"Engage failed: Unable to detect surface resistance"}));
     EXPECT_FLOAT_EQ(scan_.x_offset()->get_value(6), -500);
-    EXPECT_NE(std::find(texts_.begin(), texts_.end(),
-                        "Stepping closer [10], detecting resistance."),
-              texts_.end());
+    EXPECT_NE(
+        std::find(texts_.begin(), texts_.end(), "Stepping closer [10], detecting resistance."),
+        texts_.end());
     EXPECT_TRUE(TipIsWithdrawn());
     EXPECT_EQ(inst_.Model()->Motor().Position(), 0);
 }
