@@ -443,12 +443,13 @@ void StmEngager::WithdrawTip(bool interactive) {
                 out->RampLSB(32767, kOffsetRampRate);
     }
     Note("engage.hf", "no HF generator; no RF to switch off");
-    Note("engage.msm", "no MSM option; no probe to switch off");
+    MsmWithdraw();
     DspSetRegisterMasked(0x208, 1, 0);
     if (Cmotor != nullptr) Cmotor->RaiseHead();
     const bool wasWithdrawn = ::TipIsWithdrawn();
     s.engaging = s.engaged = false;
     s.withdrawn = true;
+    MsmAfterWithdraw();
     SetXYOffsetMode(1);
     Note("engage.fastscan", "no fast-scan module; no withdraw hooks");
     if (!wasWithdrawn && services.runAirTable) {

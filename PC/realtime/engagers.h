@@ -138,6 +138,24 @@ public:
     virtual bool SurfaceDetected();
     virtual bool HeightSearch();
 
+    // The MSM sensor-circuit test (msmcheck.cpp). MsmCheckCircuit answers 0 for a good circuit,
+    // 1 for an open one, 2 for a short.
+    void MsmSaveBias();
+    void MsmRestoreBias();
+    void MsmProbeOn();
+    void MsmProbeOff();
+    void MsmWaitCurrentDelay();
+    int MsmCheckCircuit();
+    bool MsmTestCurrent();
+    void MsmResetProbe();
+    void MsmVoltSourceCalibrate();
+    // After the approach: the circuit test of a found surface (false: the engage failed and an
+    // abort was requested), or the probe switched off when none was found.
+    bool MsmCheckAfterApproach(bool found);
+    // The withdraw's MSM steps: biases saved to 0 and the probe off, then the biases back.
+    void MsmWithdraw();
+    void MsmAfterWithdraw();
+
 protected:
     bool ZWindowDetected();
     void ApproachEnd(bool found, int savedMode, bool heightSaved, double savedX, double savedY);
@@ -204,15 +222,31 @@ public:
     void ShowTipState() override;
 };
 
-class FourPointEngager : public AfmEngager {};
+// The four-point-probe sample: after the motor approach the head steps closer until the probe's
+// reading drops by the threshold (fourpointengage.cpp).
+class FourPointEngager : public AfmEngager {
+public:
+    bool Approach() override;
+    void WithdrawTip(bool interactive) override;
+    bool PreEngageCheck() override;
+    // The resistance search once the approach found the surface; false when it found none.
+    bool DetectSurfaceResistance();
+    double StartReading() const { return startReading_; }
 
-// The manual types: without the manual panel the engage runs as the automatic choice.
+private:
+    double startReading_ = 0;
+    double savedSetpoint_ = 0;
+};
+
+// The manual types: the operator chooses automatic or manual engage, and may lower the head by
+// hand first (manualengage.cpp).
 class ManualEngager : public TappingEngager {
 public:
     explicit ManualEngager(bool tapping) : tapping_(tapping) {}
+    void Engage(bool interactive) override;
     bool PrepareMotor() override;
     bool PreEngageCheck() override;
-    bool AfterApproach() override { return false; }
+    bool AfterApproach() override;
     bool SurfaceDetected() override;
     bool Tapping() const { return tapping_; }
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "PC/accessories/fourpoint.h"
 #include "PC/hardware/dadielt.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadiio.h"
@@ -32,6 +33,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/realtime/scansetup.h"
+#include "PC/realtime/sensitivities.h"
 #include "PC/realtime/xyoffset.h"
 #include "PC/stage/headmotor.h"
 #include "PC/toolkit/messages.h"
@@ -234,7 +236,7 @@ bool StmEngager::Approach() {
     s.surfaceOverride = s.simulateRequest;
     s.simulateRequest = s.abortRequest = s.skipFastRequest = false;
     sewingDone = false;
-    Note("engage.fourpoint", "no four-point probe to tell of the motor engage");
+    if (FourPointProbeMgr* probe = GetFourPointProbeMgr()) probe->StartMotorEngage();
     OpenStatusBox();
     SetStatus("Pre-engage check");
     SetStatusCode(2);
@@ -281,6 +283,8 @@ bool StmEngager::Approach() {
     SetStatus("Pre-engage");
     SetStatusCode(3);
     Note("engage.hf", "no HF option; the RF stays as it is");
+    const bool msm = MSMProbeActive();
+    if (msm) MsmSaveBias();
     if (PrepareMotor() || MeasureAmplitudeOffset()) return end();
 
     ComputeZWindow();
@@ -293,6 +297,7 @@ bool StmEngager::Approach() {
     SetStatus("Approaching surface");
     SetStatusCode(4);
     int i = 0;
+    bool probeOn = false;
     for (; i < stepLimit_; ++i) {
         while (s.paused) YieldBusy();
         if (s.abortRequest) {
@@ -317,6 +322,10 @@ bool StmEngager::Approach() {
         ShowTipState();
         if (SlowPhaseReached()) {
             ShowMotorPosition();
+            if (msm && !probeOn) {
+                MsmProbeOn();
+                probeOn = true;
+            }
             if (travelCheck && Cmotor != nullptr && Cmotor->TravelExceeded()) {
                 SetFailure("Motor travel has exceeded normal detection range");
                 SetStatusCode(6);
@@ -341,6 +350,11 @@ bool StmEngager::Approach() {
     }
     if (height && found) found = HeightSearch();
     AfterApproach();
+    if (found && !MsmCheckAfterApproach(found)) {
+        found = false;
+        return end();
+    }
+    if (!found) MsmCheckAfterApproach(found);
     SetEngaged(found);
     return end();
 }
@@ -357,6 +371,7 @@ void StmEngager::ApproachEnd(bool found, int savedMode, bool height, double save
     if (!s.engaged && scan != nullptr) scan->operating_mode()->set_value(savedMode);
     if (!s.engaged) Note("engage.stage", "no stage engage state to leave");
     s.engaging = false;
+    if (FourPointProbeMgr* probe = GetFourPointProbeMgr()) probe->EndMotorEngage();
     DadiUpdateModes();
     ApplyInterleaveSetup();
     Note("engage.drivefb", "no drive feedback to apply; no detector-busy flag to clear");
@@ -882,17 +897,3 @@ int ForceTriggerRamp(int extentLsb, int channel, double thresholdLsb) {
     if (i < 0) return -1;
     return int(std::lround(double(start - end) * i / (kRampSamples - 1)));
 }
-
-// ---- the manual types without their panel
-
-bool ManualEngager::PrepareMotor() {
-    if (Cmotor != nullptr) Note("engage.manual", "no stage: no slow engage position to move to");
-    return tapping_ ? TappingEngager::PrepareMotor() : StmEngager::PrepareMotor();
-}
-
-bool ManualEngager::PreEngageCheck() {
-    if (tapping_) RmsCheck();
-    return false;
-}
-
-bool ManualEngager::SurfaceDetected() { return StmEngager::SurfaceDetected(); }
