@@ -1,18 +1,24 @@
 // The oscilloscope screen: its sweep and layout, the lines from its handlers drawn in trace and
-// retrace, its capture into a data file, and the companion beside the image screen under Ctrl+C.
+// retrace, its capture into a data file, the companion beside the image screen under Ctrl+C, and
+// a golden of the drawn screen.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <array>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "PC/datafiles/tests/datafixture.h"
+#include "PC/graphics/device/grdevice.h"
+#include "PC/graphics/device/grdisplay.h"
 #include "PC/params/systemplist.h"
 #include "PC/plists/datalist.h"
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/scopescreen.h"
 #include "PC/toolkit/messages.h"
+#include "System/panelstate.h"
 
 namespace {
 
@@ -350,6 +356,56 @@ TEST(ScopeCompanion, CtrlCCapturesTheScopeUnlessTheImageCaptures) {
     SetRealtimeModeServices({});
     SetEngageState(EngageState::withdrawn);
     RemoveSayBox();
+}
+
+// ---- The drawn screen ------------------------------------------------------------------------
+
+QImage Picture(const MemoryDisplay& display) {
+    QImage image(MemoryDisplay::kWidth, MemoryDisplay::kHeight, QImage::Format_Grayscale8);
+    for (int row = 0; row < MemoryDisplay::kHeight; ++row)
+        for (int x = 0; x < MemoryDisplay::kWidth; ++x)
+            image.scanLine(row)[x] = display.Pixel(x, MemoryDisplay::kHeight - 1 - row);
+    return image;
+}
+
+TEST(ScopePicture, TwoEngagedTracesMatchTheirGolden) {
+    panelState.SetPath(::testing::TempDir() + "scope.pan");
+    MemoryDisplay display;
+    GrScreenDevice device{display};
+    device.Open();
+    grDevice = &device;
+    FakeScope source;
+    source.types = {94, 95};
+    source.scan.samples = 256;
+    source.scan.dualTrace = 1;
+    source.channel.planefit = 2;
+    source.channel.name = "Height";
+    auto screen =
+        std::make_unique<rtScopeScreen>(std::make_unique<FakeScope>(source), TestLink(true));
+    screen->StartData(0);
+    std::vector<std::int16_t> trace(256), retrace(256);
+    for (int i = 0; i < 256; ++i) {
+        trace[static_cast<std::size_t>(i)] = static_cast<std::int16_t>((i * 37) % 400);
+        retrace[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(400 - (i * 29) % 300);
+    }
+    FeedLine(*screen, 0, trace);
+    FeedLine(*screen, 1, retrace);
+    screen->Update();
+    const QImage picture = Picture(display);
+    screen.reset();
+    grDevice = nullptr;
+    const std::string path = std::string(LIVE_GOLDEN_DIR) + "scope_two.png";
+    const char* update = std::getenv("QUILL_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") picture.save(QString::fromStdString(path), "PNG");
+    const QImage golden =
+        QImage(QString::fromStdString(path)).convertToFormat(QImage::Format_Grayscale8);
+    ASSERT_FALSE(golden.isNull()) << "no golden at " << path;
+    ASSERT_EQ(golden.size(), picture.size());
+    int differing = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            differing += golden.constScanLine(y)[x] != picture.constScanLine(y)[x];
+    EXPECT_EQ(differing, 0);
 }
 
 }  // namespace
