@@ -72,7 +72,11 @@ void ShiftLine(std::int16_t* destination, const std::int16_t* source, std::int32
 // ---- rtScopeSup --------------------------------------------------------------------------------
 
 rtScopeSup::rtScopeSup(std::int32_t width, std::int32_t height, bool engaged)
-    : width_(width), height_(height), engaged_(engaged), work_(kMaxSamples) {
+    : width_(width),
+      height_(height),
+      engaged_(engaged),
+      lineSetup_(std::make_shared<const LineSetup>()),
+      work_(kMaxSamples) {
     for (auto& set : sets_) {
         set.samples.assign(2 * kMaxSamples, 0);
         for (auto& rows : set.rows) rows.assign(static_cast<std::size_t>(width_), 0);
@@ -97,17 +101,24 @@ void rtScopeSup::Update(int change, const ScopeScan& scan, const ScopeChannel& c
     scan_ = scan;
     scan_.samples = std::clamp(scan.samples, 1, kMaxSamples);
     channel_ = channel;
-    verticalScale_ = channel.zScale > 0
-                         ? static_cast<std::int32_t>(height_ / channel.zScale * 65536.0)
-                         : 65536;
+    auto setup = std::make_shared<LineSetup>();
+    setup->samples = scan_.samples;
+    setup->lineShift = scan.lineShift;
+    setup->highpass = channel.highpass;
+    setup->lowpass = channel.lowpass;
+    setup->sign = channel.sign;
+    setup->mask = channel.mask;
+    lineSetup_.store(std::move(setup), std::memory_order_release);
+    verticalScale_ =
+        channel.zScale > 0 ? static_cast<std::int32_t>(height_ / channel.zScale * 65536.0) : 65536;
 }
 
 void rtScopeSup::AddRequests(DspDataRequestList& list, bool ownRequests) {
     if (engaged_ && !ownRequests) return;
     const auto bytes = static_cast<std::uint32_t>(scan_.samples * 2);
     const std::uint16_t scanLine[] = {channel_.scanLine};
-    list.AddTemplate(this, DspMemberHandler<rtScopeSup, &rtScopeSup::LineHandler>,
-                     channel_.address, bytes, kTraceProgram, scanLine);
+    list.AddTemplate(this, DspMemberHandler<rtScopeSup, &rtScopeSup::LineHandler>, channel_.address,
+                     bytes, kTraceProgram, scanLine);
     list.AddTemplate(this, DspMemberHandler<rtScopeSup, &rtScopeSup::LineHandler>,
                      channel_.address + bytes, bytes, kRetraceProgram, scanLine);
 }
@@ -124,10 +135,12 @@ void rtScopeSup::LineHandler(const void* data) {
         // A set waits until its line was drawn.
         if (set.retraceDone.load(std::memory_order_acquire)) return;
         if (!engaged_ && set.traceDone.load(std::memory_order_acquire)) return;
+        const std::shared_ptr<const LineSetup> setup = lineSetup_.load(std::memory_order_acquire);
+        const LineSetup& u = *setup;
         const std::int32_t n = status_.words[1];
         const std::int32_t direction = status_.words[3];
         // A count that does not fit the line the scope asked for belongs to another geometry.
-        if (n != scan_.samples || n <= 0 || n > kMaxSamples || (direction != 0 && direction != 1))
+        if (n != u.samples || n <= 0 || n > kMaxSamples || (direction != 0 && direction != 1))
             return;
         set.count = n;
         const auto* source = static_cast<const std::int16_t*>(data);
@@ -135,22 +148,20 @@ void rtScopeSup::LineHandler(const void* data) {
         const std::int16_t* first = direction == 0 ? source : source + n - 1;
         const std::int32_t stride = direction == 0 ? 1 : -1;
         std::int16_t m1 = 0, m2 = 0;
-        const bool filtered = channel_.highpass != 0 || channel_.lowpass != 0;
-        const bool shifted = scan_.lineShift != 0 && !filtered;
+        const bool filtered = u.highpass != 0 || u.lowpass != 0;
+        const bool shifted = u.lineShift != 0 && !filtered;
         std::int16_t* target = shifted ? work_.data() : half;
         if (filtered) {
-            const std::int32_t k1 = channel_.highpass == 0 ? kHighpassWhenLowpassOnly
-                                                           : channel_.highpass;
-            FilterLine(direction == 0 ? target : target + n - 1, source, n, stride,
-                       channel_.mask, filter_, k1, channel_.lowpass, m1, m2);
+            const std::int32_t k1 = u.highpass == 0 ? kHighpassWhenLowpassOnly : u.highpass;
+            FilterLine(direction == 0 ? target : target + n - 1, source, n, stride, u.mask, filter_,
+                       k1, u.lowpass, m1, m2);
         } else {
-            CopyStridedSamples(target, first, n, stride, channel_.mask, m1, m2);
+            CopyStridedSamples(target, first, n, stride, u.mask, m1, m2);
         }
-        if (shifted)
-            ShiftLine(half, work_.data(), n, direction == 0 ? scan_.lineShift : -scan_.lineShift);
+        if (shifted) ShiftLine(half, work_.data(), n, direction == 0 ? u.lineShift : -u.lineShift);
         std::int32_t minimum = INT32_MAX, maximum = INT32_MIN;
         for (std::int32_t i = 0; i < n; ++i) {
-            const std::int32_t v = std::clamp(half[i] * channel_.sign, -32768, 32767);
+            const std::int32_t v = std::clamp(half[i] * u.sign, -32768, 32767);
             half[i] = static_cast<std::int16_t>(v);
             minimum = std::min(minimum, v);
             maximum = std::max(maximum, v);
@@ -173,9 +184,8 @@ void rtScopeSup::ScaleHalf(LineSet& set, int direction, std::int32_t minimum,
     const std::int16_t* half = set.samples.data() + (direction == 0 ? 0 : n);
     const double centre =
         channel_.planefit != 0 ? (minimum + maximum) / 2.0 : channel_.centreOffset;
-    const double span = channel_.planefit < 0 || channel_.planefit > 1
-                            ? 2.0 * (maximum - minimum)
-                            : 0.0;
+    const double span =
+        channel_.planefit < 0 || channel_.planefit > 1 ? 2.0 * (maximum - minimum) : 0.0;
     // The span, where there is one, fills the window; else the channel's Z scale does.
     const double gain = span > 0 ? height_ / span : verticalScale_ / 65536.0;
     const std::int32_t limit = height_ / 2;
@@ -312,8 +322,7 @@ BoxCanvas& rtScopeScreen::Canvas() {
 }
 
 rtScopeSup* rtScopeScreen::Trace(int slot) const {
-    return slot >= 0 && slot < kMaxTraces ? traces_[static_cast<std::size_t>(slot)].get()
-                                          : nullptr;
+    return slot >= 0 && slot < kMaxTraces ? traces_[static_cast<std::size_t>(slot)].get() : nullptr;
 }
 
 BoxRect rtScopeScreen::Window(int slot) const {
@@ -351,12 +360,14 @@ void rtScopeScreen::StartData(int change) {
         if (message_) message_->StartData(change);
     }
     for (int slot = 0; slot < count_; ++slot)
-        if (rtScopeSup* t = Trace(slot)) t->Update(change, scan_, source_->ReadChannel(channelOf_[static_cast<std::size_t>(slot)]));
+        if (rtScopeSup* t = Trace(slot))
+            t->Update(change, scan_,
+                      source_->ReadChannel(channelOf_[static_cast<std::size_t>(slot)]));
     if (marked_ >= 0 && (change == 12 || change == 0 || handled)) MarkMenu();
     if (!engaged_ && (change == 4 || change == 5 || change == 0)) {
         const double rate = scan_.scanRate > 0 ? scan_.scanRate : 1;
-        const auto ticks = static_cast<std::int32_t>(
-            (0.5 / rate * 1000000.0 / std::max(1, scan_.samples)) / 20.0);
+        const auto ticks =
+            static_cast<std::int32_t>((0.5 / rate * 1000000.0 / std::max(1, scan_.samples)) / 20.0);
         link_.setupSweep(scan_.samples, ticks);
     }
     if (engaged_ && !ownRequests_) {
@@ -368,7 +379,8 @@ void rtScopeScreen::StartData(int change) {
 }
 
 void rtScopeScreen::Layout() {
-    if (!engaged_) link_.stopData();
+    // No handler may reach a trace window that is going.
+    if (!engaged_ || !linked_) link_.stopData();
     StopCapture();
     Hide();
     for (auto& t : traces_) t.reset();
@@ -572,7 +584,8 @@ bool rtScopeScreen::ProcessCapture() {
 
 void rtScopeScreen::WriteCaptureValues(ListSet& set, int slot) {
     rtScopeSup& t = *traces_[static_cast<std::size_t>(slot)];
-    auto* list = dynamic_cast<data_plist*>(set.DataList(channelOf_[static_cast<std::size_t>(slot)]));
+    auto* list =
+        dynamic_cast<data_plist*>(set.DataList(channelOf_[static_cast<std::size_t>(slot)]));
     if (!list) return;
     // The scaling record goes whole into "Plane fit": span, the two integers, centre, the float.
     if (auto* fit = dynamic_cast<PlaneFitParm*>(list->search(kTagPlaneFit, false))) {
@@ -605,7 +618,8 @@ bool rtScopeScreen::WriteCaptureFile(ListSet& set) {
         SayError("Capture file name %s is not a file name in the capture directory", text.c_str());
         return false;
     }
-    auto owned = name.IsEmpty() ? std::make_unique<CaptureFile>() : std::make_unique<CaptureFile>(name);
+    auto owned =
+        name.IsEmpty() ? std::make_unique<CaptureFile>() : std::make_unique<CaptureFile>(name);
     CaptureFile& file = *owned;
     file.ResetBlocks().SetHeader(&set);
     for (int slot = 0; slot < count_; ++slot) {

@@ -37,7 +37,7 @@ static_assert(sizeof(ScopeScaling) == 32);
 // What the scope reads of the scan list.
 struct ScopeScan {
     std::int32_t samples = 512;
-    double scanRate = 1;        // Hz
+    double scanRate = 1;         // Hz
     std::int32_t dualTrace = 0;  // "Scope dualtrace": 0 single, 1 dual
     std::int32_t lineShift = 0;  // "Scan line shift" x 65536
 };
@@ -129,9 +129,9 @@ private:
         std::atomic<bool> traceDone{false}, retraceDone{false};
         std::int32_t count = 0;
         std::array<std::int32_t, 2> minimum{}, maximum{};
-        std::vector<std::int16_t> samples;               // trace half, retrace half
-        std::array<std::vector<std::int16_t>, 2> rows;   // display rows, window width each
-        std::array<bool, 2> shown{};                     // a line of this set is on the screen
+        std::vector<std::int16_t> samples;              // trace half, retrace half
+        std::array<std::vector<std::int16_t>, 2> rows;  // display rows, window width each
+        std::array<bool, 2> shown{};                    // a line of this set is on the screen
     };
     void Reset();
     void ScaleHalf(LineSet& set, int direction, std::int32_t minimum, std::int32_t maximum);
@@ -150,6 +150,13 @@ private:
     ScopeScaling scaling_;
     std::int32_t mismatch_ = 0;
     std::atomic<bool> armed_{false}, ready_{false};
+
+    // What the line handler reads of the set-up: a snapshot swapped whole at each change.
+    struct LineSetup {
+        std::int32_t samples = 512, lineShift = 0, highpass = 0, lowpass = 0, sign = 1;
+        std::uint16_t mask = 0x8000;
+    };
+    std::atomic<std::shared_ptr<const LineSetup>> lineSetup_;
 
     // I/O thread's own.
     ScanStatus status_;

@@ -49,7 +49,8 @@ public:
         data_plist* list = List(i);
         // A scope image list (or none) ends the channels.
         if (!list || !dynamic_cast<dadi_image_plist*>(list)) return -1;
-        auto* selection = dynamic_cast<parm_select*>(list->search(data_plist::kTagImageData, false));
+        auto* selection =
+            dynamic_cast<parm_select*>(list->search(data_plist::kTagImageData, false));
         return selection ? selection->get_value() : softImageOff;
     }
     ScopeChannel ReadChannel(int i) override {

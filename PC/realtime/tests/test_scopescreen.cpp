@@ -98,7 +98,8 @@ void FeedLine(rtScopeScreen& screen, int direction, const std::vector<std::int16
 std::vector<std::int16_t> Ramp(int n, int from, int to) {
     std::vector<std::int16_t> v(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
-        v[static_cast<std::size_t>(i)] = static_cast<std::int16_t>(from + (to - from) * i / (n - 1));
+        v[static_cast<std::size_t>(i)] =
+            static_cast<std::int16_t>(from + (to - from) * i / (n - 1));
     return v;
 }
 
