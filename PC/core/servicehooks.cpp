@@ -50,6 +50,7 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/meterscreen.h"
 #include "PC/realtime/rtimagescreen.h"
+#include "PC/realtime/scopescreen.h"
 #include "PC/realtime/screenbox.h"
 #include "PC/realtime/rtmodes.h"
 #include "PC/realtime/rtstartup.h"
@@ -108,6 +109,7 @@ void BindRealtimeServices() {
     modes.updateAllManagers = [] { deviceMgrTable.UpdateAll(); };
     modes.setView = &CGuiManager::SetView;
     modes.makeImageScreen = []() -> std::unique_ptr<rtScreen> { return NewRtImageScreen(); };
+    modes.makeScopeScreen = []() -> std::unique_ptr<rtScreen> { return NewRtScopeScreen(); };
     modes.makeMeterScreen = &NewMeterScreen;
     modes.meterWanted = &MeterScreenWanted;
     MeterServices meters;

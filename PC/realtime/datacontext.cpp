@@ -112,7 +112,9 @@ bool DataContext::Poll() { return false; }
 bool DataContext::ServiceCapture() {
     // Captures go on whichever context is current, as long as the live screen exists.
     rtScreen* screen = GetRtScreen();
-    return screen && screen->ProcessCapture();
+    rtScreen* scope = CompanionScopeScreen();
+    const bool scoped = scope && scope->ProcessCapture();
+    return (screen && screen->ProcessCapture()) || scoped;
 }
 
 void DataContext::OpenCurrentFile(int) {}

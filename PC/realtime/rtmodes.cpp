@@ -173,6 +173,14 @@ bool StartRealtimeCapture() {
     TraceServiceCall("StartRealtimeCapture");
     rtScreen* screen = GetRtScreen();
     if (!screen) return false;
+    // Beside a scope the capture keys capture the scope, never over a running image capture.
+    if (companion) {
+        if (screen->CaptureState() == 1) {
+            SayWarning("Image capture in progress");
+            return false;
+        }
+        screen = companion.get();
+    }
     const int state = screen->CaptureState();
     if (state != 1 && state != 2) {
         if (!TipIsEngaged()) {

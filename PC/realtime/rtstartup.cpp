@@ -439,7 +439,10 @@ void InstallRealtimeStartup(RealtimeStartupServices s) {
     hooks.stop = &RealtimeStop;
     hooks.poll = [](RealtimeContext&) {
         rtScreen* screen = GetRtScreen();
-        return screen ? screen->Update() : false;
+        const bool drew = screen ? screen->Update() : false;
+        // The companion scope beside the live screen draws its lines too.
+        if (rtScreen* scope = CompanionScopeScreen()) scope->Update();
+        return drew;
     };
     SetRealtimeContextHooks(std::move(hooks));
 }

@@ -120,6 +120,8 @@ public:
 protected:
     // The header lists of the captures (the capture set unless the services say otherwise).
     static ListSet* CaptureLists();
+    // The capture services in use, for a screen that captures by its own rules.
+    static const CaptureServices& CaptureServicesInUse();
     // Writes the capture context into the header lists (channels taking part).
     virtual void SetStartContext(int channels);
     // Whether a capture into the set is a profile: a profiler manager exists and the set's scan

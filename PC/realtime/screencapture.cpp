@@ -147,6 +147,8 @@ bool IsPlainCaptureName(const char* name) {
 
 ListSet* screenBox::CaptureLists() { return Services().lists(); }
 
+const CaptureServices& screenBox::CaptureServicesInUse() { return Services(); }
+
 // ---- Sizes and queries ------------------------------------------------------------------------
 
 ChannelDisplay* screenBox::CaptureDisplay(int slot) const {

@@ -10,6 +10,8 @@ namespace sim {
 namespace {
 
 constexpr std::uint32_t kHaltWord = 0x7FFFFF;
+constexpr std::uint32_t kScopeSweepCode = 543;
+constexpr double kSweepTick = 20e-6;
 
 // A 16-bit register's value from its 24-bit DSP word.
 double Unsigned16(std::uint32_t word) { return double((word & 0xFFFFFF) >> 8); }
@@ -83,6 +85,16 @@ void SimModelLink::OnCommand(const DspCommandRecord& command) {
         break;
     case 12:
         if (ramp_) pending_.rampStart = true;
+        break;
+    case 23:
+        // The sampling sweep: mode, flag, N, N, period in 20 us ticks, code 543, four reals.
+        // Mode 0 with code 543 is the scope's; it streams only while no scan moves the tip.
+        if (w.size() >= 6 && (w[0] & 0xFFFFFF) == 0 && (w[5] & 0xFFFFFF) == kScopeSweepCode &&
+            !scanning_) {
+            const int samples = int(Signed24(w[2]));
+            const int ticks = int(Signed24(w[4]));
+            if (samples > 0 && ticks > 0) pending_.sweep = {samples, ticks};
+        }
         break;
     case 9:
         pending_.start = true;
@@ -192,6 +204,13 @@ SimLineOrder SimModelLink::Apply(model::InstrumentModel& model, SimStreamSource&
         // Trace and retrace each take points x ticks per point x sample period.
         const double lineTime = 2.0 * double(points_) * samples_ * period_ * 1e-7;
         source.lineRate = std::clamp(1.0 / lineTime, 0.01, 2000.0);
+    }
+
+    if (p.sweep && !order.scanning) {
+        // One sweep of N samples is half a line: the trace; the retrace takes as long.
+        source.pixels = p.sweep->first;
+        const double sweepTime = double(p.sweep->first) * p.sweep->second * kSweepTick;
+        source.lineRate = std::clamp(1.0 / (2.0 * sweepTime), 0.01, 2000.0);
     }
 
     model::ZFeedback& fb = model.Feedback();

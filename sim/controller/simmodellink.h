@@ -88,6 +88,8 @@ private:
         std::optional<std::int16_t> zHold;
         std::optional<std::pair<std::int32_t, std::int32_t>> trigger;  // level, sign
         bool rampStart = false;
+        // The sampling sweep of the stand-alone scope: samples and period in 20 us ticks.
+        std::optional<std::pair<int, int>> sweep;
     };
 
     mutable std::mutex lock_;  // a leaf: nothing else is taken under it

@@ -389,3 +389,29 @@ TEST_F(ModelLinkTest, SetpointAndZlimitRegistersReachTheModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scope's sweep while withdrawn paces a stream of N-sample lines: a sweep of 256 samples at
+// 97 ticks of 20 us is the trace, the retrace takes as long. While a scan runs it changes nothing.
+TEST_F(ModelLinkTest, ScopeSweepPacesTheStreamWhileWithdrawn) {
+    Words sweep(15, 0);
+    sweep[0] = 23;
+    sweep[3] = 256;
+    sweep[4] = 256;
+    sweep[5] = 97;
+    sweep[6] = 543;
+    Exchange(sweep, 1);
+    Apply();
+    EXPECT_EQ(source.pixels, 256);
+    EXPECT_NEAR(source.lineRate, 1.0 / (2 * 256 * 97 * 20e-6), 1e-9);
+
+    Exchange({9}, 1);  // a scan starts
+    Apply();
+    sweep[3] = sweep[4] = 128;
+    Exchange(sweep, 1);
+    Apply();
+    EXPECT_EQ(source.pixels, 256);
+}
+
+}  // namespace
