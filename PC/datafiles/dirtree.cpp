@@ -47,11 +47,11 @@ bool StrictlyInside(const std::string& path, const std::string& ref) {
 std::vector<DriveEntry> DriveBarEntries(bool withCapture) {
     std::vector<DriveEntry> out;
     // '!' always names a drive; its button shows only while the directory behind it is there.
-    if (withCapture && DirName("!:\\").Exists()) out.push_back({'!', kDriveCapture});
+    if (withCapture && driveTable.CaptureDir().Exists()) out.push_back({'!', kDriveKindCapture});
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         bool removable = false, remote = false;
         if (!DriveKind(letter, removable, remote)) continue;
-        out.push_back({letter, remote ? kDriveRemote : removable ? kDriveRemovable : kDriveFixed});
+        out.push_back({letter, remote ? kDriveKindRemote : removable ? kDriveKindRemovable : kDriveKindFixed});
     }
     return out;
 }

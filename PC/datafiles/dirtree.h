@@ -16,10 +16,10 @@ struct DriveEntry {
     char letter;
     int kind;
 };
-constexpr int kDriveRemovable = 0;
-constexpr int kDriveFixed = 1;
-constexpr int kDriveRemote = 2;
-constexpr int kDriveCapture = 3;
+constexpr int kDriveKindRemovable = 0;
+constexpr int kDriveKindFixed = 1;
+constexpr int kDriveKindRemote = 2;
+constexpr int kDriveKindCapture = 3;
 
 // '!' first (when asked for and the capture directory exists), then every drive 'a'..'z' that
 // exists, with its kind.

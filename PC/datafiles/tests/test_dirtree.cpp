@@ -29,20 +29,20 @@ protected:
 TEST_F(DirTreeTest, ExpandsTowardsTheCurrentDirectoryInNameOrder) {
     DirTree tree;
     tree.SetDirectory(DirName("c:\\t\\a"), true);
-    EXPECT_EQ(Shown(tree), (std::vector<std::string>{"c:\\", "  t", "    a", "      y", "      z",
-                                                     "    b", "  u"}));
+    // The current directory's own level stays closed.
+    EXPECT_EQ(Shown(tree), (std::vector<std::string>{"c:\\", "  t", "    a", "    b", "  u"}));
     EXPECT_EQ(tree.CurrentIndex(), 2);
-    EXPECT_STREQ(tree.ItemPath(4).Str(), "c:\\t\\a\\z");
-    EXPECT_EQ(tree.FindDirItem(DirName("c:\\t\\b")), 5);
+    EXPECT_STREQ(tree.ItemPath(4).Str(), "c:\\u");
+    EXPECT_EQ(tree.FindDirItem(DirName("c:\\t\\b")), 3);
     EXPECT_EQ(tree.FindDirItem(DirName("c:\\t\\b\\x")), -1);  // not expanded
     tree.debugMode = true;
     tree.RebuildFromRoot();
-    EXPECT_EQ(tree.FindDirItem(DirName("c:\\t\\browse")), 6);
+    EXPECT_EQ(tree.FindDirItem(DirName("c:\\t\\browse")), 4);
 }
 
 TEST_F(DirTreeTest, TreeLinesRunDownToTheLastSiblingOfEachLevel) {
     DirTree tree;
-    tree.SetDirectory(DirName("c:\\t\\a"), true);
+    tree.SetDirectory(DirName("c:\\t\\a\\y"), true);
     // rows: c:\ t a y z b u
     const unsigned masks[] = {0b0, 0b1, 0b11, 0b111, 0b011, 0b01, 0b0};
     ASSERT_EQ(tree.Items().size(), std::size(masks));
@@ -106,9 +106,11 @@ TEST_F(DirTreeTest, TheCaptureButtonShowsOnlyWhileTheCaptureDirectoryExists) {
         const std::vector<DriveEntry> drives = DriveBarEntries(c.withCapture);
         ASSERT_FALSE(drives.empty());
         EXPECT_EQ(drives.front().letter == '!', c.shown) << c.withCapture << c.exists;
-        if (c.shown) EXPECT_EQ(drives.front().kind, kDriveCapture);
+        if (c.shown) {
+            EXPECT_EQ(drives.front().kind, kDriveKindCapture);
+        }
         EXPECT_EQ(drives.back().letter, 'z');
-        EXPECT_EQ(drives.back().kind, kDriveFixed);
+        EXPECT_EQ(drives.back().kind, kDriveKindFixed);
     }
 }
 

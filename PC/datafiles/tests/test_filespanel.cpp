@@ -112,7 +112,7 @@ TEST_F(PanelTest, ExtensionAndDateOrders) {
         {"b.txt", 30}, {"a.txt", 10}, {"c.dat", 20}, {"a.1", 40}};
     for (const auto& [name, age] : files) Touch(root.Path() / "sorts" / name, age);
     Run([&] {
-        Make("c:\\sorts\\", kSortExtension);
+        Make("c:\\sorts\\x.x", kSortExtension);
         EXPECT_EQ(panel->Names(), (std::vector<std::string>{"a.1", "c.dat", "a.txt", "b.txt"}));
         panel->SetSortForCurrent(kSortDate);
         EXPECT_EQ(panel->Names(), (std::vector<std::string>{"a.txt", "c.dat", "b.txt", "a.1"}));
