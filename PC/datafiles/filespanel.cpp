@@ -236,7 +236,7 @@ public:
         int index = 0;
         for (const DirTreeItem& item : tree.Items()) {
             const std::string text = std::string(2 * static_cast<std::size_t>(item.depth), ' ') +
-                                     (item.expanded && item.depth > 0 ? "-" : "+") + item.text;
+                                     (item.depth == 0 ? "" : item.expanded ? "-" : "+") + item.text;
             auto* entry = new (ToolkitHeap()) UiTextItem(text.c_str(), index, OPT_NO_LAYOUT);
             AddObject(entry);
             if (index == current) MarkCurrent(entry);
@@ -273,9 +273,9 @@ FilesPanel::FilesPanel(LayoutItem* layout, int section,
     ServiceNoteOnce("FilesPanel",
                     "FilesPanel: the splitter between tree and list is not built (the stored "
                     "section position is kept as given)\n");
-    driveRow_ = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
+    driveRow_ = new (ToolkitHeap()) PlainLayout(LP_SAME_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
     AddToLayout(driveRow_);
-    auto* row = new (ToolkitHeap()) PlainLayout(LP_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
+    auto* row = new (ToolkitHeap()) PlainLayout(LP_SAME_LEFT, LP_BELOW, LS_FIT, LS_FIT, 0);
     AddToLayout(row);
     tree_ = new (ToolkitHeap()) FilesTree(Pane(), files_);
     files_ = new (ToolkitHeap()) FilesList(Pane(), *this);
