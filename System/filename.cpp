@@ -692,8 +692,7 @@ HostMount MountOf(const std::string& mountinfo, const std::string& hostPath) {
         std::string id, parent, device, root, point;
         if (!(in >> id >> parent >> device >> root >> point)) continue;
         std::string field;
-        while (in >> field && field != "-") {
-        }
+        while (in >> field && field != "-") {}
         HostMount m;
         if (!(in >> m.fsType >> m.source)) continue;
         point = Unescape(point);
@@ -706,9 +705,9 @@ HostMount MountOf(const std::string& mountinfo, const std::string& hostPath) {
 }
 
 bool IsRemoteFsType(const std::string& fsType) {
-    static const char* const remote[] = {"nfs", "nfs4", "cifs", "smb3", "smbfs", "ncpfs",
-                                         "afs", "9p",   "sshfs", "fuse.sshfs", "davfs",
-                                         "fuse.davfs2", "ceph", "glusterfs", "fuse.glusterfs"};
+    static const char* const remote[] = {
+        "nfs",   "nfs4",       "cifs",  "smb3",        "smbfs", "ncpfs",     "afs",           "9p",
+        "sshfs", "fuse.sshfs", "davfs", "fuse.davfs2", "ceph",  "glusterfs", "fuse.glusterfs"};
     for (const char* r : remote)
         if (fsType == r) return true;
     return false;

@@ -51,7 +51,9 @@ std::vector<DriveEntry> DriveBarEntries(bool withCapture) {
     for (char letter = 'a'; letter <= 'z'; ++letter) {
         bool removable = false, remote = false;
         if (!DriveKind(letter, removable, remote)) continue;
-        out.push_back({letter, remote ? kDriveKindRemote : removable ? kDriveKindRemovable : kDriveKindFixed});
+        out.push_back({letter, remote      ? kDriveKindRemote
+                               : removable ? kDriveKindRemovable
+                                           : kDriveKindFixed});
     }
     return out;
 }
@@ -63,7 +65,8 @@ int DirTree::CurrentIndex() const {
 }
 
 void DirTree::SetCurrentItem(int index) {
-    for (std::size_t i = 0; i < items_.size(); ++i) items_[i].current = static_cast<int>(i) == index;
+    for (std::size_t i = 0; i < items_.size(); ++i)
+        items_[i].current = static_cast<int>(i) == index;
 }
 
 int DirTree::SubtreeEnd(int index) const {

@@ -26,11 +26,11 @@ constexpr int kDriveKindCapture = 3;
 std::vector<DriveEntry> DriveBarEntries(bool withCapture);
 
 struct DirTreeItem {
-    std::string text;     // directory name; the root shows "c:\"
-    int depth = 0;        // 0 for the root
+    std::string text;       // directory name; the root shows "c:\"
+    int depth = 0;          // 0 for the root
     unsigned lineMask = 0;  // bit k: a vertical tree line passes this row at column k
     bool expanded = false;
-    bool seen = false;    // met during the current rebuild
+    bool seen = false;  // met during the current rebuild
     bool current = false;
 };
 

@@ -42,8 +42,7 @@ private:
 };
 
 bool SameNameIgnoringCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return std::tolower(static_cast<unsigned char>(x)) ==
                       std::tolower(static_cast<unsigned char>(y));
            });
@@ -236,7 +235,10 @@ public:
         int index = 0;
         for (const DirTreeItem& item : tree.Items()) {
             const std::string text = std::string(2 * static_cast<std::size_t>(item.depth), ' ') +
-                                     (item.depth == 0 ? "" : item.expanded ? "-" : "+") + item.text;
+                                     (item.depth == 0 ? ""
+                                      : item.expanded ? "-"
+                                                      : "+") +
+                                     item.text;
             auto* entry = new (ToolkitHeap()) UiTextItem(text.c_str(), index, OPT_NO_LAYOUT);
             AddObject(entry);
             if (index == current) MarkCurrent(entry);
@@ -330,7 +332,6 @@ void FilesPanel::ChooseTreeDirectory(const DirName& dir) {
     const int index = tree_->tree.FindDirItem(dir);
     if (index >= 0) tree_->OnSelect(index);
 }
-
 
 bool FilesPanel::FileListIsCurrent() const { return files_->fileListCurrent; }
 void FilesPanel::FocusFileList() { files_->fileListCurrent = true; }

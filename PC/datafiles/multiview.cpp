@@ -83,8 +83,8 @@ bool MultiViewState::Draw(const FileSpec& files) {
         shown_.clear();
         const int n = static_cast<int>(images.size());
         for (int i = 0; i < n; ++i)
-            shown_.push_back({MultiViewName(images[static_cast<std::size_t>(i)].name),
-                              MultiViewPlace(n, i)});
+            shown_.push_back(
+                {MultiViewName(images[static_cast<std::size_t>(i)].name), MultiViewPlace(n, i)});
         if (grDevice) {
             const GrPointerAside aside;
             grDevice->Clear(-1);
@@ -93,9 +93,10 @@ bool MultiViewState::Draw(const FileSpec& files) {
                 const Shown& s = shown_[static_cast<std::size_t>(i)];
                 const std::vector<std::uint8_t>& data = images[static_cast<std::size_t>(i)].data;
                 for (int r = 0; r < kMultiViewImage; ++r)
-                    grDevice->WriteRowRaw(s.at.x, s.at.y + r,
-                                          data.data() + static_cast<std::size_t>(r) * kMultiViewImage,
-                                          kMultiViewImage);
+                    grDevice->WriteRowRaw(
+                        s.at.x, s.at.y + r,
+                        data.data() + static_cast<std::size_t>(r) * kMultiViewImage,
+                        kMultiViewImage);
                 GrPort port(static_cast<std::int16_t>(s.at.x), static_cast<std::int16_t>(s.at.y));
                 GrPen pen(port, kFrameColour);
                 pen.Rectangle(-1, -1, kMultiViewImage, kMultiViewImage);
@@ -174,8 +175,8 @@ Dialog* MakeDialog(bool withBrowse) {
     button("&Comment", &OnComment, uibNone);
     if (withBrowse) button("&Browse", &OnBrowse, uibClose);
     button("&Quit", nullptr, uibClose);
-    dialog->AddCloseAction(
-        new (ToolkitHeap()) FnAction(FnRef(&OnClose), 0, ActionArgs::List(acNone)));
+    dialog->AddCloseAction(new (ToolkitHeap())
+                               FnAction(FnRef(&OnClose), 0, ActionArgs::List(acNone)));
     return dialog;
 }
 

@@ -614,11 +614,9 @@ TEST(DriveKinds, TheLongestMountPointHoldingThePathGivesTheKind) {
         bool remote;
     };
     const Case cases[] = {
-        {"/home/op/quill", "ext4", 8, 2, false},
-        {"/mnt/share/data", "nfs4", 0, 45, true},
+        {"/home/op/quill", "ext4", 8, 2, false}, {"/mnt/share/data", "nfs4", 0, 45, true},
         {"/mnt/shared", "ext4", 8, 2, false},  // a prefix that is not a parent
-        {"/media/stick", "vfat", 8, 17, false},
-        {"/mnt/my files/x", "cifs", 0, 50, true},
+        {"/media/stick", "vfat", 8, 17, false},  {"/mnt/my files/x", "cifs", 0, 50, true},
     };
     for (const Case& c : cases) {
         const HostMount m = MountOf(kMountinfo, c.path);

@@ -92,8 +92,8 @@ TEST_F(FilesWindow, AClosedWindowLeavesNoScreenSetHoldingIt) {
 class PanelTest : public FilesWindow {
 protected:
     void Make(const char* at, int sort = kSortName) {
-        panel.reset(new (ToolkitHeap()) FilesPanel(nullptr, -1,
-                                             [this](const FileName& f) { opened.emplace_back(f.FullPath()); }));
+        panel.reset(new (ToolkitHeap()) FilesPanel(
+            nullptr, -1, [this](const FileName& f) { opened.emplace_back(f.FullPath()); }));
         panel->SetSort(sort);
         panel->GoTo(FileName(at), true);
     }
