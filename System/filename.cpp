@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <mutex>
 #include <vector>
 
@@ -638,9 +640,97 @@ bool DriveExists(char letter) {
     return IsHostDir(DriveRoot(letter));
 }
 
-// The host has neither removable nor remote drive letters.
-bool IsRemovableDrive(char) { return false; }
-bool IsRemoteDrive(char) { return false; }
+namespace {
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+// Octal escapes of mountinfo fields ("\040" for a blank).
+std::string Unescape(const std::string& field) {
+    std::string out;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const bool octal = field[i] == '\\' && i + 3 < field.size() &&
+                           std::all_of(field.begin() + static_cast<long>(i) + 1,
+                                       field.begin() + static_cast<long>(i) + 4,
+                                       [](char c) { return c >= '0' && c <= '7'; });
+        if (octal) {
+            out += static_cast<char>(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool PathUnder(const std::string& path, const std::string& mountPoint) {
+    if (mountPoint == "/") return !path.empty() && path[0] == '/';
+    return path.compare(0, mountPoint.size(), mountPoint) == 0 &&
+           (path.size() == mountPoint.size() || path[mountPoint.size()] == '/');
+}
+
+HostMount HostMountOf(char letter) {
+    std::error_code ec;
+    const std::filesystem::path root = std::filesystem::canonical(DriveRoot(letter), ec);
+    if (ec) return {};
+    return MountOf(ReadWhole("/proc/self/mountinfo"), root.string());
+}
+
+}  // namespace
+
+HostMount MountOf(const std::string& mountinfo, const std::string& hostPath) {
+    HostMount best;
+    std::size_t bestLength = 0;
+    std::istringstream lines(mountinfo);
+    for (std::string line; std::getline(lines, line);) {
+        // id parent major:minor root mount-point options [optional...] - type source super
+        std::istringstream in(line);
+        std::string id, parent, device, root, point;
+        if (!(in >> id >> parent >> device >> root >> point)) continue;
+        std::string field;
+        while (in >> field && field != "-") {}
+        HostMount m;
+        if (!(in >> m.fsType >> m.source)) continue;
+        point = Unescape(point);
+        if (!PathUnder(hostPath, point) || point.size() < bestLength) continue;
+        if (std::sscanf(device.c_str(), "%u:%u", &m.major, &m.minor) != 2) continue;
+        best = m;
+        bestLength = point.size();
+    }
+    return best;
+}
+
+bool IsRemoteFsType(const std::string& fsType) {
+    static const char* const remote[] = {
+        "nfs",   "nfs4",       "cifs",  "smb3",        "smbfs", "ncpfs",     "afs",           "9p",
+        "sshfs", "fuse.sshfs", "davfs", "fuse.davfs2", "ceph",  "glusterfs", "fuse.glusterfs"};
+    for (const char* r : remote)
+        if (fsType == r) return true;
+    return false;
+}
+
+// Removable from sysfs: the block device of the mount, or the whole disk its partition is on.
+bool IsRemovableDrive(char letter) {
+    if (Fold(letter) == '!' || !DriveExists(letter)) return false;
+    const HostMount m = HostMountOf(letter);
+    if (m.major == 0) return false;
+    const std::string dev =
+        "/sys/dev/block/" + std::to_string(m.major) + ":" + std::to_string(m.minor);
+    for (const char* rel : {"/removable", "/../removable"}) {
+        const std::string text = ReadWhole(dev + rel);
+        if (!text.empty()) return text[0] == '1';
+    }
+    return false;
+}
+
+bool IsRemoteDrive(char letter) {
+    if (Fold(letter) == '!' || !DriveExists(letter)) return false;
+    return IsRemoteFsType(HostMountOf(letter).fsType);
+}
 
 bool DriveInfo(char letter, bool& removable, bool& remote) {
     removable = false;
@@ -650,6 +740,10 @@ bool DriveInfo(char letter, bool& removable, bool& remote) {
     removable = IsRemovableDrive(letter);
     remote = IsRemoteDrive(letter);
     return true;
+}
+
+bool DriveKind(char letter, bool& removable, bool& remote) {
+    return DriveInfo(letter, removable, remote);
 }
 
 DirName& DriveCurrentDir(char letter) {

@@ -204,6 +204,19 @@ bool DriveExists(char letter);
 bool IsRemovableDrive(char letter);
 bool IsRemoteDrive(char letter);
 bool DriveInfo(char letter, bool& removable, bool& remote);
+// True for '!' (no kinds) and for an existing drive, whose kinds it sets; false for a missing one.
+bool DriveKind(char letter, bool& removable, bool& remote);
+// The mount that holds a host path, from /proc/self/mountinfo text: its file-system type and its
+// source device ("" when no line holds it). The longest mount point that contains the path wins.
+struct HostMount {
+    std::string fsType;
+    std::string source;
+    unsigned major = 0;
+    unsigned minor = 0;
+};
+HostMount MountOf(const std::string& mountinfo, const std::string& hostPath);
+// Network file systems count as remote drives.
+bool IsRemoteFsType(const std::string& fsType);
 
 DirName& DriveCurrentDir(char letter);
 void SetDriveCurrentDir(const DirName& dir);

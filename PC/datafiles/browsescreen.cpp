@@ -9,6 +9,7 @@
 #include "PC/datafiles/filehand.h"
 #include "PC/datafiles/filemgr.h"
 #include "PC/datafiles/filespanel.h"
+#include "PC/datafiles/multiview.h"
 #include "PC/datafiles/offlinedialog.h"
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grpointer.h"
@@ -697,8 +698,9 @@ bool BrowseScreen::MultiView() {
         SayError("No files have been selected");
         return false;
     }
-    CommandNotAvailable("MultiImageView", "The multi-image view");
-    return false;
+    const FileSpec selection = selection_;
+    Close();
+    return ShowMultiView(selection, true);
 }
 
 void BrowseScreen::Close() {
@@ -789,4 +791,7 @@ int OpenBrowser() {
     return 0;
 }
 
-void InstallBrowser() { SetBrowseCommand(&OpenBrowser); }
+void InstallBrowser() {
+    SetBrowseCommand(&OpenBrowser);
+    InstallMultiView();
+}

@@ -12,6 +12,15 @@ int CommandNotAvailable(const char* command, const char* what) {
 
 namespace {
 int (*browseCommand)() = nullptr;
+int (*multiViewCommand)() = nullptr;
+}  // namespace
+
+void SetMultiViewCommand(int (*command)()) { multiViewCommand = command; }
+
+int UserMultiView() {
+    if (!multiViewCommand) return CommandNotAvailable("OpenMultiView", "The Multi View panel");
+    TraceServiceCall("OpenMultiView");
+    return multiViewCommand();
 }
 
 void SetBrowseCommand(int (*command)()) { browseCommand = command; }

@@ -12,6 +12,9 @@
 // SetBrowseCommand; none installed: not available).
 int UserBrowse();
 void SetBrowseCommand(int (*command)());
+// "Multi &View" of the file manager's File menu (the command installed by SetMultiViewCommand).
+int UserMultiView();
+void SetMultiViewCommand(int (*command)());
 int UserTiffExport();
 int UserTiffImport();
 int UserAsciiExport();

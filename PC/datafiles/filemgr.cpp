@@ -335,7 +335,7 @@ struct Entry {
 
 }  // namespace
 
-int OpenMultiView() { return CommandNotAvailable("OpenMultiView", "The Multi View panel"); }
+int OpenMultiView() { return UserMultiView(); }
 
 PullDownItem* FilePullDown() {
     auto* file = new (ToolkitHeap()) PullDownItem("&File", -1, 0);

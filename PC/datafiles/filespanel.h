@@ -1,22 +1,26 @@
-// The "Files" window of the off-line file manager: a directory list beside a file list. The
-// file manager creates it, gives it its sorts and the file that is open, and tells it after every
-// file operation what changed; the window reports the file the operator chooses through the
-// owner action.
+// The "Files" window of the off-line file manager: a drive bar over a directory tree and a file
+// list. The file manager creates it, gives it its sorts and the file that is open, and tells it
+// after every file operation what changed, so that tree and list follow without a full rebuild;
+// the window reports the file the operator chooses through the owner action.
 //
-// Built: the two lists, the four sorts (none, name, extension, date; a separate one for the
-// capture directory), marks, the selection as a FileSpec, and rereading after changes. Not yet:
-// the drive bar, the directory tree and the splitter (the section position is kept as given).
+// The list has four sorts (none, name, extension, date; a separate one for the capture
+// directory) and marks; a file added by name counts as the newest in date order. The tree
+// reports a run of clicks once, half a second after the last. The splitter is not built (the
+// section position is kept as given).
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "PC/datafiles/dirtree.h"
 #include "PC/toolkit/dialog/dialog.h"
 #include "System/filename.h"
 #include "System/filespec.h"
 
-class DirListBox;
 class FilesList;
+class FilesTree;
+class LayoutItem;
 
 class FilesPanel : public Dialog {
 public:
@@ -66,6 +70,17 @@ public:
     // The sort the file list shows now.
     int ListSort() const;
 
+    // The drive bar: its letters in order, the current one, and a press of one of them.
+    std::string DriveLetters() const;
+    char CurrentDriveLetter() const { return currentDrive_; }
+    void OnDrive(char letter);
+    // The tree: its directory, its items (indented two blanks per level), and the operator's
+    // choice of a directory (reported after the tree's delay).
+    const DirName& TreeDirectory() const;
+    std::vector<std::string> TreeItems() const;
+    void ChooseTreeDirectory(const DirName& dir);
+    void OnTreeDirectory(const DirName& dir);
+
     // The file list's names in shown order, and their marks.
     std::vector<std::string> Names() const;
     std::vector<bool> Marks() const;
@@ -73,9 +88,15 @@ public:
 private:
     void ApplySort();
     bool OnCapture() const;
+    void CreateDriveButtons();
 
     FilesList* files_ = nullptr;  // children of the panel
-    DirListBox* dirs_ = nullptr;
+    FilesTree* tree_ = nullptr;
+    LayoutItem* driveRow_ = nullptr;  // the panel's layout owns it
+    std::vector<DriveEntry> drives_;
+    char currentDrive_ = 0;
+    // The file the list last opened or was told is open.
+    FileName listCurrent_;
     int sort_ = 1;
     int captureSort_ = 3;
     int section_ = 175;

@@ -593,3 +593,46 @@ TEST_F(FileNameTest, ProgramDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// A mountinfo excerpt: root on a disk, a network share, a stick, and a name with a blank.
+constexpr const char* kMountinfo =
+    "22 1 8:2 / / rw,relatime shared:1 - ext4 /dev/sda2 rw\n"
+    "40 22 0:45 / /mnt/share rw,relatime shared:5 - nfs4 srv:/export rw,vers=4.2\n"
+    "41 22 8:17 / /media/stick rw,nosuid - vfat /dev/sdb1 rw\n"
+    "42 22 0:50 / /mnt/my\\040files rw - cifs //host/files rw\n"
+    "garbage line\n";
+
+}  // namespace
+
+TEST(DriveKinds, TheLongestMountPointHoldingThePathGivesTheKind) {
+    struct Case {
+        const char* path;
+        const char* fsType;
+        unsigned major, minor;
+        bool remote;
+    };
+    const Case cases[] = {
+        {"/home/op/quill", "ext4", 8, 2, false}, {"/mnt/share/data", "nfs4", 0, 45, true},
+        {"/mnt/shared", "ext4", 8, 2, false},  // a prefix that is not a parent
+        {"/media/stick", "vfat", 8, 17, false},  {"/mnt/my files/x", "cifs", 0, 50, true},
+    };
+    for (const Case& c : cases) {
+        const HostMount m = MountOf(kMountinfo, c.path);
+        EXPECT_EQ(m.fsType, c.fsType) << c.path;
+        EXPECT_EQ(m.major, c.major) << c.path;
+        EXPECT_EQ(m.minor, c.minor) << c.path;
+        EXPECT_EQ(IsRemoteFsType(m.fsType), c.remote) << c.path;
+    }
+    EXPECT_EQ(MountOf("", "/x").fsType, "");
+}
+
+TEST(DriveKinds, TheCaptureAliasHasNoKindAndAMissingDriveIsNone) {
+    bool removable = true, remote = true;
+    EXPECT_TRUE(DriveKind('!', removable, remote));
+    EXPECT_FALSE(removable);
+    EXPECT_FALSE(remote);
+    SetDriveRoot('q', "");
+    EXPECT_FALSE(DriveKind('q', removable, remote));
+}

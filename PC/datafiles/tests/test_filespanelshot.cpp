@@ -15,6 +15,11 @@
 TEST(FilesWindowScreenshot, MatchesTheGolden) {
     namespace fs = std::filesystem;
     ScopedInstrumentRoot root{"quill_filesshot"};
+    // One drive besides the capture drive keeps the drive bar short.
+    for (char letter = 'a'; letter <= 'z'; ++letter)
+        if (letter != 'c') SetDriveRoot(letter, "");
+    fs::create_directories(root.Path() / "capture");
+    SetCaptureDir(DirName("c:\\capture"));
     fs::create_directories(root.Path() / "data" / "run1");
     for (const char* n : {"scan.001", "scan.002", "tip.003", "notes.txt"})
         std::ofstream(root.Path() / "data" / n) << n;
