@@ -4,14 +4,18 @@
 // here, so the serial managers must refuse their commands rather than report success.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "PC/accessories/fourpoint.h"
 #include "PC/accessories/rfgen.h"
 #include "PC/core/devicemgr.h"
 #include "PC/core/servicehooks.h"
+#include "PC/hardware/dsplink.h"
 #include "PC/params/equipplist.h"
 #include "PC/stage/headmotor.h"
+#include "platform/kernel/thread.h"
+#include "sim/controller/simcontroller.h"
 
 namespace {
 
@@ -19,6 +23,11 @@ class EquipmentManagers : public ::testing::Test {
 protected:
     void SetUp() override {
         deviceMgrTable.ResetForTest();
+        // The motor and the generator's routing talk to the controller.
+        sim_ = sim::InstallSimController();
+        DspLoSetDriver(sim_);
+        ASSERT_TRUE(DspLoOpen());
+        DspLoMapDualPort(nullptr);
         equip_.InitParms();
         saved_ = Pequip;
         Pequip = &equip_;
@@ -34,11 +43,15 @@ protected:
         RFGeneratorMgr::SetTiming(savedTiming_);
         Pequip = saved_;
         deviceMgrTable.ResetForTest();
+        DspLoClose();
+        platform::RunQueuedCalls();
+        DspLoSetDriver(nullptr);
     }
 
     equip_plist equip_;
     equip_plist* saved_ = nullptr;
     RFGeneratorMgr::Timing savedTiming_;
+    std::shared_ptr<sim::SimController> sim_;
 };
 
 TEST_F(EquipmentManagers, TheSensorDecidesWhichAccessoryManagersExist) {
