@@ -60,10 +60,8 @@ TEST_F(EquipmentManagers, TheSensorDecidesWhichAccessoryManagersExist) {
         bool fourPoint;
         bool rfGenerator;
     } cases[] = {
-        {sensorNone, false, false},
-        {sensorFourPointProbe, true, false},
-        {sensorHFMFM, false, true},
-        {sensorMSMAndHFMFM, false, true},
+        {sensorNone, false, false}, {sensorFourPointProbe, true, false},
+        {sensorHFMFM, false, true}, {sensorMSMAndHFMFM, false, true},
         {sensorMSM, false, false},
     };
     for (const auto& c : cases) {
