@@ -772,6 +772,8 @@ void CoreShutdownSteps() {
     RecipeLayerStop();
     DataContext::SetUiLoopEnabled(false);
     if (DataContext* context = GetDataContext()) context->StopOnce();
+    // Serial managers hold ports and threads of their own: they go before the ports do.
+    DeleteDeviceManagers();
 
     // 9-11.
     if (IllumMgr* illum = GetIllumMgr()) {

@@ -27,6 +27,8 @@
 #include "PC/realtime/engagestate.h"
 #include "PC/realtime/rtscreen.h"
 #include "PC/accessories/accessories.h"
+#include "PC/accessories/fourpoint.h"
+#include "PC/accessories/rfgen.h"
 #include "PC/toolkit/boxes/messageboxes.h"
 #include "PC/toolkit/controls/controls.h"
 #include "PC/toolkit/display/inputdevices.h"
@@ -60,19 +62,36 @@
 
 #include <cstring>
 
-namespace {
-
-// The managers of the minimal instrument: the head motor, and the scanner trims of a closed-loop
-// controller (the other managers come with their devices).
+// The managers the equipment asks for: the scanner trims of a closed-loop controller, the
+// four-point probe's, the head motor and the RF generator of the HF head (the other managers
+// come with their devices). Each global is set, null when its device is absent.
 void CreateDeviceManagers() {
-    deviceMgrTable.ShutdownAll();
+    DeleteDeviceManagers();
     if (ClosedLoopController()) ScannerTrimMgrPtr = new ScannerTrimMgr();
+    if (Pequip && Pequip->IsFourPointProbe()) {
+        auto* probe = new FourPointProbeMgr();
+        FourPointProbeMgrPtr = probe;
+        SetFourPointProbeMgr(probe);
+    }
     Cmotor = new StepperMotor();
     HeadMotorPtr = Cmotor;
+    if (Pequip && Pequip->HasHFMFM()) {
+        auto* generator = new RFGeneratorMgr();
+        RFGeneratorMgrPtr = generator;
+        SetRFGeneratorMgr(generator);
+    }
     deviceMgrTable.StartupAll();
     deviceMgrTable.ResetAll();
     deviceMgrTable.PostStartupAll();
 }
+
+void DeleteDeviceManagers() {
+    deviceMgrTable.ShutdownAll();
+    // The table deleted the motor with its slot.
+    if (HeadMotorPtr == nullptr) Cmotor = nullptr;
+}
+
+namespace {
 
 void BindRealtimeServices() {
     InstallEngagers();

@@ -7,3 +7,8 @@ void BindParameterLayerServices();
 // The screen display, its input devices and the native display driver, when the program has a
 // window system (a Qt application object); without one the gui keeps its headless display.
 void BindDisplayServices();
+
+// The device managers the equipment asks for, made anew (the old ones shut down and deleted
+// first), then started, reset and post-started; and their deletion, at shutdown.
+void CreateDeviceManagers();
+void DeleteDeviceManagers();

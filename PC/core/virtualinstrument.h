@@ -23,8 +23,9 @@ bool VirtualInstrumentChosen(std::optional<bool> commandLine);
 void ChooseController(const CommandLine& cl);
 
 // A new instrument directory is the virtual instrument's: its equipment list, its scanner file and
-// the master of the "default" hardware profile are written into the equipment directory (a file
-// already there is kept), and the System list names that equipment list, so that real time can be
-// entered without any set-up. False (with the reason in the debug log) when the directory could
+// the masters of the "default" hardware profile (its panel state and its real-time parameter file,
+// which the profile's activation copies into the main parameter directory) are written into the
+// equipment directory (a file already there is kept), and the System list names that equipment
+// list, so that real time can be entered and scans the model without any set-up. False (with the reason in the debug log) when the directory could
 // not be made or a file not written; the System list then names no equipment file.
 bool SetUpVirtualInstrumentDirectory();

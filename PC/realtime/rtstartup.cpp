@@ -582,6 +582,8 @@ void RealtimeStop(RealtimeContext&) {
     if (guiObject) guiObject->ResetHotKeys();
     if (services.takeDownPanels) services.takeDownPanels();
     if (StatusBar* bar = StatusBar::RealtimeBar(); bar && guiObject) guiObject->TakeDown(bar);
+    // What the operator set in real time is there at the next start, in this run or the next.
+    SaveProfileLists();
 }
 
 void AccessorySteps() {

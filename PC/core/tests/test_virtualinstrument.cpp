@@ -93,7 +93,8 @@ protected:
 
 TEST_F(VirtualInstrumentDir, TheEquipmentFilesAreWrittenAndTheSystemListNamesThem) {
     ASSERT_TRUE(SetUpVirtualInstrumentDirectory());
-    for (const char* name : {kVirtualEquipmentFile, kVirtualScannerFile, kDefaultProfileMaster}) {
+    for (const char* name :
+         {kVirtualEquipmentFile, kVirtualScannerFile, kDefaultProfileMaster, kDefaultProfileBag}) {
         SCOPED_TRACE(name);
         EXPECT_EQ(Read(Equip(name)), Builtin(name));
         EXPECT_FALSE(Builtin(name).empty());

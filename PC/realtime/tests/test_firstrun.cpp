@@ -1,14 +1,15 @@
 // Real time on a new instrument directory, in process and time-scaled: the virtual instrument's
-// own equipment and scanner files, no real-time parameter file, the real start-up building the
-// lists with their defaults, an engage through the engage object, and the image screen the
-// engage opens drawing the controller's lines with nothing set up by hand; the capture key
-// writes the next frame.
+// own equipment and scanner files and its default profile's real-time parameter file, the real
+// start-up building the lists and reading that file into them, an engage through the engage
+// object, and the image screen the engage opens drawing the model's surface with nothing set up
+// by hand; the capture key writes the next frame. Leaving real time writes the lists back.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <vector>
 #include <string>
 
@@ -61,12 +62,21 @@ protected:
         WriteInstrumentFiles();
         system_.InitParms();
         system_.equipment_parameter_path()->SetText("c:\\equip");
+        system_.main_parameter_path()->SetText("c:\\par");
         savedSystem_ = Psystem;
         Psystem = &system_;
         savedEquip_ = Pequip;
         equip_.InitParms();
         ASSERT_EQ(equip_.Load("c:\\equip\\virtual.eqp"), 0);
         Pequip = &equip_;
+        // The default profile, as the real-time command activates it: its real-time parameter
+        // file copied from the equipment directory's master.
+        savedProfileHooks_ = GetProfileServiceHooks();
+        ProfileServiceHooks profile = savedProfileHooks_;
+        profile.profileLists = &RealtimeParameterLists;
+        SetProfileServiceHooks(profile);
+        ActivateProfile();
+        ASSERT_NE(ActiveBagFile(), nullptr);
 
         StepperMotor::ResetDrive();
         DspLoSetDriver(inst_.Controller());
@@ -120,6 +130,8 @@ protected:
         SetRealtimeStartupServices({});
         DropRealtimeLists();
         DspLoSetStreamDriver(nullptr);
+        ReleaseProfile();
+        SetProfileServiceHooks(savedProfileHooks_);
         simharness::ResetRealtimeWorld(savedEquip_);
         Psystem = savedSystem_;
     }
@@ -128,6 +140,7 @@ protected:
     // gets them.
     void WriteInstrumentFiles() {
         std::filesystem::create_directories(root_ / "equip");
+        std::filesystem::create_directories(root_ / "par");
         for (int i = 0; i < InstrumentBuiltinFileCount(); ++i) {
             const BuiltinFile* file = InstrumentBuiltinFile(i);
             std::string name = file->name;
@@ -139,6 +152,15 @@ protected:
     }
 
     void OnCore(const std::function<void()>& body) { simharness::RunTicking(inst_, body); }
+
+    // The scan list's text form, one line per item.
+    static std::string ScanListText() { return CaptureScanList()->FileForm(); }
+    static std::string BagText() {
+        std::ifstream in(ActiveBagFile(), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
 
     // How bright palette entry i shows.
     int Brightness(int i) {
@@ -168,13 +190,20 @@ protected:
     GrScreenDevice device_{display_};
     std::unique_ptr<ColorTables> colors_;
     std::vector<std::string> said_;
+    ProfileServiceHooks savedProfileHooks_;
 };
 
-TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
+TEST_F(FirstRun, TheModelsSurfaceDrawsAfterEngage) {
     RealtimeContext context;
     OnCore([&] { RealtimeStart(context); });
     ASSERT_TRUE(context.Started()) << (said_.empty() ? "" : said_.front());
     ASSERT_TRUE(TipIsWithdrawn());
+
+    // The default profile's scan: a frame of 256 lines at 4 Hz over 20 µm.
+    const std::string scan = ScanListText();
+    for (const char* line : {"\\Scan size: 20000 nm\r\n", "\\Samps/line: 256\r\n",
+                             "\\Lines: 256\r\n", "\\Scan rate: 4\r\n"})
+        EXPECT_NE(scan.find(line), std::string::npos) << line << scan;
 
     // The start-up's defaults: Height on the first channel, the others off.
     ASSERT_NE(dynamic_cast<dadi_scan_plist*>(CaptureScanList()), nullptr);
@@ -201,8 +230,8 @@ TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
     // The scan list's colour table is in the palette: the mid-scale entry shows.
     EXPECT_GT(Brightness(120), 0) << "colour table " << colors_->Table();
 
-    // The controller's own thread paces the lines; the context's poll draws them. A first run
-    // scans with the lists' defaults (512 x 512 on 512 rows): each line is one row.
+    // The controller's own thread paces the lines; the context's poll draws them. 256 samples on
+    // 512 pixels: each line fills two rows.
     inst_.Start();
     constexpr int kRows = 8;
     int changed = 0;
@@ -254,7 +283,33 @@ TEST_F(FirstRun, TheDefaultChannelDrawsAfterEngage) {
     std::vector<std::uintmax_t> sizes;
     for (const auto& e : std::filesystem::directory_iterator(root_ / "capture"))
         sizes.push_back(e.file_size());
-    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 512 * 512 * 2}) << "one Height frame";
+    EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 256 * 256 * 2}) << "one Height frame";
+}
+
+// What the operator changes in real time is in the real-time parameter file when real time ends,
+// and a start that builds the lists anew reads it back.
+TEST_F(FirstRun, AChangedScanSizeSurvivesLeavingRealTime) {
+    RealtimeContext context;
+    OnCore([&] { RealtimeStart(context); });
+    ASSERT_TRUE(context.Started()) << (said_.empty() ? "" : said_.front());
+    parm* size = CaptureScanList()->find("Scan size", 0);
+    ASSERT_NE(size, nullptr);
+    const char* entry = "5000 nm";
+    size->ReadValue(entry);
+    const std::string changed = "\\Scan size: 5000 nm\r\n";
+    ASSERT_NE(ScanListText().find(changed), std::string::npos) << ScanListText();
+    ASSERT_EQ(BagText().find(changed), std::string::npos) << "not written before real time ends";
+
+    OnCore([&] { RealtimeStop(context); });
+    EXPECT_NE(BagText().find(changed), std::string::npos) << BagText();
+
+    // Built anew (as after an equipment change or in the next run): the file gives the size.
+    DropRealtimeLists();
+    RealtimeContext again;
+    OnCore([&] { RealtimeStart(again); });
+    ASSERT_TRUE(again.Started()) << (said_.empty() ? "" : said_.back());
+    EXPECT_NE(ScanListText().find(changed), std::string::npos) << ScanListText();
+    EXPECT_NE(ScanListText().find("\\Lines: 256\r\n"), std::string::npos);
 }
 
 }  // namespace
