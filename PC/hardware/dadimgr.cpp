@@ -1,6 +1,7 @@
 #include "PC/hardware/dadimgr.h"
 
 #include "PC/hardware/dadielt.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadigroup.h"
 #include "PC/hardware/dadikeywords.h"
 #include "PC/params/instrhandle.h"
@@ -81,6 +82,15 @@ DadiGroup* DadiRequiredGroup(int id) {
         return nullptr;
     return (*dadi_mgr.requiredGroups)[static_cast<std::size_t>(id - softDefaultGroup)];
 }
+
+DadiElt* DadiMainElt(int id) {
+    if (!dadi_mgr.IsLoaded()) return nullptr;
+    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
+        if (DadiElt* e = group->Elt(id)) return e;
+    return DadiGetElt(id);
+}
+
+DadiIO* DadiMainIO(int id) { return dynamic_cast<DadiIO*>(DadiMainElt(id)); }
 
 DadiElt* DadiGetElt(int id) {
     if (id >= softDefaultGroup && id <= softSweepInterGroup) return DadiRequiredGroup(id);

@@ -14,6 +14,7 @@
 
 class DadiElt;
 class DadiGroup;
+class DadiIO;
 class InstrHandle;
 
 class Dadi_mgr : public DeviceMgr {
@@ -91,6 +92,10 @@ extern Dadi_mgr dadi_mgr;
 DadiElt* DadiGetElt(int id);
 bool DadiDefined(int id);
 DadiGroup* DadiRequiredGroup(int id);
+// An element of the loaded configuration as the real-time screens use it: ImageMainGroup's own
+// where that group has one, else the global one; null while nothing is loaded.
+DadiElt* DadiMainElt(int id);
+DadiIO* DadiMainIO(int id);
 bool IsContactModeFlag();
 bool IsPeckModeFlag();
 bool IsStmModeFlag();

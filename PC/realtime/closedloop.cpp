@@ -69,13 +69,7 @@ std::int32_t Int(double v) {
                               double(std::numeric_limits<std::int32_t>::max()))));
 }
 
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 std::int32_t LsbFactor(int soft) {
     DadiIO* io = Io(soft);
     return io != nullptr ? io->LSBFactor() : 1;

@@ -118,13 +118,8 @@ double ZRangeVolts(DadiIO* z) {
     return h * std::fabs(z->SensParmMeas().Value());
 }
 
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiElt* Element(int soft) { return DadiMainElt(soft); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 
 // The engage object of a type.
 std::unique_ptr<AbortableEngager> Make(int kind, bool vitrel) {

@@ -54,13 +54,8 @@ double Real(parmlist* list, std::int32_t tag, int selector) {
     return p != nullptr ? p->get_value(selector) : 0;
 }
 
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiElt* Element(int soft) { return DadiMainElt(soft); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 DadiSPMFeedback* Feedback() { return dynamic_cast<DadiSPMFeedback*>(Element(softSPMFb)); }
 DadiIO* FeedbackInput() {
     DadiSPMFeedback* fb = Feedback();

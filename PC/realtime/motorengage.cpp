@@ -51,13 +51,8 @@ constexpr int kOperatingModeEngage = 3;
 // "Motor direction" of the scanner list: the step/direction driver.
 constexpr int kMotorToyo = 3;
 
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiElt* Element(int soft) { return DadiMainElt(soft); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 DadiSPMFeedback* Feedback() { return dynamic_cast<DadiSPMFeedback*>(Element(softSPMFb)); }
 
 dadi_scan_plist* Scan() { return dynamic_cast<dadi_scan_plist*>(CurrentScanList()); }

@@ -103,14 +103,8 @@ scanner_plist& Scanner() {
 }
 double ScannerValue(std::int32_t tag) { return sx::Value(Scanner(), tag); }
 
-// An element of the loaded configuration, looked up in ImageMainGroup where it has one.
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiElt* Element(int soft) { return DadiMainElt(soft); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 bool Selected(int soft) {
     DadiElt* e = Element(soft);
     return e != nullptr && e->IsSelected();

@@ -51,13 +51,7 @@ enum : int {
     kRegZScale = 0x216,
 };
 
-DadiElt* Element(int soft) {
-    if (!dadi_mgr.IsLoaded()) return nullptr;
-    if (DadiGroup* group = DadiRequiredGroup(softImageMainGroup))
-        if (DadiElt* e = group->Elt(soft)) return e;
-    return DadiGetElt(soft);
-}
-DadiIO* Io(int soft) { return dynamic_cast<DadiIO*>(Element(soft)); }
+DadiIO* Io(int soft) { return DadiMainIO(soft); }
 double Lsb(int soft) {
     DadiIO* io = Io(soft);
     return io != nullptr ? std::trunc(io->GetLSB()) : 0;
