@@ -28,7 +28,7 @@ public:
         MultiViewSlot at;
     };
 
-    // Draws the images of the spec's files that hold one (at most six); false when none does.
+    // Draws the images of the selection's files that hold one (at most six); false when none does.
     bool Draw(const FileSpec& files);
     void Redraw() { Draw(FileSpec(files_)); }
     // The comment dialog; on OK the whole view is drawn again with the new caption.
