@@ -3,7 +3,9 @@
 #include <memory>
 
 #include "PC/datafiles/captureset.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadikeywords.h"
+#include "PC/hardware/dadimgr.h"
 #include "PC/params/meas.h"
 #include "PC/params/parm.h"
 #include "PC/params/units.h"
@@ -66,8 +68,7 @@ public:
             c.zScale = InUnits(list->z_scale(), 4);
             c.zOffset = static_cast<std::int32_t>(InUnits(list->z_offset(), 4));
         }
-        // The channel's data words follow the status area, one frame line pair per channel.
-        c.address = 0x2000 + static_cast<std::uint32_t>(i) * 0x2000;
+        c.address = SourceAddress(c.softId, i);
         return c;
     }
 
@@ -86,6 +87,15 @@ public:
     }
 
 private:
+    // Where the controller keeps the channel's samples: the dual-port buffer of the channel
+    // its signal was given when the selection was applied. A signal without one (nothing
+    // loaded) keeps a place of its own past the three buffers, which no input fills.
+    static std::uint32_t SourceAddress(std::int32_t softId, int i) {
+        if (DadiIO* io = DadiMainIO(softId); io != nullptr && io->DualPortChannel() >= 0)
+            return static_cast<std::uint32_t>(io->DPBufferOffset());
+        return 0x2000 + static_cast<std::uint32_t>(i) * 0x2000;
+    }
+
     // The channel's signal is its "Image Data" selection (a soft channel id, 93 "ImageOff" for
     // none); a list without the selection (no signal configuration) shows nothing. "Data type"
     // is the file's kind of data, not the channel.
@@ -101,8 +111,12 @@ private:
 
 }  // namespace
 
+std::unique_ptr<LiveImageSource> NewCaptureSetSource() {
+    return std::make_unique<CaptureSetSource>();
+}
+
 std::unique_ptr<rtImageScreen> NewRtImageScreen() {
-    auto screen = std::make_unique<rtImageScreen>(std::make_unique<CaptureSetSource>());
+    auto screen = std::make_unique<rtImageScreen>(NewCaptureSetSource());
     screen->StartData(0);
     return screen;
 }

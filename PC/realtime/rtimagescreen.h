@@ -174,6 +174,8 @@ private:
 
 // An image screen over the current capture set's lists (PFimage) with its data started
 // (StartData 0).
+// The live image's channels as the capture set's scan and image lists give them.
+std::unique_ptr<LiveImageSource> NewCaptureSetSource();
 std::unique_ptr<rtImageScreen> NewRtImageScreen();
 // The start-up's entry: a new image screen becomes the current real-time screen (the old one is
 // closed first); answers it.

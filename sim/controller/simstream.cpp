@@ -300,7 +300,8 @@ std::size_t SimStreamProducer::MakeHalfLineBlock(std::uint8_t* block, int frameL
             const int samples = int(count / 2);
             for (int i = 0; i < samples; ++i) {
                 const int x = samples > 0 ? int(std::int64_t(i) * n / samples) : 0;
-                Put16(rec + 20 + 2 * i, Sample(direction ? n - 1 - x : x, raster));
+                Put16(rec + 20 + 2 * i,
+                      RequestSample(Get32(req + 12), direction ? n - 1 - x : x, raster, direction));
             }
         }
         out += 20 + payload;
@@ -320,6 +321,37 @@ bool SimStreamProducer::LiftWarning(int frameLine) const {
     const double liftNm =
         std::abs(double(*lift)) / 32768.0 * model_->Scanner().HalfRange(model::Axis::Z);
     return *lift <= 0 || liftNm <= valleyToPeak;
+}
+
+std::int16_t SimStreamProducer::RequestSample(std::uint32_t address, int x, int y,
+                                              int direction) const {
+    constexpr std::uint32_t kDualPortBytes = 2048, kSelector = 1035;
+    if (!model_ || address >= 3 * kDualPortBytes) return Sample(x, y);
+    const std::uint32_t word = controller_->RegisterWord(int(kSelector + address / kDualPortBytes));
+    // A 16-bit register holds its value in bits 8 to 23.
+    const int input = int((word >> 8) & 0xFFFF);
+    if (input == 256) return Sample(x, y);
+    const SimController::InputSignals in = InputSignals();
+    // Along the fast axis the tip meets the height line's slope: the loop lags it, so the
+    // deflection shows the slope as the tip moves (its sign turns with the direction), and
+    // friction twists the lever against the motion.
+    const double along = direction ? -1.0 : 1.0;
+    const int last = std::max(source_.pixels - 1, 0);
+    const double slope =
+        double(Sample(std::min(x + 1, last), y)) - double(Sample(std::max(x - 1, 0), y));
+    const auto clamp16 = [](double v) {
+        return std::int16_t(std::clamp(std::round(v), -32768.0, 32767.0));
+    };
+    switch (input) {
+    case 257: return clamp16(in.in1[0] + along * 4.0 * slope);
+    case 258: return clamp16(in.inDig + along * 400.0 + slope);
+    case 259: return in.in1[1];
+    case 260: return in.in4;
+    case 261: return in.in1[2];
+    case 262: return in.in6;
+    case 263: return in.in1[3];
+    default: return Sample(x, y);
+    }
 }
 
 std::int16_t SimStreamProducer::Sample(int x, int y) const {

@@ -77,6 +77,10 @@ public:
     // True when the request list asks for half-line blocks.
     bool HalfLineList() const;
     std::int16_t Sample(int x, int y) const;
+    // Sample x of a half-line of the input a request's address carries: the dual-port buffers
+    // (2048 bytes each) hold the input their selector register names, other addresses the
+    // height line.
+    std::int16_t RequestSample(std::uint32_t address, int x, int y, int direction) const;
 
     // Lines come from the microscope model instead of the synthetic source (null: synthetic); its
     // overflow scenario drops lines as a stream that cannot keep up would. With a link, the

@@ -18,6 +18,7 @@
 #include "PC/graphics/device/grdevice.h"
 #include "PC/graphics/device/grdisplay.h"
 #include "PC/hardware/dadi.h"
+#include "PC/hardware/dadiio.h"
 #include "PC/hardware/dadimgr.h"
 #include "PC/hardware/dsplink.h"
 #include "PC/hardware/dspstream.h"
@@ -284,6 +285,34 @@ TEST_F(FirstRun, TheModelsSurfaceDrawsAfterEngage) {
     for (const auto& e : std::filesystem::directory_iterator(root_ / "capture"))
         sizes.push_back(e.file_size());
     EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 256 * 256 * 2}) << "one Height frame";
+}
+
+// A second channel asks for its own buffer: the selection gives each signal a dual-port channel
+// and the channel displays request its buffer, not a place of their own.
+TEST_F(FirstRun, EachChannelAsksForTheBufferOfItsSignal) {
+    constexpr int kDeflection = 95;
+    RealtimeContext context;
+    OnCore([&] { RealtimeStart(context); });
+    ASSERT_TRUE(context.Started()) << (said_.empty() ? "" : said_.front());
+    auto* second =
+        dynamic_cast<parm_select*>(CaptureDataList(1)->search(data_plist::kTagImageData, false));
+    ASSERT_NE(second, nullptr);
+    OnCore([&] {
+        second->set_value(kDeflection);
+        DadiForceUpdateModes();
+    });
+    ASSERT_EQ(second->get_value(), kDeflection);
+    DadiIO* height = DadiMainIO(kHeight);
+    DadiIO* deflection = DadiMainIO(kDeflection);
+    ASSERT_NE(height, nullptr);
+    ASSERT_NE(deflection, nullptr);
+    ASSERT_GE(height->DualPortChannel(), 0);
+    ASSERT_GE(deflection->DualPortChannel(), 0);
+    EXPECT_NE(height->DPBufferOffset(), deflection->DPBufferOffset());
+    auto source = NewCaptureSetSource();
+    ASSERT_NE(source, nullptr);
+    EXPECT_EQ(source->ReadChannel(0).address, std::uint32_t(height->DPBufferOffset()));
+    EXPECT_EQ(source->ReadChannel(1).address, std::uint32_t(deflection->DPBufferOffset()));
 }
 
 // What the operator changes in real time is in the real-time parameter file when real time ends,

@@ -398,3 +398,57 @@ TEST(SimClosedLoopScanner, SensorsFollowTheOffsetsAndTrimWritesReachTheConverter
     ASSERT_EQ(latches.size(), 1u);
     EXPECT_EQ(latches[0], (sim::model::TrimLatch{4, 1, 1}));
 }
+
+// The dual-port buffers carry the input their selector register names: the Z monitor's buffer
+// the height line, the deflection's the loop's error, whose slope term turns sign with the scan
+// direction, so trace and retrace of one line average to the steady deflection.
+TEST(SimHalfLineStream, DualPortBuffersCarryTheInputTheirSelectorNames) {
+    sim::SimInstrument inst;
+    auto& c = *inst.Controller();
+    ASSERT_EQ(c.Open(platform::kDspDevicePath), 0u);
+    std::vector<std::uint32_t> setup(22, 0);
+    setup[1] = 64, setup[2] = 2, setup[3] = 16, setup[21] = 1;
+    for (std::uint32_t w : setup) {
+        std::size_t returned = 0;
+        std::uint32_t reply[4];
+        ASSERT_TRUE(c.Request(platform::kDspIoCommand, &w, 4, reply, 0, returned));
+    }
+    c.SetRegisterWord(1035, 256u << 8);  // buffer 0: the Z monitor
+    c.SetRegisterWord(1036, 257u << 8);  // buffer 1: the deflection
+    Bytes list;
+    AddRequest(list, 1, 0x1F00, 32, {8});
+    AddRequest(list, 2, 0, 128, LineProgram(3, 0));
+    AddRequest(list, 3, 128, 128, LineProgram(4, 0));
+    AddRequest(list, 4, 2048, 128, LineProgram(3, 0));
+    AddRequest(list, 5, 2048 + 128, 128, LineProgram(4, 0));
+    list.resize(list.size() + 4, 0);
+    std::size_t returned = 0;
+    ASSERT_TRUE(
+        c.Request(platform::kDspIoRequestList, list.data(), list.size(), nullptr, 0, returned));
+    ASSERT_TRUE(c.Request(platform::kDspIoStartStream, nullptr, 0, nullptr, 0, returned));
+    sim::SimStreamProducer& p = inst.Producer();
+    p.Tick();
+    ASSERT_TRUE(p.HalfLineList());
+
+    // One line's trace and retrace, each as samples left to right.
+    std::map<std::uint32_t, std::vector<int>> left;
+    for (int direction : {0, 1}) {
+        Bytes block(8192);
+        p.MakeHalfLineBlock(block.data(), 3, direction);
+        for (const auto& [object, payload] : Records(block)) {
+            if (object == 1) continue;
+            std::vector<int>& v = left[object];
+            for (std::size_t i = 0; i + 1 < payload.size(); i += 2) v.push_back(Get16(&payload[i]));
+            if (direction) std::reverse(v.begin(), v.end());
+        }
+    }
+    ASSERT_EQ(left.size(), 4u);
+    for (int x = 0; x < 64; ++x) EXPECT_EQ(left[2][std::size_t(x)], p.Sample(x, 3)) << x;
+    int differ = 0, steady = 0;
+    for (std::size_t x = 0; x < 64; ++x) {
+        differ += left[4][x] != left[2][x];
+        steady += std::abs(left[4][x] + left[5][x]) <= 1;  // no deflection offset before a read
+    }
+    EXPECT_GT(differ, 32) << "the deflection is not the height line";
+    EXPECT_EQ(steady, 64) << "trace and retrace errors turn sign with the direction";
+}
