@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -287,9 +288,9 @@ TEST_F(FirstRun, TheModelsSurfaceDrawsAfterEngage) {
     EXPECT_EQ(sizes, std::vector<std::uintmax_t>{40960 + 256 * 256 * 2}) << "one Height frame";
 }
 
-// A second channel asks for its own buffer: the selection gives each signal a dual-port channel
-// and the channel displays request its buffer, not a place of their own.
-TEST_F(FirstRun, EachChannelAsksForTheBufferOfItsSignal) {
+// A second channel shows its own input: the selection gives each signal a dual-port buffer whose
+// selector names the input, the displays ask for their buffers, which carry different lines.
+TEST_F(FirstRun, EachChannelDrawsTheInputItsSignalIsOn) {
     constexpr int kDeflection = 95;
     RealtimeContext context;
     OnCore([&] { RealtimeStart(context); });
@@ -313,6 +314,57 @@ TEST_F(FirstRun, EachChannelAsksForTheBufferOfItsSignal) {
     ASSERT_NE(source, nullptr);
     EXPECT_EQ(source->ReadChannel(0).address, std::uint32_t(height->DPBufferOffset()));
     EXPECT_EQ(source->ReadChannel(1).address, std::uint32_t(deflection->DPBufferOffset()));
+    // Each buffer's selector names its signal's input (a 16-bit register: bits 8 to 23).
+    for (DadiIO* io : {height, deflection}) {
+        const std::uint32_t word = inst_.Controller()->RegisterWord(1035 + io->DualPortChannel());
+        EXPECT_EQ(int((word >> 8) & 0xFFFF), io->DspReg()) << io->DualPortChannel();
+    }
+
+    // Scanning, the two displays draw different lines: the Deflection rows are not the height.
+    int engaged = -1;
+    OnCore([&] { engaged = EngageWithObject(false, false); });
+    ASSERT_EQ(engaged, 0);
+    auto* screen = dynamic_cast<rtImageScreen*>(GetRtScreen());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->DisplayCount(), 2);
+    const ChannelDisplay* shown[2] = {screen->Display(0), screen->Display(1)};
+    ASSERT_NE(shown[0], nullptr);
+    ASSERT_NE(shown[1], nullptr);
+    const auto before0 = Rows(*shown[0]);
+    const auto before1 = Rows(*shown[1]);
+    inst_.Start();
+    int drawn = 0;
+    coretest::RunOnCore([&] {
+        while (drawn < 8 && inst_.Producer().Lines() < 4 * 512) {
+            if (!context.Poll()) {
+                platform::SleepMs(1);
+                continue;
+            }
+            const auto a0 = Rows(*shown[0]);
+            const auto a1 = Rows(*shown[1]);
+            drawn = 0;
+            for (std::size_t r = 0; r < a0.size() && r < a1.size(); ++r)
+                drawn += a0[r] != before0[r] && a1[r] != before1[r];
+        }
+    });
+    ASSERT_GE(drawn, 8) << inst_.Producer().Lines() << " lines streamed";
+    // Both channels draw in the full Z range, where the relief is one colour: compare the data
+    // the controller sends for the two requests of a trace instead.
+    std::vector<std::uint8_t> block(8192);
+    inst_.Producer().MakeHalfLineBlock(block.data(), 5, 0);
+    std::vector<std::vector<std::uint8_t>> traces;
+    for (std::size_t at = 0; at + 20 <= block.size();) {
+        std::uint32_t length = 0, count = 0;
+        std::memcpy(&length, &block[at], 4);
+        std::memcpy(&count, &block[at + 16], 4);
+        if (length < 20 || at + length > block.size()) break;
+        if (count == 256 * 2)
+            traces.emplace_back(block.begin() + long(at + 20),
+                                block.begin() + long(at + 20 + count));
+        at += length;
+    }
+    ASSERT_EQ(traces.size(), 2u) << "one trace record per channel";
+    EXPECT_NE(traces[0], traces[1]) << "the Deflection buffer is not the height line";
 }
 
 // What the operator changes in real time is in the real-time parameter file when real time ends,
