@@ -115,6 +115,35 @@ int ZRampCountsParm::CutUnits(char* text) {
     return 0;
 }
 
+std::optional<double> ZRampCountsParm::CountsFrom(float value, int kind, double sign,
+                                                  const char* what) {
+    double volts = value;
+    switch (kind) {
+    case 1:
+    case 4: return value;
+    case uMicron:
+    case uNm: {
+        const double nm = kind == uMicron ? value * 1000.0 : value;
+        const double sens = NmPerVolt();
+        if (!Usable(sens)) {
+            Debug("%s: no Z sensitivity to set a value in nm by; unchanged\n", what);
+            return std::nullopt;
+        }
+        volts = nm / sens;
+        [[fallthrough]];
+    }
+    case uVolt: {
+        const double perCount = VoltsPerCount();
+        if (!Usable(perCount)) {
+            Debug("%s: no \"Z max\" to set a value in V by; unchanged\n", what);
+            return std::nullopt;
+        }
+        return sign * volts / perCount;
+    }
+    default: UnimplementedUnits(kind);
+    }
+}
+
 // ---- "Scan Start" --------------------------------------------------------------------------
 
 float ZScanStartCalParm::get_value(int kind) {
@@ -132,34 +161,8 @@ float ZScanStartCalParm::get_value(int kind) {
 
 void ZScanStartCalParm::set_value(float value, int kind, int clamp) {
     if (kind == 2) kind = UnitsIndexA();
-    double raw = value;
-    double volts = value;
-    switch (kind) {
-    case 1:
-    case 4: break;
-    case uMicron:
-    case uNm: {
-        const double nm = kind == uMicron ? value * 1000.0 : value;
-        const double sens = NmPerVolt();
-        if (!Usable(sens)) {
-            Debug("Scan start: no Z sensitivity to set a value in nm by; unchanged\n");
-            return;
-        }
-        volts = nm / sens;
-        [[fallthrough]];
-    }
-    case uVolt: {
-        const double perCount = VoltsPerCount();
-        if (!Usable(perCount)) {
-            Debug("Scan start: no \"Z max\" to set a value in V by; unchanged\n");
-            return;
-        }
-        raw = -volts / perCount;
-        break;
-    }
-    default: UnimplementedUnits(kind);
-    }
-    parm_float::set_value(ToFloat(raw, min_, Max()), kind, clamp);
+    const std::optional<double> raw = CountsFrom(value, kind, -1, "Scan start");
+    if (raw) parm_float::set_value(ToFloat(*raw, min_, Max()), kind, clamp);
 }
 
 float ZScanStartCalParm::Max() {
@@ -201,34 +204,8 @@ float ZScanSizeCalParm::get_value(int kind) {
 
 void ZScanSizeCalParm::set_value(float value, int kind, int clamp) {
     if (kind == 2) kind = UnitsIndexA();
-    double raw = value;
-    double volts = value;
-    switch (kind) {
-    case 1:
-    case 4: break;
-    case uMicron:
-    case uNm: {
-        const double nm = kind == uMicron ? value * 1000.0 : value;
-        const double sens = NmPerVolt();
-        if (!Usable(sens)) {
-            Debug("Z scan size: no Z sensitivity to set a value in nm by; unchanged\n");
-            return;
-        }
-        volts = nm / sens;
-        [[fallthrough]];
-    }
-    case uVolt: {
-        const double perCount = VoltsPerCount();
-        if (!Usable(perCount)) {
-            Debug("Z scan size: no \"Z max\" to set a value in V by; unchanged\n");
-            return;
-        }
-        raw = volts / perCount;
-        break;
-    }
-    default: UnimplementedUnits(kind);
-    }
-    parm_float::set_value(ToFloat(raw, min_, Max()), kind, clamp);
+    const std::optional<double> raw = CountsFrom(value, kind, 1, "Z scan size");
+    if (raw) parm_float::set_value(ToFloat(*raw, min_, Max()), kind, clamp);
 }
 
 float ZScanSizeCalParm::Max() {

@@ -9,6 +9,7 @@
 // scan start is held as the negative of the number its file line carries, so that a positive
 // editing step moves the shown position up.
 #pragma once
+#include <optional>
 #include <cstdint>
 #include <span>
 
@@ -46,6 +47,9 @@ protected:
     // The automatic kinds: nm (µm from 1000 nm on) when asked for the display units or the file
     // is metric, else V; the units chosen are recorded.
     float Automatic(int kind, double volts);
+    // A value in `kind` units as counts (a position held negated: `sign` -1); none, said in the
+    // debug log under `what`, when the lists give no factor to convert by.
+    std::optional<double> CountsFrom(float value, int kind, double sign, const char* what);
 };
 
 // "Scan Start": a Z position held as -(the file's number).
