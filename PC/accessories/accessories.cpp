@@ -69,14 +69,3 @@ void UserSetMSMProbe(bool on) {
                     "switched\n");
     Debug("UserSetMSMProbe(%s) not applied\n", on ? "on" : "off");
 }
-
-bool MSMResistance(float& /*ohms*/) {
-    ServiceNoteOnce("MSMResistance", "MSMResistance: no MSM sensor electronics yet; not read\n");
-    return false;
-}
-
-bool HFCurrentMilliamps(float& /*milliamps*/) {
-    ServiceNoteOnce("HFCurrentMilliamps",
-                    "HFCurrentMilliamps: no HF generator electronics yet; not read\n");
-    return false;
-}

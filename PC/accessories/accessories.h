@@ -52,10 +52,3 @@ extern XmasTree* xmasTree;
 
 // Switches the MSM probe bit of the illumination board.
 void UserSetMSMProbe(bool on);
-
-// The sensor readings a capture records. There are no MSM or HF-MFM sensor electronics yet:
-// each answers false (nothing read) and says so once.
-// The MSM sensor's present resistance in ohms.
-bool MSMResistance(float& ohms);
-// The HF-MFM sensor's present HF current in milliamperes.
-bool HFCurrentMilliamps(float& milliamps);

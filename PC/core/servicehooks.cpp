@@ -158,6 +158,14 @@ void BindRealtimeServices() {
     SetRealtimeModeServices(std::move(modes));
     CaptureServices capture;
     capture.profilerPresent = [] { return GetProfilerMgr() != nullptr; };
+    capture.msmResistance = [](float& ohms) {
+        ohms = MSMResistance();
+        return true;
+    };
+    capture.hfCurrent = [](float& milliamps) {
+        milliamps = HFCurrentMilliamps();
+        return true;
+    };
     SetCaptureServices(std::move(capture));
 }
 

@@ -385,6 +385,36 @@ P* InsertOwned(parmlist& list, std::int32_t tag, P* p) {
 
 }  // namespace
 
+void data_plist::BindChannelScales(DadiParmSelect& select, std::int32_t scaleTag,
+                                   const char* scaleName, std::int32_t offsetTag,
+                                   const char* offsetName) {
+    for (DadiUserIOIter it(mainGroup_, 6); it; it.Next()) {
+        DadiIO* io = it.CurrentIO();
+        if (io == nullptr) continue;
+        DadiElt* first = it.FirstSameName();
+        const int key = first != nullptr ? first->SerialNo() : io->SerialNo();
+        DadiElt* mainItem = io->Counterpart(mainGroup_);
+        DadiElt* interItem = io->Counterpart(interGroup_);
+        const int serials[2] = {mainItem != nullptr ? mainItem->SerialNo() : io->SerialNo(),
+                                interItem != nullptr ? interItem->SerialNo() : io->SerialNo()};
+        parm* scale = select.AssociatedParm(scaleTag, key);
+        if (scale == nullptr) {
+            scale = InsertOwned(*this, -1, new (Near(this)) DadiParmScale(io, scaleName, nullptr));
+            select.AddAssociation(scaleTag, key, scale);
+        }
+        parm* offset = select.AssociatedParm(offsetTag, key);
+        if (offset == nullptr) {
+            offset =
+                InsertOwned(*this, -1, new (Near(this)) DadiParmOffset(io, offsetName, nullptr));
+            select.AddAssociation(offsetTag, key, offset);
+        }
+        for (int serial : serials) {
+            select.AddAssociation(scaleTag, serial, scale);
+            select.AddAssociation(offsetTag, serial, offset);
+        }
+    }
+}
+
 void data_plist::InitDadiParms() {
     auto* line = dynamic_cast<parm_select*>(search(0x2012, false));
     if (line == nullptr) {
@@ -410,29 +440,5 @@ void data_plist::InitDadiParms() {
     pi_insert(kTagZScale, select, true);
     pi_insert(kTagZOffset, select, true);
 
-    for (DadiUserIOIter it(mainGroup_, 6); it; it.Next()) {
-        DadiIO* io = it.CurrentIO();
-        if (io == nullptr) continue;
-        DadiElt* first = it.FirstSameName();
-        const int key = first != nullptr ? first->SerialNo() : io->SerialNo();
-        DadiElt* mainItem = io->Counterpart(mainGroup_);
-        DadiElt* interItem = io->Counterpart(interGroup_);
-        const int serials[2] = {mainItem != nullptr ? mainItem->SerialNo() : io->SerialNo(),
-                                interItem != nullptr ? interItem->SerialNo() : io->SerialNo()};
-        parm* scale = select->AssociatedParm(kTagZScale, key);
-        if (scale == nullptr) {
-            scale = InsertOwned(*this, -1, new (Near(this)) DadiParmScale(io, "Z scale", nullptr));
-            select->AddAssociation(kTagZScale, key, scale);
-        }
-        parm* offset = select->AssociatedParm(kTagZOffset, key);
-        if (offset == nullptr) {
-            offset =
-                InsertOwned(*this, -1, new (Near(this)) DadiParmOffset(io, "Z offset", nullptr));
-            select->AddAssociation(kTagZOffset, key, offset);
-        }
-        for (int serial : serials) {
-            select->AddAssociation(kTagZScale, serial, scale);
-            select->AddAssociation(kTagZOffset, serial, offset);
-        }
-    }
+    BindChannelScales(*select, kTagZScale, "Z scale", kTagZOffset, "Z offset");
 }

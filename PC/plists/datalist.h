@@ -18,6 +18,7 @@
 #include "PC/params/parmlist.h"
 #include "PC/plists/rows.h"
 
+class DadiParmSelect;
 class parm_float;
 class parm_long;
 class parm_select;
@@ -206,6 +207,11 @@ protected:
     void SetValidData(bool on) { validData_ = on; }
     void SetByteFlag(std::uint8_t flag) { byteFlag_ = flag; }
     void MakeAdapter(int variant);
+    // For every user input of the image groups: its scale and offset entries (made once per
+    // signal name, owned by the list) associated with the channel selection under the two
+    // tags, for the signal and its main and interleave counterparts.
+    void BindChannelScales(DadiParmSelect& select, std::int32_t scaleTag, const char* scaleName,
+                           std::int32_t offsetTag, const char* offsetName);
     int mainGroup_ = 199;
     int interGroup_ = 200;
 

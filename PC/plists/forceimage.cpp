@@ -278,31 +278,7 @@ void dadi_force_image_plist::InitBoundParms() {
     if (select == nullptr) return;
     pi_insert(kTagFVScale, select, true);
     pi_insert(kTagVolumeOffset, select, true);
-    for (DadiUserIOIter it(mainGroup_, 6); it; it.Next()) {
-        DadiIO* io = it.CurrentIO();
-        if (io == nullptr) continue;
-        DadiElt* first = it.FirstSameName();
-        const int key = first != nullptr ? first->SerialNo() : io->SerialNo();
-        DadiElt* mainItem = io->Counterpart(mainGroup_);
-        DadiElt* interItem = io->Counterpart(interGroup_);
-        const int serials[2] = {mainItem != nullptr ? mainItem->SerialNo() : io->SerialNo(),
-                                interItem != nullptr ? interItem->SerialNo() : io->SerialNo()};
-        parm* scale = select->AssociatedParm(kTagFVScale, key);
-        if (scale == nullptr) {
-            scale = InsertOwned(*this, -1, new (Near(this)) DadiParmScale(io, "FV scale", nullptr));
-            select->AddAssociation(kTagFVScale, key, scale);
-        }
-        parm* offset = select->AssociatedParm(kTagVolumeOffset, key);
-        if (offset == nullptr) {
-            offset = InsertOwned(*this, -1,
-                                 new (Near(this)) DadiParmOffset(io, "Volume offset", nullptr));
-            select->AddAssociation(kTagVolumeOffset, key, offset);
-        }
-        for (int serial : serials) {
-            select->AddAssociation(kTagFVScale, serial, scale);
-            select->AddAssociation(kTagVolumeOffset, serial, offset);
-        }
-    }
+    BindChannelScales(*select, kTagFVScale, "FV scale", kTagVolumeOffset, "Volume offset");
 }
 
 void dadi_force_image_plist::ShareForceEntry(std::int32_t forceTag, std::int32_t tag, bool alias) {

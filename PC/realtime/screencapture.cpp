@@ -29,6 +29,7 @@
 #include "PC/plists/scan/scanlist.h"
 #include "PC/datafiles/captureset.h"
 #include "PC/realtime/datacontext.h"
+#include "PC/profiler/profiler.h"
 #include "PC/realtime/screenbox.h"
 #include "PC/tipx/tipx.h"
 #include "PC/toolkit/messages.h"
@@ -65,14 +66,18 @@ CaptureServices DefaultServices() {
     s.note = [] { return std::string(CaptureNote()); };
     s.unitsFree = [](std::uint64_t bytes) { return DiskFreeUnits(kCaptureDrive, bytes); };
     s.lists = [] { return PFimage; };
-    s.profilerPresent = [] {
-        ServiceNoteOnce("capture.profiler", "capture: no profiler manager; no profile context\n");
-        return false;
-    };
+    s.profilerPresent = [] { return LookupProfilerMgr() != nullptr; };
     s.basicTipExchanger = [] { return Pequip != nullptr && Pequip->HasTipExchange(); };
     s.tipCaptureEnded = [] { TipX::CaptureEnded(); };
-    s.msmResistance = [](float& ohms) { return MSMResistance(ohms); };
-    s.hfCurrent = [](float& milliamps) { return HFCurrentMilliamps(milliamps); };
+    // The sensor readers sit above this library: the program's start-up installs them.
+    s.msmResistance = [](float&) {
+        ServiceNoteOnce("capture.msm", "capture: no MSM resistance reader installed; not read\n");
+        return false;
+    };
+    s.hfCurrent = [](float&) {
+        ServiceNoteOnce("capture.hf", "capture: no HF current reader installed; not read\n");
+        return false;
+    };
     return s;
 }
 
